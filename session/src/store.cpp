@@ -1,0 +1,138 @@
+#include "orvane/session/store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace orvane::session::store {
+
+namespace {
+
+// A session is a few kilobytes; anything far larger is not one, and is not worth reading into memory.
+constexpr std::size_t kMaxSessionFileBytes = 4 * 1024 * 1024;
+
+IoError os_error(int err) { return IoError{std::system_category().message(err)}; }
+
+Expected<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unexpected(os_error(errno));
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return unexpected(os_error(err));
+        }
+        if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxSessionFileBytes) {
+            ::close(fd);
+            return unexpected(IoError{"session file too large"});
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+Expected<Ok, IoError> write_all(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return unexpected(os_error(errno));
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return Ok{};
+}
+
+// "orvane-session.json" -> "orvane-session.tmp.<pid>"
+std::filesystem::path temporary_path(const std::filesystem::path& path) {
+    std::filesystem::path tmp = path;
+    tmp.replace_extension("tmp." + std::to_string(::getpid()));
+    return tmp;
+}
+
+}  // namespace
+
+std::filesystem::path session_path() { return runtime_dir() / kSessionFileName; }
+
+std::optional<Session> read() {
+    auto s = read_from(session_path());
+    if (!s) return std::nullopt;
+    return std::move(s).value();
+}
+
+Expected<Session, IoError> read_from(const std::filesystem::path& path) {
+    auto text = read_whole_file(path);
+    if (!text) return unexpected(text.error());
+    auto parsed = parse_session(*text);
+    if (!parsed) return unexpected(IoError{parsed.error()});
+    return std::move(parsed).value();
+}
+
+bool is_stale_write(const Session& stored, const Session& incoming) {
+    if (user_key_of(stored) != user_key_of(incoming)) return false;
+    const bool same_pair =
+        stored.accessToken == incoming.accessToken && stored.refreshToken == incoming.refreshToken;
+    // Rewriting the same pair is allowed (it refreshes updatedAt/updatedBy); a new pair must move forward.
+    return same_pair ? stored.expiresAt > incoming.expiresAt : stored.expiresAt >= incoming.expiresAt;
+}
+
+Expected<Ok, IoError> write_unlocked(const Session& session) { return write_to(session_path(), session); }
+
+Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session& session) {
+    const std::filesystem::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return unexpected(IoError{ec.message()});
+        ::chmod(parent.c_str(), 0700);  // best effort: the directory may belong to someone else
+    }
+
+    if (auto current = read_from(path); current && is_stale_write(*current, session)) {
+        return Ok{};
+    }
+
+    std::string text;
+    try {
+        text = serialize_session(session);
+    } catch (const std::exception& e) {
+        return unexpected(IoError{e.what()});
+    }
+
+    const std::filesystem::path tmp = temporary_path(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return unexpected(os_error(errno));
+    ::fchmod(fd, 0600);  // a leftover temporary file keeps its old mode otherwise
+    auto written = write_all(fd, text);
+    int close_rc = ::close(fd);
+    int close_err = errno;
+    auto fail = [&](IoError err) -> Expected<Ok, IoError> {
+        ::unlink(tmp.c_str());
+        return unexpected(std::move(err));
+    };
+    if (!written) return fail(written.error());
+    if (close_rc != 0) return fail(os_error(close_err));
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(os_error(errno));
+    return Ok{};
+}
+
+Expected<Ok, IoError> clear() { return clear_at(session_path()); }
+
+Expected<Ok, IoError> clear_at(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return unexpected(os_error(errno));
+    return Ok{};
+}
+
+}  // namespace orvane::session::store
