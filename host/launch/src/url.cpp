@@ -1,0 +1,385 @@
+// The basic URL parser's state machine, reduced to what parsing without a base URL and without a
+// state override reaches.
+#include "orvane/launch/url.hpp"
+
+#include "host.hpp"
+#include "text.hpp"
+
+namespace orvane::launch::url {
+namespace {
+
+using namespace detail;
+
+constexpr char32_t kEof = 0xFFFFFFFF;
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+    if (scheme == "http" || scheme == "ws") return 80;
+    if (scheme == "https" || scheme == "wss") return 443;
+    if (scheme == "ftp") return 21;
+    return std::nullopt;
+}
+
+bool is_special_scheme(std::string_view s) {
+    return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
+}
+
+bool ieq(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (static_cast<char>(ascii_lower(static_cast<unsigned char>(a[i]))) != lower[i]) return false;
+    }
+    return true;
+}
+
+bool is_single_dot(std::string_view s) { return s == "." || ieq(s, "%2e"); }
+bool is_double_dot(std::string_view s) {
+    return s == ".." || ieq(s, ".%2e") || ieq(s, "%2e.") || ieq(s, "%2e%2e");
+}
+
+bool is_windows_drive_letter(std::string_view s) {
+    return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
+
+bool is_c0_or_space(char32_t c) { return c <= 0x20; }
+
+void shorten_path(Url& url) {
+    if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0])) return;
+    if (!url.path.empty()) url.path.pop_back();
+}
+
+enum class State {
+    scheme_start,
+    scheme,
+    special_authority_slashes,
+    special_authority_ignore_slashes,
+    path_or_authority,
+    authority,
+    host,
+    port,
+    file,
+    file_slash,
+    file_host,
+    path_start,
+    path,
+    opaque_path,
+    query,
+    fragment,
+};
+
+}  // namespace
+
+bool Url::is_special() const { return is_special_scheme(scheme); }
+
+std::optional<Url> parse(std::string_view raw) {
+    std::u32string input = utf8_decode(raw);
+    {
+        std::size_t begin = 0, end = input.size();
+        while (begin < end && is_c0_or_space(input[begin])) ++begin;
+        while (end > begin && is_c0_or_space(input[end - 1])) --end;
+        std::u32string cleaned;
+        cleaned.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            const char32_t c = input[i];
+            if (c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
+        }
+        input = std::move(cleaned);
+    }
+
+    Url url;
+    State state = State::scheme_start;
+    std::u32string buffer;
+    bool at_sign_seen = false;
+    bool inside_brackets = false;
+    bool password_token_seen = false;
+    std::string path_buffer;  // the path state's buffer, already percent-encoded
+    bool special = false;
+
+    // The pointer may step one before the start ("pointer - 1"), so it is signed.
+    for (std::ptrdiff_t pointer = 0;; ++pointer) {
+        const auto at = [&](std::ptrdiff_t i) -> char32_t {
+            return (i >= 0 && static_cast<std::size_t>(i) < input.size()) ? input[static_cast<std::size_t>(i)] : kEof;
+        };
+        const char32_t c = at(pointer);
+        const auto remaining_starts_with = [&](char32_t x) { return at(pointer + 1) == x; };
+
+        switch (state) {
+            case State::scheme_start:
+                if (!is_ascii_alpha(c)) return std::nullopt;  // a relative reference needs a base
+                buffer.push_back(ascii_lower(c));
+                state = State::scheme;
+                break;
+
+            case State::scheme:
+                if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
+                    buffer.push_back(ascii_lower(c));
+                } else if (c == ':') {
+                    url.scheme = utf8_encode(buffer);
+                    buffer.clear();
+                    special = url.is_special();
+                    if (url.scheme == "file") {
+                        state = State::file;
+                    } else if (special) {
+                        state = State::special_authority_slashes;
+                    } else if (remaining_starts_with('/')) {
+                        state = State::path_or_authority;
+                        ++pointer;
+                    } else {
+                        url.opaque_path = true;
+                        url.path.assign(1, std::string());
+                        state = State::opaque_path;
+                    }
+                } else {
+                    return std::nullopt;
+                }
+                break;
+
+            case State::special_authority_slashes:
+                state = State::special_authority_ignore_slashes;
+                if (c == '/' && remaining_starts_with('/')) {
+                    ++pointer;
+                } else {
+                    --pointer;
+                }
+                break;
+
+            case State::special_authority_ignore_slashes:
+                if (c != '/' && c != '\\') {
+                    state = State::authority;
+                    --pointer;
+                }
+                break;
+
+            case State::path_or_authority:
+                if (c == '/') {
+                    state = State::authority;
+                } else {
+                    state = State::path;
+                    --pointer;
+                }
+                break;
+
+            case State::authority:
+                if (c == '@') {
+                    if (at_sign_seen) buffer.insert(0, U"%40");
+                    at_sign_seen = true;
+                    for (char32_t cp : buffer) {
+                        if (cp == ':' && !password_token_seen) {
+                            password_token_seen = true;
+                            continue;
+                        }
+                        append_percent_encoded(password_token_seen ? url.password : url.username, cp,
+                                               EncodeSet::userinfo);
+                    }
+                    buffer.clear();
+                } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
+                    if (at_sign_seen && buffer.empty()) return std::nullopt;
+                    pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+                    buffer.clear();
+                    state = State::host;
+                } else {
+                    buffer.push_back(c);
+                }
+                break;
+
+            case State::host:
+                if (c == ':' && !inside_brackets) {
+                    if (buffer.empty()) return std::nullopt;
+                    url.host = detail::parse_host(buffer, !special);
+                    if (!url.host) return std::nullopt;
+                    buffer.clear();
+                    state = State::port;
+                } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
+                    --pointer;
+                    if (special && buffer.empty()) return std::nullopt;
+                    url.host = detail::parse_host(buffer, !special);
+                    if (!url.host) return std::nullopt;
+                    buffer.clear();
+                    state = State::path_start;
+                } else {
+                    if (c == '[') inside_brackets = true;
+                    if (c == ']') inside_brackets = false;
+                    buffer.push_back(c);
+                }
+                break;
+
+            case State::port:
+                if (is_ascii_digit(c)) {
+                    buffer.push_back(c);
+                } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
+                    if (!buffer.empty()) {
+                        std::uint32_t port = 0;
+                        for (char32_t d : buffer) {
+                            port = port * 10 + static_cast<std::uint32_t>(d - '0');
+                            if (port > 65535) return std::nullopt;
+                        }
+                        if (default_port(url.scheme) == port) {
+                            url.port.reset();
+                        } else {
+                            url.port = static_cast<std::uint16_t>(port);
+                        }
+                        buffer.clear();
+                    }
+                    state = State::path_start;
+                    --pointer;
+                } else {
+                    return std::nullopt;
+                }
+                break;
+
+            case State::file:
+                url.host = std::string();
+                if (c == '/' || c == '\\') {
+                    state = State::file_slash;
+                } else {
+                    state = State::path;
+                    --pointer;
+                }
+                break;
+
+            case State::file_slash:
+                if (c == '/' || c == '\\') {
+                    state = State::file_host;
+                } else {
+                    state = State::path;
+                    --pointer;
+                }
+                break;
+
+            case State::file_host:
+                if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+                    --pointer;
+                    const std::string host_text = utf8_encode(buffer);
+                    if (is_windows_drive_letter(host_text)) {
+                        // The drive letter quirk: the buffer becomes the first path segment.
+                        path_buffer = host_text;
+                        state = State::path;
+                    } else if (buffer.empty()) {
+                        url.host = std::string();
+                        state = State::path_start;
+                    } else {
+                        url.host = detail::parse_host(buffer, false);
+                        if (!url.host) return std::nullopt;
+                        if (*url.host == "localhost") url.host = std::string();
+                        buffer.clear();
+                        state = State::path_start;
+                    }
+                } else {
+                    buffer.push_back(c);
+                }
+                break;
+
+            case State::path_start:
+                if (special) {
+                    state = State::path;
+                    if (c != '/' && c != '\\') --pointer;
+                } else if (c == '?') {
+                    url.query = std::string();
+                    state = State::query;
+                } else if (c == '#') {
+                    url.fragment = std::string();
+                    state = State::fragment;
+                } else if (c != kEof) {
+                    state = State::path;
+                    if (c != '/') --pointer;
+                }
+                break;
+
+            case State::path:
+                if (c == kEof || c == '/' || (special && c == '\\') || c == '?' || c == '#') {
+                    const bool slash = c == '/' || (special && c == '\\');
+                    if (is_double_dot(path_buffer)) {
+                        shorten_path(url);
+                        if (!slash) url.path.emplace_back();
+                    } else if (is_single_dot(path_buffer)) {
+                        if (!slash) url.path.emplace_back();
+                    } else {
+                        if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(path_buffer)) {
+                            path_buffer[1] = ':';
+                        }
+                        url.path.push_back(path_buffer);
+                    }
+                    path_buffer.clear();
+                    if (c == '?') {
+                        url.query = std::string();
+                        state = State::query;
+                    } else if (c == '#') {
+                        url.fragment = std::string();
+                        state = State::fragment;
+                    }
+                } else {
+                    append_percent_encoded(path_buffer, c, EncodeSet::path);
+                }
+                break;
+
+            case State::opaque_path:
+                if (c == '?') {
+                    url.query = std::string();
+                    state = State::query;
+                } else if (c == '#') {
+                    url.fragment = std::string();
+                    state = State::fragment;
+                } else if (c != kEof) {
+                    append_percent_encoded(url.path[0], c, EncodeSet::c0_control);
+                }
+                break;
+
+            case State::query:
+                if (c == '#') {
+                    url.fragment = std::string();
+                    state = State::fragment;
+                } else if (c != kEof) {
+                    append_percent_encoded(*url.query, c, special ? EncodeSet::special_query : EncodeSet::query);
+                }
+                break;
+
+            case State::fragment:
+                if (c != kEof) append_percent_encoded(*url.fragment, c, EncodeSet::fragment);
+                break;
+        }
+        if (pointer >= static_cast<std::ptrdiff_t>(input.size())) break;
+    }
+    return url;
+}
+
+std::string Url::protocol() const { return scheme + ":"; }
+
+std::string Url::hostname() const { return host.value_or(std::string()); }
+
+std::string Url::port_text() const { return port ? std::to_string(*port) : std::string(); }
+
+std::string Url::pathname() const {
+    if (opaque_path) return path.empty() ? std::string() : path[0];
+    std::string out;
+    for (const auto& segment : path) {
+        out.push_back('/');
+        out += segment;
+    }
+    return out;
+}
+
+std::string Url::search() const { return (query && !query->empty()) ? "?" + *query : std::string(); }
+
+std::string Url::hash() const { return (fragment && !fragment->empty()) ? "#" + *fragment : std::string(); }
+
+std::string Url::href() const {
+    std::string out = scheme + ":";
+    if (host) {
+        out += "//";
+        if (!username.empty() || !password.empty()) {
+            out += username;
+            if (!password.empty()) out += ":" + password;
+            out += "@";
+        }
+        out += *host;
+        if (port) out += ":" + std::to_string(*port);
+    } else if (!opaque_path && path.size() > 1 && path[0].empty()) {
+        out += "/.";
+    }
+    out += pathname();
+    if (query) out += "?" + *query;
+    if (fragment) out += "#" + *fragment;
+    return out;
+}
+
+}  // namespace orvane::launch::url

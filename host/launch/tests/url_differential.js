@@ -1,0 +1,77 @@
+// Differential test of our URL parser against Node's URL and URLSearchParams.
+// usage: node url_differential.js <url_dump binary> <known_differences.json> <corpus.jsonl>...
+// known_differences.json maps an input to the reason Node's answer is not the standard's; those
+// inputs must still differ, so that a stale entry is noticed.
+'use strict';
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+
+const [dump, knownFile, ...corpora] = process.argv.slice(2);
+if (!dump || !knownFile || corpora.length === 0) {
+  console.error('usage: node url_differential.js <url_dump> <known_differences.json> <corpus.jsonl>...');
+  process.exit(2);
+}
+const known = JSON.parse(fs.readFileSync(knownFile, 'utf8'));
+
+function nodeParse(input) {
+  let u;
+  try {
+    u = new URL(input);
+  } catch {
+    return { input, failure: true };
+  }
+  return {
+    input,
+    href: u.href,
+    protocol: u.protocol,
+    username: u.username,
+    password: u.password,
+    hostname: u.hostname,
+    port: u.port,
+    pathname: u.pathname,
+    search: u.search,
+    hash: u.hash,
+    params: [...u.searchParams],
+  };
+}
+
+const inputs = [];
+for (const file of corpora) {
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    if (line !== '') inputs.push(JSON.parse(line));
+  }
+}
+
+const run = spawnSync(dump, corpora, { encoding: 'utf8', maxBuffer: 1 << 28 });
+if (run.status !== 0) {
+  console.error(`url_dump failed with status ${run.status}: ${run.stderr}`);
+  process.exit(1);
+}
+const ours = run.stdout.split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+if (ours.length !== inputs.length) {
+  console.error(`url_dump printed ${ours.length} results for ${inputs.length} inputs`);
+  process.exit(1);
+}
+
+let mismatches = 0;
+let knownSeen = 0;
+let parsed = 0;
+inputs.forEach((input, i) => {
+  const expected = nodeParse(input);
+  if (!expected.failure) parsed += 1;
+  const a = JSON.stringify(ours[i]);
+  const b = JSON.stringify(expected);
+  const isKnown = Object.hasOwn(known, input);
+  if (isKnown) knownSeen += 1;
+  if ((a !== b) !== isKnown) {
+    mismatches += 1;
+    if (mismatches <= 50) {
+      const what = isKnown ? `listed as a known difference (${known[input]}) but agrees` : 'differs';
+      console.log(`input ${JSON.stringify(input)} ${what}\n  ours: ${a}\n  node: ${b}`);
+    }
+  }
+});
+const unused = Object.keys(known).length - knownSeen;
+console.log(`${inputs.length} inputs (${parsed} valid URLs for Node, ${knownSeen} known differences), ` +
+  `${mismatches} mismatches, ${unused} known differences not in the corpus`);
+process.exit(mismatches === 0 && unused === 0 ? 0 : 1);
