@@ -1,0 +1,135 @@
+#pragma once
+// The application builder: managed state, facilities, the command table and a one-time setup step,
+// then the main loop. GUI-toolkit-free; the GTK/WebKit implementation lives in src/gtk/.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "webshell/assets.hpp"
+#include "webshell/bridge.hpp"
+#include "webshell/single_instance.hpp"
+#include "webshell/window.hpp"
+
+namespace webshell {
+
+struct AppIdentity {
+    std::string product_name;
+    std::string version;
+    std::string identifier;  // also names the single-instance rendezvous
+    std::string package_name;
+    std::string description;
+};
+
+// Sizes in logical pixels, as a configuration states them.
+struct WindowConfig {
+    std::string label;
+    std::string title;
+    std::string content_path = "/index.html";
+    std::uint32_t width = 800;
+    std::uint32_t height = 600;
+    std::uint32_t min_width = 0;
+    std::uint32_t min_height = 0;
+    bool visible = true;
+    bool resizable = true;
+    bool decorations = true;
+};
+
+struct AppConfig {
+    AppIdentity identity;
+    std::vector<WindowConfig> windows;
+    // The app is served as "<scheme>://<host>/"; the scheme is registered secure and CORS-enabled.
+    std::string scheme = "app";
+    std::string host = "localhost";
+    // Origins besides the app's own that the web view may navigate to; everything else goes to the
+    // system's handler. Pages of these origins get no bridge.
+    std::vector<std::string> navigable_origins;
+    const AssetTable* assets = nullptr;
+    PermissionSet permissions;
+    // Name of the global marker object the bridge defines in pages of the app's origin.
+    std::string bridge_global = "__WEBSHELL__";
+
+    std::string app_origin() const { return scheme + "://" + host; }
+};
+
+class App : public WindowLookup {
+public:
+    // Delivers an event to every web view of the app's origin. Callable from any thread.
+    virtual void emit(std::string_view event, const Json& payload) = 0;
+    // Opens a URL with the system's default handler (only http, https, mailto and the schemes the
+    // configuration allows). Callable from any thread.
+    virtual Status open_url(std::string_view url) = 0;
+    virtual const std::vector<std::string>& args() const = 0;
+    virtual const AppIdentity& identity() const = 0;
+    virtual bool automation() const = 0;
+    virtual void quit() = 0;
+
+    template <class T>
+    std::shared_ptr<T> state() const {
+        auto found = states_.find(std::type_index(typeid(T)));
+        return found == states_.end() ? nullptr : std::static_pointer_cast<T>(found->second);
+    }
+
+protected:
+    std::map<std::type_index, std::shared_ptr<void>> states_;
+};
+
+using CommandHandler = std::function<Result<Json>(App&, const Json& args)>;
+
+struct Command {
+    std::string name;
+    std::vector<ArgSpec> args;
+    CommandHandler handler;
+};
+
+using SetupStep = std::function<Status(const std::shared_ptr<App>&)>;
+using SecondLaunchHandler = std::function<void(const std::shared_ptr<App>&, single_instance::Launch)>;
+
+struct OpenerOptions {
+    std::vector<std::string> extra_schemes;  // besides http, https and mailto
+};
+
+class Builder {
+public:
+    // Each type once; a second registration of the same type is an error at run().
+    template <class T>
+    Builder& manage(std::shared_ptr<T> state) {
+        auto key = std::type_index(typeid(T));
+        if (states_.count(key) != 0) duplicate_state_ = true;
+        states_[key] = std::move(state);
+        return *this;
+    }
+
+    Builder& opener(OpenerOptions options = {});
+    // Records the schemes; the association with the program comes from the installed .desktop file.
+    Builder& deep_link(std::vector<std::string> schemes);
+    Builder& single_instance(SecondLaunchHandler handler);
+    Builder& command(Command command);
+    Builder& setup(SetupStep step);
+
+    // Builds the app and runs the main loop. Answers the exit status once the loop ends (0 as well
+    // when this launch was handed to a running instance), or the error that stopped start-up; in that
+    // case no window is left open.
+    Result<int> run(AppConfig config, int argc, char** argv);
+
+private:
+    std::map<std::type_index, std::shared_ptr<void>> states_;
+    bool duplicate_state_ = false;
+    bool opener_ = false;
+    OpenerOptions opener_options_;
+    std::vector<std::string> deep_link_schemes_;
+    SecondLaunchHandler second_launch_;
+    std::vector<Command> commands_;
+    SetupStep setup_;
+
+    friend class GtkApp;
+};
+
+// The argument that turns on WebDriver automation.
+inline constexpr std::string_view kAutomationFlag = "--automation";
+
+}  // namespace webshell

@@ -1,0 +1,97 @@
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "webshell/assets.hpp"
+
+const webshell::AssetTable& webshell_fixture_assets();
+
+namespace {
+
+std::string read_fixture(const std::string& rel) {
+    std::ifstream in(std::string(WEBSHELL_FIXTURE_DIR) + rel, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(AssetTable, EveryFixtureFileRoundTripsByteForByte) {
+    const auto& table = webshell_fixture_assets();
+    ASSERT_EQ(table.entries.size(), 6u);
+    for (const auto& asset : table.entries) {
+        auto bytes = webshell::decompress(asset);
+        ASSERT_TRUE(bytes) << bytes.error().message;
+        EXPECT_EQ(*bytes, read_fixture(std::string(asset.path))) << asset.path;
+        EXPECT_LT(asset.brotli_size, asset.size + 16) << asset.path;
+    }
+}
+
+TEST(AssetTable, ResolvesExactPathThenHtmlThenIndex) {
+    const auto& table = webshell_fixture_assets();
+    std::string nul_path("/index.html\0/../../etc/passwd", 29);
+    std::string long_path = "/" + std::string(5000, 'a');
+    std::string long_existing = std::string(2000, '/') + "about";
+    struct Case {
+        std::string request;
+        std::string served;
+        std::string mime;
+    };
+    const Case cases[] = {
+        {"/index.html", "/index.html", "text/html"},
+        {"/assets/app.js", "/assets/app.js", "text/javascript"},
+        {"/assets/logo.svg", "/assets/logo.svg", "image/svg+xml"},
+        {"/docs/data.json", "/docs/data.json", "application/json"},
+        {"/about", "/about.html", "text/html"},
+        {"/sso/result", "/index.html", "text/html"},
+        {"/", "/index.html", "text/html"},
+        {"", "/index.html", "text/html"},
+        {"/assets/../about.html", "/index.html", "text/html"},
+        {"/../../../etc/passwd", "/index.html", "text/html"},
+        {"/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html"},
+        {"/assets/%2E%2E/about", "/index.html", "text/html"},
+        {"/ABOUT", "/index.html", "text/html"},
+        {nul_path, "/index.html", "text/html"},
+        {long_path, "/index.html", "text/html"},
+        {long_existing, "/index.html", "text/html"},
+        {WEBSHELL_FIXTURE_DIR "/about.html", "/index.html", "text/html"},
+    };
+    for (const auto& c : cases) {
+        const webshell::Asset* asset = webshell::resolve_asset(table, c.request);
+        ASSERT_NE(asset, nullptr) << c.request.substr(0, 60);
+        EXPECT_EQ(asset->path, c.served) << c.request.substr(0, 60);
+        EXPECT_EQ(asset->mime, c.mime) << c.request.substr(0, 60);
+    }
+}
+
+TEST(AssetTable, TableWithoutFallbackAnswersNothingForUnknownPaths) {
+    static const std::uint8_t empty[] = {0};
+    const webshell::Asset entries[] = {{"/a.js", "text/javascript", empty, 0, 0}};
+    webshell::AssetTable table{entries};
+    EXPECT_EQ(webshell::resolve_asset(table, "/b.js"), nullptr);
+    EXPECT_EQ(webshell::resolve_asset(table, "/a.js"), &entries[0]);
+}
+
+TEST(AssetTable, CorruptCompressedBytesAreAnErrorNotGarbage) {
+    static const std::uint8_t junk[] = {0xff, 0x00, 0x13, 0x37};
+    webshell::Asset asset{"/x.html", "text/html", junk, sizeof junk, 100};
+    auto bytes = webshell::decompress(asset);
+    ASSERT_FALSE(bytes);
+    EXPECT_NE(bytes.error().message.find("/x.html"), std::string::npos);
+}
+
+TEST(MimeTypes, ByExtensionCaseInsensitive) {
+    struct Case {
+        const char* name;
+        const char* mime;
+    };
+    const Case cases[] = {
+        {"/a.HTML", "text/html"},       {"/b.css", "text/css"},       {"/c.mjs", "text/javascript"},
+        {"/d.png", "image/png"},        {"/e.woff2", "font/woff2"},   {"/noext", "application/octet-stream"},
+        {"/dir.v2/file", "application/octet-stream"}, {"/f.unknown", "application/octet-stream"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(webshell::mime_type_for(c.name), c.mime) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "webshell/single_instance.hpp"
+
+namespace si = webshell::single_instance;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "webshell-si-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    si::Rendezvous rendezvous() const { return {path_ / "app.sock", path_ / "app.lock"}; }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Inbox {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<si::Launch> launches;
+
+    bool wait_for(std::size_t n) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(60), [&] { return launches.size() >= n; });
+    }
+};
+
+int wait_exit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A child process that elects and exits 10 when it forwarded, 20 when it became primary, 30 on error.
+pid_t spawn_elector(const si::Rendezvous& where, std::vector<std::string> args, int ready_fd = -1) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (ready_fd >= 0) {
+            char go = 0;
+            if (::read(ready_fd, &go, 1) != 1) ::_exit(31);
+        }
+        auto election = si::elect(where, {std::move(args), "/work/dir"});
+        if (!election) ::_exit(30);
+        ::_exit(std::holds_alternative<si::Forwarded>(*election) ? 10 : 20);
+    }
+    return pid;
+}
+
+TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
+    TempDir dir;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    // Fork before the primary starts its thread.
+    pid_t child = spawn_elector(dir.rendezvous(),
+                                {"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"}, go[0]);
+    auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
+    ASSERT_TRUE(election) << election.error().message;
+    auto* primary = std::get_if<std::unique_ptr<si::Primary>>(&*election);
+    ASSERT_NE(primary, nullptr);
+    Inbox inbox;
+    (*primary)->start([&](si::Launch launch) {
+        std::lock_guard lock(inbox.mutex);
+        inbox.launches.push_back(std::move(launch));
+        inbox.cv.notify_all();
+    });
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    EXPECT_EQ(wait_exit(child), 10);
+    ASSERT_TRUE(inbox.wait_for(1));
+    std::vector<std::string> expected{"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"};
+    EXPECT_EQ(inbox.launches[0].args, expected);
+    EXPECT_EQ(inbox.launches[0].cwd, "/work/dir");
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t crashed = ::fork();
+    if (crashed == 0) {
+        auto election = si::elect(dir.rendezvous(), {{"first"}, "/"});
+        if (!election || !std::holds_alternative<std::unique_ptr<si::Primary>>(*election)) ::_exit(30);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(31);
+        for (;;) ::pause();
+    }
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::kill(crashed, SIGKILL);
+    EXPECT_EQ(wait_exit(crashed), 128 + SIGKILL);
+    ASSERT_TRUE(fs::exists(dir.rendezvous().socket)) << "the dead primary leaves its socket behind";
+
+    auto election = si::elect(dir.rendezvous(), {{"second"}, "/"}, 2000);
+    ASSERT_TRUE(election) << election.error().message;
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Primary>>(*election));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(SingleInstance, SimultaneousLaunchesElectExactlyOnePrimary) {
+    TempDir dir;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    constexpr int kLaunches = 6;
+    std::vector<pid_t> children;
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
+    for (int i = 0; i < kLaunches; ++i) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            char g = 0;
+            if (::read(go[0], &g, 1) != 1) ::_exit(31);
+            auto election = si::elect(dir.rendezvous(), {{"launch", std::to_string(i)}, "/"});
+            if (!election) ::_exit(30);
+            if (std::holds_alternative<si::Forwarded>(*election)) ::_exit(10);
+            // The primary stays until it has heard from every other launch.
+            Inbox inbox;
+            std::get<std::unique_ptr<si::Primary>>(*election)->start([&](si::Launch launch) {
+                std::lock_guard lock(inbox.mutex);
+                inbox.launches.push_back(std::move(launch));
+                inbox.cv.notify_all();
+            });
+            ::_exit(inbox.wait_for(kLaunches - 1) ? 20 : 21);
+        }
+        children.push_back(pid);
+    }
+    // Release them all at once.
+    std::string gos(kLaunches, 'g');
+    ASSERT_EQ(::write(go[1], gos.data(), gos.size()), static_cast<ssize_t>(gos.size()));
+    int primaries = 0;
+    int forwarded = 0;
+    for (pid_t pid : children) {
+        int code = wait_exit(pid);
+        if (code == 20) ++primaries;
+        if (code == 10) ++forwarded;
+        EXPECT_TRUE(code == 10 || code == 20) << "exit " << code;
+    }
+    EXPECT_EQ(primaries, 1);
+    EXPECT_EQ(forwarded, kLaunches - 1);
+    for (int fd : {go[0], go[1], reports[0], reports[1]}) ::close(fd);
+}
+
+TEST(SingleInstance, WireFormRoundTripsAndRefusesMalformedInput) {
+    si::Launch launch{{"prog", "", std::string("nul\0inside", 10), std::string(70000, 'x')}, "/home/u"};
+    auto decoded = si::decode_launch(si::encode_launch(launch));
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    EXPECT_EQ(decoded->args, launch.args);
+    EXPECT_EQ(decoded->cwd, launch.cwd);
+
+    std::string good = si::encode_launch({{"a"}, "/"});
+    std::string huge_count("\xff\xff\xff\x7f", 4);
+    std::string huge_len = std::string("\x01\0\0\0", 4) + std::string("\xff\xff\xff\x7f", 4) + "abc";
+    const std::string bad[] = {
+        "",
+        good.substr(0, good.size() - 1),
+        good + "trailing",
+        huge_count,
+        huge_len,
+    };
+    for (const auto& bytes : bad) EXPECT_FALSE(si::decode_launch(bytes)) << bytes.size();
+}
+
+TEST(SingleInstance, RendezvousIsNamedAfterTheIdentifierInTheRuntimeDir) {
+    TempDir dir;
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    auto where = si::rendezvous_for("com.orvane.monetization");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(where) << where.error().message;
+    EXPECT_EQ(where->socket, dir.path() / "com.orvane.monetization.sock");
+    EXPECT_EQ(where->lock, dir.path() / "com.orvane.monetization.lock");
+}
+
+}  // namespace
