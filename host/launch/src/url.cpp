@@ -161,7 +161,9 @@ std::optional<Url> parse(std::string_view raw) {
 
             case State::authority:
                 if (c == '@') {
-                    if (at_sign_seen) buffer.insert(0, U"%40");
+                    // An earlier "@" belongs to the user information as "%40". It goes straight
+                    // to the part being built; prepending it to the buffer would cost quadratic time.
+                    if (at_sign_seen) (password_token_seen ? url.password : url.username) += "%40";
                     at_sign_seen = true;
                     for (char32_t cp : buffer) {
                         if (cp == ':' && !password_token_seen) {
