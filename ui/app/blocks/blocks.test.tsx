@@ -1,0 +1,201 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { MonetizationApiError } from '../api/monetizationCore';
+import { Callout } from './Callout';
+import { ControlStrip, PageFocus } from './ControlStrip';
+import { DataPanel } from './DataPanel';
+import { MetricStrip } from './MetricStrip';
+import { PAGE_FOCUS } from './pageFocus';
+import { PageFrame } from './PageFrame';
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+describe('DataPanel', () => {
+  it.each([
+    ['null', () => Promise.resolve(null), '暂无数据'],
+    ['a monetization error', () => Promise.reject(new MonetizationApiError('floor too low', 422, null)), 'floor too low'],
+    ['a non-error rejection', () => Promise.reject('boom'), 'Failed to load monetization data'],
+    ['rows', () => Promise.resolve(['r1', 'r2']), 'rows: r1,r2'],
+  ])('shows the right body for %s', async (_case, load, text) => {
+    render(<DataPanel title="Revenue report" load={load} render={(rows: string[]) => <p>rows: {rows.join(',')}</p>} />);
+    expect(await screen.findByText(text)).toBeInTheDocument();
+  });
+
+  it('marks itself, frames by default, and labels refresh with the title', async () => {
+    const { container } = render(<DataPanel title="Alerts" summary="3 rules" prelude={<i>pre</i>} load={async () => 1} render={() => 'ok'} />);
+    await screen.findByText('ok');
+    const panel = container.querySelector('[data-page-visual="data-panel"]')!;
+    expect(panel.className).toContain('border');
+    expect(screen.getByText('3 rules')).toBeInTheDocument();
+    expect(screen.getByText('pre')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '刷新Alerts' })).toBeInTheDocument();
+  });
+
+  it('clears the error and shows the spinner at once on refresh, then the new data', async () => {
+    let next = deferred<string>();
+    let calls = 0;
+    const load = () => {
+      calls += 1;
+      return calls === 1 ? Promise.reject(new Error('down')) : next.promise;
+    };
+    const { container } = render(<DataPanel title="T" load={load} render={(s: string) => <b>{s}</b>} />);
+    expect(await screen.findByRole('alert')).toHaveTextContent('down');
+    fireEvent.click(screen.getByRole('button', { name: '刷新T' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(container.querySelector('[aria-label="加载中"]')).not.toBeNull();
+    await act(async () => next.resolve('fresh'));
+    expect(screen.getByText('fresh')).toBeInTheDocument();
+    next = deferred<string>();
+  });
+
+  it('shows the loading preview during a reload instead of the old data, and uses the latest load', async () => {
+    const second = deferred<string>();
+    let current: () => Promise<string> = async () => 'first';
+    const view = (load: () => Promise<string>) => (
+      <DataPanel
+        title="T"
+        loadingPreview={<em>preview</em>}
+        load={load}
+        render={(s: string, reload) => <button onClick={reload}>{s}</button>}
+      />
+    );
+    const { rerender } = render(view(current));
+    fireEvent.click(await screen.findByText('first'));
+    await screen.findByText('first');
+    current = () => second.promise;
+    rerender(view(current));
+    fireEvent.click(screen.getByText('first'));
+    expect(screen.getByText('preview')).toBeInTheDocument();
+    expect(screen.queryByText('first')).toBeNull();
+    await act(async () => second.resolve('second'));
+    expect(screen.getByText('second')).toBeInTheDocument();
+  });
+
+  it('ignores an older load that settles after a newer one', async () => {
+    const slow = deferred<string>();
+    const fast = deferred<string>();
+    const loads = [slow.promise, fast.promise];
+    render(<DataPanel title="T" load={() => loads.shift()!} render={(s: string) => <b>{s}</b>} />);
+    fireEvent.click(screen.getByRole('button', { name: '刷新T' }));
+    await act(async () => fast.resolve('new'));
+    await act(async () => slow.resolve('old'));
+    expect(screen.getByText('new')).toBeInTheDocument();
+    expect(screen.queryByText('old')).toBeNull();
+  });
+
+  it('keeps the old data behind an error without showing it', async () => {
+    let fail = false;
+    render(
+      <DataPanel
+        title="T"
+        frame={false}
+        load={() => (fail ? Promise.reject(new Error('later failure')) : Promise.resolve('data'))}
+        render={(s: string) => <b>{s}</b>}
+      />,
+    );
+    await screen.findByText('data');
+    fail = true;
+    fireEvent.click(screen.getByRole('button', { name: '刷新T' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('later failure');
+    expect(screen.queryByText('data')).toBeNull();
+  });
+});
+
+describe('PageFrame', () => {
+  it.each([
+    ['platform', '平台视角'],
+    ['agent', '代理视角'],
+    ['advertiser', '投放视角'],
+    ['merchant', '商户视角'],
+    ['审计', '审计'],
+  ])('eyebrow %s shows %s', (eyebrow, chip) => {
+    const { container } = render(
+      <PageFrame title="报表" eyebrow={eyebrow}>
+        <p>child</p>
+      </PageFrame>,
+    );
+    const section = container.querySelector('[data-product-frame="page-shell"]')!;
+    expect(section.getAttribute('aria-label')).toBe(`${eyebrow} 报表`);
+    const strip = within(section.querySelector('[data-page-visual="page-command-strip"]') as HTMLElement);
+    expect(strip.getByText(chip)).toBeInTheDocument();
+    expect(strip.getByText('优先处理异常')).toBeInTheDocument();
+    expect(strip.getByText('记录可导出')).toBeInTheDocument();
+    expect(screen.getByText('child')).toBeInTheDocument();
+  });
+});
+
+describe('MetricStrip and Callout', () => {
+  it('shows a tone chip only for a tone that is set and not neutral', () => {
+    render(
+      <MetricStrip
+        items={[
+          { label: 'Gross revenue', value: '1,200.00', hint: 'all supply', tone: 'good' },
+          { label: 'Fill rate', value: '42%', tone: 'neutral' },
+          { label: 'Open exceptions', value: '3', tone: 'danger' },
+          { label: 'Spend', value: '0' },
+        ]}
+      />,
+    );
+    const strip = screen.getByTestId('metric-strip');
+    expect(within(strip).getByText('good')).toBeInTheDocument();
+    expect(within(strip).getByText('danger')).toBeInTheDocument();
+    expect(within(strip).queryByText('neutral')).toBeNull();
+    expect(within(strip).getByText('all supply')).toBeInTheDocument();
+  });
+
+  it('gives a callout its tone colours, neutral by default', () => {
+    const { container } = render(
+      <>
+        <Callout title="Protect delivery" description="Recharge before prepaid balance blocks spend." tone="warning" />
+        <Callout title="Plain" />
+      </>,
+    );
+    const [warning, plain] = [...container.querySelectorAll('[data-tone]')];
+    expect(warning!.className).toContain('bg-warning-50');
+    expect(plain!.getAttribute('data-tone')).toBe('neutral');
+    expect(plain!.className).toContain('bg-default-50');
+  });
+});
+
+describe('ControlStrip', () => {
+  it('renders items with status chips and help buttons only where a description exists', () => {
+    const { container } = render(
+      <ControlStrip
+        title="Strip"
+        items={[
+          { title: 'A', status: 'ok', tone: 'good', description: 'why A' },
+          { title: 'B', status: 'wait' },
+        ]}
+      />,
+    );
+    expect(container.querySelector('[data-page-visual="compact-control-strip"]')).not.toBeNull();
+    const help = container.querySelectorAll('[data-control-help]');
+    expect(help).toHaveLength(1);
+    expect(help[0]!.getAttribute('data-control-help')).toBe('A');
+    expect(help[0]!.getAttribute('aria-label')).toBe('A: why A');
+  });
+
+  it('PageFocus shows the page key strip', () => {
+    render(<PageFocus kind="mediation" />);
+    expect(screen.getByText('本页重点')).toBeInTheDocument();
+    for (const item of PAGE_FOCUS.mediation.items) expect(screen.getByText(item.title)).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '收益表现: 根据 eCPM、填充率和得分判断排序。' })).toBeInTheDocument();
+  });
+
+  it('every focus strip has three described items', () => {
+    expect(Object.keys(PAGE_FOCUS)).toHaveLength(17);
+    for (const spec of Object.values(PAGE_FOCUS)) {
+      expect(spec.title).toBe('本页重点');
+      expect(spec.items).toHaveLength(3);
+      for (const item of spec.items) expect(item.description).toBeTruthy();
+    }
+  });
+});
