@@ -52,13 +52,35 @@ function mutated(input) {
   return chars.join('');
 }
 
+// Code-point ranges for internationalised host names: Latin, Greek, Cyrillic, Devanagari, kana,
+// CJK, Hangul, zero-width and joiner characters, full-width forms, emoji, combining marks, Roman
+// numerals and variation selectors. Right-to-left scripts are left out: Node does not apply the
+// bidi rule of UTS 46 (CheckBidi), so they are covered by hand-written cases instead.
+const idnRanges = [[0x61, 0x7a], [0xc0, 0x24f], [0x370, 0x3ff], [0x400, 0x4ff], [0x900, 0x97f],
+  [0x3040, 0x30ff], [0x4e00, 0x4fff], [0xac00, 0xad00], [0x200b, 0x200d], [0xff01, 0xff5e],
+  [0x1f600, 0x1f64f], [0x300, 0x36f], [0x2160, 0x217f], [0xfe00, 0xfe0f], [0x2d, 0x2e]];
+
+function idnHost() {
+  let label = '';
+  const length = 1 + Math.floor(random() * 6);
+  for (let i = 0; i < length; i += 1) {
+    const [lo, hi] = pick(idnRanges);
+    label += String.fromCodePoint(lo + Math.floor(random() * (hi - lo + 1)));
+  }
+  return random() < 0.3 ? `${label}.${label}` : label;
+}
+
 const seen = new Set();
 const out = [];
-while (out.length < 4000) {
-  let input = assembled();
-  if (random() < 0.4) input = mutated(input);
-  if (seen.has(input)) continue;
+function add(input) {
+  if (seen.has(input)) return;
   seen.add(input);
   out.push(JSON.stringify(input));
 }
+while (out.length < 4000) {
+  let input = assembled();
+  if (random() < 0.4) input = mutated(input);
+  add(input);
+}
+while (out.length < 5000) add(`${pick(['http', 'https', 'ws', 'file'])}://${idnHost()}${pick(['.com', '', '.', '.xn--'])}/`);
 process.stdout.write(out.join('\n') + '\n');
