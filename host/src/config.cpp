@@ -1,0 +1,52 @@
+#include "config.hpp"
+
+const webshell::AssetTable& orvane_embedded_assets();
+
+namespace orvane::host {
+
+const std::set<std::string>& main_window_operations() {
+    // Event operations, identity queries, read-only window queries and opening a URL with the system's
+    // handler. Nothing that changes a window, spawns a process or reads deep links.
+    static const std::set<std::string> ops{
+        "event.listen",          "event.unlisten",        "event.emit",          "event.emit_to",
+        "app.version",           "app.name",              "app.identifier",      "window.label",
+        "window.title",          "window.inner_size",     "window.outer_size",   "window.outer_position",
+        "window.scale_factor",   "window.is_maximized",   "window.is_fullscreen", "window.is_visible",
+        "window.is_focused",     "window.current_monitor", "window.primary_monitor",
+        "window.available_monitors", "opener.open",
+    };
+    return ops;
+}
+
+webshell::AppConfig app_config() {
+    webshell::AppConfig config;
+    config.identity = {
+        .product_name = "Orvane Monetization",
+        .version = "0.1.1",
+        .identifier = "com.orvane.monetization",
+        .package_name = "orvane-monetization",
+        .description = "Orvane Monetization Desktop — 广告变现运营平台",
+    };
+    config.windows.push_back({
+        .label = std::string(kMainWindow),
+        .title = "Orvane Monetization — 广告变现运营平台",
+        .content_path = "/index.html",
+        .width = 1280,
+        .height = 800,
+        .min_width = 960,
+        .min_height = 600,
+        .visible = false,  // window fitting shows it after the first fit
+        .resizable = true,
+        .decorations = true,
+    });
+    config.scheme = "orvane";
+    config.host = "localhost";
+    config.navigable_origins = {std::string(kApiOrigin)};
+    config.assets = &orvane_embedded_assets();
+    config.permissions.app_origin = config.app_origin();
+    config.permissions.operations_by_window[std::string(kMainWindow)] = main_window_operations();
+    config.bridge_global = std::string(kBridgeGlobal);
+    return config;
+}
+
+}  // namespace orvane::host

@@ -1,0 +1,3 @@
+#include <orvane/host/run.hpp>
+
+int main() { orvane::host::run(); }

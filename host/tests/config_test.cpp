@@ -1,0 +1,140 @@
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <orvane/launch/routing.hpp>
+
+#include "app.hpp"
+#include "config.hpp"
+
+namespace {
+
+using webshell::Json;
+
+class FakeApp final : public webshell::App {
+public:
+    FakeApp() {
+        states_[std::type_index(typeid(orvane::launch::PendingSsoResults))] = sso;
+        states_[std::type_index(typeid(orvane::launch::PendingHandoffTickets))] = tickets;
+    }
+    std::shared_ptr<webshell::Window> window(std::string_view) const override { return nullptr; }
+    void emit(std::string_view, const Json&) override {}
+    webshell::Status open_url(std::string_view) override { return webshell::ok(); }
+    const std::vector<std::string>& args() const override { return args_; }
+    const webshell::AppIdentity& identity() const override { return identity_; }
+    bool automation() const override { return false; }
+    void quit() override {}
+
+    std::shared_ptr<orvane::launch::PendingSsoResults> sso = std::make_shared<orvane::launch::PendingSsoResults>();
+    std::shared_ptr<orvane::launch::PendingHandoffTickets> tickets =
+        std::make_shared<orvane::launch::PendingHandoffTickets>();
+
+private:
+    std::vector<std::string> args_;
+    webshell::AppIdentity identity_;
+};
+
+const webshell::Command& command(const std::vector<webshell::Command>& table, const std::string& name) {
+    for (const auto& c : table) {
+        if (c.name == name) return c;
+    }
+    throw std::runtime_error("no command " + name);
+}
+
+TEST(HostConfig, IdentityAndMainWindow) {
+    auto config = orvane::host::app_config();
+    EXPECT_EQ(config.identity.product_name, "Orvane Monetization");
+    EXPECT_EQ(config.identity.version, "0.1.1");
+    EXPECT_EQ(config.identity.identifier, "com.orvane.monetization");
+    EXPECT_EQ(config.app_origin(), "orvane://localhost");
+    ASSERT_EQ(config.windows.size(), 1u);
+    const auto& main = config.windows[0];
+    EXPECT_EQ(main.label, "main");
+    EXPECT_EQ(main.content_path, "/index.html");
+    EXPECT_EQ(std::make_pair(main.width, main.height), std::make_pair(1280u, 800u));
+    EXPECT_EQ(std::make_pair(main.min_width, main.min_height), std::make_pair(960u, 600u));
+    EXPECT_FALSE(main.visible);
+    EXPECT_EQ(config.navigable_origins, std::vector<std::string>{"http://localhost:4200"});
+    ASSERT_NE(config.assets, nullptr);
+    EXPECT_NE(config.assets->find("/index.html"), nullptr);
+}
+
+TEST(HostConfig, PermissionSetGrantsQueriesAndEventsButNoWindowChanges) {
+    auto config = orvane::host::app_config();
+    const auto& p = config.permissions;
+    for (const char* op : {"event.listen", "event.unlisten", "event.emit", "event.emit_to", "app.version",
+                           "window.inner_size", "window.current_monitor", "opener.open"}) {
+        EXPECT_TRUE(p.allows_operation("main", op)) << op;
+        EXPECT_FALSE(p.allows_operation("other", op)) << op;
+    }
+    for (const char* op : {"window.set_size", "window.set_position", "window.show", "window.close"}) {
+        EXPECT_FALSE(p.allows_operation("main", op)) << op;
+    }
+    using V = webshell::CallVerdict;
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results", true, false), V::Allowed);
+    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results", true, false),
+              V::ForeignOrigin);
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size", false, true), V::NotPermitted);
+}
+
+TEST(HostCommands, ExactlyTheFiveCommands) {
+    std::set<std::string> names;
+    for (const auto& c : orvane::host::host_commands()) names.insert(c.name);
+    EXPECT_EQ(names, (std::set<std::string>{"read_session_credential", "write_session_credential",
+                                            "clear_session_credential", "take_pending_sso_results",
+                                            "take_pending_launcher_handoffs"}));
+}
+
+TEST(HostCommands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
+    auto table = orvane::host::host_commands();
+    const auto& write = command(table, "write_session_credential");
+    Json good = {{"accessToken", "a"}, {"refreshToken", "r"}, {"idToken", nullptr}, {"expiresAt", 1700000000000},
+                 {"orgId", "o1"},      {"userKey", "u:o1"},   {"scopes", {"x"}},    {"updatedBy", "monetization"}};
+    EXPECT_TRUE(webshell::check_args(write.name, write.args, good));
+    struct Case {
+        const char* key;
+        Json value;  // null with `remove` set removes the key
+        bool remove;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"accessToken", nullptr, true, false},
+        {"accessToken", 5, false, false},
+        {"expiresAt", "1700000000000", false, false},
+        {"expiresAt", 1.5, false, false},
+        {"scopes", "x", false, false},
+        {"scopes", Json::array({1}), false, false},
+        {"updatedBy", nullptr, false, false},
+        {"idToken", nullptr, true, true},
+        {"orgId", nullptr, false, true},
+        {"expectedSession", nullptr, false, true},
+        {"expectedSession", "guard", false, false},
+    };
+    for (const auto& c : cases) {
+        Json args = good;
+        if (c.remove) {
+            args.erase(c.key);
+        } else {
+            args[c.key] = c.value;
+        }
+        EXPECT_EQ(static_cast<bool>(webshell::check_args(write.name, write.args, args)), c.accepted)
+            << c.key << " = " << c.value.dump();
+    }
+}
+
+TEST(HostCommands, TakeCommandsReturnEachValueOnceInOrder) {
+    auto table = orvane::host::host_commands();
+    FakeApp app;
+    app.sso->push("code=1");
+    app.sso->push("code=2");
+    app.tickets->push(std::string(40, 'a'));
+    app.tickets->push(std::string(40, 'a'));
+    const auto& take_sso = command(table, "take_pending_sso_results");
+    const auto& take_tickets = command(table, "take_pending_launcher_handoffs");
+    EXPECT_EQ(*take_sso.handler(app, Json::object()), Json({"code=1", "code=2"}));
+    EXPECT_EQ(*take_sso.handler(app, Json::object()), Json::array());
+    EXPECT_EQ(*take_tickets.handler(app, Json::object()), Json({std::string(40, 'a'), std::string(40, 'a')}));
+    EXPECT_EQ(*take_tickets.handler(app, Json::object()), Json::array());
+}
+
+}  // namespace
