@@ -18,6 +18,8 @@ struct ParseCase {
     std::optional<std::string> ticket;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << testing::PrintToString(c.argument); }
+
 class ParseArgument : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseArgument, RecognisesLinksAndTickets) {

@@ -16,6 +16,8 @@ struct HrefCase {
     std::optional<std::string> href;  // none: the parse fails
 };
 
+void PrintTo(const HrefCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
 class UrlHref : public testing::TestWithParam<HrefCase> {};
 
 TEST_P(UrlHref, SerialisesAsTheStandardDoes) {
@@ -96,6 +98,8 @@ struct FormCase {
     std::string input;
     std::vector<url::NameValue> pairs;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
 
 class FormUrlencoded : public testing::TestWithParam<FormCase> {};
 
