@@ -13,7 +13,9 @@ import { NAV_GROUPS, ROLE_ROUTES, filterNavByScopes, resolveRoleRoute } from './
 
 function visibleNav(scopes: string[]) {
   const check = createHasAnyScope(() => ({ hasValidToken: true, scopes }));
-  return filterNavByScopes(NAV_GROUPS, check).map((group) => `${group.id}:${group.items.map((i) => i.path).join(',')}`);
+  return filterNavByScopes(NAV_GROUPS, check).map(
+    (group) => `${group.id}:${group.items.map((i) => i.path).join(',')}`,
+  );
 }
 
 describe('createAccessModel', () => {
@@ -96,8 +98,24 @@ describe('filterNavByScopes', () => {
   });
 
   it('keeps everything in order for a platform manager', () => {
-    const all = visibleNav(['platform:monetization:manage', 'platform:monetization:read', 'platform:monetization:approve', 'monetization:revenue:read', 'monetization:campaign:read', 'monetization:creative:create', 'monetization:recharge:create', 'monetization:alert:read']);
-    expect(all.map((g) => g.split(':')[0])).toEqual(['overview', 'supply', 'distribution', 'finance', 'advertiser', 'platformOps']);
+    const all = visibleNav([
+      'platform:monetization:manage',
+      'platform:monetization:read',
+      'platform:monetization:approve',
+      'monetization:revenue:read',
+      'monetization:campaign:read',
+      'monetization:creative:create',
+      'monetization:recharge:create',
+      'monetization:alert:read',
+    ]);
+    expect(all.map((g) => g.split(':')[0])).toEqual([
+      'overview',
+      'supply',
+      'distribution',
+      'finance',
+      'advertiser',
+      'platformOps',
+    ]);
     expect(NAV_GROUPS.flatMap((g) => g.items)).toHaveLength(23);
   });
 });

@@ -65,7 +65,11 @@ export interface ScopeSource {
  */
 export function hasAnyScopeOf(source: ScopeSource, ...wanted: string[]): boolean {
   if (!source.hasValidToken || source.scopes.length === 0) return false;
-  const model = createAccessModel(source.scopes, rolesOfClaims(source.claims), hasEnterpriseOfClaims(source.claims));
+  const model = createAccessModel(
+    source.scopes,
+    rolesOfClaims(source.claims),
+    hasEnterpriseOfClaims(source.claims),
+  );
   return model.hasAny(...wanted);
 }
 

@@ -50,7 +50,12 @@ export const NAV_GROUPS: readonly NavGroup[] = [
     requiredScopes: ['monetization:revenue:read', PLATFORM_READ],
     items: [
       { path: '/', labelKey: 'items.dashboard', icon: ChartColumn },
-      { path: '/report', labelKey: 'items.report', icon: FileChartColumn, requiredScopes: ['monetization:revenue:read', PLATFORM_READ] },
+      {
+        path: '/report',
+        labelKey: 'items.report',
+        icon: FileChartColumn,
+        requiredScopes: ['monetization:revenue:read', PLATFORM_READ],
+      },
     ],
   },
   {
@@ -66,12 +71,37 @@ export const NAV_GROUPS: readonly NavGroup[] = [
     ],
     items: [
       { path: '/networks', labelKey: 'items.networks', icon: Database, requiredScopes: [PLATFORM_MANAGE] },
-      { path: '/accounts', labelKey: 'items.accounts', icon: CreditCard, requiredScopes: ['monetization:account:manage', PLATFORM_MANAGE] },
-      { path: '/media-apps', labelKey: 'items.mediaApps', icon: AppWindow, requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE] },
-      { path: '/ad-spaces', labelKey: 'items.adSpaces', icon: Rows3, requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE] },
-      { path: '/ad-units', labelKey: 'items.adUnits', icon: Network, requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE] },
+      {
+        path: '/accounts',
+        labelKey: 'items.accounts',
+        icon: CreditCard,
+        requiredScopes: ['monetization:account:manage', PLATFORM_MANAGE],
+      },
+      {
+        path: '/media-apps',
+        labelKey: 'items.mediaApps',
+        icon: AppWindow,
+        requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE],
+      },
+      {
+        path: '/ad-spaces',
+        labelKey: 'items.adSpaces',
+        icon: Rows3,
+        requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE],
+      },
+      {
+        path: '/ad-units',
+        labelKey: 'items.adUnits',
+        icon: Network,
+        requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE],
+      },
       { path: '/settings', labelKey: 'items.settings', icon: Settings, requiredScopes: [PLATFORM_MANAGE] },
-      { path: '/mediation', labelKey: 'items.mediation', icon: TrendingUp, requiredScopes: ['monetization:placement:read', PLATFORM_MANAGE] },
+      {
+        path: '/mediation',
+        labelKey: 'items.mediation',
+        icon: TrendingUp,
+        requiredScopes: ['monetization:placement:read', PLATFORM_MANAGE],
+      },
     ],
   },
   {
@@ -80,14 +110,24 @@ export const NAV_GROUPS: readonly NavGroup[] = [
     icon: GitBranch,
     requiredScopes: ['monetization:downline:read', 'monetization:agent:read', PLATFORM_READ, PLATFORM_MANAGE],
     items: [
-      { path: '/downline', labelKey: 'items.downline', icon: Landmark, requiredScopes: ['monetization:downline:read', PLATFORM_READ] },
+      {
+        path: '/downline',
+        labelKey: 'items.downline',
+        icon: Landmark,
+        requiredScopes: ['monetization:downline:read', PLATFORM_READ],
+      },
       {
         path: '/agent-relations',
         labelKey: 'items.agentRelations',
         icon: GitBranch,
         requiredScopes: ['monetization:agent:read', 'monetization:downline:read', PLATFORM_MANAGE],
       },
-      { path: '/commission-rules', labelKey: 'items.commissionRules', icon: Percent, requiredScopes: ['monetization:downline:read', PLATFORM_MANAGE] },
+      {
+        path: '/commission-rules',
+        labelKey: 'items.commissionRules',
+        icon: Percent,
+        requiredScopes: ['monetization:downline:read', PLATFORM_MANAGE],
+      },
     ],
   },
   {
@@ -104,14 +144,28 @@ export const NAV_GROUPS: readonly NavGroup[] = [
       PLATFORM_MANAGE,
     ],
     items: [
-      { path: '/settlements', labelKey: 'items.settlements', icon: BadgeDollarSign, requiredScopes: ['monetization:settlement:read', PLATFORM_READ] },
+      {
+        path: '/settlements',
+        labelKey: 'items.settlements',
+        icon: BadgeDollarSign,
+        requiredScopes: ['monetization:settlement:read', PLATFORM_READ],
+      },
       {
         path: '/withdrawal',
         labelKey: 'items.withdrawal',
         icon: Landmark,
-        requiredScopes: ['monetization:withdrawal:read', 'monetization:withdrawal:create', 'platform:monetization:approve'],
+        requiredScopes: [
+          'monetization:withdrawal:read',
+          'monetization:withdrawal:create',
+          'platform:monetization:approve',
+        ],
       },
-      { path: '/reconcile', labelKey: 'items.reconcile', icon: FileChartColumn, requiredScopes: ['monetization:reconcile:read', PLATFORM_MANAGE] },
+      {
+        path: '/reconcile',
+        labelKey: 'items.reconcile',
+        icon: FileChartColumn,
+        requiredScopes: ['monetization:reconcile:read', PLATFORM_MANAGE],
+      },
     ],
   },
   {
@@ -125,9 +179,24 @@ export const NAV_GROUPS: readonly NavGroup[] = [
       'monetization:recharge:create',
     ],
     items: [
-      { path: '/campaigns', labelKey: 'items.campaigns', icon: Megaphone, requiredScopes: ['monetization:campaign:read', 'monetization:campaign:create'] },
-      { path: '/creatives', labelKey: 'items.creatives', icon: Palette, requiredScopes: ['monetization:creative:create'] },
-      { path: '/prepay', labelKey: 'items.prepay', icon: Receipt, requiredScopes: ['monetization:recharge:create'] },
+      {
+        path: '/campaigns',
+        labelKey: 'items.campaigns',
+        icon: Megaphone,
+        requiredScopes: ['monetization:campaign:read', 'monetization:campaign:create'],
+      },
+      {
+        path: '/creatives',
+        labelKey: 'items.creatives',
+        icon: Palette,
+        requiredScopes: ['monetization:creative:create'],
+      },
+      {
+        path: '/prepay',
+        labelKey: 'items.prepay',
+        icon: Receipt,
+        requiredScopes: ['monetization:recharge:create'],
+      },
     ],
   },
   {
@@ -142,11 +211,36 @@ export const NAV_GROUPS: readonly NavGroup[] = [
       PLATFORM_MANAGE,
     ],
     items: [
-      { path: '/alerts', labelKey: 'items.alerts', icon: BellRing, requiredScopes: ['monetization:alert:read', 'monetization:alert:configure'] },
-      { path: '/ai-copilot', labelKey: 'items.aiCopilot', icon: Bot, requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'] },
-      { path: '/yield-proposals', labelKey: 'items.yieldProposals', icon: TrendingUp, requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'] },
-      { path: '/open-api', labelKey: 'items.openApi', icon: FileKey, requiredScopes: [PLATFORM_MANAGE, 'monetization:webhook:manage'] },
-      { path: '/audit-trail', labelKey: 'items.auditTrail', icon: ShieldCheck, requiredScopes: [PLATFORM_MANAGE] },
+      {
+        path: '/alerts',
+        labelKey: 'items.alerts',
+        icon: BellRing,
+        requiredScopes: ['monetization:alert:read', 'monetization:alert:configure'],
+      },
+      {
+        path: '/ai-copilot',
+        labelKey: 'items.aiCopilot',
+        icon: Bot,
+        requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'],
+      },
+      {
+        path: '/yield-proposals',
+        labelKey: 'items.yieldProposals',
+        icon: TrendingUp,
+        requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'],
+      },
+      {
+        path: '/open-api',
+        labelKey: 'items.openApi',
+        icon: FileKey,
+        requiredScopes: [PLATFORM_MANAGE, 'monetization:webhook:manage'],
+      },
+      {
+        path: '/audit-trail',
+        labelKey: 'items.auditTrail',
+        icon: ShieldCheck,
+        requiredScopes: [PLATFORM_MANAGE],
+      },
     ],
   },
 ];
@@ -185,7 +279,10 @@ export const ROLE_ROUTES: readonly RoleRoute[] = [
   { path: '/yield-proposals', label: '收益优化建议', views: ['platform'] },
 ];
 
-function allowed(required: readonly string[] | undefined, hasAnyScope: (...scopes: string[]) => boolean): boolean {
+function allowed(
+  required: readonly string[] | undefined,
+  hasAnyScope: (...scopes: string[]) => boolean,
+): boolean {
   return !required || required.length === 0 || hasAnyScope(...required);
 }
 
@@ -195,7 +292,10 @@ export function filterNavByScopes(
 ): NavGroup[] {
   return groups
     .filter((group) => allowed(group.requiredScopes, hasAnyScope))
-    .map((group) => ({ ...group, items: group.items.filter((item) => allowed(item.requiredScopes, hasAnyScope)) }))
+    .map((group) => ({
+      ...group,
+      items: group.items.filter((item) => allowed(item.requiredScopes, hasAnyScope)),
+    }))
     .filter((group) => group.items.length > 0);
 }
 

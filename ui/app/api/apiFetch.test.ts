@@ -86,7 +86,12 @@ describe('createApiFetch', () => {
 
   it.each([
     ['a JSON body', JSON.stringify({ a: 1 }), undefined, 'application/json'],
-    ['a body with its own type', 'a=1', 'application/x-www-form-urlencoded', 'application/x-www-form-urlencoded'],
+    [
+      'a body with its own type',
+      'a=1',
+      'application/x-www-form-urlencoded',
+      'application/x-www-form-urlencoded',
+    ],
     ['a multipart form', new FormData(), undefined, null],
     ['no body', undefined, undefined, null],
   ])('content type for %s', async (_case, body, callerType, expected) => {
@@ -100,7 +105,9 @@ describe('createApiFetch', () => {
 
   it('resolves to nothing for 204', async () => {
     stubFetch(() => new Response(null, { status: 204 }));
-    await expect(createApiFetch({ tokenProvider: async () => null })('/n', { method: 'DELETE' })).resolves.toBeUndefined();
+    await expect(
+      createApiFetch({ tokenProvider: async () => null })('/n', { method: 'DELETE' }),
+    ).resolves.toBeUndefined();
   });
 
   it.each([
@@ -109,7 +116,9 @@ describe('createApiFetch', () => {
     [409, 'Conflict', '{"message":"taken"}', 'API 409 /users/me: {"message":"taken"}', { message: 'taken' }],
   ])('rejects %i with the status, path and detail', async (status, statusText, body, message, parsed) => {
     stubFetch(() => new Response(body, { status, statusText }));
-    const error = await createApiFetch({ tokenProvider: async () => null })('/users/me').catch((e: unknown) => e);
+    const error = await createApiFetch({ tokenProvider: async () => null })('/users/me').catch(
+      (e: unknown) => e,
+    );
     expect(error).toBeInstanceOf(ApiRequestError);
     const apiError = error as ApiRequestError;
     expect(apiError.message).toBe(message);
@@ -125,7 +134,10 @@ describe('createApiFetch', () => {
 
   it('passes a network failure through unchanged', async () => {
     const failure = new TypeError('Failed to fetch');
-    vi.stubGlobal('fetch', vi.fn(() => Promise.reject(failure)));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => Promise.reject(failure)),
+    );
     await expect(createApiFetch({ tokenProvider: async () => null })('/x')).rejects.toBe(failure);
   });
 });

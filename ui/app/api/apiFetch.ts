@@ -59,12 +59,8 @@ export function createApiFetch(config: ApiFetchConfig): ApiRequest {
     const url = path.startsWith('http') ? path : `${origin}/api/v1${path}`;
     const response = await fetch(url, { ...init, headers, credentials: 'include' });
     if (!response.ok) {
-      let text = '';
-      try {
-        text = await response.text();
-      } catch {
-        text = '';
-      }
+      // A body that cannot be read counts as empty; the status text stands in for it.
+      const text = await response.text().catch(() => '');
       throw new ApiRequestError(response.status, path, text, response.statusText, parseJson(text));
     }
     if (response.status === 204) return undefined;

@@ -13,7 +13,11 @@ function fakeFetch(response: () => Response) {
 describe('monetization request core', () => {
   it('joins the base without trailing slashes, adds the bearer token and no cookies or org header', async () => {
     const { fetch, calls } = fakeFetch(() => Response.json([{ id: 'n1' }]));
-    const request = createMonetizationRequest({ apiBase: 'http://api.test/api/v1//', fetch, getAccessToken: () => 'tok' });
+    const request = createMonetizationRequest({
+      apiBase: 'http://api.test/api/v1//',
+      fetch,
+      getAccessToken: () => 'tok',
+    });
     await expect(request('/monetization/networks')).resolves.toEqual([{ id: 'n1' }]);
     expect(calls[0]!.url).toBe('http://api.test/api/v1/monetization/networks');
     expect(calls[0]!.headers.get('Authorization')).toBe('Bearer tok');
@@ -24,10 +28,18 @@ describe('monetization request core', () => {
 
   it('sets JSON content type for a body and lets caller headers win', async () => {
     const { fetch, calls } = fakeFetch(() => Response.json({}));
-    const request = createMonetizationRequest({ apiBase: 'http://api.test', fetch, getAccessToken: async () => 'tok' });
+    const request = createMonetizationRequest({
+      apiBase: 'http://api.test',
+      fetch,
+      getAccessToken: async () => 'tok',
+    });
     await request('/a', { method: 'POST', body: '{}' });
     expect(calls[0]!.headers.get('Content-Type')).toBe('application/json');
-    await request('/a', { method: 'POST', body: 'x', headers: { 'Content-Type': 'text/csv', Authorization: 'Other' } });
+    await request('/a', {
+      method: 'POST',
+      body: 'x',
+      headers: { 'Content-Type': 'text/csv', Authorization: 'Other' },
+    });
     expect(calls[1]!.headers.get('Content-Type')).toBe('text/csv');
     expect(calls[1]!.headers.get('Authorization')).toBe('Other');
   });
@@ -52,18 +64,27 @@ describe('monetization request core', () => {
     ['a bare array', () => Response.json([1, 2]), [1, 2]],
   ])('resolves %s', async (_case, response, expected) => {
     const { fetch } = fakeFetch(response);
-    await expect(createMonetizationRequest({ apiBase: 'http://api.test', fetch })('/a')).resolves.toEqual(expected);
+    await expect(createMonetizationRequest({ apiBase: 'http://api.test', fetch })('/a')).resolves.toEqual(
+      expected,
+    );
   });
 
   it.each([
-    ['a JSON message', '{"message":"floor must be positive"}', 'floor must be positive', { message: 'floor must be positive' }],
+    [
+      'a JSON message',
+      '{"message":"floor must be positive"}',
+      'floor must be positive',
+      { message: 'floor must be positive' },
+    ],
     ['a numeric message', '{"message":42}', 'Monetization API request failed with HTTP 422', { message: 42 }],
     ['a blank body', '   ', 'Monetization API request failed with HTTP 422', '   '],
     ['an empty body', '', 'Monetization API request failed with HTTP 422', null],
     ['plain text', ' upstream down ', ' upstream down ', ' upstream down '],
   ])('rejects 422 with %s', async (_case, body, message, payload) => {
     const { fetch } = fakeFetch(() => new Response(body, { status: 422 }));
-    const error = await createMonetizationRequest({ apiBase: 'http://api.test', fetch })('/a').catch((e: unknown) => e);
+    const error = await createMonetizationRequest({ apiBase: 'http://api.test', fetch })('/a').catch(
+      (e: unknown) => e,
+    );
     expect(error).toBeInstanceOf(MonetizationApiError);
     const apiError = error as MonetizationApiError;
     expect(apiError.name).toBe('MonetizationApiError');
@@ -75,7 +96,9 @@ describe('monetization request core', () => {
   it('passes a network failure through unchanged', async () => {
     const failure = new TypeError('Load failed');
     const fetch = (() => Promise.reject(failure)) as unknown as typeof globalThis.fetch;
-    await expect(createMonetizationRequest({ apiBase: 'http://api.test', fetch })('/a')).rejects.toBe(failure);
+    await expect(createMonetizationRequest({ apiBase: 'http://api.test', fetch })('/a')).rejects.toBe(
+      failure,
+    );
   });
 });
 

@@ -60,7 +60,8 @@ export function createMonetizationRequest(config: MonetizationCoreConfig): Monet
     for (const [name, value] of headerEntries(init.headers)) headers.set(name, value);
     const response = await send(`${base}${path}`, { ...init, headers });
     const payload = await readResponseBody(response);
-    if (!response.ok) throw new MonetizationApiError(errorMessageOf(payload, response.status), response.status, payload);
+    if (!response.ok)
+      throw new MonetizationApiError(errorMessageOf(payload, response.status), response.status, payload);
     return payload;
   };
 }

@@ -13,10 +13,18 @@ describe('query builders', () => {
     ['limitQuery without a record', limitQuery('/p'), '/p'],
     ['limitQuery with 0', limitQuery('/p', { limit: 0 }), '/p'],
     ['limitQuery with 50', limitQuery('/p', { limit: 50 }), '/p?limit=50'],
-    ['adGroupListQuery in order', adGroupListQuery('/g', { limit: 5, campaignId: 'c 1' }), '/g?campaign_id=c+1&limit=5'],
+    [
+      'adGroupListQuery in order',
+      adGroupListQuery('/g', { limit: 5, campaignId: 'c 1' }),
+      '/g?campaign_id=c+1&limit=5',
+    ],
     ['adGroupListQuery empty', adGroupListQuery('/g', { campaignId: '' }), '/g'],
     ['directAdListQuery', directAdListQuery('/d', { adGroupId: 'ag&1' }), '/d?ad_group_id=ag%261'],
-    ['templateListQuery', templateListQuery('/t', { pageCode: 'report', userId: 'u1' }), '/t?page_code=report&user_id=u1'],
+    [
+      'templateListQuery',
+      templateListQuery('/t', { pageCode: 'report', userId: 'u1' }),
+      '/t?page_code=report&user_id=u1',
+    ],
     [
       'rankingQuery without country',
       rankingQuery('/r', { adUnitId: 'au1', from: '2026-01-01', to: '2026-01-31' }),
@@ -27,8 +35,16 @@ describe('query builders', () => {
       rankingQuery('/r', { adUnitId: 'au1', country: 'CN', from: 'a', to: 'b' }),
       '/r?ad_unit_id=au1&country=CN&from=a&to=b',
     ],
-    ['rankingQuery keeps its fixed keys when empty', rankingQuery('/r', { adUnitId: '', from: '', to: '' }), '/r?ad_unit_id=&from=&to='],
-    ['auditLogQuery offset 0', auditLogQuery('/a', { limit: 20, offset: 0, source: 'api' }), '/a?limit=20&source=api'],
+    [
+      'rankingQuery keeps its fixed keys when empty',
+      rankingQuery('/r', { adUnitId: '', from: '', to: '' }),
+      '/r?ad_unit_id=&from=&to=',
+    ],
+    [
+      'auditLogQuery offset 0',
+      auditLogQuery('/a', { limit: 20, offset: 0, source: 'api' }),
+      '/a?limit=20&source=api',
+    ],
     [
       'auditLogQuery full',
       auditLogQuery('/a', {

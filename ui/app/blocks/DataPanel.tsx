@@ -1,6 +1,6 @@
 import { Button, Spinner } from '@heroui/react';
 import { RefreshCw } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { EmptyCard } from './EmptyCard';
 
 export const LOAD_FAILED_FALLBACK = 'Failed to load monetization data';
@@ -25,35 +25,47 @@ export function failureMessage(error: unknown, fallback: string): string {
   return error instanceof Error ? error.message : fallback;
 }
 
-export function DataPanel<T>({ title, summary, prelude, loadingPreview, frame = true, load, render }: DataPanelProps<T>) {
+export function DataPanel<T>({
+  title,
+  summary,
+  prelude,
+  loadingPreview,
+  frame = true,
+  load,
+  render,
+}: DataPanelProps<T>) {
   const [state, setState] = useState<PanelState<T>>({ loading: true, error: null, data: undefined });
+  const [round, setRound] = useState(0);
   const latestLoad = useRef(load);
-  const sequence = useRef(0);
+
+  useLayoutEffect(() => {
+    latestLoad.current = load;
+  });
 
   useEffect(() => {
-    latestLoad.current = load;
-  }, [load]);
+    // Only the newest round may settle the panel; an older answer arriving late is dropped.
+    let current = true;
+    Promise.resolve()
+      .then(() => latestLoad.current())
+      .then(
+        (data) => current && setState({ loading: false, error: null, data }),
+        (error: unknown) =>
+          current &&
+          setState((previous) => ({
+            ...previous,
+            loading: false,
+            error: failureMessage(error, LOAD_FAILED_FALLBACK),
+          })),
+      );
+    return () => {
+      current = false;
+    };
+  }, [round]);
 
   const reload = useCallback(() => {
-    // Only the newest load may settle the panel; an older answer arriving late is dropped.
-    const ticket = ++sequence.current;
     setState((previous) => ({ ...previous, loading: true, error: null }));
-    latestLoad
-      .current()
-      .then(
-        (data) => ticket === sequence.current && setState({ loading: false, error: null, data }),
-        (error: unknown) =>
-          ticket === sequence.current &&
-          setState((previous) => ({ ...previous, loading: false, error: failureMessage(error, LOAD_FAILED_FALLBACK) })),
-      );
+    setRound((value) => value + 1);
   }, []);
-
-  useEffect(() => {
-    reload();
-    return () => {
-      sequence.current += 1;
-    };
-  }, [reload]);
 
   let body: ReactNode;
   if (state.loading) {
@@ -64,7 +76,10 @@ export function DataPanel<T>({ title, summary, prelude, loadingPreview, frame = 
     );
   } else if (state.error !== null) {
     body = (
-      <div role="alert" className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700">
+      <div
+        role="alert"
+        className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+      >
         {state.error}
       </div>
     );

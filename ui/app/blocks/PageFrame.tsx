@@ -20,7 +20,11 @@ export interface PageFrameProps {
 
 export function PageFrame({ title, eyebrow, children }: PageFrameProps) {
   return (
-    <section data-product-frame="page-shell" aria-label={`${eyebrow} ${title}`} className="flex flex-col gap-4">
+    <section
+      data-product-frame="page-shell"
+      aria-label={`${eyebrow} ${title}`}
+      className="flex flex-col gap-4"
+    >
       <div
         data-page-visual="page-command-strip"
         className="flex flex-wrap items-center gap-3 rounded-xl border border-divider bg-content1 px-4 py-2.5"

@@ -21,16 +21,34 @@ function deferred<T>() {
 describe('DataPanel', () => {
   it.each([
     ['null', () => Promise.resolve(null), '暂无数据'],
-    ['a monetization error', () => Promise.reject(new MonetizationApiError('floor too low', 422, null)), 'floor too low'],
+    [
+      'a monetization error',
+      () => Promise.reject(new MonetizationApiError('floor too low', 422, null)),
+      'floor too low',
+    ],
     ['a non-error rejection', () => Promise.reject('boom'), 'Failed to load monetization data'],
     ['rows', () => Promise.resolve(['r1', 'r2']), 'rows: r1,r2'],
   ])('shows the right body for %s', async (_case, load, text) => {
-    render(<DataPanel title="Revenue report" load={load} render={(rows: string[]) => <p>rows: {rows.join(',')}</p>} />);
+    render(
+      <DataPanel
+        title="Revenue report"
+        load={load}
+        render={(rows: string[]) => <p>rows: {rows.join(',')}</p>}
+      />,
+    );
     expect(await screen.findByText(text)).toBeInTheDocument();
   });
 
   it('marks itself, frames by default, and labels refresh with the title', async () => {
-    const { container } = render(<DataPanel title="Alerts" summary="3 rules" prelude={<i>pre</i>} load={async () => 1} render={() => 'ok'} />);
+    const { container } = render(
+      <DataPanel
+        title="Alerts"
+        summary="3 rules"
+        prelude={<i>pre</i>}
+        load={async () => 1}
+        render={() => 'ok'}
+      />,
+    );
     await screen.findByText('ok');
     const panel = container.querySelector('[data-page-visual="data-panel"]')!;
     expect(panel.className).toContain('border');
@@ -154,7 +172,11 @@ describe('MetricStrip and Callout', () => {
   it('gives a callout its tone colours, neutral by default', () => {
     const { container } = render(
       <>
-        <Callout title="Protect delivery" description="Recharge before prepaid balance blocks spend." tone="warning" />
+        <Callout
+          title="Protect delivery"
+          description="Recharge before prepaid balance blocks spend."
+          tone="warning"
+        />
         <Callout title="Plain" />
       </>,
     );
@@ -187,7 +209,9 @@ describe('ControlStrip', () => {
     render(<PageFocus kind="mediation" />);
     expect(screen.getByText('本页重点')).toBeInTheDocument();
     for (const item of PAGE_FOCUS.mediation.items) expect(screen.getByText(item.title)).toBeInTheDocument();
-    expect(screen.getByRole('button', { name: '收益表现: 根据 eCPM、填充率和得分判断排序。' })).toBeInTheDocument();
+    expect(
+      screen.getByRole('button', { name: '收益表现: 根据 eCPM、填充率和得分判断排序。' }),
+    ).toBeInTheDocument();
   });
 
   it('every focus strip has three described items', () => {

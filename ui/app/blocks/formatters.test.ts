@@ -17,7 +17,8 @@ import {
   splitFieldList,
 } from './formatters';
 
-const two = (n: number) => n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+const two = (n: number) =>
+  n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const zero = (n: number) => n.toLocaleString(undefined, { maximumFractionDigits: 0 });
 
 describe('formatValue', () => {
@@ -63,7 +64,9 @@ describe('numbers', () => {
 
   it('fixedDecimals pads to the digits', () => {
     expect(fixedDecimals('3')).toBe(two(3));
-    expect(fixedDecimals(1.23456, 4)).toBe((1.23456).toLocaleString(undefined, { minimumFractionDigits: 4, maximumFractionDigits: 4 }));
+    expect(fixedDecimals(1.23456, 4)).toBe(
+      (1.23456).toLocaleString(undefined, { minimumFractionDigits: 4, maximumFractionDigits: 4 }),
+    );
   });
 });
 
@@ -174,7 +177,9 @@ describe('downloadText', () => {
     const revoke = vi.fn();
     vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: create, revokeObjectURL: revoke }));
     const clicks: HTMLAnchorElement[] = [];
-    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
+      this: HTMLAnchorElement,
+    ) {
       clicks.push(this);
     });
     downloadText('a,b\n1,2', 'report.csv', 'text/csv;charset=utf-8');

@@ -24,17 +24,53 @@ export function numberOf(value: unknown): number {
 }
 
 export function fixedDecimals(value: unknown, digits = 2): string {
-  return numberOf(value).toLocaleString(undefined, { minimumFractionDigits: digits, maximumFractionDigits: digits });
+  return numberOf(value).toLocaleString(undefined, {
+    minimumFractionDigits: digits,
+    maximumFractionDigits: digits,
+  });
 }
 
-const COUNT_WORDS = new Set(['quantity', 'request', 'fill', 'show', 'click', 'impression', 'row', 'count', 'view', 'views']);
+const COUNT_WORDS = new Set([
+  'quantity',
+  'request',
+  'fill',
+  'show',
+  'click',
+  'impression',
+  'row',
+  'count',
+  'view',
+  'views',
+]);
 const NUMERIC_WORDS = new Set([
-  'revenue', 'fee', 'margin', 'cpm', 'ecpm', 'rate', 'amount', 'commission', 'spend', 'balance', 'gross',
-  'net', 'price', 'cost', 'quantity', 'request', 'fill', 'show', 'click', 'impression', 'count',
+  'revenue',
+  'fee',
+  'margin',
+  'cpm',
+  'ecpm',
+  'rate',
+  'amount',
+  'commission',
+  'spend',
+  'balance',
+  'gross',
+  'net',
+  'price',
+  'cost',
+  'quantity',
+  'request',
+  'fill',
+  'show',
+  'click',
+  'impression',
+  'count',
 ]);
 
 function hasPart(key: string, words: Set<string>): boolean {
-  return key.toLowerCase().split('_').some((part) => words.has(part));
+  return key
+    .toLowerCase()
+    .split('_')
+    .some((part) => words.has(part));
 }
 
 export function isCountLikeKey(key: string): boolean {
@@ -50,7 +86,8 @@ export function cellText(value: unknown, key: string): string {
   if (value === null || value === undefined || value === '') return '--';
   let number: number | null = null;
   if (typeof value === 'number' && Number.isFinite(value)) number = value;
-  else if (typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value))) number = Number(value);
+  else if (typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value)))
+    number = Number(value);
   if (number === null) return String(value);
   const digits = isCountLikeKey(key) ? 0 : 2;
   return number.toLocaleString(undefined, { minimumFractionDigits: digits, maximumFractionDigits: digits });

@@ -15,7 +15,10 @@ export interface StripSpec {
 type Row = [title: string, status: string, tone: Tone, description: string];
 
 function focus(...rows: Row[]): StripSpec {
-  return { title: '本页重点', items: rows.map(([title, status, tone, description]) => ({ title, status, tone, description })) };
+  return {
+    title: '本页重点',
+    items: rows.map(([title, status, tone, description]) => ({ title, status, tone, description })),
+  };
 }
 
 export const PAGE_FOCUS = {

@@ -25,11 +25,14 @@ export function persistLanguageChanges(instance: I18n): void {
   instance.on('languageChanged', (language) => storeLanguage(language));
 }
 
-/** The console's i18n instance: resources fetched from the embedded files, language read before render. */
-export async function createI18n(options: Partial<InitOptions> = {}): Promise<I18n> {
+/**
+ * The console's i18n instance: resources fetched from the embedded files, language read before render.
+ * `ready` settles once the current language's resources are in (or failed to load).
+ */
+export function createI18n(options: Partial<InitOptions> = {}): { instance: I18n; ready: Promise<unknown> } {
   const instance = i18next.createInstance();
   instance.use(HttpBackend).use(initReactI18next);
   persistLanguageChanges(instance);
-  await instance.init({ ...i18nOptions(), ...options });
-  return instance;
+  const ready = instance.init({ ...i18nOptions(), ...options });
+  return { instance, ready };
 }

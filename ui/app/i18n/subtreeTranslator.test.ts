@@ -68,17 +68,20 @@ describe('translateSubtree', () => {
     // A status that turns into a Chinese literal keeps it, in either language.
     ['zh-CN', 'Saving rule', '已保存', '已保存', '已保存'],
     ['en-US', 'Saving rule', '已保存', '已保存', '已保存'],
-  ])('in %s an application-written text becomes the new source', (language, first, written, shown, afterSwitch) => {
-    const root = mount(`<p>${first}</p>`);
-    const text = root.querySelector('p')!.firstChild!;
-    translateSubtree(root, 'zh-CN');
-    translateSubtree(root, language);
-    text.nodeValue = written;
-    translateSubtree(root, language);
-    expect(text.nodeValue).toBe(shown);
-    translateSubtree(root, language === 'zh-CN' ? 'en-US' : 'zh-CN');
-    expect(text.nodeValue).toBe(afterSwitch);
-  });
+  ])(
+    'in %s an application-written text becomes the new source',
+    (language, first, written, shown, afterSwitch) => {
+      const root = mount(`<p>${first}</p>`);
+      const text = root.querySelector('p')!.firstChild!;
+      translateSubtree(root, 'zh-CN');
+      translateSubtree(root, language);
+      text.nodeValue = written;
+      translateSubtree(root, language);
+      expect(text.nodeValue).toBe(shown);
+      translateSubtree(root, language === 'zh-CN' ? 'en-US' : 'zh-CN');
+      expect(text.nodeValue).toBe(afterSwitch);
+    },
+  );
 
   it('takes a new source for an attribute the application changes', () => {
     const root = mount('<button title="Edit">x</button>');

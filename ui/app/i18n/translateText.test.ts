@@ -14,7 +14,10 @@ describe('translateText', () => {
     ['  platform:monetization:manage ', '  platform:monetization:manage '],
     ['Campaign cmp_1', '活动 cmp_1'],
     ['Webhook health', '网络回调 健康'],
-    ['Review warnings from the decision rail before settlement close.', '复核 warnings from the decision rail before 结算 close.'],
+    [
+      'Review warnings from the decision rail before settlement close.',
+      '复核 warnings from the decision rail before 结算 close.',
+    ],
     ['gross_revenue', '总收入'],
     ['gross_revenue_prev', 'gross_revenue_prev'],
     ['fee_received / gross_revenue / cpm', '实收费用 / 总收入 / CPM'],
@@ -71,7 +74,8 @@ describe('Translator equals the plain algorithm', () => {
 
   it.each(['zh-CN', 'en-US'])('over every key, value and composed page text in %s', (language) => {
     const mismatches = samples.filter(
-      (text) => translator.translate(text, language) !== translateTextPlain(text, language, UI_TEXT_ZH_ENTRIES),
+      (text) =>
+        translator.translate(text, language) !== translateTextPlain(text, language, UI_TEXT_ZH_ENTRIES),
     );
     expect(mismatches).toEqual([]);
   });
@@ -104,7 +108,10 @@ describe('UI_TEXT_ZH', () => {
     ['network\tfee_received\tgross_revenue\tcpm', '网络\t实收费用\t总收入\tCPM'],
     ['api_key', 'API Key'],
     ['广告源 Registry', '广告源注册表'],
-    ['Operators can 待处理 webhook 投放 attempts without leaving developer access.', '运营可在开发者访问界面内复核 Webhook 投递尝试。'],
+    [
+      'Operators can 待处理 webhook 投放 attempts without leaving developer access.',
+      '运营可在开发者访问界面内复核 Webhook 投递尝试。',
+    ],
     ['Webhook', '网络回调'],
     ['Campaign cmp_1', '活动 cmp_1'],
     ['Skill\tBusiness job\tData pack\tGate', '技能\t业务任务\t数据包\t闸口'],
@@ -113,14 +120,36 @@ describe('UI_TEXT_ZH', () => {
   });
 
   it('starts with the navigation and page names in order', () => {
-    expect(UI_TEXT_ZH_ENTRIES.slice(0, 4).map(([key]) => key)).toEqual(['Home', 'Report', 'Reports', 'Ad source registry']);
+    expect(UI_TEXT_ZH_ENTRIES.slice(0, 4).map(([key]) => key)).toEqual([
+      'Home',
+      'Report',
+      'Reports',
+      'Ad source registry',
+    ]);
     expect(UI_TEXT_ZH_ENTRIES.at(-1)?.[0]).toBe(
       'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.',
     );
   });
 
   // Acronyms and sample identifiers are what a Chinese console shows as they are.
-  const KEPT = new Set(['API', 'AI', 'eCPM', 'CPM', 'OAuth', 'OAuth2', 'ID', 'DSP', 'CSV', 'Brisel', 'mon', 'iOS', 'cr_1', 'cmp_1', 'T', 'Q3']);
+  const KEPT = new Set([
+    'API',
+    'AI',
+    'eCPM',
+    'CPM',
+    'OAuth',
+    'OAuth2',
+    'ID',
+    'DSP',
+    'CSV',
+    'Brisel',
+    'mon',
+    'iOS',
+    'cr_1',
+    'cmp_1',
+    'T',
+    'Q3',
+  ]);
 
   it('leaves no English word in any fully translated key', () => {
     const leftovers = UI_TEXT_ZH_ENTRIES.flatMap(([key]) =>

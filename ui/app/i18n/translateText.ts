@@ -116,7 +116,10 @@ export class Translator {
         const added = [...extra].filter((index) => index > current && !found.has(index));
         if (added.length > 0) {
           for (const index of added) found.add(index);
-          const rest = queue.slice(i + 1).concat(added).sort((a, b) => a - b);
+          const rest = queue
+            .slice(i + 1)
+            .concat(added)
+            .sort((a, b) => a - b);
           queue.length = i + 1;
           queue.push(...rest);
         }

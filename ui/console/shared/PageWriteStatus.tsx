@@ -8,7 +8,10 @@ export function PageWriteStatus({ status, error }: { status: string; error: stri
         </p>
       ) : null}
       {error ? (
-        <div role="alert" className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700">
+        <div
+          role="alert"
+          className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+        >
           {error}
         </div>
       ) : null}

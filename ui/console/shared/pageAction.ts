@@ -57,7 +57,11 @@ export function usePageWrite(): PageWrite {
 }
 
 /** Form validation before a write: the first error, or the fallback, goes to the error box. */
-export function reportValidation(errors: readonly string[], setError: (text: string) => void, fallback: string): boolean {
+export function reportValidation(
+  errors: readonly string[],
+  setError: (text: string) => void,
+  fallback: string,
+): boolean {
   if (errors.length === 0) return true;
   setError(errors[0] || fallback);
   return false;

@@ -39,7 +39,11 @@ describe('status words', () => {
 describe('runPageAction', () => {
   function sink() {
     const log: string[] = [];
-    return { log, setStatus: (t: string) => log.push(`status:${t}`), setError: (t: string) => log.push(`error:${t}`) };
+    return {
+      log,
+      setStatus: (t: string) => log.push(`status:${t}`),
+      setError: (t: string) => log.push(`error:${t}`),
+    };
   }
 
   it('shows the status, then 已保存 and reloads on success', async () => {
@@ -56,19 +60,26 @@ describe('runPageAction', () => {
   ])('on %s shows the message, clears the status and does not reload', async (_case, failure, message) => {
     const s = sink();
     const reload = vi.fn();
-    await expect(runPageAction(s, '保存中...', () => Promise.reject(failure), reload, '保存失败')).resolves.toBe(false);
+    await expect(
+      runPageAction(s, '保存中...', () => Promise.reject(failure), reload, '保存失败'),
+    ).resolves.toBe(false);
     expect(s.log).toEqual(['status:保存中...', 'error:', `error:${message}`, 'status:']);
     expect(reload).not.toHaveBeenCalled();
   });
 
-  it('a second write replaces the first one\'s 已保存 with its own status', async () => {
+  it("a second write replaces the first one's 已保存 with its own status", async () => {
     const { result } = renderHook(() => usePageWrite());
     await act(() => result.current.run('Saving rule', async () => undefined, undefined, 'x'));
     expect(result.current.status).toBe('已保存');
     let release!: () => void;
     let pending!: Promise<boolean>;
     act(() => {
-      pending = result.current.run('Saving route', () => new Promise<void>((r) => (release = r)), undefined, 'x');
+      pending = result.current.run(
+        'Saving route',
+        () => new Promise<void>((r) => (release = r)),
+        undefined,
+        'x',
+      );
     });
     expect(result.current.status).toBe('Saving route');
     await act(async () => {

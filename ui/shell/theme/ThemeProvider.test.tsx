@@ -12,7 +12,10 @@ function fakeSystemScheme(dark: boolean) {
     addEventListener: (_: string, listener: Listener) => listeners.add(listener),
     removeEventListener: (_: string, listener: Listener) => listeners.delete(listener),
   };
-  vi.stubGlobal('matchMedia', vi.fn(() => query));
+  vi.stubGlobal(
+    'matchMedia',
+    vi.fn(() => query),
+  );
   return (next: boolean) => {
     query.matches = next;
     for (const listener of listeners) listener({ matches: next } as MediaQueryListEvent);

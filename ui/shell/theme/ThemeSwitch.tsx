@@ -19,7 +19,11 @@ export function ThemeSwitch() {
   const accent = dark ? PRODUCT_PALETTES.monetization.bright : PRODUCT_PALETTES.monetization.action;
 
   return (
-    <div role="radiogroup" aria-label={t('theme.label', { defaultValue: '主题' })} className="inline-flex items-center gap-0.5">
+    <div
+      role="radiogroup"
+      aria-label={t('theme.label', { defaultValue: '主题' })}
+      className="inline-flex items-center gap-0.5"
+    >
       {OPTIONS.map(({ value, key, fallback, Icon }) => {
         const label = t(key, { defaultValue: fallback });
         const selected = theme === value;

@@ -69,7 +69,9 @@ describe('applyProductTheme', () => {
     applyProductTheme('monetization');
     expect(document.documentElement.getAttribute('data-orvane-theme')).toBe('monetization');
     expect(document.querySelectorAll(`style#${PRODUCT_THEME_STYLE_ID}`)).toHaveLength(1);
-    expect(document.getElementById(PRODUCT_THEME_STYLE_ID)!.textContent).toBe(productStyleSheet('monetization'));
+    expect(document.getElementById(PRODUCT_THEME_STYLE_ID)!.textContent).toBe(
+      productStyleSheet('monetization'),
+    );
   });
 
   it('writes both theme rules with hex and kit HSL variables and the product variables', () => {

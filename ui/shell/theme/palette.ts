@@ -59,8 +59,30 @@ const STEPS = [50, 100, 200, 300, 400, 500, 600, 700, 800, 900] as const;
 const LIGHT_WEIGHTS = [0.94, 0.87, 0.73, 0.55, 0.29, 0.12, 0, 0.14, 0.29, 0.45];
 const DARK_WEIGHTS = [0.9, 0.82, 0.68, 0.49, 0.25, 0, 0.12, 0.28, 0.45, 0.64];
 
-const DEFAULT_LIGHT = ['#F8F9FA', '#EEF1F3', '#DDE3E8', '#BAC5CE', '#7B8996', '#5E6C79', '#44515E', '#303C47', '#242C35', '#14181D'];
-const DEFAULT_DARK = ['#1C2127', '#252D35', '#35404A', '#465461', '#748391', '#A3AFBA', '#CAD2DA', '#E7EBEF', '#F0F3F5', '#FFFFFF'];
+const DEFAULT_LIGHT = [
+  '#F8F9FA',
+  '#EEF1F3',
+  '#DDE3E8',
+  '#BAC5CE',
+  '#7B8996',
+  '#5E6C79',
+  '#44515E',
+  '#303C47',
+  '#242C35',
+  '#14181D',
+];
+const DEFAULT_DARK = [
+  '#1C2127',
+  '#252D35',
+  '#35404A',
+  '#465461',
+  '#748391',
+  '#A3AFBA',
+  '#CAD2DA',
+  '#E7EBEF',
+  '#F0F3F5',
+  '#FFFFFF',
+];
 
 const SEMANTIC = ['primary', 'secondary', 'success', 'warning', 'danger'] as const;
 

@@ -9,7 +9,8 @@ function colorRule(selector: string, product: ProductKey, dark: boolean): string
   for (const [token, hex] of Object.entries(productColorTokens(product, dark))) {
     lines.push(`--color-${token}: ${hex};`, `${KIT_PREFIX}-${token}: ${hslTriplet(hex)};`);
   }
-  for (const [name, value] of Object.entries(productSurfaceVariables(product, dark))) lines.push(`${name}: ${value};`);
+  for (const [name, value] of Object.entries(productSurfaceVariables(product, dark)))
+    lines.push(`${name}: ${value};`);
   return `${selector} {\n  ${lines.join('\n  ')}\n}`;
 }
 

@@ -1,0 +1,43 @@
+import { HeroUIProvider, ToastProvider } from '@heroui/react';
+import type { i18n as I18n } from 'i18next';
+import { useEffect, useState, type ReactNode } from 'react';
+import { I18nextProvider } from 'react-i18next';
+import { ThemeProvider } from '../../shell/theme/ThemeProvider';
+
+function LoadingScreen() {
+  return (
+    <div className="flex min-h-screen items-center justify-center text-sm text-default-500">Loading...</div>
+  );
+}
+
+/** Providers at the root; the routes wait until the current language's resources are in. */
+export function AppRoot({
+  i18n,
+  ready,
+  children,
+}: {
+  i18n: I18n;
+  ready: Promise<unknown>;
+  children: ReactNode;
+}) {
+  const [loaded, setLoaded] = useState(i18n.isInitialized);
+  useEffect(() => {
+    let live = true;
+    // A failed resource load still lets the UI start: keys fall back to their defaults.
+    ready.finally(() => live && setLoaded(true));
+    return () => {
+      live = false;
+    };
+  }, [ready]);
+
+  return (
+    <I18nextProvider i18n={i18n}>
+      <ThemeProvider>
+        <HeroUIProvider>
+          <ToastProvider placement="top-right" toastProps={{ timeout: 3000 }} />
+          {loaded ? children : <LoadingScreen />}
+        </HeroUIProvider>
+      </ThemeProvider>
+    </I18nextProvider>
+  );
+}
