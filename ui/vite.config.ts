@@ -41,6 +41,8 @@ export default defineConfig({
   publicDir: false,
   base: '/',
   plugins: [react(), tailwindcss(), copyStaticAssets()],
+  // The entry document lives in assets/ (the root) while the code sits beside it; "/ui/" names ui/.
+  resolve: { alias: [{ find: /^\/ui\//, replacement: `${here}/` }] },
   server: { port: 5114, strictPort: true, fs: { allow: [here] } },
   preview: { port: 5114, strictPort: true },
   build: {

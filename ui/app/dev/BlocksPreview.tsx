@@ -211,7 +211,7 @@ export default function BlocksPreview() {
           </div>
           <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
             <div className="flex flex-col gap-2">
-              <PageWriteStatus status="Saving rule" error="" />
+              <PageWriteStatus status="Save rule" error="" />
               <PageWriteStatus status="" error="Monetization API request failed with HTTP 422" />
               <span className="text-xs text-default-500">{formatDateTime('2026-12-12T06:30:00Z')}</span>
             </div>
