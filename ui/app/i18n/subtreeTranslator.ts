@@ -1,7 +1,8 @@
 import { translateText } from './translate';
 
 export const TRANSLATED_ATTRIBUTES = ['aria-label', 'title', 'placeholder', 'emptyContent'] as const;
-const ATTRIBUTE_SELECTOR = TRANSLATED_ATTRIBUTES.map((name) => `[${name}]`).join(',');
+const TEXT_NODE = 3;
+const ELEMENT_NODE = 1;
 
 const WORTH_TRANSLATING = /[A-Za-z\u3400-\u9fff]/;
 
@@ -41,9 +42,8 @@ export interface SubtreePassOptions {
 export function translateSubtree(root: Element, language: string, options: SubtreePassOptions = {}): number {
   const translate = options.translate ?? translateText;
   let changed = 0;
-  const document = root.ownerDocument;
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+
+  const visitText = (node: Node) => {
     const current = node.nodeValue ?? '';
     const { source, show } = resolveText(current, textSources.get(node), language, translate);
     if (source !== undefined) textSources.set(node, source);
@@ -51,8 +51,10 @@ export function translateSubtree(root: Element, language: string, options: Subtr
       node.nodeValue = show;
       changed += 1;
     }
-  }
-  const visit = (element: Element) => {
+  };
+
+  const visitAttributes = (element: Element) => {
+    if (!element.hasAttributes()) return;
     for (const name of TRANSLATED_ATTRIBUTES) {
       const current = element.getAttribute(name);
       if (current === null) continue;
@@ -68,8 +70,21 @@ export function translateSubtree(root: Element, language: string, options: Subtr
       }
     }
   };
-  visit(root);
-  for (const element of root.querySelectorAll(ATTRIBUTE_SELECTOR)) visit(element);
+
+  // A plain sibling walk with an explicit stack: much cheaper than tree walkers or selectors, and a
+  // deep page cannot overflow the call stack.
+  visitAttributes(root);
+  const stack: (Node | null)[] = [root.firstChild];
+  while (stack.length > 0) {
+    const node = stack.pop();
+    if (!node) continue;
+    stack.push(node.nextSibling);
+    if (node.nodeType === TEXT_NODE) visitText(node);
+    else if (node.nodeType === ELEMENT_NODE) {
+      visitAttributes(node as Element);
+      stack.push(node.firstChild);
+    }
+  }
   return changed;
 }
 

@@ -78,10 +78,10 @@ export class Translator {
   }
 
   translate(text: string, language: string): string {
-    if (!isTranslatable(text, language)) return text;
+    if (language !== 'zh-CN') return text;
     const cached = this.cache.get(text);
     if (cached !== undefined) return cached;
-    const result = this.run(text);
+    const result = isTranslatable(text, language) ? this.run(text) : text;
     // Pages repeat the same texts; the bound keeps a long session's memory flat.
     if (this.cache.size > 20000) this.cache.clear();
     this.cache.set(text, result);
