@@ -2,11 +2,13 @@ import { describe, expect, it } from 'vitest';
 import {
   createAccessModel,
   createHasAnyScope,
+  hasAnyScope,
   hasAnyScopeOf,
   hasEnterpriseOfClaims,
   payeeRoleOf,
   roleViewOf,
   rolesOfClaims,
+  setScopeSource,
   type RoleView,
 } from './access';
 import { NAV_GROUPS, ROLE_ROUTES, filterNavByScopes, resolveRoleRoute } from './navigation';
@@ -63,6 +65,13 @@ describe('hasAnyScope', () => {
   ])('valid token %s with %j allows revenue read: %s', (hasValidToken, scopes, expected) => {
     const source = { hasValidToken, scopes, claims: { roles: ['platform_admin'] } };
     expect(hasAnyScopeOf(source, 'monetization:revenue:read')).toBe(expected);
+  });
+
+  it('module check allows nothing until the sign-in module registers its source', () => {
+    expect(hasAnyScope('monetization:revenue:read')).toBe(false);
+    setScopeSource(() => ({ hasValidToken: true, scopes: ['monetization:revenue:read'] }));
+    expect(hasAnyScope('monetization:revenue:read')).toBe(true);
+    setScopeSource(() => ({ hasValidToken: false, scopes: [] }));
   });
 
   it('reads the source afresh on every call', () => {

@@ -90,3 +90,15 @@ export function roleViewOf(scopes: readonly string[], payeeRole?: string | null)
   }
   return 'merchant';
 }
+
+let currentScopeSource: () => ScopeSource = () => ({ hasValidToken: false, scopes: [] });
+
+/** The sign-in module registers where the current token's scopes come from. */
+export function setScopeSource(read: () => ScopeSource): void {
+  currentScopeSource = read;
+}
+
+/** The frame's `hasAnyScope` callback over the registered source (nothing allowed until one is set). */
+export function hasAnyScope(...scopes: string[]): boolean {
+  return hasAnyScopeOf(currentScopeSource(), ...scopes);
+}

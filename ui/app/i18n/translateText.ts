@@ -23,6 +23,8 @@ interface Entry {
   readonly key: string;
   readonly value: string;
   readonly pattern: RegExp;
+  /** Alphanumeric runs of the key: all must stand in the text for the key to match. */
+  readonly keyTokens: readonly string[];
   /** Alphanumeric runs of the value, which can enable later entries of the same pass. */
   readonly valueTokens: readonly string[];
 }
@@ -56,6 +58,7 @@ export class Translator {
       key,
       value,
       pattern: keyPattern(key),
+      keyTokens: [...new Set(tokensOf(key))],
       valueTokens: tokensOf(value),
     }));
     const frequency = new Map<string, number>();
@@ -99,16 +102,20 @@ export class Translator {
     let text = source;
     for (let pass = 0; pass < MAX_PASSES; pass += 1) {
       const before = text;
+      // Every run the text can hold during this pass: its own, plus those replacements bring in.
+      const present = new Set(tokensOf(text));
       const found = new Set<number>(this.alwaysTry);
-      this.candidatesFor(tokensOf(text), found);
+      this.candidatesFor(present, found);
       const queue = [...found].sort((a, b) => a - b);
       for (let i = 0; i < queue.length; i += 1) {
         const entry = this.entries[queue[i]!]!;
+        if (!entry.keyTokens.every((token) => present.has(token))) continue;
         entry.pattern.lastIndex = 0;
         if (!entry.pattern.test(text)) continue;
         entry.pattern.lastIndex = 0;
         text = text.replace(entry.pattern, () => entry.value);
         if (entry.valueTokens.length === 0) continue;
+        for (const token of entry.valueTokens) present.add(token);
         // The Chinese text may carry Latin runs ("Webhook 健康") that later, shorter keys match.
         const extra = new Set<number>();
         this.candidatesFor(entry.valueTokens, extra);
