@@ -14,7 +14,8 @@
 
 namespace webshell {
 
-using Json = nlohmann::json;
+// Ordered: keys reach the page in the order the host wrote them.
+using Json = nlohmann::ordered_json;
 
 enum class ArgType { String, Integer, Number, Boolean, Array, StringArray, Object, Any };
 

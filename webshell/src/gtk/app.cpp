@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bridge_script.hpp"
+#include "x11_frame.hpp"
 #include "webshell/app.hpp"
 
 namespace webshell {
@@ -127,7 +128,14 @@ public:
     Result<PhysicalSize> outer_size() const override {
         if (auto e = check()) return *e;
         GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-        if (gdk == nullptr || !gtk_widget_get_visible(GTK_WIDGET(window_))) return inner_size();
+        if (gdk == nullptr || !gtk_widget_get_visible(GTK_WIDGET(window_))) {
+            auto inner = inner_size();
+            if (!inner) return inner;
+            if (!requested_frame_) requested_frame_ = gtk::requested_frame_extents(window_).value_or(GtkBorder{});
+            int s = scale();
+            return PhysicalSize{inner->width + to_physical(requested_frame_->left + requested_frame_->right, s),
+                                inner->height + to_physical(requested_frame_->top + requested_frame_->bottom, s)};
+        }
         GdkRectangle frame{};
         gdk_window_get_frame_extents(gdk, &frame);
         int s = scale();
@@ -244,6 +252,7 @@ private:
     std::atomic<bool> alive_{true};
     std::vector<WindowEventListener> listeners_;
     std::optional<PhysicalPosition> last_position_;
+    mutable std::optional<GtkBorder> requested_frame_;
 };
 
 class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
@@ -383,6 +392,7 @@ const std::map<std::string, std::vector<ArgSpec>>& shell_operations() {
         {"window.is_maximized", {}},
         {"window.is_fullscreen", {}},
         {"window.is_visible", {}},
+        {"window.is_minimized", {}},
         {"window.is_focused", {}},
         {"window.current_monitor", {}},
         {"window.primary_monitor", {}},
@@ -449,6 +459,10 @@ Result<Json> GtkApp::shell_operation(GtkWindowImpl& w, const std::string& op, co
     if (op == "window.is_maximized") return as_json<bool>(w.is_maximized(), [](const bool& b) { return Json(b); });
     if (op == "window.is_fullscreen") return as_json<bool>(w.is_fullscreen(), [](const bool& b) { return Json(b); });
     if (op == "window.is_visible") return Json(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w.gtk_window()))));
+    if (op == "window.is_minimized") {
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.gtk_window()));
+        return Json(gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0);
+    }
     if (op == "window.is_focused") return Json(static_cast<bool>(gtk_window_is_active(w.gtk_window())));
     if (op == "window.current_monitor" || op == "window.primary_monitor") {
         auto m = op == "window.current_monitor" ? w.current_monitor() : w.primary_monitor();

@@ -1,0 +1,261 @@
+// Shared harness for end-to-end tests of the desktop program: a private X display (Xvfb, and openbox
+// when a test needs a window manager), private HOME/XDG/session directories, WebKitWebDriver driving
+// the program in automation mode, and cleanup of every process started here.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+export const paths = {
+  program: process.env.ORVANE_E2E_PROGRAM,
+  failingProgram: process.env.ORVANE_E2E_FAILING_PROGRAM,
+  sessionTool: process.env.ORVANE_E2E_SESSION_TOOL,
+  desktopFile: process.env.ORVANE_E2E_DESKTOP_FILE,
+};
+
+export const SSO_SCHEME = 'orvane-monetization';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it returns a truthy value; the last error or value is reported on time-out.
+export async function waitFor(probe, { timeout = 30000, interval = 100, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value;
+      last = value;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out after ${timeout} ms waiting for ${what}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+    }
+    await sleep(interval);
+  }
+}
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function exited(child) {
+  return child.exitCode !== null || child.signalCode !== null;
+}
+
+function waitExit(child, timeout) {
+  if (exited(child)) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), timeout);
+    child.once('exit', () => { clearTimeout(timer); resolve(true); });
+  });
+}
+
+// Everything one test starts, torn down in reverse order by close().
+export class Stage {
+  constructor() {
+    this.children = [];
+    this.cleanups = [];
+    this.root = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-e2e-'));
+    this.dirs = {
+      home: path.join(this.root, 'home'),
+      runtime: path.join(this.root, 'runtime'),
+      session: path.join(this.root, 'session'),
+      data: path.join(this.root, 'data'),
+      config: path.join(this.root, 'config'),
+      cache: path.join(this.root, 'cache'),
+    };
+    for (const dir of Object.values(this.dirs)) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+    this.display = null;
+  }
+
+  env(extra = {}) {
+    const env = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      HOME: this.dirs.home,
+      XDG_RUNTIME_DIR: this.dirs.runtime,
+      XDG_DATA_HOME: this.dirs.data,
+      XDG_CONFIG_HOME: this.dirs.config,
+      XDG_CACHE_HOME: this.dirs.cache,
+      ORVANE_SESSION_RUNTIME_DIR: this.dirs.session,
+      // No accessibility bus or portals in the test session.
+      NO_AT_BRIDGE: '1',
+      GTK_A11Y: 'none',
+      GDK_BACKEND: 'x11',
+      ...extra,
+    };
+    if (this.display) env.DISPLAY = this.display;
+    return env;
+  }
+
+  // Starts a process; its output is kept in child.output for failure messages.
+  spawn(command, args, options = {}) {
+    const child = spawn(command, args, { env: this.env(), stdio: ['ignore', 'pipe', 'pipe'], ...options });
+    child.output = '';
+    const keep = (chunk) => { child.output = (child.output + chunk.toString()).slice(-20000); };
+    child.stdout?.on('data', keep);
+    child.stderr?.on('data', keep);
+    this.children.push(child);
+    return child;
+  }
+
+  // Runs a command to its end: { status, signal, output }.
+  async run(command, args, { timeout = 60000, env } = {}) {
+    const child = this.spawn(command, args, env ? { env } : {});
+    const done = await waitExit(child, timeout);
+    if (!done) {
+      child.kill('SIGKILL');
+      throw new Error(`${command} did not finish within ${timeout} ms; output: ${child.output}`);
+    }
+    return { status: child.exitCode, signal: child.signalCode, output: child.output };
+  }
+
+  // A private X server on a display number it picks itself; openbox when a window manager is needed.
+  async startDisplay({ width = 1440, height = 900, windowManager = false } = {}) {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    xvfb.output = '';
+    xvfb.stderr.on('data', (c) => { xvfb.output += c.toString(); });
+    this.children.push(xvfb);
+    const number = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() => reject(new Error('Xvfb did not report a display: ' + xvfb.output)), 30000);
+      xvfb.stdio[3].on('data', (c) => {
+        text += c.toString();
+        if (text.includes('\n')) { clearTimeout(timer); resolve(text.trim()); }
+      });
+      xvfb.once('exit', () => { clearTimeout(timer); reject(new Error('Xvfb exited: ' + xvfb.output)); });
+    });
+    this.display = `:${number}`;
+    if (windowManager) {
+      this.spawn('openbox', ['--sm-disable']);
+      await waitFor(async () => {
+        const r = await this.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { timeout: 10000 });
+        return r.status === 0 && /window id/.test(r.output);
+      }, { timeout: 30000, what: 'openbox to manage the display' });
+    }
+    return this.display;
+  }
+
+  // WebKitWebDriver on a free port, ready to take sessions.
+  async startDriver() {
+    const port = await freePort();
+    this.spawn('WebKitWebDriver', [`--port=${port}`]);
+    const url = `http://127.0.0.1:${port}`;
+    await waitFor(async () => {
+      const res = await fetch(`${url}/status`);
+      return res.ok && (await res.json()).value?.ready;
+    }, { timeout: 30000, what: 'WebKitWebDriver' });
+    this.driverUrl = url;
+    return url;
+  }
+
+  // Starts the program through WebKitWebDriver in automation mode and waits for its page's bridge.
+  async startProgram({ args = [], program = paths.program, waitForBridge = true } = {}) {
+    if (!this.driverUrl) await this.startDriver();
+    // A session without a browser name: WebKitWebDriver launches whatever binary it is given.
+    const capabilities = new Capabilities({
+      'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
+    });
+    const driver = await WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
+    this.cleanups.push(async () => {
+      try { await driver.quit(); } catch { /* already gone */ }
+    });
+    if (waitForBridge) {
+      await waitFor(() => driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
+        { timeout: 60000, what: 'the page and its host bridge' });
+    }
+    return new ProgramPage(driver);
+  }
+
+  // Launches the program directly, as the system would; answers its exit status and output.
+  async launch(args, { program = paths.program, timeout = 60000 } = {}) {
+    return this.run(program, args, { timeout });
+  }
+
+  // Processes (other than ours) whose environment carries this stage's runtime directory.
+  stageProcesses() {
+    const marker = `XDG_RUNTIME_DIR=${this.dirs.runtime}`;
+    const pids = [];
+    for (const entry of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+      try {
+        const env = fs.readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
+        if (env.includes(marker)) pids.push(Number(entry));
+      } catch { /* gone or not ours */ }
+    }
+    return pids;
+  }
+
+  async close() {
+    for (const cleanup of this.cleanups.reverse()) {
+      try { await cleanup(); } catch { /* keep cleaning */ }
+    }
+    for (const child of this.children.reverse()) {
+      if (exited(child)) continue;
+      child.kill('SIGTERM');
+      if (!(await waitExit(child, 10000))) {
+        child.kill('SIGKILL');
+        await waitExit(child, 5000);
+      }
+    }
+    // Anything left that was started inside this stage (web processes, a program launched by xdg-open).
+    for (const pid of this.stageProcesses()) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+    }
+    fs.rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+// The program's page as a test sees it through WebDriver.
+export class ProgramPage {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  // Calls the host bridge from the page; answers { ok, value } or { ok: false, error }.
+  async invoke(command, args) {
+    return this.driver.executeAsyncScript(`
+      const [command, args, done] = arguments;
+      window.__ORVANE_HOST__.invoke(command, args).then(
+        (value) => done({ ok: true, value: value === undefined ? null : value }),
+        (error) => done({ ok: false, error: String(error) }));`, command, args ?? {});
+  }
+
+  async value(command, args) {
+    const result = await this.invoke(command, args);
+    if (!result.ok) throw new Error(`${command} failed: ${result.error}`);
+    return result.value;
+  }
+
+  // Records every host event of the given names in window.__e2eEvents.
+  async recordEvents(names) {
+    await this.driver.executeAsyncScript(`
+      const [names, done] = arguments;
+      window.__e2eEvents = window.__e2eEvents || [];
+      Promise.all(names.map((name) => window.__ORVANE_HOST__.listen(name,
+        (e) => window.__e2eEvents.push({ event: e.event, payload: e.payload })))).then(() => done(true));`, names);
+  }
+
+  async events() {
+    return this.driver.executeScript('return window.__e2eEvents || []');
+  }
+
+  async waitForEvent(predicate, what, timeout = 30000) {
+    return waitFor(async () => (await this.events()).find(predicate), { timeout, what });
+  }
+}
