@@ -41,6 +41,6 @@ export function ControlStrip({ title, items }: ControlStripProps) {
 
 /** The "本页重点" strip of a page; pages pass it as the prelude of their first data panel. */
 export function PageFocus({ kind }: { kind: PageFocusKind }) {
-  const spec = PAGE_FOCUS[kind];
-  return <ControlStrip title={spec.title} items={spec.items} />;
+  const strip = PAGE_FOCUS[kind];
+  return <ControlStrip title={strip.title} items={strip.items} />;
 }

@@ -216,10 +216,10 @@ describe('ControlStrip', () => {
 
   it('every focus strip has three described items', () => {
     expect(Object.keys(PAGE_FOCUS)).toHaveLength(17);
-    for (const spec of Object.values(PAGE_FOCUS)) {
-      expect(spec.title).toBe('本页重点');
-      expect(spec.items).toHaveLength(3);
-      for (const item of spec.items) expect(item.description).toBeTruthy();
+    for (const strip of Object.values(PAGE_FOCUS)) {
+      expect(strip.title).toBe('本页重点');
+      expect(strip.items).toHaveLength(3);
+      for (const item of strip.items) expect(item.description).toBeTruthy();
     }
   });
 });

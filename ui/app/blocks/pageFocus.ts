@@ -7,14 +7,14 @@ export interface StripItem {
   description?: string;
 }
 
-export interface StripSpec {
+export interface StripDefinition {
   title: string;
   items: readonly StripItem[];
 }
 
 type Row = [title: string, status: string, tone: Tone, description: string];
 
-function focus(...rows: Row[]): StripSpec {
+function focus(...rows: Row[]): StripDefinition {
   return {
     title: '本页重点',
     items: rows.map(([title, status, tone, description]) => ({ title, status, tone, description })),
@@ -107,6 +107,6 @@ export const PAGE_FOCUS = {
     ['预估影响', '需复核', 'warning', '先看预估提升，再决定是否调整。'],
     ['审批状态', '需确认', 'neutral', '建议通过审批后才能变成排序或活动变更。'],
   ),
-} as const satisfies Record<string, StripSpec>;
+} as const satisfies Record<string, StripDefinition>;
 
 export type PageFocusKind = keyof typeof PAGE_FOCUS;
