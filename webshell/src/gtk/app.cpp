@@ -61,19 +61,43 @@ int to_logical(long long physical, int scale) {
                                        static_cast<double>(std::numeric_limits<int>::max() / 2)));
 }
 
-Monitor describe(GdkMonitor* monitor) {
-    int scale = gdk_monitor_get_scale_factor(monitor);
+struct LogicalMonitor {
+    std::string name;
     GdkRectangle geometry{};
-    GdkRectangle work{};
-    gdk_monitor_get_geometry(monitor, &geometry);
-    gdk_monitor_get_workarea(monitor, &work);
+    GdkRectangle workarea{};
+    bool primary = false;
+};
+
+// RandR's monitor list where the server has one (it includes monitors without an output, which GDK
+// leaves out); GDK's otherwise.
+std::vector<LogicalMonitor> logical_monitors(GtkWidget* widget) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    std::vector<LogicalMonitor> out;
+    if (auto randr = gtk::randr_monitors(display)) {
+        for (auto& m : *randr) out.push_back({std::move(m.name), m.geometry, m.workarea, m.primary});
+        return out;
+    }
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        LogicalMonitor m;
+        const char* model = gdk_monitor_get_model(monitor);
+        m.name = model != nullptr ? model : "";
+        gdk_monitor_get_geometry(monitor, &m.geometry);
+        gdk_monitor_get_workarea(monitor, &m.workarea);
+        m.primary = monitor == primary;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+Monitor to_monitor(const LogicalMonitor& lm, int scale) {
     Monitor m;
-    const char* model = gdk_monitor_get_model(monitor);
-    m.name = model != nullptr ? model : "";
-    m.position = {to_physical_signed(geometry.x, scale), to_physical_signed(geometry.y, scale)};
-    m.size = {to_physical(geometry.width, scale), to_physical(geometry.height, scale)};
-    m.work_area = {{to_physical_signed(work.x, scale), to_physical_signed(work.y, scale)},
-                   {to_physical(work.width, scale), to_physical(work.height, scale)}};
+    m.name = lm.name;
+    m.position = {to_physical_signed(lm.geometry.x, scale), to_physical_signed(lm.geometry.y, scale)};
+    m.size = {to_physical(lm.geometry.width, scale), to_physical(lm.geometry.height, scale)};
+    m.work_area = {{to_physical_signed(lm.workarea.x, scale), to_physical_signed(lm.workarea.y, scale)},
+                   {to_physical(lm.workarea.width, scale), to_physical(lm.workarea.height, scale)}};
     m.scale_factor = static_cast<double>(scale);
     return m;
 }
@@ -183,28 +207,50 @@ public:
 
     Result<std::optional<Monitor>> current_monitor() const override {
         if (auto e = check()) return *e;
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-        GdkMonitor* monitor = nullptr;
-        if (gdk != nullptr) {
-            monitor = gdk_display_get_monitor_at_window(display, gdk);
-        } else {
-            int x = 0;
-            int y = 0;
-            gtk_window_get_position(window_, &x, &y);
-            monitor = gdk_display_get_monitor_at_point(display, x, y);
+        auto monitors = logical_monitors(GTK_WIDGET(window_));
+        if (monitors.empty()) return std::optional<Monitor>{};
+        // The monitor showing most of the window; else the one nearest to it.
+        GdkRectangle rect = logical_frame();
+        const LogicalMonitor* best = nullptr;
+        long long best_area = -1;
+        for (const auto& m : monitors) {
+            GdkRectangle inter{};
+            long long area = gdk_rectangle_intersect(&rect, &m.geometry, &inter)
+                                 ? static_cast<long long>(inter.width) * inter.height
+                                 : 0;
+            if (area > best_area) {
+                best_area = area;
+                best = &m;
+            }
         }
-        if (monitor == nullptr) return std::optional<Monitor>{};
-        return std::optional<Monitor>{describe(monitor)};
+        if (best_area == 0) {
+            long long cx = rect.x + rect.width / 2;
+            long long cy = rect.y + rect.height / 2;
+            long long best_distance = -1;
+            for (const auto& m : monitors) {
+                long long dx = std::max<long long>({m.geometry.x - cx, 0, cx - (m.geometry.x + m.geometry.width)});
+                long long dy = std::max<long long>({m.geometry.y - cy, 0, cy - (m.geometry.y + m.geometry.height)});
+                long long distance = dx * dx + dy * dy;
+                if (best_distance < 0 || distance < best_distance) {
+                    best_distance = distance;
+                    best = &m;
+                }
+            }
+        }
+        return std::optional<Monitor>{to_monitor(*best, scale())};
     }
     Result<std::optional<Monitor>> primary_monitor() const override {
         if (auto e = check()) return *e;
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        auto monitors = logical_monitors(GTK_WIDGET(window_));
+        if (monitors.empty()) return std::optional<Monitor>{};
         // X servers without a designated primary output: the first monitor stands in.
-        if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-        if (monitor == nullptr) return std::optional<Monitor>{};
-        return std::optional<Monitor>{describe(monitor)};
+        auto primary = std::find_if(monitors.begin(), monitors.end(), [](const auto& m) { return m.primary; });
+        return std::optional<Monitor>{to_monitor(primary != monitors.end() ? *primary : monitors.front(), scale())};
+    }
+    std::vector<Monitor> monitors() const {
+        std::vector<Monitor> out;
+        for (const auto& m : logical_monitors(GTK_WIDGET(window_))) out.push_back(to_monitor(m, scale()));
+        return out;
     }
 
     void on_window_event(WindowEventListener listener) override { listeners_.push_back(std::move(listener)); }
@@ -230,6 +276,17 @@ public:
 
 private:
     int scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+    GdkRectangle logical_frame() const {
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+        GdkRectangle rect{};
+        if (gdk != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_))) {
+            gdk_window_get_frame_extents(gdk, &rect);
+            return rect;
+        }
+        gtk_window_get_position(window_, &rect.x, &rect.y);
+        gtk_window_get_size(window_, &rect.width, &rect.height);
+        return rect;
+    }
     std::optional<Error> check() const {
         if (!on_main_thread()) return Error{"window " + label_ + ": only callable on the main thread"};
         if (!alive_) return Error{"window " + label_ + " is closed"};
@@ -470,11 +527,8 @@ Result<Json> GtkApp::shell_operation(GtkWindowImpl& w, const std::string& op, co
         return monitor_json(*m);
     }
     if (op == "window.available_monitors") {
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.gtk_window()));
         Json list = Json::array();
-        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-            list.push_back(monitor_json(describe(gdk_display_get_monitor(display, i))));
-        }
+        for (const auto& m : w.monitors()) list.push_back(monitor_json(m));
         return list;
     }
     if (op == "window.set_size") {

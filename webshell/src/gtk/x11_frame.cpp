@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 
 namespace webshell::gtk {
@@ -49,6 +50,79 @@ std::optional<GtkBorder> requested_frame_extents(GtkWindow* window) {
         g_usleep(5000);
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The work area of the current desktop from _NET_WORKAREA; none without a window manager that sets it.
+std::optional<GdkRectangle> net_workarea(Display* display) {
+    ::Window root = DefaultRootWindow(display);
+    auto read_longs = [&](const char* name, long max) -> std::vector<long> {
+        Atom atom = XInternAtom(display, name, True);
+        std::vector<long> out;
+        if (atom == None) return out;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, atom, 0, max, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_CARDINAL && format == 32 && data != nullptr) {
+            auto* v = reinterpret_cast<long*>(data);
+            out.assign(v, v + count);
+        }
+        if (data != nullptr) XFree(data);
+        return out;
+    };
+    auto current = read_longs("_NET_CURRENT_DESKTOP", 1);
+    long desktop = current.empty() ? 0 : current[0];
+    auto areas = read_longs("_NET_WORKAREA", 4 * 64);
+    if (areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return std::nullopt;
+    auto at = static_cast<std::size_t>(4 * desktop);
+    return GdkRectangle{static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
+                        static_cast<int>(areas[at + 3])};
+}
+
+}  // namespace
+
+std::optional<std::vector<X11Monitor>> randr_monitors(GdkDisplay* display) {
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryExtension(x, &event_base, &error_base) || !XRRQueryVersion(x, &major, &minor) ||
+        (major < 1 || (major == 1 && minor < 5))) {
+        return std::nullopt;
+    }
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+    if (info == nullptr || count <= 0) {
+        if (info != nullptr) XRRFreeMonitors(info);
+        return std::nullopt;
+    }
+    auto workarea = net_workarea(x);
+    std::vector<X11Monitor> monitors;
+    for (int i = 0; i < count; ++i) {
+        X11Monitor m;
+        if (char* name = XGetAtomName(x, info[i].name)) {
+            m.name = name;
+            XFree(name);
+        }
+        m.geometry = {info[i].x, info[i].y, info[i].width, info[i].height};
+        m.workarea = m.geometry;
+        // _NET_WORKAREA spans all monitors; the monitor's share is the intersection.
+        if (workarea) {
+            GdkRectangle inter{};
+            if (gdk_rectangle_intersect(&m.geometry, &*workarea, &inter)) m.workarea = inter;
+        }
+        m.primary = info[i].primary != 0;
+        monitors.push_back(std::move(m));
+    }
+    XRRFreeMonitors(info);
+    return monitors;
 }
 
 }  // namespace webshell::gtk
