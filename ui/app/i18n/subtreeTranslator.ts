@@ -23,14 +23,18 @@ export function resolveText(
   language: string,
   translate: Translate,
 ): { source: string | undefined; show: string | null } {
-  if (current.trim() === '' || !WORTH_TRANSLATING.test(current)) return { source: remembered, show: null };
-  let source = remembered;
-  if (source === undefined) {
-    source = current;
-  } else if (current !== source && current !== translate(source, 'zh-CN')) {
-    source = current;
+  // A text with a Latin letter or an ideograph is never blank, so this also skips blank texts.
+  if (!WORTH_TRANSLATING.test(current)) return { source: remembered, show: null };
+  let source = remembered ?? current;
+  let chinese: string | undefined;
+  if (current !== source) {
+    chinese = translate(source, 'zh-CN');
+    if (current !== chinese) {
+      source = current;
+      chinese = undefined;
+    }
   }
-  const wanted = language === 'zh-CN' ? translate(source, language) : source;
+  const wanted = language === 'zh-CN' ? (chinese ?? translate(source, language)) : source;
   return { source, show: wanted === current ? null : wanted };
 }
 

@@ -24,7 +24,10 @@ export function AppRoot({
   useEffect(() => {
     let live = true;
     // A failed resource load still lets the UI start: keys fall back to their defaults.
-    ready.finally(() => live && setLoaded(true));
+    const done = () => {
+      if (live) setLoaded(true);
+    };
+    ready.then(done, done);
     return () => {
       live = false;
     };
