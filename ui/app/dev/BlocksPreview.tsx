@@ -1,9 +1,8 @@
 import { Button } from '@heroui/react';
-import { useEffect, useMemo } from 'react';
+import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ThemeSwitch } from '../../shell/theme/ThemeSwitch';
 import { useTheme } from '../../shell/theme/ThemeProvider';
-import { parseThemePreference } from '../../shell/theme/themePreference';
 import { PageWriteStatus } from '../../console/shared/PageWriteStatus';
 import { StatusChip } from '../../console/shared/StatusChip';
 import { MonetizationApiError } from '../api/monetizationCore';
@@ -76,16 +75,7 @@ const never = () => new Promise<never>(() => undefined);
 /** Every block in every tone, for looking at them in both languages and themes (development only). */
 export default function BlocksPreview() {
   const { i18n } = useTranslation();
-  const { setTheme, resolved } = useTheme();
-  const params = useMemo(() => new URLSearchParams(window.location.search), []);
-
-  useEffect(() => {
-    const lang = params.get('lang');
-    if (lang === 'zh-CN' || lang === 'en-US') void i18n.changeLanguage(lang);
-    const theme = params.get('theme');
-    if (theme) setTheme(parseThemePreference(theme));
-  }, [params, i18n, setTheme]);
-
+  const { resolved } = useTheme();
   const chartSeries = useMemo(
     () => [
       {

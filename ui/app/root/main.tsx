@@ -8,6 +8,17 @@ import { AppRoutes } from './AppRoutes';
 
 applyProductTheme('monetization');
 
+if (import.meta.env.DEV) {
+  // Development only: ?lang= and ?theme= preset the stored choices before the first render, so a
+  // headless screenshot of a page shows the requested language and theme without a transition.
+  const params = new URLSearchParams(window.location.search);
+  const lang = params.get('lang');
+  const theme = params.get('theme');
+  if (lang === 'zh-CN' || lang === 'en-US') localStorage.setItem('orvane_monetization_lang', lang);
+  if (theme === 'light' || theme === 'dark' || theme === 'auto')
+    localStorage.setItem('orvane_theme_pref', theme);
+}
+
 const { instance, ready } = createI18n();
 const root = document.getElementById('root');
 if (root) {
