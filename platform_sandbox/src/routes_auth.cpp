@@ -1,0 +1,193 @@
+// Password sign-in, token renewal, sign-out, launcher handoff and the product access check.
+#include "http.h"
+#include "seed.h"
+#include "session_tokens.h"
+#include "tokens.h"
+
+namespace sandbox {
+namespace {
+
+const Shape USER_SHAPE{{"product_access_denied", "disabled", "sso_enforced"}, {"scopes", "roles"}, {}};
+
+json load_user(Db &db, const std::string &user_id) {
+    auto u = db.row("SELECT u.id, u.username, u.email, u.display_name, u.scopes, u.roles, u.enterprise_id,"
+                    " e.disabled FROM users u JOIN enterprises e ON e.id = u.enterprise_id WHERE u.id = ?",
+                    {user_id}, USER_SHAPE);
+    if (!u) throw ApiError(401, "the account no longer exists");
+    return *u;
+}
+
+json issue_access(App &app, Db &db, const std::string &user_id, const std::string &session_id) {
+    json u = load_user(db, user_id);
+    if ((*u.find("disabled")).get<bool>()) throw ApiError(403, "企业账号已停用,请联系商务恢复");
+    const int64_t now = now_seconds();
+    const int64_t exp = now + app.settings.access_token_ttl;
+    json claims = {{"sub", u["id"]},
+                   {"organization_id", u["enterprise_id"]},
+                   {"scopes", u["scopes"]},
+                   {"roles", u["roles"]},
+                   {"preferred_username", u["username"]},
+                   {"email", u["email"]},
+                   {"sid", session_id},
+                   {"iat", now},
+                   {"exp", exp},
+                   {"iss", "orvane-platform-sandbox"}};
+    json id_claims = {{"sub", u["id"]},  {"email", u["email"]}, {"name", u["display_name"]},
+                      {"aud", "monetization"}, {"iat", now},    {"exp", exp},
+                      {"iss", "orvane-platform-sandbox"}};
+    std::string refresh = random_hex(32);
+    db.run("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES (?,?,?)",
+           {sha256_hex(refresh), session_id, now + app.settings.refresh_token_ttl});
+    return {{"access_token", sign_token(app.signing_key, claims)},
+            {"refresh_token", refresh},
+            {"id_token", sign_token(app.signing_key, id_claims)},
+            {"token_type", "Bearer"},
+            {"expires_in", app.settings.access_token_ttl},
+            {"expires_at", exp * 1000},
+            {"org_id", u["enterprise_id"]},
+            {"enterprise_id", u["enterprise_id"]},
+            {"scopes", u["scopes"]},
+            {"email", u["email"]},
+            {"display_name", u["display_name"]}};
+}
+
+bool valid_product_id(const std::string &p) {
+    if (p.empty() || p.size() > 64) return false;
+    for (char c : p)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<json> find_enterprise(Db &db, const std::string &company) {
+    return db.row("SELECT id, slug, name, kind, sso_provider, sso_enforced, disabled FROM enterprises"
+                  " WHERE slug = ?1 OR lower(name) = lower(?1) ORDER BY slug = ?1 DESC LIMIT 1",
+                  {company}, Shape{{"sso_enforced", "disabled"}, {}, {}});
+}
+
+json start_session(App &app, Db &db, const std::string &user_id) {
+    std::string sid = new_id("ses");
+    db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?,?,?)", {sid, user_id, now_seconds()});
+    return issue_access(app, db, user_id, sid);
+}
+
+std::optional<std::string> mint_handoff_ticket(Db &db, const std::string &company, const std::string &username,
+                                               int64_t ttl_s) {
+    auto ent = find_enterprise(db, company);
+    if (!ent) return std::nullopt;
+    auto user = db.scalar_text("SELECT id FROM users WHERE enterprise_id = ? AND username = ?",
+                               {(*ent)["id"].get<std::string>(), username});
+    if (!user) return std::nullopt;
+    std::string ticket = random_hex(20);  // 40 hex digits
+    db.run("INSERT INTO handoff_tickets (ticket_hash, user_id, expires_at) VALUES (?,?,?)",
+           {sha256_hex(ticket), *user, now_seconds() + ttl_s});
+    return ticket;
+}
+
+void register_auth_routes(Router &r) {
+    App &app = r.app();
+
+    r.pub("POST", "/auth/headless-login", [&app](const Req &req, Res &res) {
+        json body = body_json(req);
+        BodyReader b(body, {"companyName", "username", "password", "productId"});
+        std::string company = *b.text("companyName", true, 128);
+        std::string username = *b.text("username", true, 128);
+        std::string password = *b.str("password", true, 512);
+        b.str("productId", false, 64);
+        Db &db = app.db();
+        const char *refused = "公司名称、用户名或密码不正确";
+        auto ent = find_enterprise(db, company);
+        if (!ent) throw ApiError(401, refused);
+        auto user = db.row("SELECT id, password_hash FROM users WHERE enterprise_id = ? AND username = ?",
+                           {(*ent)["id"].get<std::string>(), username});
+        if (!user || !verify_password(password, (*user)["password_hash"].get<std::string>()))
+            throw ApiError(401, refused);
+        if ((*ent)["disabled"].get<bool>()) throw ApiError(403, "企业账号已停用,请联系商务恢复");
+        if ((*ent)["sso_enforced"].get<bool>())
+            throw ApiError(403, "该企业已启用强制 SSO 登录,请使用第三方账号登录");
+        Tx tx(db);
+        json tokens = start_session(app, db, (*user)["id"].get<std::string>());
+        tx.commit();
+        send_json(res, tokens);
+    });
+
+    r.pub("POST", "/auth/refresh", [&app](const Req &req, Res &res) {
+        json body = body_json(req, true);
+        BodyReader b(body, {"organizationId", "refreshToken"});
+        auto org = b.str("organizationId", false, 128);
+        auto token = b.str("refreshToken", false, 256);
+        if (!token || token->empty()) throw ApiError(401, "refresh token required");
+        Db &db = app.db();
+        Tx tx(db);
+        auto row = db.row("SELECT t.session_id, t.expires_at, t.used_at, s.revoked_at, s.user_id, u.enterprise_id"
+                          " FROM refresh_tokens t JOIN sessions s ON s.id = t.session_id"
+                          " JOIN users u ON u.id = s.user_id WHERE t.token_hash = ?",
+                          {sha256_hex(*token)});
+        if (!row || !(*row)["used_at"].is_null() || !(*row)["revoked_at"].is_null() ||
+            (*row)["expires_at"].get<int64_t>() <= now_seconds())
+            throw ApiError(401, "refresh token is unknown, used, revoked or expired");
+        if (org && !org->empty() && *org != (*row)["enterprise_id"].get<std::string>())
+            throw ApiError(403, "the account is not a member of organisation " + org->substr(0, 64));
+        // Single use: the token is spent even when two renewals race for it.
+        if (db.run("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ? AND used_at IS NULL",
+                   {now_seconds(), sha256_hex(*token)}) != 1)
+            throw ApiError(401, "refresh token is unknown, used, revoked or expired");
+        json tokens = issue_access(app, db, (*row)["user_id"].get<std::string>(),
+                                   (*row)["session_id"].get<std::string>());
+        tx.commit();
+        send_json(res, tokens);
+    });
+
+    r.pub("POST", "/auth/logout", [&app](const Req &req, Res &res) {
+        Db &db = app.db();
+        std::string header = req.get_header_value("Authorization");
+        if (header.rfind("Bearer ", 0) == 0) {
+            if (auto claims = verify_token(app.signing_key, trim(header.substr(7)), now_seconds());
+                claims && claims->contains("sid") && (*claims)["sid"].is_string())
+                db.run("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL",
+                       {now_seconds(), (*claims)["sid"].get<std::string>()});
+        }
+        // The console signs out without a body; a refresh token in a body ends its session too.
+        json body = body_json(req, true);
+        BodyReader b(body, {"refreshToken"});
+        if (auto t = b.str("refreshToken", false, 256))
+            db.run("UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
+                   " (SELECT session_id FROM refresh_tokens WHERE token_hash = ?)",
+                   {now_seconds(), sha256_hex(*t)});
+        no_content(res);
+    });
+
+    r.pub("POST", "/auth/launcher-handoff", [&app](const Req &req, Res &res) {
+        json body = body_json(req);
+        BodyReader b(body, {"ticket", "productId"});
+        std::string ticket = *b.str("ticket", true, 128);
+        b.str("productId", false, 64);
+        Db &db = app.db();
+        Tx tx(db);
+        auto user = db.scalar_text("SELECT user_id FROM handoff_tickets WHERE ticket_hash = ?"
+                                   " AND used_at IS NULL AND expires_at > ?",
+                                   {sha256_hex(ticket), now_seconds()});
+        if (!user) throw ApiError(401, "handoff ticket is unknown, used or expired");
+        db.run("UPDATE handoff_tickets SET used_at = ? WHERE ticket_hash = ?", {now_seconds(), sha256_hex(ticket)});
+        json tokens = start_session(app, db, *user);
+        tx.commit();
+        send_json(res, tokens);
+    });
+
+    r.authed("GET", "/platform/products/" + ID + "/access", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+        std::string product = req.matches[1];
+        if (!valid_product_id(product)) throw bad_request("unknown product id");
+        auto denied = app.db().scalar_int("SELECT product_access_denied FROM users WHERE id = ?", {ctx.user_id});
+        if (!grants_product(ctx.scopes, product) || denied.value_or(1) != 0) {
+            send_json(res, {{"message", "当前账号未获授权使用此应用，请联系管理员单独授权。"},
+                            {"productId", product},
+                            {"authorized", false}},
+                      403);
+            return;
+        }
+        send_json(res, {{"productId", product}, {"authorized", true}});
+    });
+}
+
+}  // namespace sandbox

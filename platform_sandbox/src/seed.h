@@ -1,0 +1,39 @@
+// The deterministic demo dataset: enterprises, demo accounts and 60 days of report rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db.h"
+
+namespace sandbox {
+
+struct ReportFigures {
+    int64_t requests, fills, impressions, clicks;
+    int64_t gross_micros, margin_micros, agent_micros, fee_micros, fee_real_micros;
+};
+
+// Figures of one report row; a pure function of its key, so a date always shows the same numbers.
+ReportFigures report_figures(std::string_view date, std::string_view ad_unit, std::string_view network,
+                             std::string_view country, bool under_agent);
+
+// Days since the Unix epoch <-> "YYYY-MM-DD".
+int64_t days_from_civil(int y, unsigned m, unsigned d);
+std::string civil_from_days(int64_t days);
+bool parse_iso_date(std::string_view text, int64_t &days);
+int64_t today_days();
+std::string now_iso();  // current UTC time, "YYYY-MM-DDTHH:MM:SSZ"
+std::string iso_at(int64_t unix_seconds);
+int64_t now_seconds();
+
+inline constexpr int REPORT_DAYS = 60;
+
+// Fills an empty database (schema present) with the demo dataset; the last report day is `today`.
+// The demo accounts' password is hashed on the way in.
+void seed_database(Db &db, const std::string &demo_password, int64_t today);
+
+// The operational part of the dataset (balances, withdrawals, campaigns, alerts, keys, audit, ...).
+void seed_operations(Db &db, int64_t today);
+
+}  // namespace sandbox

@@ -1,0 +1,172 @@
+#include "server.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "cors.h"
+#include "http.h"
+#include "schema.h"
+#include "seed.h"
+#include "tokens.h"
+
+namespace sandbox {
+namespace {
+
+bool make_dir(const std::string &path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
+
+}  // namespace
+
+std::string prepare_data_dir(App &app) {
+    const std::string &dir = app.settings.data_dir;
+    // mkdir -p, each level private to the user
+    for (size_t pos = 1; pos != std::string::npos;) {
+        pos = dir.find('/', pos + 1);
+        if (!make_dir(dir.substr(0, pos))) return "cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno);
+    }
+    app.uploads_dir = dir + "/uploads";
+    if (!make_dir(app.uploads_dir)) return "cannot create " + app.uploads_dir + ": " + std::strerror(errno);
+    auto key = load_or_create_key(dir + "/signing.key");
+    if (!key.error.empty()) return key.error;
+    app.signing_key = key.key;
+    app.db_path = dir + "/sandbox.db";
+    try {
+        Db &db = app.db();
+        create_schema(db);
+        if (!db.scalar_text("SELECT value FROM meta WHERE key = 'seeded_day'")) {
+            Tx tx(db);
+            seed_database(db, app.settings.demo_password, today_days());
+            tx.commit();
+        }
+    } catch (const DbError &e) {
+        return e.what();
+    }
+    return "";
+}
+
+void reset_database(App &app) {
+    Db &db = app.db();
+    Tx tx(db);
+    for (const auto &t : data_tables()) db.run("DELETE FROM " + t);
+    seed_database(db, app.settings.demo_password, today_days());
+    tx.commit();
+    app.faults.clear();
+    app.hub.publish();
+}
+
+void build_server(httplib::Server &svr, App &app) {
+    const int threads = app.settings.threads;
+    svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    svr.set_keep_alive_max_count(10000);
+    svr.set_keep_alive_timeout(30);
+    svr.set_read_timeout(30);
+    // Avatars are the largest bodies (2 MB plus the form around them); JSON bodies have their own limit.
+    svr.set_payload_max_length(3 * 1024 * 1024);
+
+    const auto origins = app.settings.allowed_origins;
+    register_preflight(svr, origins);
+
+    App *a = &app;
+    svr.set_pre_routing_handler([a](const Req &req, Res &res) {
+        if (req.method == "OPTIONS" || req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        auto fault = a->faults.take(req.method, req.path, false);
+        if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+        if (fault->latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->latency_ms));
+        if (fault->status == 0) return httplib::Server::HandlerResponse::Unhandled;
+        json body = fault->body.is_null() ? json{{"message", "injected fault " + fault->id}} : fault->body;
+        send_json(res, body, fault->status);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    svr.set_post_routing_handler([origins](const Req &req, Res &res) { apply_cors(origins, req, res); });
+    svr.set_error_handler(httplib::Server::HandlerWithResponse([](const Req &, Res &res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        std::string message = res.status == 404   ? "no such endpoint"
+                              : res.status == 413 ? "request body too large"
+                              : res.status == 405 ? "method not allowed"
+                                                  : "request refused";
+        send_json(res, {{"message", message}}, res.status);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    svr.set_exception_handler([](const Req &, Res &res, std::exception_ptr ep) {
+        std::string what = "unknown";
+        try {
+            std::rethrow_exception(ep);
+        } catch (const std::exception &e) {
+            what = e.what();
+        } catch (...) {
+        }
+        std::cerr << "[sandbox] unhandled error: " << what << "\n";
+        send_json(res, {{"message", "internal error"}}, 500);
+    });
+
+    Router r(svr, app);
+    register_auth_routes(r);
+    register_sso_routes(r);
+    register_identity_routes(r);
+    register_notification_routes(r);
+    register_report_routes(r);
+    register_supply_routes(r);
+    register_inventory_routes(r);
+    register_mediation_routes(r);
+    register_finance_routes(r);
+    register_dsp_routes(r);
+    register_alert_routes(r);
+    register_open_routes(r);
+    register_ai_routes(r);
+    register_audit_routes(r);
+    register_sandbox_routes(r);
+}
+
+int serve(const Settings &settings) {
+    App app;
+    app.settings = settings;
+    if (std::string err = prepare_data_dir(app); !err.empty()) {
+        std::cerr << "orvane-platform-sandbox: " << err << "\n";
+        return 1;
+    }
+    // Signals are taken by a thread of our own so that stopping runs outside a signal handler.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    httplib::Server svr;
+    build_server(svr, app);
+    int port = settings.port;
+    if (port == 0) {
+        port = svr.bind_to_any_port(settings.host);
+    } else if (!svr.bind_to_port(settings.host, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        std::cerr << "orvane-platform-sandbox: cannot listen on " << settings.host << ":" << settings.port << ": "
+                  << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (app.settings.public_url.empty()) app.settings.public_url = "http://localhost:" + std::to_string(port);
+
+    std::thread signals([&] {
+        int sig = 0;
+        sigwait(&set, &sig);
+        app.hub.stop();
+        svr.stop();
+    });
+    std::cout << "orvane-platform-sandbox listening on http://" << settings.host << ":" << port << " (data dir "
+              << settings.data_dir << ")" << std::endl;
+    bool ok = svr.listen_after_bind();
+    // listen ended without a signal (an error): wake the signal thread so it can be joined
+    if (!app.hub.stopping()) {
+        app.hub.stop();
+        kill(getpid(), SIGTERM);
+    }
+    signals.join();
+    return ok ? 0 : 1;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,24 @@
+// Sign-in sessions: issuing access, refresh and identity tokens, and one-time tickets.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app.h"
+
+namespace sandbox {
+
+// Starts a session for the user and answers the token set (access_token, refresh_token, id_token,
+// expires_in, expires_at, org_id, scopes, enterprise_id).
+nlohmann::json start_session(App &app, Db &db, const std::string &user_id);
+
+// A one-time launcher ticket for company/user, valid for `ttl_s`; nullopt when there is no such user.
+inline constexpr int64_t HANDOFF_TICKET_TTL = 300;
+std::optional<std::string> mint_handoff_ticket(Db &db, const std::string &company, const std::string &username,
+                                               int64_t ttl_s = HANDOFF_TICKET_TTL);
+
+// The enterprise of a company name as users type it (its slug, or its name in any letter case).
+std::optional<nlohmann::json> find_enterprise(Db &db, const std::string &company);
+
+}  // namespace sandbox
