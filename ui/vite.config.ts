@@ -52,5 +52,10 @@ export default defineConfig({
     // The host embeds every file of the output; keep it to what the page loads.
     reportCompressedSize: false,
     chunkSizeWarningLimit: 900,
+    rolldownOptions: {
+      // The kit defines every component's class variants with tv(...) in shared chunks; the calls are
+      // pure, and saying so lets the unused components drop out of the first screen's script.
+      treeshake: { manualPureFunctions: ['tv'] },
+    },
   },
 });

@@ -1,8 +1,10 @@
-import { HeroUIProvider, ToastProvider } from '@heroui/react';
+import { HeroUIProvider } from '@heroui/react';
 import type { i18n as I18n } from 'i18next';
-import { useEffect, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { ThemeProvider } from '../../shell/theme/ThemeProvider';
+
+const ToastHost = lazy(() => import('./ToastHost'));
 
 function LoadingScreen() {
   return (
@@ -37,7 +39,9 @@ export function AppRoot({
     <I18nextProvider i18n={i18n}>
       <ThemeProvider>
         <HeroUIProvider>
-          <ToastProvider placement="top-right" toastProps={{ timeout: 3000 }} />
+          <Suspense fallback={null}>
+            <ToastHost />
+          </Suspense>
           {loaded ? children : <LoadingScreen />}
         </HeroUIProvider>
       </ThemeProvider>

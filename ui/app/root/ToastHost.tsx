@@ -1,0 +1,6 @@
+import { ToastProvider } from '@heroui/react';
+
+/** Top right, three seconds per toast. Loaded after the first screen: no toast shows at start-up. */
+export default function ToastHost() {
+  return <ToastProvider placement="top-right" toastProps={{ timeout: 3000 }} />;
+}
