@@ -53,7 +53,7 @@ std::vector<std::string> read_keys(const nlohmann::json &v, const char *name, si
 
 std::string scope_condition(const RowScope &scope, const char *col) {
     switch (scope.view) {
-        case RoleView::Platform: return "1=1";
+        case RoleView::Platform: return "?1 = ?1";  // keeps ?1 bindable in every query
         case RoleView::Agent:
             return std::string(col) + " IN (SELECT id FROM enterprises WHERE parent_id = ?1 OR id = ?1)";
         default: return std::string(col) + " = ?1";

@@ -15,7 +15,7 @@ const char *KEY_COLUMNS =
     "id, name, key_prefix AS keyPrefix, scopes, CASE WHEN revoked_at IS NOT NULL THEN 'revoked'"
     " WHEN expires_at IS NOT NULL AND expires_at <= ?9 THEN 'expired' ELSE 'active' END AS status,"
     " expires_at AS expiresAt, revoked_at AS revokedAt, created_at AS createdAt";
-const Shape HOOK_SHAPE{{"isActive"}, {"events"}, {}};
+const Shape HOOK_SHAPE{{"isActive", "hasSecret"}, {"events"}, {}};
 const char *HOOK_COLUMNS =
     "id, url, events, is_active AS isActive, secret_hash IS NOT NULL AS hasSecret, created_at AS createdAt,"
     " updated_at AS updatedAt";

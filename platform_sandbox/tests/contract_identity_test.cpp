@@ -1,0 +1,186 @@
+// Identity and avatar, the release train, notifications and their event stream.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "sandbox_process.h"
+
+using namespace sandbox_test;
+
+namespace {
+
+// Collects the data lines of an event stream on a thread of its own.
+class StreamReader {
+public:
+    StreamReader(const SandboxProcess &sb, const std::string &token) : cli_(sb.client()) {
+        thread_ = std::thread([this, token] {
+            auto r = cli_.Get((API + "/notifications/stream?access_token=" + token).c_str(),
+                              [this](const char *data, size_t len) {
+                                  std::lock_guard lock(mutex_);
+                                  text_.append(data, len);
+                                  cv_.notify_all();
+                                  return !stop_;
+                              });
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            status_ = r ? r->status : -1;
+            cv_.notify_all();
+        });
+    }
+    ~StreamReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cli_.stop();
+        thread_.join();
+    }
+    // Waits (generously) until the stream's text contains `needle`.
+    bool wait_for(const std::string &needle) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return text_.find(needle) != std::string::npos || ended_; }) &&
+               text_.find(needle) != std::string::npos;
+    }
+    bool wait_end() {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return ended_; });
+    }
+    std::string text() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    httplib::Client cli_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::string text_;
+    bool stop_ = false;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\x01');
+
+}  // namespace
+
+TEST(Identity, AvatarPresetAndUploadAreStoredAndServed) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    std::string token = token_of(cli, "lumen-games", "publisher");
+    std::string preset = "https://avatars.example/9.x/notionists/png?seed=Mia";
+    Reply saved = post(cli, API + "/users/me/avatar/preset", {{"presetUrl", preset}}, token);
+    ASSERT_EQ(saved.status, 200) << saved.text;
+    EXPECT_EQ(saved.body["avatarUrl"], preset);
+    EXPECT_EQ(get(cli, API + "/users/me", token).body["avatarUrl"], preset);
+    EXPECT_EQ(post(cli, API + "/users/me/avatar/preset", {{"presetUrl", "javascript:alert(1)"}}, token).status, 400);
+
+    httplib::Headers auth = {{"Authorization", "Bearer " + token}};
+    auto upload = cli.Post((API + "/users/me/avatar").c_str(), auth,
+                           httplib::MultipartFormDataItems{{"file", PNG, "avatar.png", "image/png"}});
+    ASSERT_TRUE(upload);
+    ASSERT_EQ(upload->status, 200) << upload->body;
+    std::string url = json::parse(upload->body)["avatarUrl"];
+    auto path = url.substr(url.find("/api/v1/"));
+    auto served = cli.Get(path.c_str());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, PNG);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
+
+    struct Case { std::string content; int status; };
+    const Case refused[] = {{std::string("GIF89a") + std::string(40, 'x'), 415},
+                            {PNG + std::string(2 * 1024 * 1024, 'x'), 413},
+                            {"", 400}};
+    for (const auto &c : refused) {
+        auto r = cli.Post((API + "/users/me/avatar").c_str(), auth,
+                          httplib::MultipartFormDataItems{{"file", c.content, "avatar.png", "image/png"}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_TRUE(json::parse(r->body, nullptr, false).contains("message"));
+    }
+    EXPECT_EQ(cli.Get((API + "/uploads/avatars/..%2f..%2fsigning.key").c_str())->status, 404);
+}
+
+TEST(Identity, ReleaseTrainOfTheStableChannel) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    Reply train = get(cli, API + "/platform/release-train/current?channel=stable", token);
+    ASSERT_EQ(train.status, 200);
+    EXPECT_TRUE(train.body["train"].is_string());
+    bool desktop = false;
+    for (const auto &c : train.body["components"])
+        if (c["component"] == "monetization" && c["componentType"] != "service") desktop = c["version"].is_string();
+    EXPECT_TRUE(desktop);
+    EXPECT_EQ(get(cli, API + "/platform/release-train/current?channel=stable").status, 401);
+    EXPECT_EQ(get(cli, API + "/platform/release-train/current?channel=nightly", token).status, 404);
+}
+
+TEST(Notifications, ListReadDeleteAndClear) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string token = token_of(cli, "lumen-games", "publisher");
+    Reply page = get(cli, API + "/notifications?limit=20", token);
+    ASSERT_EQ(page.status, 200);
+    ASSERT_EQ(page.body["data"].size(), 8u);
+    EXPECT_EQ(page.body["total"], 8);
+    int64_t unread = page.body["unread"];
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", token).body["count"], unread);
+    EXPECT_EQ(get(cli, API + "/notifications?category=finance&limit=20", token).body["data"].size(), 1u);  // by type prefix
+    EXPECT_EQ(get(cli, API + "/notifications?unread=true&limit=20", token).body["total"], unread);
+
+    std::string id;
+    for (const auto &n : page.body["data"])
+        if (n["isRead"] == false) id = n["id"];
+    EXPECT_EQ(call(cli, "PATCH", API + "/notifications/" + id + "/read", token).status, 204);
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", token).body["count"], unread - 1);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/" + id, token).status, 204);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/" + id, token).status, 404);
+    // Others' notifications do not exist for this user.
+    std::string other = get(cli, API + "/notifications?limit=1", token_of(cli, "orvane", "ops-admin")).body["data"][0]["id"];
+    EXPECT_EQ(call(cli, "PATCH", API + "/notifications/" + other + "/read", token).status, 404);
+
+    EXPECT_EQ(call(cli, "POST", API + "/notifications/read-all", token).status, 204);
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", token).body["count"], 0);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/clear?onlyRead=true", token).status, 204);
+    EXPECT_EQ(get(cli, API + "/notifications?limit=20", token).body["total"], 0);
+}
+
+TEST(Notifications, TheStreamDeliversUnreadCountsAndNewNotifications) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    StreamReader stream(sb, token);
+    ASSERT_TRUE(stream.wait_for(R"("kind":"unread")")) << stream.text();
+    Reply pushed = post(cli, "/sandbox/notifications",
+                        {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Payout batch done"},
+                         {"category", "finance"}, {"severity", "warning"}, {"data", {{"link", "/withdrawal"}}}});
+    ASSERT_EQ(pushed.status, 201) << pushed.text;
+    ASSERT_TRUE(stream.wait_for("Payout batch done")) << stream.text();
+    std::string text = stream.text();
+    EXPECT_NE(text.find(R"("kind":"notification")"), std::string::npos);
+    EXPECT_NE(text.find("\"id\":\"" + pushed.body["id"].get<std::string>() + "\""), std::string::npos);
+    // Reading everything sends the new count.
+    EXPECT_EQ(call(cli, "POST", API + "/notifications/read-all", token).status, 204);
+    EXPECT_TRUE(stream.wait_for(R"({"kind":"unread","payload":{"count":0}})")) << stream.text();
+}
+
+TEST(Notifications, AStreamNeedsAValidToken) {
+    auto cli = shared_sandbox().client();
+    EXPECT_EQ(get(cli, API + "/notifications/stream?access_token=forged").status, 401);
+    EXPECT_EQ(get(cli, API + "/notifications/stream").status, 401);
+}
+
+TEST(Faults, ADroppedStreamEndsAfterItsFirstMessage) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    ASSERT_EQ(post(cli, "/sandbox/faults", {{"path", API + "/notifications/stream"}, {"dropStream", true}, {"times", 1}}).status, 201);
+    StreamReader stream(sb, token_of(cli, "orvane", "ops-admin"));
+    EXPECT_TRUE(stream.wait_end());
+    EXPECT_NE(stream.text().find(R"("kind":"unread")"), std::string::npos);
+    EXPECT_EQ(call(cli, "DELETE", "/sandbox/faults").status, 204);
+}

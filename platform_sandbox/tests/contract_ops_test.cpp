@@ -1,0 +1,167 @@
+// Alerts, open API keys and webhooks, the yield skill, the audit trail and the test hooks.
+#include <gtest/gtest.h>
+
+#include "sandbox_process.h"
+#include "seed.h"
+
+using namespace sandbox_test;
+
+TEST(Alerts, RulesRoutesAndAScanThatNotifies) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    json rule = {{"metric", "fee_received"}, {"op", "gt"}, {"threshold", "0.5"}, {"windowSpec", "1d"}, {"channels", {"inapp", "email", "inapp"}}, {"enabled", true}};
+    Reply created = post(cli, API + "/monetization/alerts/rules", rule, publisher);
+    ASSERT_EQ(created.status, 201) << created.text;
+    EXPECT_EQ(created.body["channels"], json({"inapp", "email"}));
+    std::string id = created.body["id"];
+    rule["threshold"] = "abc";
+    EXPECT_EQ(post(cli, API + "/monetization/alerts/rules", rule, publisher).body["message"], "Threshold must be numeric");
+    rule["threshold"] = "0.25";
+    EXPECT_EQ(patch(cli, API + "/monetization/alerts/rules/" + id, rule, publisher).body["threshold"], "0.25");
+    EXPECT_EQ(patch(cli, API + "/monetization/alerts/rules/alr_platform_gross", rule, publisher).status, 404);
+    EXPECT_EQ(post(cli, API + "/monetization/alerts/rules/alr_lumen_cpm/enabled", {{"enabled", false}}, publisher).body["enabled"], false);
+
+    int64_t unread = get(cli, API + "/notifications/unread-count", publisher).body["count"];
+    Reply scan = call(cli, "POST", API + "/monetization/alerts/scan", publisher);
+    ASSERT_EQ(scan.status, 200) << scan.text;
+    EXPECT_EQ(scan.body["scanned"], 3);
+    EXPECT_EQ(scan.body["skipped"], 1);  // the disabled one
+    EXPECT_GE(scan.body["fired"].get<int64_t>(), 1);  // today's net is far above 0.25
+    EXPECT_EQ(scan.body["failed"], 0);
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", publisher).body["count"], unread + scan.body["fired"].get<int64_t>());
+
+    Reply route = put(cli, API + "/monetization/alerts/channels", {{"channel", "email"}, {"target", "ops@lumen.example"}, {"enabled", true}}, publisher);
+    ASSERT_EQ(route.status, 200) << route.text;
+    EXPECT_EQ(put(cli, API + "/monetization/alerts/channels", {{"channel", "email"}, {"target", "not-an-address"}, {"enabled", true}}, publisher).status, 400);
+    Reply routes = get(cli, API + "/monetization/alerts/channels", publisher);
+    ASSERT_EQ(routes.body.size(), 1u);  // upserted, not duplicated
+    EXPECT_EQ(routes.body[0]["target"], "ops@lumen.example");
+}
+
+TEST(OpenApi, KeysShowTheirSecretOnceAndWebhooksKeepDeliveries) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    std::map<std::string, std::string> status_by_id;
+    for (const auto &k : get(cli, API + "/monetization/open/api-keys", admin).body) status_by_id[k["id"]] = k["status"];
+    EXPECT_EQ(status_by_id["key_reporting"], "active");
+    EXPECT_EQ(status_by_id["key_legacy_bi"], "expired");
+    EXPECT_EQ(status_by_id["key_partner"], "revoked");
+
+    Reply key = post(cli, API + "/monetization/open/api-keys", {{"name", "BI"}, {"scopes", {"reports:read"}}, {"expiresAt", "2099-01-01"}}, admin);
+    ASSERT_EQ(key.status, 201) << key.text;
+    std::string secret = key.body["apiKey"];
+    EXPECT_EQ(secret.rfind(key.body["keyPrefix"].get<std::string>(), 0), 0u);
+    EXPECT_EQ(get(cli, API + "/monetization/open/api-keys", admin).text.find(secret), std::string::npos);
+    EXPECT_EQ(post(cli, API + "/monetization/open/api-keys", {{"name", "Old"}, {"expiresAt", "2001-01-01"}}, admin).status, 400);
+    EXPECT_EQ(call(cli, "DELETE", API + "/monetization/open/api-keys/" + key.body["id"].get<std::string>(), admin).status, 204);
+    for (const auto &k : get(cli, API + "/monetization/open/api-keys", admin).body) {
+        if (k["id"] == key.body["id"]) {
+            EXPECT_EQ(k["status"], "revoked");
+        }
+    }
+
+    Reply hook = post(cli, API + "/monetization/open/webhooks", {{"url", "https://hooks.example/in"}, {"events", {"withdrawal.paid"}}, {"isActive", true}, {"secret", "shh"}}, admin);
+    ASSERT_EQ(hook.status, 201) << hook.text;
+    EXPECT_EQ(hook.text.find("shh"), std::string::npos);
+    std::string hid = hook.body["id"];
+    EXPECT_EQ(patch(cli, API + "/monetization/open/webhooks/" + hid, {{"isActive", false}}, admin).body["isActive"], false);
+    EXPECT_EQ(post(cli, API + "/monetization/open/webhooks", {{"url", "file:///etc/passwd"}, {"events", {"x"}}}, admin).status, 400);
+    EXPECT_EQ(get(cli, API + "/monetization/open/webhooks/whk_finance/deliveries?limit=2", admin).body.size(), 2u);
+    EXPECT_EQ(get(cli, API + "/monetization/open/webhooks/whk_finance/deliveries", admin).body.size(), 4u);
+    EXPECT_EQ(call(cli, "DELETE", API + "/monetization/open/webhooks/" + hid, admin).status, 204);
+    EXPECT_EQ(get(cli, API + "/monetization/open/webhooks/" + hid + "/deliveries", admin).status, 404);
+}
+
+TEST(Ai, ADryRunRecordsProposalsWithoutApprovals) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    size_t before = get(cli, API + "/monetization/ai-skill/placement-proposals?limit=50", admin).body.size();
+    std::string to = sandbox::civil_from_days(sandbox::today_days());
+    std::string from = sandbox::civil_from_days(sandbox::today_days() - 29);
+    json body = {{"ad_unit_ids", {"unit_1", "unit_2", "unit_3", "unit_4", "unit_5", "unit_6", "unit_7", "unit_8"}},
+                 {"from", from}, {"to", to}, {"approver_employee_id", "emp_9"}, {"dry_run", true}};
+    Reply run = post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin);
+    ASSERT_EQ(run.status, 200) << run.text;
+    EXPECT_EQ(run.body["status"], "dry_run");
+    EXPECT_EQ(run.body["created"], 0);
+    ASSERT_TRUE(run.body["proposals"].is_array());
+    ASSERT_FALSE(run.body["proposals"].empty());
+    for (const auto &p : run.body["proposals"]) {
+        EXPECT_NE(p["fromNetwork"], p["toNetwork"]);
+        EXPECT_GT(p["expectedLiftPct"].get<double>(), 0.0);
+    }
+    EXPECT_EQ(get(cli, API + "/monetization/ai-skill/placement-proposals?limit=50", admin).body.size(), before + run.body["proposals"].size());
+    body["dry_run"] = false;
+    body.erase("approver_employee_id");
+    EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 400);
+    body["ad_unit_ids"] = {"unit_404"};
+    body["approver_employee_id"] = "emp_9";
+    EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 400);
+}
+
+TEST(Audit, PagesFiltersAndCsvExport) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    Reply all = get(cli, API + "/audit-logs/unified?limit=5", admin);
+    ASSERT_EQ(all.status, 200);
+    EXPECT_EQ(all.body["data"].size(), 5u);
+    int64_t total = all.body["total"];
+    EXPECT_EQ(total, 42);
+    std::set<std::string> sources;
+    Reply hundred = get(cli, API + "/audit-logs/unified?limit=100", admin);
+    for (const auto &e : hundred.body["data"]) sources.insert(e["source"].get<std::string>());
+    EXPECT_EQ(sources, (std::set<std::string>{"enterprise", "openclaw-runtime", "chatwoot", "logto"}));
+    Reply logto = get(cli, API + "/audit-logs/unified?limit=100&source=logto", admin);
+    EXPECT_EQ(logto.body["total"], 9);
+    for (const auto &e : logto.body["data"]) EXPECT_EQ(e["source"], "logto");
+    Reply page2 = get(cli, API + "/audit-logs/unified?limit=5&offset=5", admin);
+    EXPECT_NE(page2.body["data"][0]["id"], all.body["data"][0]["id"]);
+    std::string today = sandbox::civil_from_days(sandbox::today_days());
+    EXPECT_EQ(get(cli, API + "/audit-logs/unified?limit=100&startDate=" + today + "&endDate=" + today, admin).body["total"], 0);
+
+    Reply csv = get(cli, API + "/audit-logs/unified/export?limit=10000&source=chatwoot", admin);
+    ASSERT_EQ(csv.status, 200);
+    EXPECT_EQ(csv.text.rfind("id,occurredAt,source,action,resourceType,resourceId,actorEmail,actorUserId\n", 0), 0u);
+    EXPECT_EQ(std::count(csv.text.begin(), csv.text.end(), '\n'), 1 + 6);
+    EXPECT_EQ(get(cli, API + "/audit-logs/unified/export?limit=10001", admin).status, 400);
+}
+
+TEST(Hooks, FaultsAreInjectedCountedAndCleared) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    Reply fault = post(cli, "/sandbox/faults", {{"method", "GET"}, {"path", API + "/monetization/networks"}, {"status", 503},
+                                                {"body", {{"message", "maintenance"}}}, {"times", 1}});
+    ASSERT_EQ(fault.status, 201) << fault.text;
+    Reply failed = get(cli, API + "/monetization/networks", token);
+    EXPECT_EQ(failed.status, 503);
+    EXPECT_EQ(failed.body["message"], "maintenance");
+    EXPECT_EQ(get(cli, API + "/monetization/networks", token).status, 200);  // used up
+    ASSERT_EQ(post(cli, "/sandbox/faults", {{"path", API + "/monetization/*"}, {"latencyMs", 1}}).status, 201);
+    EXPECT_EQ(get(cli, "/sandbox/faults").body.size(), 1u);
+    EXPECT_EQ(get(cli, API + "/monetization/networks", token).status, 200);
+    EXPECT_EQ(call(cli, "DELETE", "/sandbox/faults").status, 204);
+    EXPECT_TRUE(get(cli, "/sandbox/faults").body.empty());
+    EXPECT_EQ(post(cli, "/sandbox/faults", {{"path", "/x"}}).status, 400);
+}
+
+TEST(Hooks, ResetRestoresTheSeedAndEndsSessions) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "brightcart", "buyer");
+    ASSERT_EQ(post(cli, API + "/monetization/dsp/campaigns", {{"name", "Temp"}, {"bid", "1"}}, token).status, 201);
+    reset(cli);
+    EXPECT_EQ(get(cli, API + "/users/me", token).status, 401);
+    EXPECT_EQ(get(cli, API + "/monetization/dsp/campaigns?limit=50", token_of(cli, "brightcart", "buyer")).body.size(), 3u);
+    Reply ticket = post(cli, "/sandbox/handoff-tickets", {{"company", "orvane"}, {"username", "ops-admin"}});
+    ASSERT_EQ(ticket.status, 201);
+    EXPECT_EQ(post(cli, API + "/auth/launcher-handoff", {{"ticket", ticket.body["ticket"]}}).status, 200);
+    ASSERT_EQ(put(cli, "/sandbox/release-train", {{"component", "monetization"}, {"version", "9.9.9"}, {"enforcement", "forced"}}, "").status, 204);
+    Reply train = get(cli, API + "/platform/release-train/current?channel=stable", token_of(cli, "orvane", "ops-admin"));
+    bool updated = false;
+    for (const auto &c : train.body["components"]) updated = updated || (c["component"] == "monetization" && c["version"] == "9.9.9");
+    EXPECT_TRUE(updated);
+    reset(cli);
+}

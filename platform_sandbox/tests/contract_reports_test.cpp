@@ -1,0 +1,162 @@
+// Report queries with role projection, and the saved report views and export field sets.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "sandbox_process.h"
+#include "seed.h"
+
+using namespace sandbox_test;
+
+namespace {
+
+json query_body(std::vector<std::string> groups, std::vector<std::string> metrics, int limit, bool compare = false,
+                const char *basis = "estimated") {
+    std::string to = sandbox::civil_from_days(sandbox::today_days());
+    std::string from = sandbox::civil_from_days(sandbox::today_days() - 29);
+    json b = {{"groupByList", groups}, {"metrics", metrics}, {"dateRange", {{"from", from}, {"to", to}}},
+              {"revenueBasis", basis}, {"limit", limit}};
+    if (compare) b["dateCompare"] = "prev_period";
+    return b;
+}
+
+}  // namespace
+
+TEST(Reports, QueryAnswersTheShapeTheConsoleReads) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    Reply r = post(cli, API + "/monetization/reports/query",
+                   query_body({"date", "network"}, {"gross_revenue", "fee_received", "cpm"}, 50, true), token);
+    ASSERT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.body["projection"]["view"], "platform");
+    EXPECT_TRUE(r.body["projection"]["columns"].is_array());
+    EXPECT_EQ(r.body["query"]["groupByList"], json({"date", "network"}));
+    EXPECT_EQ(r.body["query"]["metrics"], json({"gross_revenue", "fee_received", "cpm"}));
+    EXPECT_EQ(r.body["query"]["dateCompare"], "prev_period");
+    EXPECT_EQ(r.body["query"]["revenueBasis"], "estimated");
+    const json &rows = r.body["rows"];
+    ASSERT_EQ(rows.size(), 50u);
+    std::string last_date;
+    for (const auto &row : rows) {
+        EXPECT_GE(row["date"].get<std::string>(), last_date);  // days in order
+        last_date = row["date"];
+        for (const char *m : {"gross_revenue", "fee_received", "cpm"}) {
+            ASSERT_TRUE(row[m].is_string()) << m;  // money travels as decimal strings
+            EXPECT_TRUE(row.contains(std::string(m) + "_prev"));
+            EXPECT_TRUE(row.contains(std::string(m) + "_delta_rate"));
+        }
+        EXPECT_LT(std::stod(row["fee_received"].get<std::string>()), std::stod(row["gross_revenue"].get<std::string>()));
+    }
+}
+
+TEST(Reports, SettledFiguresAreAtMostTheEstimate) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "lumen-games", "publisher");
+    auto total = [&](const char *basis) {
+        Reply r = post(cli, API + "/monetization/reports/query", query_body({}, {"fee_received", "rate_real"}, 1, false, basis), token);
+        EXPECT_EQ(r.status, 200) << r.text;
+        return r.body["rows"][0];
+    };
+    json estimated = total("estimated");
+    json settled = total("settled");
+    EXPECT_LT(std::stod(settled["fee_received"].get<std::string>()), std::stod(estimated["fee_received"].get<std::string>()));
+    EXPECT_GT(settled["rate_real"].get<double>(), 90.0);
+    EXPECT_LE(settled["rate_real"].get<double>(), 100.0);
+}
+
+TEST(Reports, EachViewSeesOnlyItsOwnProjection) {
+    auto cli = shared_sandbox().client();
+    struct Case { const char *company, *user; std::set<std::string> merchants; bool sees_gross; };
+    const Case cases[] = {
+        {"orvane", "ops-admin", {"lumen-games", "pixel-forge", "bluewave-news", "sso-only"}, true},
+        {"northstar-agency", "agent-lead", {"lumen-games", "pixel-forge"}, false},
+    };
+    for (const auto &c : cases) {
+        Reply r = post(cli, API + "/monetization/reports/query",
+                       query_body({"downstream_merchant"}, {"gross_revenue", "platform_margin", "fee_received"}, 50),
+                       token_of(cli, c.company, c.user));
+        ASSERT_EQ(r.status, 200) << r.text;
+        std::set<std::string> seen;
+        for (const auto &row : r.body["rows"]) seen.insert(row["downstream_merchant"].get<std::string>());
+        EXPECT_EQ(seen, c.merchants) << c.user;
+        bool gross = std::find(r.body["query"]["metrics"].begin(), r.body["query"]["metrics"].end(), "gross_revenue") !=
+                     r.body["query"]["metrics"].end();
+        EXPECT_EQ(gross, c.sees_gross) << c.user;
+        for (const auto &row : r.body["rows"]) EXPECT_EQ(row.contains("platform_margin"), c.sees_gross);
+    }
+    // A merchant cannot group by other merchants and sees only its own ad units.
+    Reply merchant = post(cli, API + "/monetization/reports/query",
+                          query_body({"downstream_merchant", "ad_unit_id"}, {"gross_revenue", "fee_received"}, 100),
+                          token_of(cli, "lumen-games", "publisher"));
+    ASSERT_EQ(merchant.status, 200);
+    EXPECT_EQ(merchant.body["query"]["groupByList"], json({"ad_unit_id"}));
+    EXPECT_EQ(merchant.body["query"]["metrics"], json({"fee_received"}));
+    std::set<std::string> units;
+    for (const auto &row : merchant.body["rows"]) units.insert(row["ad_unit_id"].get<std::string>());
+    EXPECT_EQ(units, (std::set<std::string>{"unit_1", "unit_2", "unit_3", "unit_4"}));
+}
+
+TEST(Reports, TheSameDayAlwaysShowsTheSameFigures) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    json body = query_body({"date", "ad_unit_id", "country"}, {"quantity_request", "gross_revenue"}, 200);
+    Reply before = post(cli, API + "/monetization/reports/query", body, token);
+    reset(cli);
+    token = token_of(cli, "orvane", "ops-admin");
+    Reply after = post(cli, API + "/monetization/reports/query", body, token);
+    ASSERT_EQ(before.status, 200);
+    EXPECT_EQ(before.body["rows"], after.body["rows"]);
+}
+
+TEST(Templates, SavedViewsAndFieldSetsBelongToTheirUser) {
+    auto cli = shared_sandbox().client();
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    Reply view = post(cli, API + "/monetization/report-templates",
+                      {{"name", "Weekly"}, {"pageCode", "revenue_detail"},
+                       {"filters", {{"group_by_list", {"date"}}, {"metrics", {"fee_received"}}, {"revenueBasis", "settled"}}}},
+                      publisher);
+    ASSERT_EQ(view.status, 201) << view.text;
+    std::string id = view.body["id"];
+    Reply mine = get(cli, API + "/monetization/report-templates?page_code=revenue_detail", publisher);
+    ASSERT_EQ(mine.body.size(), 1u);
+    EXPECT_EQ(mine.body[0]["filters"]["groupByList"], json({"date"}));
+    EXPECT_EQ(get(cli, API + "/monetization/report-templates/" + id, publisher).status, 200);
+    EXPECT_EQ(get(cli, API + "/monetization/report-templates/" + id, admin).status, 404);
+    EXPECT_EQ(get(cli, API + "/monetization/report-templates?user_id=usr_ops_admin", publisher).status, 403);
+    Reply renamed = patch(cli, API + "/monetization/report-templates/" + id, {{"name", "Weekly net"}}, publisher);
+    EXPECT_EQ(renamed.body["name"], "Weekly net");
+    EXPECT_EQ(call(cli, "DELETE", API + "/monetization/report-templates/" + id, admin).status, 404);
+    EXPECT_EQ(call(cli, "DELETE", API + "/monetization/report-templates/" + id, publisher).status, 204);
+    EXPECT_EQ(post(cli, API + "/monetization/report-templates",
+                   {{"name", "x"}, {"pageCode", "revenue_detail"}, {"filters", {{"groupByList", json::array()}, {"metrics", {"cpm"}}}}},
+                   publisher).status, 400);
+
+    Reply set = post(cli, API + "/monetization/column-templates",
+                     {{"pageCode", "revenue_detail"}, {"columns", {{{"key", "date"}, {"order", 1}}, {{"key", "cpm"}, {"order", 2}}}}},
+                     publisher);
+    ASSERT_EQ(set.status, 201) << set.text;
+    Reply sets = get(cli, API + "/monetization/column-templates?page_code=revenue_detail", publisher);
+    ASSERT_EQ(sets.body.size(), 1u);
+    EXPECT_EQ(sets.body[0]["columns"][1]["key"], "cpm");
+    EXPECT_EQ(patch(cli, API + "/monetization/column-templates/" + set.body["id"].get<std::string>(), {{"columns", {"date"}}},
+                    publisher).body["columns"].size(), 1u);
+    EXPECT_EQ(call(cli, "DELETE", API + "/monetization/column-templates/" + set.body["id"].get<std::string>(), publisher).status, 204);
+}
+
+TEST(Reports, TheOtherReportReadsAnswer) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    for (const char *path : {"/monetization/reports/funnel", "/monetization/reports/sdk-versions", "/monetization/reports/drilldown",
+                             "/monetization/revenue", "/monetization/dictionaries", "/monetization/settlements/monthly-board",
+                             "/monetization/networks/admob/meta"}) {
+        Reply r = get(cli, API + path, token);
+        EXPECT_EQ(r.status, 200) << path << " " << r.text;
+        EXPECT_FALSE(r.body.is_null()) << path;
+    }
+    std::string day = sandbox::civil_from_days(sandbox::today_days() - 3);
+    Reply revenue = get(cli, API + "/monetization/revenue?date=" + day, token);
+    ASSERT_FALSE(revenue.body.empty());
+    for (const auto &row : revenue.body) EXPECT_EQ(row["date"], day);
+    EXPECT_EQ(get(cli, API + "/monetization/revenue?date=2026-02-30", token).status, 400);
+}

@@ -1,0 +1,134 @@
+#include "sandbox_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "tokens.h"
+
+namespace sandbox_test {
+
+SandboxProcess::SandboxProcess(std::vector<std::string> extra_args) {
+    char tmpl[] = "/tmp/orvane-sandbox-test-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    data_dir_ = std::string(tmpl) + "/data";
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> args = {ORVANE_SANDBOX_BINARY, "--port", "0", "--data-dir", data_dir_};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char *> argv;
+        for (auto &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    // Wait for "listening on http://127.0.0.1:PORT"; a seeded start is quick, but allow for a loaded
+    // machine and sanitizer builds.
+    std::string seen;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        char buf[256];
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+        auto at = seen.find("http://127.0.0.1:");
+        if (at != std::string::npos && seen.find(' ', at) != std::string::npos) {
+            port_ = std::atoi(seen.c_str() + at + 17);
+            break;
+        }
+    }
+    close(out[0]);
+    if (port_ <= 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("sandbox did not start; output: " + seen);
+    }
+}
+
+SandboxProcess::~SandboxProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(data_dir_).parent_path(), ec);
+}
+
+httplib::Client SandboxProcess::client() const {
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_connection_timeout(30);
+    cli.set_read_timeout(60);
+    return cli;
+}
+
+SandboxProcess &shared_sandbox() {
+    static SandboxProcess process;
+    return process;
+}
+
+Reply call(httplib::Client &cli, const std::string &method, const std::string &path, const std::string &token,
+           const json *body, const httplib::Headers &extra) {
+    httplib::Headers headers = extra;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    std::string payload = body ? body->dump() : "";
+    httplib::Result r{nullptr, httplib::Error::Unknown};
+    if (method == "GET") r = cli.Get(path, headers);
+    else if (method == "DELETE") r = cli.Delete(path, headers);
+    else if (method == "POST") r = cli.Post(path, headers, payload, body ? "application/json" : "");
+    else if (method == "PUT") r = cli.Put(path, headers, payload, "application/json");
+    else if (method == "PATCH") r = cli.Patch(path, headers, payload, "application/json");
+    if (!r) throw std::runtime_error(method + " " + path + " failed: " + httplib::to_string(r.error()));
+    Reply reply;
+    reply.status = r->status;
+    reply.text = r->body;
+    reply.headers = r->headers;
+    reply.body = json::parse(r->body, nullptr, false);
+    if (reply.body.is_discarded()) reply.body = nullptr;
+    return reply;
+}
+
+json login(httplib::Client &cli, const std::string &company, const std::string &user) {
+    Reply r = post(cli, API + "/auth/headless-login",
+                   {{"companyName", company}, {"username", user}, {"password", "orvane-demo"}, {"productId", "monetization"}});
+    if (r.status != 200) throw std::runtime_error("login " + company + "/" + user + " failed: " + r.text);
+    return r.body;
+}
+
+std::string token_of(httplib::Client &cli, const std::string &company, const std::string &user) {
+    return login(cli, company, user)["access_token"].get<std::string>();
+}
+
+json claims_of(const std::string &token) {
+    auto first = token.find('.');
+    auto second = token.find('.', first + 1);
+    auto payload = sandbox::base64url_decode(token.substr(first + 1, second - first - 1));
+    return payload ? json::parse(*payload) : json(nullptr);
+}
+
+void reset(httplib::Client &cli) {
+    Reply r = post(cli, "/sandbox/reset", json::object());
+    if (r.status != 200) throw std::runtime_error("reset failed: " + r.text);
+}
+
+}  // namespace sandbox_test
