@@ -143,13 +143,15 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
         select += expr + ", ";
         group += (i ? ", " : "") + expr;
     }
+    // Names of ad units and merchants are joined in only when a grouping shows them.
+    auto grouped_by = [&](const char *d) { return std::find(q.group_by.begin(), q.group_by.end(), d) != q.group_by.end(); };
+    const std::string joins = std::string(grouped_by("ad_unit") ? " JOIN ad_units u ON u.id = r.ad_unit_id" : "") +
+                              (grouped_by("downstream_merchant") ? " JOIN enterprises e ON e.id = r.merchant_id" : "");
     const std::string sql = "SELECT " + select +
                             "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
-                            " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros)"
-                            " FROM report_rows r JOIN ad_units u ON u.id = r.ad_unit_id"
-                            " JOIN enterprises e ON e.id = r.merchant_id WHERE " +
-                            scope_condition(scope, "r.merchant_id") + " AND r.date BETWEEN ?2 AND ?3" +
-                            (group.empty() ? "" : " GROUP BY " + group);
+                            " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros) FROM report_rows r" +
+                            joins + " WHERE " + scope_condition(scope, "r.merchant_id") +
+                            " AND r.date BETWEEN ?2 AND ?3" + (group.empty() ? "" : " GROUP BY " + group);
     const size_t ndims = q.group_by.size();
     auto fetch = [&](int64_t from, int64_t to) {
         std::vector<std::pair<std::vector<std::string>, ReportSums>> out;
