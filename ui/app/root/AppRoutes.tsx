@@ -1,21 +1,59 @@
 import { lazy, Suspense } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
+import { AuthProvider, FullScreenSpinner } from '../../auth/AuthProvider';
+import { HostLaunchListener } from './HostLaunchListener';
 
-const FoundationHome = lazy(() => import('./FoundationHome'));
+const SsoResultRoute = lazy(() => import('./SsoResultRoute'));
+const ConsoleGate = lazy(() => import('./ConsoleGate'));
+const ConsolePage = lazy(() => import('./ConsolePage'));
 // Development only: the condition is constant in a production build, so the preview and its
 // imports are left out of the shipped bundle.
 const BlocksPreview = import.meta.env.DEV ? lazy(() => import('../dev/BlocksPreview')) : null;
 
+export const CONSOLE_PATHS = [
+  'report',
+  'networks',
+  'accounts',
+  'media-apps',
+  'ad-spaces',
+  'ad-units',
+  'downline',
+  'agent-relations',
+  'commission-rules',
+  'settlements',
+  'withdrawal',
+  'reconcile',
+  'alerts',
+  'settings',
+  'campaigns',
+  'creatives',
+  'prepay',
+  'mediation',
+  'open-api',
+  'ai-copilot',
+  'audit-trail',
+  'yield-proposals',
+] as const;
+
 export function AppRoutes() {
   return (
     <BrowserRouter>
-      <Suspense fallback={null}>
-        <Routes>
-          <Route path="/" element={<FoundationHome />} />
-          {BlocksPreview ? <Route path="/dev/blocks" element={<BlocksPreview />} /> : null}
-          <Route path="*" element={<Navigate to="/" replace />} />
-        </Routes>
-      </Suspense>
+      <AuthProvider>
+        <HostLaunchListener />
+        <Suspense fallback={<FullScreenSpinner />}>
+          <Routes>
+            <Route path="/sso/result" element={<SsoResultRoute />} />
+            {BlocksPreview ? <Route path="/dev/blocks" element={<BlocksPreview />} /> : null}
+            <Route path="/" element={<ConsoleGate />}>
+              <Route index element={<ConsolePage />} />
+              {CONSOLE_PATHS.map((path) => (
+                <Route key={path} path={path} element={<ConsolePage />} />
+              ))}
+              <Route path="*" element={<Navigate to="/" replace />} />
+            </Route>
+          </Routes>
+        </Suspense>
+      </AuthProvider>
     </BrowserRouter>
   );
 }

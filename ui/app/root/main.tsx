@@ -1,12 +1,24 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../assets/styles.css';
+import { ProductAccessGate } from '../../auth/ProductAccessGate';
+import { setDefaultProductId } from '../../auth/productAccess';
+import { RemountOnUserChange } from '../../auth/RemountOnUserChange';
+import { getScopes, getTokenClaims, getValidTokens } from '../../auth/tokenStore';
 import { applyProductTheme } from '../../shell/theme/productTheme';
+import { setScopeSource } from '../access/access';
 import { createI18n } from '../i18n/i18n';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
 
+// Boot, before anything is drawn: the product id for sign-in, the product theme, the scope source.
+setDefaultProductId('monetization');
 applyProductTheme('monetization');
+setScopeSource(() => ({
+  hasValidToken: getValidTokens() !== null,
+  scopes: getScopes(),
+  claims: getTokenClaims(),
+}));
 
 if (import.meta.env.DEV) {
   // Development only: ?lang= and ?theme= preset the stored choices before the first render, so a
@@ -24,9 +36,13 @@ const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <AppRoot i18n={instance} ready={ready}>
-        <AppRoutes />
-      </AppRoot>
+      <ProductAccessGate productId="monetization">
+        <RemountOnUserChange>
+          <AppRoot i18n={instance} ready={ready}>
+            <AppRoutes />
+          </AppRoot>
+        </RemountOnUserChange>
+      </ProductAccessGate>
     </StrictMode>,
   );
 }

@@ -1,0 +1,199 @@
+// Helpers for the sign-in end-to-end tests: the real desktop program (with the built UI), a private
+// stand-in platform server on the port the UI was built for, and sign-in steps through the page.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { By, until } from 'selenium-webdriver';
+
+import { paths, waitFor } from './harness.js';
+
+// The UI's API base is fixed when it is built; the tests' server must listen where the UI looks.
+export const API_PORT = 4200;
+export const API_BASE = `http://localhost:${API_PORT}/api/v1`;
+export const DEMO_PASSWORD = 'e2e-demo-password';
+
+const buildDir = paths.buildDir ?? '';
+export const programs = {
+  // The program with the real UI embedded (the harness's default program carries a stand-in page).
+  real: process.env.ORVANE_E2E_REAL_PROGRAM ?? path.join(buildDir, 'host', 'orvane_monetization'),
+  sandbox: process.env.ORVANE_E2E_SANDBOX ?? path.join(buildDir, 'platform_sandbox', 'orvane-platform-sandbox'),
+  sessionTool: paths.sessionTool ?? path.join(buildDir, 'session', 'orvane-session'),
+};
+
+export const ACCOUNTS = {
+  platform: { company: 'orvane', username: 'ops-admin', view: 'platform' },
+  agent: { company: 'northstar-agency', username: 'agent-lead', view: 'agent' },
+  merchant: { company: 'lumen-games', username: 'publisher', view: 'merchant' },
+  advertiser: { company: 'brightcart', username: 'buyer', view: 'advertiser' },
+  pixel: { company: 'pixel-forge', username: 'owner', view: 'merchant' },
+  noAccess: { company: 'lumen-games', username: 'no-access' },
+  accessDenied: { company: 'lumen-games', username: 'access-denied' },
+};
+
+function portAnswers(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port });
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// Starts the stand-in server on API_PORT with a private data directory. Fails clearly when the port
+// belongs to something this test did not start.
+export async function startSandbox(stage, { accessTokenTtl, extraArgs = [] } = {}) {
+  assert.ok(fs.existsSync(programs.sandbox), `no stand-in server at ${programs.sandbox}`);
+  if (await portAnswers(API_PORT)) {
+    throw new Error(`port ${API_PORT} is already taken by a process this test did not start; ` +
+      'stop it (the UI under test is built to reach the platform there)');
+  }
+  const dataDir = path.join(stage.root, 'sandbox');
+  fs.mkdirSync(dataDir, { recursive: true });
+  const args = ['--port', String(API_PORT), '--data-dir', dataDir, ...extraArgs];
+  if (accessTokenTtl) args.push('--access-token-ttl', String(accessTokenTtl));
+  const child = stage.spawn(programs.sandbox, args, {
+    env: { ...stage.env(), ORVANE_SANDBOX_DEMO_PASSWORD: DEMO_PASSWORD },
+  });
+  await waitFor(async () => {
+    if (child.exitCode !== null) throw new Error(`stand-in server exited: ${child.output}`);
+    const res = await fetch(`${API_BASE}/auth/sso/enforce-status?company=orvane`);
+    return res.ok;
+  }, { timeout: 60000, what: 'the stand-in server to answer' });
+  const server = {
+    child,
+    dataDir,
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill('SIGTERM');
+      await waitFor(() => child.exitCode !== null || child.signalCode !== null, { timeout: 20000, what: 'the server to stop' });
+      await waitFor(async () => !(await portAnswers(API_PORT)), { timeout: 20000, what: `port ${API_PORT} to close` });
+    },
+    async restart() {
+      return startSandbox(stage, { accessTokenTtl, extraArgs });
+    },
+    async handoffTicket(company, user) {
+      const r = await stage.run(programs.sandbox, ['handoff-ticket', '--company', company, '--user', user, '--data-dir', dataDir]);
+      assert.equal(r.status, 0, r.output);
+      return r.output.trim();
+    },
+  };
+  return server;
+}
+
+// Signs in at the platform directly (as another product would); answers the raw token answer.
+export async function platformLogin({ company, username }, password = DEMO_PASSWORD) {
+  const res = await fetch(`${API_BASE}/auth/headless-login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ companyName: company, username, password, productId: 'monetization' }),
+  });
+  assert.equal(res.status, 200, await res.clone().text());
+  return res.json();
+}
+
+export function sessionPaths(stage) {
+  const dir = stage.dirs.session;
+  return {
+    file: path.join(dir, 'orvane-session.json'),
+    marker: path.join(dir, 'orvane-session.logout'),
+    audit: path.join(dir, 'orvane-session.audit.jsonl'),
+  };
+}
+
+export function readSession(stage) {
+  try {
+    return JSON.parse(fs.readFileSync(sessionPaths(stage).file, 'utf8'));
+  } catch {
+    return null;
+  }
+}
+
+export async function sessionTool(stage, args, input) {
+  return stage.run(programs.sessionTool, args, { input });
+}
+
+// The user key the UI derives: the access token's subject, a colon, the organisation.
+export function userKeyOf(accessToken, orgId) {
+  const payload = JSON.parse(Buffer.from(accessToken.split('.')[1], 'base64url').toString('utf8'));
+  return `${payload.sub}:${orgId}`;
+}
+
+export async function startRealProgram(stage, args = []) {
+  return stage.startProgram({ program: programs.real, args });
+}
+
+export const css = (selector) => By.css(selector);
+
+export async function exists(driver, selector) {
+  return (await driver.findElements(By.css(selector))).length > 0;
+}
+
+export async function text(driver, selector) {
+  return driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', selector);
+}
+
+export async function bodyText(driver) {
+  return driver.executeScript('return document.body ? document.body.innerText : ""');
+}
+
+export async function waitForText(driver, wanted, what, timeout = 30000) {
+  return waitFor(async () => (await bodyText(driver)).includes(wanted), { timeout, what: what ?? `the text "${wanted}"` });
+}
+
+export async function waitForLoginScreen(driver, timeout = 60000) {
+  await waitFor(() => exists(driver, '[data-testid="login-submit"]'), { timeout, what: 'the sign-in screen' });
+}
+
+export async function waitForConsole(driver, timeout = 60000) {
+  await waitFor(() => exists(driver, '[data-testid="monetization-page-shell"]'), { timeout, what: 'the console frame' });
+}
+
+async function setField(driver, name, value) {
+  const field = await driver.findElement(By.css(`input[name="${name}"]`));
+  await field.clear();
+  if (value) await field.sendKeys(value);
+}
+
+// Fills the sign-in form and submits it; answers once the submit has run (the save offer is
+// declined when it shows).
+export async function submitSignIn(driver, { company, username }, password = DEMO_PASSWORD) {
+  await waitForLoginScreen(driver);
+  await setField(driver, 'company', company);
+  await setField(driver, 'username', username);
+  await setField(driver, 'password', password);
+  await driver.findElement(By.css('[data-testid="login-submit"]')).click();
+}
+
+export async function dismissSaveOffer(driver, timeout = 30000) {
+  await driver.wait(until.alertIsPresent(), timeout);
+  const alert = await driver.switchTo().alert();
+  const prompt = await alert.getText();
+  await alert.dismiss();
+  return prompt;
+}
+
+export async function signIn(driver, account, password = DEMO_PASSWORD) {
+  await submitSignIn(driver, account, password);
+  const prompt = await dismissSaveOffer(driver);
+  assert.equal(prompt, '是否保存密码到本设备？');
+  await waitForConsole(driver);
+}
+
+export async function roleView(driver) {
+  return driver.executeScript(
+    'const e = document.querySelector("[data-testid=monetization-page-shell]"); return e ? e.getAttribute("data-role-view") : null;');
+}
+
+export async function railGroups(driver) {
+  return driver.executeScript('return [...document.querySelectorAll("[data-nav-group]")].map((e) => e.getAttribute("data-nav-group"))');
+}
+
+export async function crumbs(driver) {
+  return driver.executeScript('return [...document.querySelectorAll("[data-testid=breadcrumbs] li")].map((e) => e.textContent.trim())');
+}
+
+export async function saveScreenshot(driver, file) {
+  const png = await driver.takeScreenshot();
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, Buffer.from(png, 'base64'));
+}

@@ -1,0 +1,22 @@
+// Every console path: the frame for a signed-in user, the sign-in screen otherwise.
+import { lazy, Suspense } from 'react';
+import { Outlet } from 'react-router';
+import { FullScreenSpinner, RequireAuth } from '../../auth/AuthProvider';
+import { DomTranslator } from '../i18n/DomTranslator';
+
+const ConsoleFrame = lazy(() => import('./ConsoleFrame'));
+const LoginScreen = lazy(() => import('./LoginScreen'));
+
+export default function ConsoleGate() {
+  return (
+    <Suspense fallback={<FullScreenSpinner />}>
+      <RequireAuth fallback={<LoginScreen />}>
+        <DomTranslator>
+          <ConsoleFrame>
+            <Outlet />
+          </ConsoleFrame>
+        </DomTranslator>
+      </RequireAuth>
+    </Suspense>
+  );
+}

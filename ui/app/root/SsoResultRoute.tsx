@@ -1,0 +1,25 @@
+// The console's "/sso/result": commits the exchanged tokens through the shared session.
+import { useNavigate } from 'react-router';
+import { useAuth } from '../../auth/AuthProvider';
+import { storeLoginTokens } from '../../auth/hostSession';
+import { tokensOfAnswer } from '../../auth/passwordLogin';
+import { SsoResultPage } from '../../auth/SsoResultPage';
+import { DEFAULT_API_BASE } from '../api/config';
+
+export default function SsoResultRoute() {
+  const navigate = useNavigate();
+  const auth = useAuth();
+  return (
+    <SsoResultPage
+      apiBase={DEFAULT_API_BASE}
+      orgSelectPath="/"
+      onNavigate={(path, { replace }) => navigate(path, { replace })}
+      onTokenReceived={(answer) => {
+        const email = typeof answer.email === 'string' ? answer.email : null;
+        const stored = storeLoginTokens(tokensOfAnswer(answer), email);
+        auth.sync();
+        return stored;
+      }}
+    />
+  );
+}

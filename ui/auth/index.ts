@@ -1,0 +1,12 @@
+export * from './tokenStore';
+export * from './hostSession';
+export * from './renewal';
+export * from './productAccess';
+export * from './passwordLogin';
+export * from './sso';
+export { AuthProvider, useAuth, RequireAuth, FullScreenSpinner, type AuthValue } from './AuthProvider';
+export { RemountOnUserChange } from './RemountOnUserChange';
+export { ProductAccessGate } from './ProductAccessGate';
+export { LoginPage, type LoginPageProps } from './LoginPage';
+export { SsoResultPage } from './SsoResultPage';
+export { LOGIN_TEXTS } from './loginTexts';

@@ -1,0 +1,397 @@
+// The product frame around every signed-in screen: icon rail with flyouts, top bar with breadcrumbs,
+// avatar menu, and the scrolling content area.
+import { ChevronRight, type LucideIcon } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useLocation, useNavigate } from 'react-router';
+import {
+  activeGroupOf,
+  breadcrumbsOf,
+  FLYOUT_CLOSE_DELAY_MS,
+  FLYOUT_OPEN_DELAY_MS,
+  FLYOUT_WIDTH,
+  flyoutPosition,
+  matchesNavPath,
+  type FlyoutAnchor,
+  type FrameGroup,
+} from './frameModel';
+
+export interface FrameNavItem {
+  path: string;
+  labelKey: string;
+  icon: LucideIcon;
+  requiredScopes?: readonly string[];
+}
+
+export interface FrameNavGroup {
+  id: string;
+  labelKey: string;
+  icon: LucideIcon;
+  requiredScopes: readonly string[];
+  items: readonly FrameNavItem[];
+}
+
+export interface AvatarMenuEntry {
+  key: string;
+  label: string;
+  icon: LucideIcon;
+  danger?: boolean;
+  requiredScopes?: readonly string[];
+  onAction: () => void;
+}
+
+export interface FrameUser {
+  name: string;
+  username: string;
+}
+
+export interface FrameAuth {
+  onAuthChanged: (listener: () => void) => () => void;
+  getUser: () => FrameUser | null;
+  getSelectedOrgId: () => string | null;
+  hasAnyScope: (...scopes: string[]) => boolean;
+}
+
+export interface ProductFrameProps {
+  brand: { appName: string; logo: ReactNode };
+  navGroups: readonly FrameNavGroup[];
+  filterGroups: (
+    groups: readonly FrameNavGroup[],
+    hasAnyScope: (...s: string[]) => boolean,
+  ) => FrameNavGroup[];
+  avatarMenu: readonly AvatarMenuEntry[];
+  auth: FrameAuth;
+  i18nNs: string;
+  /** Top bar, right: update badge, notification bell, theme switch (in this order). */
+  topBarEnd?: ReactNode;
+  children?: ReactNode;
+}
+
+const allowed = (required: readonly string[] | undefined, has: (...s: string[]) => boolean) =>
+  !required || required.length === 0 || has(...required);
+
+function initialsOf(name: string): string {
+  const words = name.replace(/·/g, ' ').trim().split(/\s+/).filter(Boolean);
+  const first = words[0]?.[0] ?? '';
+  const second = words.length > 1 ? (words[words.length - 1]?.[0] ?? '') : '';
+  return (first + second).toUpperCase() || 'U';
+}
+
+/** 11-pixel group label; long (English) labels get two short lines instead of spilling out of the rail. */
+function RailLabel({ text }: { text: string }) {
+  const long = text.length > 9;
+  return (
+    <span
+      className="w-full overflow-hidden px-0.5 text-center"
+      style={{
+        fontSize: long ? 9 : 11,
+        lineHeight: long ? '10px' : '11px',
+        maxHeight: long ? 20 : 11,
+        overflowWrap: 'anywhere',
+      }}
+    >
+      {text}
+    </span>
+  );
+}
+
+interface OpenFlyout {
+  groupId: string;
+  anchor: FlyoutAnchor;
+}
+
+export function ProductFrame({
+  brand,
+  navGroups,
+  filterGroups,
+  avatarMenu,
+  auth,
+  i18nNs,
+  topBarEnd,
+  children,
+}: ProductFrameProps) {
+  const { t } = useTranslation(i18nNs);
+  const location = useLocation();
+  const navigate = useNavigate();
+  const [authVersion, setAuthVersion] = useState(0);
+  useEffect(() => auth.onAuthChanged(() => setAuthVersion((n) => n + 1)), [auth]);
+
+  const visible = useMemo(
+    () => filterGroups(navGroups, auth.hasAnyScope),
+    // The scope check reads the current token; re-filter on every sign-in change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [navGroups, filterGroups, auth, authVersion],
+  );
+  const labelled: FrameGroup[] = useMemo(
+    () =>
+      visible.map((g) => ({
+        id: g.id,
+        label: t(g.labelKey),
+        items: g.items.map((i) => ({ path: i.path, label: t(i.labelKey) })),
+      })),
+    [visible, t],
+  );
+  const active = activeGroupOf(labelled, location.pathname, location.search);
+  const crumbs = breadcrumbsOf(labelled, location.pathname, location.search);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const user = useMemo(() => auth.getUser(), [auth, authVersion]);
+  const menu = avatarMenu.filter((entry) => allowed(entry.requiredScopes, auth.hasAnyScope));
+
+  // Flyouts: open after the pointer rests 60 ms on a rail button, close 220 ms after it leaves.
+  const [flyout, setFlyout] = useState<OpenFlyout | null>(null);
+  const openTimer = useRef<number | undefined>(undefined);
+  const closeTimer = useRef<number | undefined>(undefined);
+  const clearTimers = useCallback(() => {
+    window.clearTimeout(openTimer.current);
+    window.clearTimeout(closeTimer.current);
+  }, []);
+  useEffect(() => {
+    const close = () => {
+      clearTimers();
+      setFlyout(null);
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') close();
+    };
+    window.addEventListener('resize', close);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      clearTimers();
+      window.removeEventListener('resize', close);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, [clearTimers]);
+
+  const anchorOf = (element: HTMLElement) =>
+    flyoutPosition(element.getBoundingClientRect(), window.innerHeight);
+  const scheduleClose = () => {
+    window.clearTimeout(openTimer.current);
+    window.clearTimeout(closeTimer.current);
+    closeTimer.current = window.setTimeout(() => setFlyout(null), FLYOUT_CLOSE_DELAY_MS);
+  };
+  const onRailEnter = (group: FrameNavGroup, element: HTMLElement) => {
+    window.clearTimeout(closeTimer.current);
+    window.clearTimeout(openTimer.current);
+    if (group.items.length <= 1) {
+      openTimer.current = window.setTimeout(() => setFlyout(null), FLYOUT_OPEN_DELAY_MS);
+      return;
+    }
+    if (flyout?.groupId === group.id) {
+      setFlyout({ groupId: group.id, anchor: anchorOf(element) });
+      return;
+    }
+    openTimer.current = window.setTimeout(
+      () => setFlyout({ groupId: group.id, anchor: anchorOf(element) }),
+      FLYOUT_OPEN_DELAY_MS,
+    );
+  };
+  const onRailPress = (group: FrameNavGroup, element: HTMLElement) => {
+    clearTimers();
+    setFlyout(group.items.length > 1 ? { groupId: group.id, anchor: anchorOf(element) } : null);
+    const first = group.items[0];
+    if (first) navigate(first.path);
+  };
+
+  const [menuOpen, setMenuOpen] = useState(false);
+  const menuRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!menuOpen) return undefined;
+    const onDown = (event: MouseEvent) => {
+      if (!menuRef.current?.contains(event.target as Node)) setMenuOpen(false);
+    };
+    document.addEventListener('mousedown', onDown);
+    return () => document.removeEventListener('mousedown', onDown);
+  }, [menuOpen]);
+
+  const flyoutGroup = flyout ? visible.find((g) => g.id === flyout.groupId) : undefined;
+
+  return (
+    <div
+      className="flex h-screen w-full overflow-hidden bg-background text-foreground"
+      data-testid="console-frame"
+    >
+      <nav
+        aria-label={t('rail', { defaultValue: '导航' })}
+        className="relative flex w-[72px] shrink-0 flex-col items-center gap-2 bg-content2 py-3"
+      >
+        <span
+          aria-hidden
+          className="absolute right-0 top-0 h-full w-px"
+          style={{
+            background: 'linear-gradient(180deg, var(--product-identity), var(--product-action))',
+            opacity: 0.4,
+          }}
+        />
+        <button
+          type="button"
+          aria-label="回到主页"
+          onClick={() => navigate('/')}
+          className="mb-2 flex h-9 w-9 items-center justify-center overflow-hidden rounded-lg"
+        >
+          {brand.logo}
+        </button>
+        <div className="flex flex-1 flex-col items-center gap-1 overflow-y-auto">
+          {visible.map((group) => {
+            const isActive = active?.id === group.id;
+            const Icon = group.icon;
+            return (
+              <button
+                key={group.id}
+                type="button"
+                data-nav-group={group.id}
+                aria-current={isActive ? 'page' : undefined}
+                onMouseEnter={(event) => onRailEnter(group, event.currentTarget)}
+                onMouseLeave={scheduleClose}
+                onClick={(event) => onRailPress(group, event.currentTarget)}
+                className={`flex h-14 w-14 flex-col items-center justify-center gap-1 rounded-xl transition-colors ${
+                  isActive
+                    ? 'text-primary-foreground'
+                    : 'text-default-500 hover:bg-default-100 hover:text-foreground'
+                }`}
+                style={isActive ? { background: 'var(--product-action)' } : undefined}
+              >
+                <Icon size={20} aria-hidden />
+                <RailLabel text={t(group.labelKey)} />
+              </button>
+            );
+          })}
+        </div>
+        <div className="relative" ref={menuRef}>
+          <button
+            type="button"
+            aria-label="用户菜单"
+            aria-haspopup="menu"
+            aria-expanded={menuOpen}
+            onClick={() => setMenuOpen((v) => !v)}
+            className="flex h-9 w-9 items-center justify-center rounded-full text-xs font-semibold text-white ring-2 ring-offset-2 ring-offset-content2"
+            style={{
+              background: 'var(--product-identity)',
+              ['--tw-ring-color' as string]: 'var(--product-action)',
+            }}
+            title={user?.name}
+          >
+            {initialsOf(user?.username || user?.name || '')}
+          </button>
+          {menuOpen ? (
+            <div
+              role="menu"
+              aria-label="用户菜单"
+              className="absolute bottom-0 left-12 z-50 w-56 rounded-xl border border-divider bg-content1 p-1 shadow-xl"
+            >
+              {user ? (
+                <div className="border-b border-divider px-3 py-2">
+                  <p className="truncate text-sm font-medium text-foreground">{user.name}</p>
+                  {auth.getSelectedOrgId() ? (
+                    <p className="truncate text-xs text-default-500">{auth.getSelectedOrgId()}</p>
+                  ) : null}
+                </div>
+              ) : null}
+              {menu.map((entry) => {
+                const Icon = entry.icon;
+                return (
+                  <button
+                    key={entry.key}
+                    type="button"
+                    role="menuitem"
+                    data-menu-key={entry.key}
+                    onClick={() => {
+                      setMenuOpen(false);
+                      entry.onAction();
+                    }}
+                    className={`flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm hover:bg-default-100 ${
+                      entry.danger ? 'text-danger' : 'text-default-600 hover:text-foreground'
+                    }`}
+                  >
+                    <Icon size={16} aria-hidden />
+                    {entry.label}
+                  </button>
+                );
+              })}
+            </div>
+          ) : null}
+        </div>
+      </nav>
+      <div className="flex min-w-0 flex-1 flex-col">
+        <header className="flex h-14 shrink-0 items-center justify-between gap-4 border-b border-divider bg-content1 px-5">
+          <div className="flex min-w-0 items-center gap-4">
+            <span
+              className="whitespace-nowrap pl-2 text-xs font-extrabold text-foreground"
+              style={{ borderLeft: '3px solid var(--product-identity)' }}
+            >
+              {brand.appName}
+            </span>
+            <nav aria-label="breadcrumb" data-testid="breadcrumbs">
+              <ol className="flex items-center gap-1 text-sm">
+                {crumbs.map((crumb, index) => {
+                  const last = index === crumbs.length - 1;
+                  return (
+                    <li key={`${crumb.label}-${index}`} className="flex items-center gap-1">
+                      {index > 0 ? <ChevronRight size={12} className="text-default-400" aria-hidden /> : null}
+                      {last ? (
+                        <span aria-current="page" className="font-medium text-foreground">
+                          {crumb.label}
+                        </span>
+                      ) : crumb.path ? (
+                        <button
+                          type="button"
+                          className="text-default-500 hover:text-foreground"
+                          onClick={() => navigate(crumb.path!)}
+                        >
+                          {crumb.label}
+                        </button>
+                      ) : (
+                        <span className="text-default-500">{crumb.label}</span>
+                      )}
+                    </li>
+                  );
+                })}
+              </ol>
+            </nav>
+          </div>
+          <div className="flex items-center gap-3">{topBarEnd}</div>
+        </header>
+        <main className="min-h-0 flex-1 overflow-auto p-6" data-testid="frame-content">
+          {children}
+        </main>
+      </div>
+      {flyout && flyoutGroup ? (
+        <div
+          role="menu"
+          aria-label={t(flyoutGroup.labelKey)}
+          data-flyout={flyoutGroup.id}
+          onMouseEnter={() => window.clearTimeout(closeTimer.current)}
+          onMouseLeave={scheduleClose}
+          className="fixed z-40 overflow-y-auto rounded-xl border border-divider bg-content1 p-1.5 shadow-xl backdrop-blur-md"
+          style={{ ...flyout.anchor, width: FLYOUT_WIDTH, maxHeight: '70vh' }}
+        >
+          <p className="px-2 pb-1 pt-1 text-xs font-medium text-default-500">{t(flyoutGroup.labelKey)}</p>
+          {flyoutGroup.items.map((item) => {
+            const current = matchesNavPath(location.pathname, location.search, item.path);
+            const Icon = item.icon;
+            return (
+              <button
+                key={item.path}
+                type="button"
+                role="menuitem"
+                aria-current={current ? 'page' : undefined}
+                onClick={() => navigate(item.path)}
+                className="group flex h-7 w-full items-center gap-2 rounded-md px-2 text-left text-[13px] text-default-600 hover:bg-default-100 hover:text-foreground"
+                style={
+                  current
+                    ? { background: 'var(--color-default-100)', color: 'var(--product-ink)' }
+                    : undefined
+                }
+              >
+                <Icon size={14} aria-hidden />
+                <span className="flex-1 truncate">{t(item.labelKey)}</span>
+                {!current ? (
+                  <ChevronRight size={12} aria-hidden className="opacity-0 group-hover:opacity-100" />
+                ) : null}
+              </button>
+            );
+          })}
+        </div>
+      ) : null}
+    </div>
+  );
+}
