@@ -8,6 +8,9 @@ namespace {
 
 const std::vector<std::string_view> REPORT_SCOPES = {
     "monetization:revenue:read", "platform:monetization:read", "platform:monetization:manage"};
+// The home page of advertisers asks for a report too; their projection holds no publisher figures.
+const std::vector<std::string_view> QUERY_SCOPES = {"monetization:revenue:read", "platform:monetization:read",
+                                                    "platform:monetization:manage", "monetization:campaign:read"};
 
 const Shape COLUMN_SHAPE{{}, {"columns"}, {}};
 const Shape REPORT_TEMPLATE_SHAPE{{}, {"filters"}, {}};
@@ -73,7 +76,7 @@ void register_report_routes(Router &r) {
     const std::string M = "/monetization";
 
     r.authed("POST", M + "/reports/query", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        require_scope(ctx, REPORT_SCOPES);
+        require_scope(ctx, QUERY_SCOPES);
         ReportQuery q = parse_report_query(body_json(req), ctx.view, today_days());
         send_json(res, run_report(app.db(), q, scope_of(ctx)));
     });

@@ -147,7 +147,7 @@ TEST(Auth, CallsWithoutTheScopeAnswer403WithAMessage) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     struct Case { std::string method, path, token; };
     const Case cases[] = {
-        {"POST", "/monetization/reports/query", buyer},     {"GET", "/monetization/withdrawals", buyer},
+        {"GET", "/monetization/reports/funnel", buyer},     {"GET", "/monetization/withdrawals", buyer},
         {"GET", "/audit-logs/unified", publisher},          {"GET", "/monetization/open/api-keys", publisher},
         {"GET", "/monetization/dsp/campaigns", publisher},  {"POST", "/monetization/withdrawals/wd_1001/decision", publisher},
         {"GET", "/monetization/ai-skill/placement-proposals", publisher},

@@ -96,6 +96,16 @@ TEST(Reports, EachViewSeesOnlyItsOwnProjection) {
     EXPECT_EQ(units, (std::set<std::string>{"unit_1", "unit_2", "unit_3", "unit_4"}));
 }
 
+TEST(Reports, AdvertisersGetAnEmptyProjection) {
+    auto cli = shared_sandbox().client();
+    Reply r = post(cli, API + "/monetization/reports/query",
+                   query_body({"network", "ad_unit"}, {"fee_received", "cpm", "quantity_show"}, 20), token_of(cli, "brightcart", "buyer"));
+    ASSERT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.body["projection"]["view"], "advertiser");
+    EXPECT_TRUE(r.body["rows"].empty());
+    EXPECT_TRUE(r.body["query"]["metrics"].empty());
+}
+
 TEST(Reports, TheSameDayAlwaysShowsTheSameFigures) {
     auto cli = shared_sandbox().client();
     std::string token = token_of(cli, "orvane", "ops-admin");
