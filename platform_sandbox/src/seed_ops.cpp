@@ -212,6 +212,9 @@ void seed_operations(Db &db, int64_t today) {
         {"New platform release", "Monetization desktop 0.2.0 is available on the stable train.", "info", "platform", "platform.release", "{}", 0},
         {"AI proposal ready", "A placement proposal for unit_1 needs review.", "info", "agent", "agent.proposal", R"({"link":"/yield-proposals","proposalId":"prop_1"})", 0},
     };
+    // One older, already read message for each remaining category, so every category chip has an example.
+    const char *more_categories[] = {"buyer", "seller", "cloud", "openclaw", "intel", "supply", "sharing",
+                                     "hris", "shield", "products", "order"};
     const char *users[] = {"usr_ops_admin", "usr_agent_lead", "usr_publisher", "usr_buyer", "usr_no_access", "usr_access_denied", "usr_mei_lin", "usr_pixel_owner"};
     int seq = 0;
     for (const char *user : users) {
@@ -222,6 +225,14 @@ void seed_operations(Db &db, int64_t today) {
             insert(db, "notifications", {"id", "user_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
                    {"ntf_" + std::to_string(seq), user, note.title, note.body, at(k / 3, 7 + k), note.read, note.severity,
                     note.category ? Arg(note.category) : Arg(nullptr), note.type, note.data, seq});
+        }
+        for (const char *category : more_categories) {
+            ++seq;
+            ++k;
+            insert(db, "notifications", {"id", "user_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
+                   {"ntf_" + std::to_string(seq), user, std::string("Weekly ") + category + " digest",
+                    std::string("Nothing needs your attention in ") + category + " this week.", at(4 + k / 4, 6), 1, "info",
+                    category, std::string(category) + ".digest", "{}", seq});
         }
     }
 

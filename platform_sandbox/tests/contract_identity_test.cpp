@@ -125,8 +125,9 @@ TEST(Notifications, ListReadDeleteAndClear) {
     std::string token = token_of(cli, "lumen-games", "publisher");
     Reply page = get(cli, API + "/notifications?limit=20", token);
     ASSERT_EQ(page.status, 200);
-    ASSERT_EQ(page.body["data"].size(), 8u);
-    EXPECT_EQ(page.body["total"], 8);
+    ASSERT_EQ(page.body["data"].size(), 19u);  // one or more of every category
+    EXPECT_EQ(page.body["total"], 19);
+    EXPECT_EQ(get(cli, API + "/notifications?limit=5", token).body["data"].size(), 5u);
     int64_t unread = page.body["unread"];
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", token).body["count"], unread);
     EXPECT_EQ(get(cli, API + "/notifications?category=finance&limit=20", token).body["data"].size(), 1u);  // by type prefix
