@@ -71,7 +71,9 @@ CREATE TABLE IF NOT EXISTS report_rows (
   impressions INTEGER NOT NULL, clicks INTEGER NOT NULL, gross_micros INTEGER NOT NULL,
   fee_micros INTEGER NOT NULL, fee_real_micros INTEGER NOT NULL, margin_micros INTEGER NOT NULL,
   agent_micros INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS report_rows_date ON report_rows(date, merchant_id);
+-- Covers the report sums, so a month of rows is read from the index alone, already in (date, source) order.
+CREATE INDEX IF NOT EXISTS report_rows_cover ON report_rows(date, network, merchant_id, ad_unit_id, country, site,
+  requests, fills, impressions, clicks, gross_micros, fee_micros, fee_real_micros, margin_micros);
 CREATE TABLE IF NOT EXISTS mediation_rules (
   ad_unit_id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, enabled_networks TEXT NOT NULL,
   floor_ecpm TEXT, updated_at TEXT NOT NULL);
