@@ -1,0 +1,218 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeHost, jsonResponse, tokenRecord } from '../test/fakeHost';
+import { userKeyOf } from './jwt';
+import {
+  authFetch,
+  logout,
+  navigation,
+  refreshIfNeeded,
+  refreshTokens,
+  renewalKey,
+  SESSION_EXPIRED,
+  STALE_RESPONSE,
+} from './renewal';
+import { isAuthenticated, resetAnnouncedUserForTests, setTokens, storedTokens } from './tokenStore';
+
+const BASE = 'http://api.test/api/v1';
+let fetchMock: ReturnType<typeof vi.fn>;
+let load: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  sessionStorage.clear();
+  resetAnnouncedUserForTests();
+  fetchMock = vi.fn();
+  vi.stubGlobal('fetch', fetchMock);
+  load = vi.spyOn(navigation, 'load').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  FakeHost.remove();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const refreshCalls = () => fetchMock.mock.calls.filter(([url]) => String(url).endsWith('/auth/refresh'));
+const answer = (overrides: Record<string, unknown> = {}) => ({
+  access_token: tokenRecord('alice', 'org1').accessToken,
+  refresh_token: 'rt-new',
+  expires_in: 3600,
+  org_id: 'org1',
+  ...overrides,
+});
+
+describe('renewal key', () => {
+  it('differs in each of base, organisation, refresh token and generation', () => {
+    const key = renewalKey('b', 'o', 'r', 1);
+    expect(
+      new Set([
+        key,
+        renewalKey('c', 'o', 'r', 1),
+        renewalKey('b', 'p', 'r', 1),
+        renewalKey('b', 'o', 's', 1),
+        renewalKey('b', 'o', 'r', 2),
+      ]).size,
+    ).toBe(5);
+    expect(renewalKey('b', undefined, 'r', 1)).not.toBe(renewalKey('b', '', 'r', 1));
+  });
+
+  it('shares one renewal between three keep-alive triggers', async () => {
+    setTokens(tokenRecord('alice', 'org1', { expiresAt: Date.now() + 240000 }), null, false);
+    fetchMock.mockImplementation(async () => jsonResponse(200, answer()));
+    await Promise.all([
+      refreshIfNeeded({ apiBase: BASE }),
+      refreshIfNeeded({ apiBase: BASE }),
+      refreshIfNeeded({ apiBase: BASE }),
+    ]);
+    expect(refreshCalls()).toHaveLength(1);
+    expect(storedTokens()?.refreshToken).toBe('rt-new');
+  });
+
+  it('does not renew with more than five minutes left', async () => {
+    setTokens(tokenRecord('alice', 'org1', { expiresAt: Date.now() + 600000 }), null, false);
+    await refreshIfNeeded({ apiBase: BASE });
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+});
+
+describe('refreshTokens', () => {
+  it('keeps the old refresh token and the requested organisation when the answer lacks them', async () => {
+    setTokens(
+      tokenRecord('alice', 'org1', { refreshToken: 'rt-old', idToken: 'id-old', scopes: ['s1'] }),
+      'acme · alice',
+      false,
+    );
+    fetchMock.mockResolvedValue(jsonResponse(200, { access_token: 'a2', expires_in: 60 }));
+    const next = await refreshTokens('org1', { apiBase: BASE });
+    expect(next).toMatchObject({
+      accessToken: 'a2',
+      refreshToken: 'rt-old',
+      orgId: 'org1',
+      idToken: 'id-old',
+      scopes: ['s1'],
+    });
+    const [url, init] = fetchMock.mock.calls[0] as [string, RequestInit];
+    expect(url).toBe(`${BASE}/auth/refresh`);
+    expect(init.credentials).toBe('include');
+    expect(JSON.parse(String(init.body))).toEqual({ organizationId: 'org1', refreshToken: 'rt-old' });
+  });
+
+  it('gives up when a sign-in happens while the request is in flight', async () => {
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    const newer = tokenRecord('bob', 'org1');
+    fetchMock.mockImplementation(async () => {
+      setTokens(newer, null, false);
+      return jsonResponse(200, answer());
+    });
+    await expect(refreshTokens('org1', { apiBase: BASE })).rejects.toThrow(STALE_RESPONSE);
+    expect(storedTokens()?.accessToken).toBe(newer.accessToken);
+  });
+
+  it('signs out on 401 when there is nothing to adopt', async () => {
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    fetchMock.mockResolvedValue(jsonResponse(401, { message: 'used' }));
+    await expect(refreshTokens('org1', { apiBase: BASE })).rejects.toThrow(SESSION_EXPIRED);
+    expect(storedTokens()).toBeNull();
+    expect(localStorage.getItem('refresh_token')).toBeNull();
+  });
+
+  it.each([
+    [500, '会话续期暂时失败（HTTP 500），请稍后重试'],
+    [403, '会话续期暂时失败（HTTP 403），请稍后重试'],
+  ])('keeps the sign-in on HTTP %i', async (status, message) => {
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    fetchMock.mockResolvedValue(jsonResponse(status, {}));
+    await expect(refreshTokens('org1', { apiBase: BASE })).rejects.toThrow(message);
+    expect(isAuthenticated()).toBe(true);
+  });
+
+  it('adopts the pair another process wrote after its refresh token was used (401)', async () => {
+    const host = new FakeHost().install();
+    const mine = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 });
+    setTokens(mine, null, false);
+    host.seed({ ...mine, userKey: userKeyOf(mine.accessToken, mine.orgId) });
+    const rotated = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
+    fetchMock.mockImplementation(async () => {
+      host.seed({ ...rotated, userKey: 'alice:org1' });
+      return jsonResponse(401, { message: 'refresh token is unknown, used, revoked or expired' });
+    });
+    const next = await refreshTokens('org1', { apiBase: BASE });
+    expect(next.refreshToken).toBe(rotated.refreshToken);
+    expect(isAuthenticated()).toBe(true);
+    expect(refreshCalls()).toHaveLength(1);
+  });
+
+  it('takes the other process’s pair when its guarded write is refused', async () => {
+    const host = new FakeHost().install();
+    const mine = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 });
+    setTokens(mine, null, false);
+    host.seed({ ...mine, userKey: 'alice:org1' });
+    const theirs = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
+    fetchMock.mockImplementation(async () => {
+      host.seed({ ...theirs, userKey: 'alice:org1' });
+      return jsonResponse(200, answer());
+    });
+    await expect(refreshTokens('org1', { apiBase: BASE })).rejects.toBe('session changed');
+    expect(storedTokens()?.refreshToken).toBe(theirs.refreshToken);
+    expect(host.session?.refreshToken).toBe(theirs.refreshToken);
+  });
+
+  it('uses a newer shared pair without asking the server', async () => {
+    const host = new FakeHost().install();
+    setTokens(tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 }), null, false);
+    const theirs = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
+    host.seed({ ...theirs, userKey: 'alice:org1' });
+    await expect(refreshTokens('org1', { apiBase: BASE })).resolves.toMatchObject({
+      refreshToken: theirs.refreshToken,
+    });
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+});
+
+describe('logout', () => {
+  it('stays signed in when the host refuses the clear', async () => {
+    const host = new FakeHost().install();
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    host.failures.clear_session_credential = ['session lock busy', 'session lock busy', 'session lock busy'];
+    await expect(logout({ apiBase: BASE })).rejects.toBe('session lock busy');
+    expect(isAuthenticated()).toBe(true);
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(load).not.toHaveBeenCalled();
+  });
+
+  it('clears the host and this window, tells the server and loads the target', async () => {
+    const host = new FakeHost().install();
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    fetchMock.mockResolvedValue(new Response(null, { status: 204 }));
+    await logout({ apiBase: BASE, redirectTo: '/' });
+    expect(host.loggedOut).toBe(true);
+    expect(storedTokens()).toBeNull();
+    expect(fetchMock.mock.calls[0]![0]).toBe(`${BASE}/auth/logout`);
+    expect(load).toHaveBeenCalledWith('/');
+  });
+
+  it('stays on the page with a null target and survives a failing server call', async () => {
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    fetchMock.mockRejectedValue(new TypeError('Failed to fetch'));
+    await logout({ apiBase: BASE, redirectTo: null });
+    expect(load).not.toHaveBeenCalled();
+    expect(storedTokens()).toBeNull();
+  });
+});
+
+describe('authFetch', () => {
+  it.each([
+    ['/platform/x', `${BASE}/platform/x`],
+    ['platform/x', `${BASE}/platform/x`],
+    ['http://other.test/y', 'http://other.test/y'],
+  ])('%s → %s with the bearer token and organisation', async (path, url) => {
+    const record = tokenRecord('alice', 'org1');
+    setTokens(record, null, false);
+    fetchMock.mockResolvedValue(new Response('{}'));
+    await authFetch(path, { headers: { 'X-Extra': '1' } }, { apiBase: BASE });
+    const [sent, init] = fetchMock.mock.calls[0] as [string, RequestInit];
+    const headers = new Headers(init.headers);
+    expect(sent).toBe(url);
+    expect(headers.get('Authorization')).toBe(`Bearer ${record.accessToken}`);
+    expect(headers.get('X-Enterprise-Id')).toBe('org1');
+    expect(headers.get('X-Extra')).toBe('1');
+  });
+});

@@ -1,0 +1,204 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import i18next from 'i18next';
+import { Network, PanelsTopLeft, Settings } from 'lucide-react';
+import { I18nextProvider, initReactI18next } from 'react-i18next';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { filterNavByScopes, NAV_GROUPS } from '../../app/access/navigation';
+import { activeGroupOf, breadcrumbsOf, flyoutPosition, matchesNavPath, type FrameGroup } from './frameModel';
+import { ProductFrame, type FrameNavGroup } from './ProductFrame';
+
+const NAV_ZH: FrameGroup[] = [
+  {
+    id: 'overview',
+    label: '总览',
+    items: [
+      { path: '/', label: '首页' },
+      { path: '/report', label: '报表' },
+    ],
+  },
+  {
+    id: 'supply',
+    label: '供给变现',
+    items: [
+      { path: '/networks', label: '广告源库' },
+      { path: '/accounts?tab=linked', label: '授权账户' },
+    ],
+  },
+];
+
+describe('matchesNavPath', () => {
+  it.each([
+    ['/report', '', '/report', true],
+    ['/report', '?tab=all', '/report', true],
+    ['/report', '?tab=daily', '/report', false],
+    ['/report/x', '', '/report', false],
+    ['/accounts', '?tab=linked', '/accounts?tab=linked', true],
+    ['/accounts', '?tab=other', '/accounts?tab=linked', false],
+  ])('%s%s against %s → %s', (path, search, item, expected) => {
+    expect(matchesNavPath(path, search, item)).toBe(expected);
+  });
+});
+
+describe('breadcrumbs and the active group', () => {
+  it.each([
+    ['/report', '', ['总览', '报表']],
+    ['/', '', ['总览', '首页']],
+    ['/report', '?tab=daily', ['总览']],
+    ['/accounts', '?tab=linked', ['供给变现', '授权账户']],
+  ])('%s%s', (path, search, labels) => {
+    expect(breadcrumbsOf(NAV_ZH, path, search).map((c) => c.label)).toEqual(labels);
+  });
+
+  it('gives one crumb for a single-item home group, and 首页 without groups', () => {
+    expect(breadcrumbsOf([{ id: 'g', label: 'G', items: [{ path: '/', label: 'Home' }] }], '/', '')).toEqual([
+      { label: 'Home' },
+    ]);
+    expect(breadcrumbsOf([], '/x', '')).toEqual([{ label: '首页' }]);
+  });
+
+  it('finds the group by prefix when no item matches exactly', () => {
+    expect(activeGroupOf(NAV_ZH, '/networks/n1', '')?.id).toBe('supply');
+    expect(activeGroupOf(NAV_ZH, '/unknown', '')).toBeNull();
+  });
+});
+
+describe('flyout position', () => {
+  it.each([
+    [{ top: 100, bottom: 156 }, 800, { left: 78, top: 100 }],
+    [{ top: 2, bottom: 58 }, 800, { left: 78, top: 8 }],
+    [{ top: 500, bottom: 556 }, 800, { left: 78, bottom: 244 }],
+    [{ top: 780, bottom: 798 }, 800, { left: 78, bottom: 8 }],
+  ])('%j in a window %i high', (button, height, anchor) => {
+    expect(flyoutPosition(button, height)).toEqual(anchor);
+  });
+});
+
+describe('rail groups per scope set', () => {
+  it.each([
+    ['advertiser', ['monetization:campaign:read'], ['advertiser']],
+    ['agent', ['monetization:downline:read', 'monetization:revenue:read'], ['overview', 'distribution']],
+    ['nothing', [], []],
+  ])('%s', (_name, scopes, groups) => {
+    const has = (...wanted: string[]) => wanted.some((s) => scopes.includes(s));
+    expect(filterNavByScopes(NAV_GROUPS, has).map((g) => g.id)).toEqual(groups);
+  });
+});
+
+const GROUPS: FrameNavGroup[] = [
+  {
+    id: 'a',
+    labelKey: 'A',
+    icon: PanelsTopLeft,
+    requiredScopes: [],
+    items: [
+      { path: '/', labelKey: 'Home', icon: PanelsTopLeft },
+      { path: '/report', labelKey: 'Report', icon: PanelsTopLeft },
+    ],
+  },
+  {
+    id: 'b',
+    labelKey: 'B',
+    icon: Network,
+    requiredScopes: [],
+    items: [
+      { path: '/networks', labelKey: 'Networks', icon: Network },
+      { path: '/accounts', labelKey: 'Accounts', icon: Network },
+    ],
+  },
+  {
+    id: 'c',
+    labelKey: 'C',
+    icon: Settings,
+    requiredScopes: [],
+    items: [{ path: '/settings', labelKey: 'Settings', icon: Settings }],
+  },
+];
+
+function Where() {
+  const location = useLocation();
+  return <output data-testid="where">{location.pathname}</output>;
+}
+
+function renderFrame() {
+  const i18n = i18next.createInstance();
+  void i18n.use(initReactI18next).init({ lng: 'en-US', resources: {}, initAsync: false });
+  return render(
+    <I18nextProvider i18n={i18n}>
+      <MemoryRouter initialEntries={['/']}>
+        <Routes>
+          <Route
+            path="*"
+            element={
+              <ProductFrame
+                brand={{ appName: 'App', logo: null }}
+                navGroups={GROUPS}
+                filterGroups={(g) => [...g]}
+                avatarMenu={[]}
+                auth={{
+                  onAuthChanged: () => () => undefined,
+                  getUser: () => null,
+                  getSelectedOrgId: () => null,
+                  hasAnyScope: () => true,
+                }}
+                i18nNs="nav"
+              >
+                <Where />
+              </ProductFrame>
+            }
+          />
+        </Routes>
+      </MemoryRouter>
+    </I18nextProvider>,
+  );
+}
+
+describe('flyouts', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+  const rail = (id: string) => document.querySelector(`[data-nav-group="${id}"]`)!;
+  const open = () => document.querySelector('[data-flyout]')?.getAttribute('data-flyout') ?? null;
+  const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+
+  it('opens only the flyout of the button the pointer rests on for 60 ms', () => {
+    renderFrame();
+    fireEvent.mouseEnter(rail('a'));
+    advance(30);
+    fireEvent.mouseLeave(rail('a'));
+    fireEvent.mouseEnter(rail('b'));
+    advance(59);
+    expect(open()).toBeNull();
+    advance(1);
+    expect(open()).toBe('b');
+  });
+
+  it('closes 220 ms after the pointer leaves, unless it enters the flyout', () => {
+    renderFrame();
+    fireEvent.mouseEnter(rail('b'));
+    advance(60);
+    fireEvent.mouseLeave(rail('b'));
+    advance(200);
+    fireEvent.mouseEnter(document.querySelector('[data-flyout]')!);
+    advance(500);
+    expect(open()).toBe('b');
+    fireEvent.mouseLeave(document.querySelector('[data-flyout]')!);
+    advance(219);
+    expect(open()).toBe('b');
+    advance(1);
+    expect(open()).toBeNull();
+  });
+
+  it('opens at once on a press and goes to the group’s first item; a one-item group has none', () => {
+    renderFrame();
+    fireEvent.click(rail('b'));
+    expect(open()).toBe('b');
+    expect(screen.getByTestId('where')).toHaveTextContent('/networks');
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(open()).toBeNull();
+    fireEvent.mouseEnter(rail('c'));
+    advance(100);
+    expect(open()).toBeNull();
+    fireEvent.click(rail('c'));
+    expect(screen.getByTestId('where')).toHaveTextContent('/settings');
+  });
+});
