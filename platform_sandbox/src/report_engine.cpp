@@ -192,10 +192,26 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
     });
     if (static_cast<int64_t>(current.size()) > q.limit) current.resize(static_cast<size_t>(q.limit));
 
+    // Rows grouped above the ad unit name their leading ad unit (by net revenue), so that a page
+    // working per ad unit (the yield skill's dry run) has one to start from.
+    std::map<std::vector<std::string>, std::string> leading_unit;
+    if (ndims > 0 && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
+        Stmt st(db.handle(), "SELECT " + select + "r.ad_unit_id, SUM(r.fee_micros) AS fee FROM report_rows r" + joins +
+                                 " WHERE " + scope_condition(scope, "r.merchant_id") +
+                                 " AND r.date BETWEEN ?2 AND ?3 GROUP BY " + group + ", r.ad_unit_id ORDER BY fee DESC");
+        st.bind({scope.enterprise_id, civil_from_days(q.from), civil_from_days(q.to)});
+        while (st.step()) {
+            std::vector<std::string> key;
+            for (size_t i = 0; i < ndims; ++i) key.push_back(st.text(static_cast<int>(i)));
+            leading_unit.emplace(std::move(key), st.text(static_cast<int>(ndims)));  // the first is the largest
+        }
+    }
+
     nlohmann::json rows = nlohmann::json::array();
     for (const auto &[key, sums] : current) {
         nlohmann::json row = nlohmann::json::object();
         for (size_t i = 0; i < ndims; ++i) row[q.group_by[i]] = key[i];
+        if (auto lead = leading_unit.find(key); lead != leading_unit.end()) row["ad_unit_id"] = lead->second;
         auto prev = previous.find(key);
         const ReportSums none{};
         const ReportSums &p = prev == previous.end() ? none : prev->second;

@@ -150,7 +150,6 @@ void register_dsp_routes(Router &r) {
         json body = body_json(req);
         BodyReader b(body, {"type", "materialRef", "auditStatus"});
         std::string type = *b.text("type", true, 32);
-        if (!one_of(type, {"image", "video", "native", "html"})) throw bad_request("type must be image, video, native or html");
         std::string ref = *b.text("materialRef", true, 2048);
         // Review outcomes are the reviewers' to set, never the creator's.
         std::string status = b.text("auditStatus", false, 32).value_or("draft");

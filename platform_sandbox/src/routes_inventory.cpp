@@ -191,8 +191,8 @@ void register_inventory_routes(Router &r) {
         std::string network = *b.text("network", true, 64);
         std::string name = *b.text("name", true, 128);
         std::string format = *b.text("adFormat", true, 32);
-        if (!one_of(format, {"banner", "interstitial", "rewarded", "native", "splash"}))
-            throw bad_request("adFormat must be banner, interstitial, rewarded, native or splash");
+        if (!one_of(format, {"banner", "feed", "interstitial", "rewarded", "native", "splash"}))
+            throw bad_request("adFormat must be banner, feed, interstitial, rewarded, native or splash");
         std::string os = *b.text("typeOs", true, 16);
         if (!one_of(os, {"android", "ios", "web"})) throw bad_request("typeOs must be android, ios or web");
         std::optional<int64_t> verify;

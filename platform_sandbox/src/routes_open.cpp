@@ -24,7 +24,7 @@ const char *HOOK_COLUMNS =
 std::optional<std::string> normalise_expiry(const std::string &text) {
     int64_t day = 0;
     if (text.size() == 10 && parse_iso_date(text, day)) return iso_at(day * 86400 + 86399);
-    if (text.size() >= 20 && parse_iso_date(text.substr(0, 10), day) && text[10] == 'T') return text;
+    if (text.size() >= 16 && parse_iso_date(text.substr(0, 10), day) && text[10] == 'T') return text;
     return std::nullopt;
 }
 

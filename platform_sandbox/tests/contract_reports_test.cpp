@@ -96,6 +96,20 @@ TEST(Reports, EachViewSeesOnlyItsOwnProjection) {
     EXPECT_EQ(units, (std::set<std::string>{"unit_1", "unit_2", "unit_3", "unit_4"}));
 }
 
+TEST(Reports, RowsAboveTheAdUnitNameTheirLeadingAdUnit) {
+    auto cli = shared_sandbox().client();
+    Reply r = post(cli, API + "/monetization/reports/query", query_body({"network"}, {"fee_received", "rate_fill", "cpm"}, 20),
+                   token_of(cli, "lumen-games", "publisher"));
+    ASSERT_EQ(r.status, 200) << r.text;
+    ASSERT_FALSE(r.body["rows"].empty());
+    const std::set<std::string> own = {"unit_1", "unit_2", "unit_3", "unit_4"};
+    for (const auto &row : r.body["rows"]) {
+        ASSERT_TRUE(row["ad_unit_id"].is_string()) << row.dump();
+        EXPECT_TRUE(own.count(row["ad_unit_id"].get<std::string>())) << row.dump();
+    }
+    EXPECT_EQ(r.body["query"]["groupByList"], json({"network"}));  // the table's columns stay as asked
+}
+
 TEST(Reports, AdvertisersGetAnEmptyProjection) {
     auto cli = shared_sandbox().client();
     Reply r = post(cli, API + "/monetization/reports/query",
