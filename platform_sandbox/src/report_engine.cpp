@@ -192,10 +192,10 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
     });
     if (static_cast<int64_t>(current.size()) > q.limit) current.resize(static_cast<size_t>(q.limit));
 
-    // Rows grouped above the ad unit name their leading ad unit (by net revenue), so that a page
-    // working per ad unit (the yield skill's dry run) has one to start from.
+    // Rows grouped above the ad unit (and not by day) name their leading ad unit by net revenue, so
+    // that a page working per ad unit (the yield skill's dry run) has one to start from.
     std::map<std::vector<std::string>, std::string> leading_unit;
-    if (ndims > 0 && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
+    if (ndims > 0 && !by_date && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
         Stmt st(db.handle(), "SELECT " + select + "r.ad_unit_id, SUM(r.fee_micros) AS fee FROM report_rows r" + joins +
                                  " WHERE " + scope_condition(scope, "r.merchant_id") +
                                  " AND r.date BETWEEN ?2 AND ?3 GROUP BY " + group + ", r.ad_unit_id ORDER BY fee DESC");
