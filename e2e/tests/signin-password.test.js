@@ -1,0 +1,171 @@
+// Password sign-in in the real program for every role view: the console frame, the language and
+// theme switches, and logout with its marker and audit line in the shared runtime directory.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, it } from 'node:test';
+import { until } from 'selenium-webdriver';
+
+import { Stage, waitFor } from '../lib/harness.js';
+import {
+  ACCOUNTS,
+  bodyText,
+  crumbs,
+  css,
+  dismissSaveOffer,
+  exists,
+  railGroups,
+  readSession,
+  roleView,
+  sessionPaths,
+  signIn,
+  startRealProgram,
+  startSandbox,
+  submitSignIn,
+  text,
+  userKeyOf,
+  waitForConsole,
+  waitForLoginScreen,
+  waitForText,
+} from '../lib/auth-helpers.js';
+
+const VIEWS = [
+  ['platform', ['overview', 'supply', 'distribution', 'finance', 'advertiser', 'platformOps'], '平台视角', ['总览', '首页']],
+  ['agent', ['overview', 'distribution', 'finance', 'platformOps'], '代理视角', ['总览', '首页']],
+  ['merchant', ['overview', 'supply', 'finance', 'platformOps'], '商户视角', ['总览', '首页']],
+  ['advertiser', ['advertiser'], '投放视角', ['投放']],
+];
+
+async function openAvatarMenu(driver) {
+  await driver.findElement(css('button[aria-label="用户菜单"]')).click();
+  await waitFor(() => exists(driver, '[role="menu"] [data-menu-key="__logout__"]'), { what: 'the avatar menu' });
+}
+
+async function logoutThroughMenu(driver) {
+  await openAvatarMenu(driver);
+  await driver.findElement(css('[data-menu-key="__logout__"]')).click();
+  await waitForLoginScreen(driver);
+}
+
+describe('password sign-in', () => {
+  let stage;
+  let page;
+  before(async () => {
+    stage = new Stage();
+    await stage.startDisplay();
+    await startSandbox(stage);
+    page = await startRealProgram(stage);
+  });
+  after(async () => { await stage?.close(); });
+
+  for (const [view, groups, chip, trail] of VIEWS) {
+    it(`signs a ${view} user in to the console frame of that view, then out`, async () => {
+      const { driver } = page;
+      await signIn(driver, ACCOUNTS[view]);
+      assert.equal(await roleView(driver), view);
+      assert.deepEqual(await railGroups(driver), groups);
+      assert.deepEqual(await crumbs(driver), trail);
+      assert.equal((await text(driver, '[data-testid="role-chip"]')).trim(), chip);
+      assert.match(await text(driver, '[data-testid="page-not-built"]'), /尚未建成/);
+
+      const shared = readSession(stage);
+      assert.equal(shared.userKey, userKeyOf(shared.accessToken, shared.orgId));
+      assert.equal(shared.updatedBy, 'localhost');
+
+      const auditBefore = fs.existsSync(sessionPaths(stage).audit)
+        ? fs.readFileSync(sessionPaths(stage).audit, 'utf8').split('\n').filter(Boolean).length : 0;
+      await logoutThroughMenu(driver);
+      assert.equal(readSession(stage), null);
+      const marker = fs.readFileSync(sessionPaths(stage).marker, 'utf8');
+      assert.match(marker, /^\d+$/);
+      const lines = fs.readFileSync(sessionPaths(stage).audit, 'utf8').split('\n').filter(Boolean);
+      assert.equal(lines.length, auditBefore + 1);
+      assert.equal(JSON.parse(lines.at(-1)).event, 'explicit_logout');
+    });
+  }
+
+  it('remembers the company and user name of the last sign-in on the sign-in screen', async () => {
+    const { driver } = page;
+    await waitForLoginScreen(driver);
+    const values = await driver.executeScript(
+      'return ["company", "username", "password"].map((n) => document.querySelector(`input[name=${n}]`).value)');
+    assert.deepEqual(values, ['brightcart', 'buyer', '']);
+  });
+
+  it('shows the server\'s refusal for a wrong password and keeps what was typed', async () => {
+    const { driver } = page;
+    await submitSignIn(driver, ACCOUNTS.merchant, 'wrong-password');
+    await waitFor(() => exists(driver, '[role="alert"]'), { what: 'the error text' });
+    assert.equal((await text(driver, '[role="alert"]')).trim(), '公司名称、用户名或密码不正确');
+    const company = await driver.executeScript('return document.querySelector("input[name=company]").value');
+    assert.equal(company, 'lumen-games');
+    assert.equal(readSession(stage), null);
+  });
+
+  it('switches the language both ways with its toast, and the theme', async () => {
+    const { driver } = page;
+    await signIn(driver, ACCOUNTS.platform);
+    await openAvatarMenu(driver);
+    await driver.findElement(css('[data-menu-key="lang"]')).click();
+    await waitForText(driver, 'Switched to English');
+    await waitFor(async () => JSON.stringify(await crumbs(driver)) === JSON.stringify(['Overview', 'Home']),
+      { what: 'English breadcrumbs' });
+    await openAvatarMenu(driver);
+    assert.equal((await text(driver, '[data-menu-key="__logout__"]')).trim(), 'Log out');
+    await driver.findElement(css('[data-menu-key="lang"]')).click();
+    await waitForText(driver, '已切换为中文');
+    await waitFor(async () => JSON.stringify(await crumbs(driver)) === JSON.stringify(['总览', '首页']),
+      { what: 'Chinese breadcrumbs' });
+    // The toast sits over the top bar's right end for three seconds.
+    await waitFor(async () => !(await bodyText(driver)).includes('已切换为中文'), { what: 'the toast to go' });
+
+    const dark = () => driver.executeScript('return document.documentElement.classList.contains("dark")');
+    await driver.findElement(css('[role="radio"][aria-label="深色"]')).click();
+    await waitFor(dark, { what: 'the dark theme' });
+    assert.equal(await driver.executeScript('return localStorage.getItem("orvane_theme_pref")'), 'dark');
+    await driver.findElement(css('[role="radio"][aria-label="浅色"]')).click();
+    await waitFor(async () => !(await dark()), { what: 'the light theme' });
+  });
+
+  it('stays signed in across a reload of the page (the shared session brings it back)', async () => {
+    const { driver } = page;
+    await driver.executeScript('sessionStorage.clear(); location.reload()');
+    await waitForConsole(driver);
+    assert.equal(await roleView(driver), 'platform');
+  });
+
+  it('shows the refusal text to a user without the product, and signs nobody in', async () => {
+    const { driver } = page;
+    await logoutThroughMenu(driver);
+    await submitSignIn(driver, ACCOUNTS.noAccess);
+    await waitFor(() => exists(driver, '[role="alert"]'), { what: 'the refusal' });
+    assert.equal((await text(driver, '[role="alert"]')).trim(), '当前账号未获授权使用此应用，请联系管理员单独授权。');
+    assert.equal(readSession(stage), null);
+    assert.ok(!(await bodyText(driver)).includes('平台视角'));
+  });
+
+  it('offers to save the password, and fills it in on the next visit of the same session', async () => {
+    const { driver } = page;
+    await submitSignIn(driver, ACCOUNTS.merchant);
+    await driver.wait(until.alertIsPresent(), 30000);
+    const alert = await driver.switchTo().alert();
+    assert.equal(await alert.getText(), '是否保存密码到本设备？');
+    await alert.accept();
+    await waitForConsole(driver);
+    await logoutThroughMenu(driver);
+    await waitFor(async () => (await driver.executeScript('return document.querySelector("input[name=password]").value')) !== '',
+      { what: 'the saved password to be filled in' });
+    await waitForText(driver, '已保存密码 · 点击清除');
+    await driver.findElement(css('[data-testid="login-submit"]')).click();
+    // A saved password is not offered again: the console loads without a dialog.
+    await waitForConsole(driver);
+    await logoutThroughMenu(driver);
+  });
+
+  it('declining the save offer still signs in', async () => {
+    const { driver } = page;
+    await submitSignIn(driver, ACCOUNTS.agent);
+    assert.equal(await dismissSaveOffer(driver), '是否保存密码到本设备？');
+    await waitForConsole(driver);
+    assert.equal(await roleView(driver), 'agent');
+  });
+});
