@@ -122,19 +122,21 @@ void build_server(httplib::Server &svr, App &app) {
 }
 
 int serve(const Settings &settings) {
-    App app;
-    app.settings = settings;
-    if (std::string err = prepare_data_dir(app); !err.empty()) {
-        std::cerr << "orvane-platform-sandbox: " << err << "\n";
-        return 1;
-    }
-    // Signals are taken by a thread of our own so that stopping runs outside a signal handler.
+    // Signals are taken by a thread of our own so that stopping runs outside a signal handler; they
+    // are held from the start, so a stop asked for while seeding is honoured once serving begins.
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
+
+    App app;
+    app.settings = settings;
+    if (std::string err = prepare_data_dir(app); !err.empty()) {
+        std::cerr << "orvane-platform-sandbox: " << err << "\n";
+        return 1;
+    }
 
     httplib::Server svr;
     build_server(svr, app);

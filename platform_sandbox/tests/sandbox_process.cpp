@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -69,6 +72,12 @@ SandboxProcess::~SandboxProcess() {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A clean stop exits 0; anything else (a crash, a sanitizer report at exit) fails the run.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "orvane-platform-sandbox did not stop cleanly (wait status %d)\n", status);
+            if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << "sandbox did not stop cleanly";
+            else std::_Exit(1);
         }
     }
     std::error_code ec;
