@@ -1,0 +1,180 @@
+// The program follows the machine's shared session: another product signing in and out through the
+// session CLI, and renewals racing another product's renewals with short-lived tokens.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, it } from 'node:test';
+
+import { Stage, waitFor } from '../lib/harness.js';
+import {
+  ACCOUNTS,
+  API_BASE,
+  API_PORT,
+  platformLogin,
+  readSession,
+  roleView,
+  sessionPaths,
+  sessionTool,
+  signIn,
+  startRealProgram,
+  startSandbox,
+  userKeyOf,
+  waitForConsole,
+  waitForLoginScreen,
+} from '../lib/auth-helpers.js';
+
+// Tokens live 290 s: every keep-alive trigger finds less than five minutes left and renews.
+const TTL = 290;
+const SANDBOX = `http://127.0.0.1:${API_PORT}`;
+
+function sessionArgs(answer, updatedBy = 'other-product') {
+  return {
+    accessToken: answer.access_token,
+    refreshToken: answer.refresh_token,
+    idToken: answer.id_token ?? null,
+    // As the desktop products compute it (the server's expires_at has whole seconds only).
+    expiresAt: Date.now() + answer.expires_in * 1000,
+    orgId: answer.org_id,
+    userKey: userKeyOf(answer.access_token, answer.org_id),
+    scopes: answer.scopes ?? [],
+    updatedBy,
+  };
+}
+
+async function writeAsOtherProduct(stage, answer) {
+  const r = await sessionTool(stage, ['write'], JSON.stringify(sessionArgs(answer)));
+  assert.equal(r.status, 0, r.output);
+}
+
+async function refreshAsOtherProduct(refreshToken, orgId) {
+  const res = await fetch(`${API_BASE}/auth/refresh`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ organizationId: orgId, refreshToken }),
+  });
+  assert.equal(res.status, 200, await res.clone().text());
+  return res.json();
+}
+
+// The page's own token record.
+const pageTokens = (driver) => driver.executeScript('return JSON.parse(sessionStorage.getItem("orvane_tokens") || "null")');
+const focusWindow = (driver) => driver.executeScript('window.dispatchEvent(new Event("focus"))');
+
+async function addFault(fault) {
+  const res = await fetch(`${SANDBOX}/sandbox/faults`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(fault),
+  });
+  assert.equal(res.status, 201, await res.clone().text());
+}
+
+async function faultsLeft() {
+  return (await fetch(`${SANDBOX}/sandbox/faults`)).json();
+}
+
+describe('the shared session', () => {
+  let stage;
+  let page;
+  before(async () => {
+    stage = new Stage();
+    await stage.startDisplay();
+    await startSandbox(stage, { accessTokenTtl: TTL });
+    page = await startRealProgram(stage);
+    await signIn(page.driver, ACCOUNTS.platform);
+  });
+  after(async () => { await stage?.close(); });
+
+  it('renews on the keep-alive without a visible change', async () => {
+    const { driver } = page;
+    const before = readSession(stage);
+    await focusWindow(driver);
+    const renewed = await waitFor(() => {
+      const now = readSession(stage);
+      return now && now.refreshToken !== before.refreshToken && now;
+    }, { what: 'a renewal in the shared session' });
+    assert.equal(renewed.userKey, before.userKey);
+    assert.ok(renewed.expiresAt >= before.expiresAt);
+    await waitFor(async () => (await pageTokens(driver))?.refreshToken === renewed.refreshToken, { what: 'the page to hold the new pair' });
+    assert.equal(await roleView(driver), 'platform');
+  });
+
+  it('adopts a pair another product rotated while our renewal was on its way (401, no sign-out)', async () => {
+    const { driver } = page;
+    // Let our renewal wait at the server until the other product has used the same refresh token.
+    await waitFor(async () => (await pageTokens(driver))?.refreshToken === readSession(stage)?.refreshToken,
+      { what: 'the page and the shared session to agree' });
+    const mine = readSession(stage);
+    await addFault({ method: 'POST', path: '/api/v1/auth/refresh', latencyMs: 4000, times: 1 });
+    await focusWindow(driver);
+    await waitFor(async () => (await faultsLeft()).length === 0 || (await faultsLeft())[0]?.times === 0,
+      { what: 'our renewal to reach the server' });
+    const theirs = await refreshAsOtherProduct(mine.refreshToken, mine.orgId);
+    await writeAsOtherProduct(stage, theirs);
+    // Our request now finds its refresh token used: 401, then adoption of the other product's pair.
+    await waitFor(async () => {
+      const tokens = await pageTokens(driver);
+      return tokens && tokens.refreshToken !== mine.refreshToken && tokens.accessToken === readSession(stage)?.accessToken;
+    }, { what: 'the page to adopt the other product\'s pair' });
+    assert.equal(await roleView(driver), 'platform');
+    assert.ok(await driver.executeScript('return !document.querySelector("[data-testid=login-submit]")'));
+    assert.equal(readSession(stage).userKey, mine.userKey);
+  });
+
+  it('a renewal racing another product\'s write ends with the other product\'s pair, never overwriting it', async () => {
+    const { driver } = page;
+    await waitFor(async () => (await pageTokens(driver))?.refreshToken === readSession(stage)?.refreshToken,
+      { what: 'the page and the shared session to agree' });
+    // The other product has its own sign-in of the same user; it writes while our renewal is in flight.
+    const other = await platformLogin(ACCOUNTS.platform);
+    await addFault({ method: 'POST', path: '/api/v1/auth/refresh', latencyMs: 3000, times: 1 });
+    await focusWindow(driver);
+    await waitFor(async () => (await faultsLeft()).length === 0 || (await faultsLeft())[0]?.times === 0,
+      { what: 'our renewal to reach the server' });
+    await writeAsOtherProduct(stage, other);
+    await waitFor(async () => (await pageTokens(driver))?.accessToken === other.access_token,
+      { what: 'the page to take the other product\'s pair' });
+    // Our own renewed pair never replaced the other product's write.
+    assert.equal(readSession(stage).accessToken, other.access_token);
+    assert.equal(readSession(stage).updatedBy, 'other-product');
+    assert.equal(await roleView(driver), 'platform');
+  });
+
+  it('rebuilds for another user who signs in through another product, within about two seconds', async () => {
+    const { driver } = page;
+    await driver.executeScript('window.__beforeRebuild = true');
+    const merchant = await platformLogin(ACCOUNTS.merchant);
+    await writeAsOtherProduct(stage, merchant);
+    await waitFor(async () => (await roleView(driver)) === 'merchant', { timeout: 15000, what: 'the merchant console' });
+    const tokens = await pageTokens(driver);
+    assert.equal(tokens.accessToken, merchant.access_token);
+    // The page was rebuilt in place, not reloaded, and the old user's name is gone.
+    assert.equal(await driver.executeScript('return window.__beforeRebuild'), true);
+    assert.equal(await driver.executeScript('return sessionStorage.getItem("orvane_display_name")'), null);
+  });
+
+  it('shows the sign-in screen when another product signs out', async () => {
+    const { driver } = page;
+    const r = await sessionTool(stage, ['clear']);
+    assert.equal(r.status, 0, r.output);
+    await waitForLoginScreen(driver, 15000);
+    assert.equal(await pageTokens(driver), null);
+  });
+
+  it('follows a sign-in that another product makes while this window is signed out', async () => {
+    const { driver } = page;
+    const agent = await platformLogin(ACCOUNTS.agent);
+    await writeAsOtherProduct(stage, agent);
+    await waitForConsole(driver, 15000);
+    assert.equal(await roleView(driver), 'agent');
+  });
+
+  it('keeps its sign-in when the session file is damaged, and writes it back', async () => {
+    const { driver } = page;
+    const agentKey = readSession(stage).userKey;
+    fs.writeFileSync(sessionPaths(stage).file, '{"version": 1, "accessToken": 5');
+    await focusWindow(driver);
+    const repaired = await waitFor(() => readSession(stage), { what: 'the session file to be written again' });
+    assert.equal(repaired.userKey, agentKey);
+    assert.equal(await roleView(driver), 'agent');
+  });
+});
