@@ -51,6 +51,21 @@ json issue_access(App &app, Db &db, const std::string &user_id, const std::strin
             {"display_name", u["display_name"]}};
 }
 
+// "a=1; b=2" -> {{"a","1"},{"b","2"}}
+std::vector<std::pair<std::string, std::string>> split_cookies(const std::string &header) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t pos = 0;
+    while (pos < header.size()) {
+        size_t end = header.find(';', pos);
+        std::string item = trim(header.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        auto eq = item.find('=');
+        if (eq != std::string::npos) out.emplace_back(trim(item.substr(0, eq)), trim(item.substr(eq + 1)));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return out;
+}
+
 bool valid_product_id(const std::string &p) {
     if (p.empty() || p.size() > 64) return false;
     for (char c : p)
@@ -66,10 +81,17 @@ std::optional<json> find_enterprise(Db &db, const std::string &company) {
                   {company}, Shape{{"sso_enforced", "disabled"}, {}, {}});
 }
 
-json start_session(App &app, Db &db, const std::string &user_id) {
+StartedSession start_session(App &app, Db &db, const std::string &user_id) {
     std::string sid = new_id("ses");
     db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?,?,?)", {sid, user_id, now_seconds()});
-    return issue_access(app, db, user_id, sid);
+    std::string cookie = random_hex(32);
+    db.run("INSERT INTO session_cookies (cookie_hash, session_id) VALUES (?,?)", {sha256_hex(cookie), sid});
+    return {issue_access(app, db, user_id, sid), cookie};
+}
+
+std::string session_cookie_header(const std::string &value, int64_t max_age_s) {
+    return std::string(SESSION_COOKIE) + "=" + value + "; Path=/api/v1/auth; HttpOnly; SameSite=Lax; Max-Age=" +
+           std::to_string(max_age_s);
 }
 
 std::optional<std::string> mint_handoff_ticket(Db &db, const std::string &company, const std::string &username,
@@ -107,9 +129,10 @@ void register_auth_routes(Router &r) {
         if ((*ent)["sso_enforced"].get<bool>())
             throw ApiError(403, "该企业已启用强制 SSO 登录,请使用第三方账号登录");
         Tx tx(db);
-        json tokens = start_session(app, db, (*user)["id"].get<std::string>());
+        StartedSession started = start_session(app, db, (*user)["id"].get<std::string>());
         tx.commit();
-        send_json(res, tokens);
+        res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
+        send_json(res, started.tokens);
     });
 
     r.pub("POST", "/auth/refresh", [&app](const Req &req, Res &res) {
@@ -148,7 +171,14 @@ void register_auth_routes(Router &r) {
                 db.run("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL",
                        {now_seconds(), (*claims)["sid"].get<std::string>()});
         }
-        // The console signs out without a body; a refresh token in a body ends its session too.
+        // The console signs out with cookies only: the session cookie names the session to end.
+        for (const auto &part : split_cookies(req.get_header_value("Cookie")))
+            if (part.first == SESSION_COOKIE)
+                db.run("UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
+                       " (SELECT session_id FROM session_cookies WHERE cookie_hash = ?)",
+                       {now_seconds(), sha256_hex(part.second)});
+        res.set_header("Set-Cookie", session_cookie_header("", 0));
+        // A refresh token in a body ends its session too.
         json body = body_json(req, true);
         BodyReader b(body, {"refreshToken"});
         if (auto t = b.str("refreshToken", false, 256))
@@ -170,9 +200,10 @@ void register_auth_routes(Router &r) {
                                    {sha256_hex(ticket), now_seconds()});
         if (!user) throw ApiError(401, "handoff ticket is unknown, used or expired");
         db.run("UPDATE handoff_tickets SET used_at = ? WHERE ticket_hash = ?", {now_seconds(), sha256_hex(ticket)});
-        json tokens = start_session(app, db, *user);
+        StartedSession started = start_session(app, db, *user);
         tx.commit();
-        send_json(res, tokens);
+        res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
+        send_json(res, started.tokens);
     });
 
     r.authed("GET", "/platform/products/" + ID + "/access", [&app](const Req &req, Res &res, const AuthContext &ctx) {

@@ -182,10 +182,11 @@ void register_sso_routes(Router &r) {
                           {sha256_hex(ticket), now_seconds()});
         if (!row) throw ApiError(401, "SSO ticket is unknown, used or expired");
         db.run("UPDATE sso_tickets SET used_at = ? WHERE ticket_hash = ?", {now_seconds(), sha256_hex(ticket)});
-        json tokens = start_session(app, db, (*row)["user_id"].get<std::string>());
-        tokens["email"] = (*row)["email"];
+        StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
+        started.tokens["email"] = (*row)["email"];
         tx.commit();
-        send_json(res, tokens);
+        res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
+        send_json(res, started.tokens);
     });
 }
 

@@ -18,6 +18,8 @@ CREATE TABLE IF NOT EXISTS users (
 CREATE TABLE IF NOT EXISTS sessions (
   id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id), created_at INTEGER NOT NULL,
   revoked_at INTEGER);
+CREATE TABLE IF NOT EXISTS session_cookies (
+  cookie_hash TEXT PRIMARY KEY, session_id TEXT NOT NULL REFERENCES sessions(id));
 CREATE TABLE IF NOT EXISTS refresh_tokens (
   token_hash TEXT PRIMARY KEY, session_id TEXT NOT NULL REFERENCES sessions(id),
   expires_at INTEGER NOT NULL, used_at INTEGER);
@@ -162,7 +164,7 @@ const std::vector<std::string> &data_tables() {
         "withdrawal_approvals", "withdrawals", "payee_balances", "mediation_rules", "report_rows",
         "ad_units", "ad_spaces", "media_apps", "integration_settings", "network_accounts",
         "vault_credentials", "networks", "notifications", "handoff_tickets", "sso_tickets",
-        "sso_employees", "sso_states", "refresh_tokens", "sessions", "placement_proposals", "audit_logs",
+        "sso_employees", "sso_states", "refresh_tokens", "session_cookies", "sessions", "placement_proposals", "audit_logs",
         "column_templates", "report_templates", "release_components", "users", "enterprises", "meta"};
     return tables;
 }

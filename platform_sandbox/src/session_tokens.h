@@ -9,9 +9,17 @@
 
 namespace sandbox {
 
-// Starts a session for the user and answers the token set (access_token, refresh_token, id_token,
-// expires_in, expires_at, org_id, scopes, enterprise_id).
-nlohmann::json start_session(App &app, Db &db, const std::string &user_id);
+// A new session: the token set for the answer (access_token, refresh_token, id_token, expires_in,
+// expires_at, org_id, scopes, enterprise_id) and the value of its sign-out cookie.
+struct StartedSession {
+    nlohmann::json tokens;
+    std::string cookie;
+};
+StartedSession start_session(App &app, Db &db, const std::string &user_id);
+
+// The HttpOnly cookie that lets a body-less sign-out find its session.
+inline constexpr const char *SESSION_COOKIE = "orvane_session";
+std::string session_cookie_header(const std::string &value, int64_t max_age_s);
 
 // A one-time launcher ticket for company/user, valid for `ttl_s`; nullopt when there is no such user.
 inline constexpr int64_t HANDOFF_TICKET_TTL = 300;

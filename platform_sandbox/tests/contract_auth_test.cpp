@@ -100,6 +100,23 @@ TEST(Auth, LogoutEndsTheSession) {
     EXPECT_EQ(call(cli, "POST", API + "/auth/logout").status, 204);
 }
 
+TEST(Auth, ABodylessSignOutWithTheSessionCookieEndsTheSession) {
+    auto cli = shared_sandbox().client();
+    auto r = cli.Post((API + "/auth/headless-login").c_str(),
+                      R"({"companyName":"lumen-games","username":"publisher","password":"orvane-demo"})", "application/json");
+    ASSERT_TRUE(r);
+    std::string set_cookie = r->get_header_value("Set-Cookie");
+    EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos);
+    std::string cookie = set_cookie.substr(0, set_cookie.find(';'));
+    ASSERT_EQ(cookie.rfind("orvane_session=", 0), 0u) << set_cookie;
+    std::string access = json::parse(r->body)["access_token"];
+    EXPECT_EQ(get(cli, API + "/users/me", access).status, 200);
+    auto out = cli.Post((API + "/auth/logout").c_str(), httplib::Headers{{"Cookie", "theme=dark; " + cookie}}, "", "");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->status, 204);
+    EXPECT_EQ(get(cli, API + "/users/me", access).status, 401);
+}
+
 TEST(Auth, TokensAreSignedWithThePrivateKeyOfTheDataDir) {
     auto &sb = shared_sandbox();
     auto cli = sb.client();
