@@ -13,7 +13,7 @@ export const paths = {
   program: process.env.ORVANE_E2E_PROGRAM,
   failingProgram: process.env.ORVANE_E2E_FAILING_PROGRAM,
   sessionTool: process.env.ORVANE_E2E_SESSION_TOOL,
-  desktopFile: process.env.ORVANE_E2E_DESKTOP_FILE,
+  buildDir: process.env.ORVANE_E2E_BUILD_DIR,
 };
 
 export const SSO_SCHEME = 'orvane-monetization';
@@ -113,8 +113,11 @@ export class Stage {
   }
 
   // Runs a command to its end: { status, signal, output }.
-  async run(command, args, { timeout = 60000, env } = {}) {
-    const child = this.spawn(command, args, env ? { env } : {});
+  async run(command, args, { timeout = 60000, env, input } = {}) {
+    const options = env ? { env } : {};
+    if (input !== undefined) options.stdio = ['pipe', 'pipe', 'pipe'];
+    const child = this.spawn(command, args, options);
+    if (input !== undefined) child.stdin.end(input);
     const done = await waitExit(child, timeout);
     if (!done) {
       child.kill('SIGKILL');
@@ -171,20 +174,35 @@ export class Stage {
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
     });
-    const driver = await WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
-    this.cleanups.push(async () => {
-      try { await driver.quit(); } catch { /* already gone */ }
-    });
+    const session = WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
+    // WebKitWebDriver waits for ever for a program that never connects (one that failed to start).
+    let timer;
+    const driver = await Promise.race([
+      session,
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`no WebDriver session with ${program} within 120 s`)), 120000);
+      }),
+    ]).finally(() => clearTimeout(timer));
+    const page = new ProgramPage(driver, this, program);
+    this.cleanups.push(() => page.quit());
     if (waitForBridge) {
       await waitFor(() => driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
         { timeout: 60000, what: 'the page and its host bridge' });
     }
-    return new ProgramPage(driver);
+    return page;
   }
 
   // Launches the program directly, as the system would; answers its exit status and output.
   async launch(args, { program = paths.program, timeout = 60000 } = {}) {
     return this.run(program, args, { timeout });
+  }
+
+  // Running processes of `program` started inside this stage.
+  programProcesses(program = paths.program) {
+    const target = fs.realpathSync(program);
+    return this.stageProcesses().filter((pid) => {
+      try { return fs.readlinkSync(`/proc/${pid}/exe`) === target; } catch { return false; }
+    });
   }
 
   // Processes (other than ours) whose environment carries this stage's runtime directory.
@@ -223,8 +241,20 @@ export class Stage {
 
 // The program's page as a test sees it through WebDriver.
 export class ProgramPage {
-  constructor(driver) {
+  constructor(driver, stage, program) {
     this.driver = driver;
+    this.stage = stage;
+    this.program = program;
+    this.closed = false;
+  }
+
+  // Ends the WebDriver session, which ends the program; waits until it is gone.
+  async quit() {
+    if (this.closed) return;
+    this.closed = true;
+    try { await this.driver.quit(); } catch { /* already gone */ }
+    await waitFor(() => this.stage.programProcesses(this.program).length === 0,
+      { timeout: 30000, what: 'the program to exit' });
   }
 
   // Calls the host bridge from the page; answers { ok, value } or { ok: false, error }.

@@ -14,6 +14,7 @@ using InstallWindowFit = std::function<webshell::Status(const std::shared_ptr<we
 // Test seams. Left empty, the real window fitting is installed.
 struct StartHooks {
     InstallWindowFit install;
+    std::function<void(std::string_view command)> observe_calls;
 };
 
 // Brings the main window forward; failures are ignored. Safe from any thread.

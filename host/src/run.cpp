@@ -77,6 +77,7 @@ int run_app(std::vector<std::string> args, const StartHooks& hooks) {
                                                       *sso_results, *handoff_tickets));
     });
     for (auto& command : host_commands()) builder.command(std::move(command));
+    if (hooks.observe_calls) builder.observe_calls(hooks.observe_calls);
 
 #ifdef ORVANE_HOST_WINDOW_FIT
     InstallWindowFit install = hooks.install ? hooks.install : InstallWindowFit(&orvane::window_fit::install);

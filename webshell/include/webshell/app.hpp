@@ -110,6 +110,8 @@ public:
     Builder& single_instance(SecondLaunchHandler handler);
     Builder& command(Command command);
     Builder& setup(SetupStep step);
+    // Sees the name of every bridge call before it is judged; for instrumentation (benchmarks).
+    Builder& observe_calls(std::function<void(std::string_view command)> observer);
 
     // Builds the app and runs the main loop. Answers the exit status once the loop ends (0 as well
     // when this launch was handed to a running instance), or the error that stopped start-up; in that
@@ -125,6 +127,7 @@ private:
     SecondLaunchHandler second_launch_;
     std::vector<Command> commands_;
     SetupStep setup_;
+    std::function<void(std::string_view)> call_observer_;
 
     friend class GtkApp;
 };

@@ -566,6 +566,7 @@ Result<Json> GtkApp::dispatch(GtkWindowImpl& w, const std::string& message) {
         return Error{"malformed bridge message"};
     }
     std::string name = parsed["command"].get<std::string>();
+    if (builder_.call_observer_) builder_.call_observer_(name);
     Json args = parsed.contains("args") ? parsed["args"] : Json::object();
     if (args.is_null()) args = Json::object();
 
@@ -764,6 +765,13 @@ Status GtkApp::build() {
                          }),
                          impl.get());
         g_object_set_data(G_OBJECT(view), "webshell-app", this);
+        // The page (or an automation session ending) asked to close its view: close the window.
+        g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
+                             if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v)); GTK_IS_WINDOW(top)) {
+                                 gtk_widget_destroy(top);
+                             }
+                         }),
+                         nullptr);
         g_signal_connect(view, "decide-policy",
                          G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         gpointer self) -> gboolean {
@@ -794,6 +802,10 @@ Builder& Builder::single_instance(SecondLaunchHandler handler) {
 }
 Builder& Builder::command(Command c) {
     commands_.push_back(std::move(c));
+    return *this;
+}
+Builder& Builder::observe_calls(std::function<void(std::string_view)> observer) {
+    call_observer_ = std::move(observer);
     return *this;
 }
 Builder& Builder::setup(SetupStep step) {

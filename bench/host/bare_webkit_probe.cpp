@@ -1,0 +1,80 @@
+// The start-up floor: one GTK window with one web view that loads the same embedded pages from a
+// custom scheme, with the least bridge the page needs to make its first call. Prints the monotonic
+// time of that call and exits.
+#include <gtk/gtk.h>
+#include <time.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+#include <webshell/assets.hpp>
+
+const webshell::AssetTable& orvane_embedded_assets();
+
+namespace {
+
+const char* kBridge = R"JS(
+window.__ORVANE_HOST__ = {
+  invoke: (c, a) => window.webkit.messageHandlers.probe.postMessage(JSON.stringify({ c, a })),
+  listen: () => Promise.resolve(() => {}),
+  appVersion: () => window.webkit.messageHandlers.probe.postMessage('version'),
+};)JS";
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+    const webshell::Asset* asset = webshell::resolve_asset(orvane_embedded_assets(), webkit_uri_scheme_request_get_path(request));
+    auto bytes = asset ? webshell::decompress(*asset) : webshell::Result<std::string>(webshell::Error{"missing"});
+    if (!bytes) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* owned = new std::string(std::move(*bytes));
+    GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                              [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    std::string mime(asset->mime);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data)), mime.c_str());
+    g_object_unref(stream);
+    g_bytes_unref(data);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "orvane");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "orvane");
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "probe", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer) -> gboolean {
+                         timespec now{};
+                         clock_gettime(CLOCK_MONOTONIC, &now);
+                         std::printf("first-call %lld probe\n",
+                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                         std::fflush(stdout);
+                         ::_exit(0);
+                     }),
+                     nullptr);
+    WebKitUserScript* script = webkit_user_script_new(kBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, nullptr));
+    gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,138 @@
+// The command bridge, the permission set, asset serving and the navigation policy, seen from the page.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { Stage, freePort, waitFor } from '../lib/harness.js';
+
+const API_PORT = 4200;
+
+describe('command bridge', () => {
+  let stage;
+  let page;
+  before(async () => {
+    stage = new Stage();
+    await stage.startDisplay();
+    page = await stage.startProgram({ args: ['orvane-monetization://sso/result?code=keep'] });
+  });
+  after(async () => { await stage?.close(); });
+
+  it('refuses an unknown command and an operation outside the permission set, leaving state alone', async () => {
+    const sizeBefore = await page.value('window.inner_size');
+    const refused = [
+      ['take_pending', {}, /command take_pending not found/],
+      ['window.set_size', { width: 200, height: 200 }, /window\.set_size not allowed on window main/],
+      ['window.close', {}, /not allowed/],
+      ['no.such.operation', {}, /not found/],
+    ];
+    for (const [command, args, error] of refused) {
+      const result = await page.invoke(command, args);
+      assert.equal(result.ok, false, command);
+      assert.match(result.error, error);
+    }
+    assert.deepEqual(await page.value('window.inner_size'), sizeBefore);
+    assert.deepEqual(await page.value('take_pending_sso_results'), ['code=keep']);
+  });
+
+  it('refuses missing or mistyped arguments before the command runs', async () => {
+    const sessionFile = path.join(stage.dirs.session, 'orvane-session.json');
+    const good = {
+      accessToken: 'access-1', refreshToken: 'refresh-1', idToken: null, expiresAt: Date.now() + 3600000,
+      orgId: 'org-1', userKey: 'user-1:org-1', scopes: ['report:read'], updatedBy: 'e2e',
+    };
+    const bad = [
+      [{ ...good, accessToken: 5 }, /accessToken must be a string/],
+      [{ ...good, expiresAt: 'soon' }, /expiresAt must be an integer/],
+      [{ ...good, scopes: 'report:read' }, /scopes must be an array of strings/],
+      [(({ updatedBy, ...rest }) => rest)(good), /missing required key updatedBy/],
+    ];
+    for (const [args, error] of bad) {
+      const result = await page.invoke('write_session_credential', args);
+      assert.equal(result.ok, false);
+      assert.match(result.error, error);
+      assert.equal(fs.existsSync(sessionFile), false, 'nothing was written');
+    }
+    assert.deepEqual(await page.invoke('write_session_credential', good), { ok: true, value: null });
+    assert.equal(JSON.parse(fs.readFileSync(sessionFile, 'utf8')).accessToken, 'access-1');
+  });
+
+  it('answers the application version', async () => {
+    assert.equal(await page.driver.executeAsyncScript('window.__ORVANE_HOST__.appVersion().then(arguments[0])'), '0.1.1');
+  });
+
+  it('serves client-side routes with index.html and answers hostile paths only from the table', async () => {
+    await page.driver.get('orvane://localhost/sso/result?ok=1&ticket=t');
+    await waitFor(() => page.driver.executeScript('return document.readyState === "complete" && !!window.__ORVANE_HOST__'),
+      { what: 'the route to load' });
+    assert.equal(await page.driver.getTitle(), 'Orvane Monetization — stand-in page');
+    assert.equal(await page.driver.executeScript('return location.pathname + location.search'), '/sso/result?ok=1&ticket=t');
+    const answers = await page.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const paths = ['/index.html', '/standin.js', '/sso/result', '/..%2f..%2fetc%2fpasswd', '/%2e%2e/%2e%2e/etc/passwd',
+        '/%2E%2E%2F%2E%2E%2Fetc%2Fshadow', '/assets/%00index.html', '/x/..%5c..%5cetc', '/' + 'a'.repeat(5000)];
+      Promise.all(paths.map((p) => fetch(p).then((r) => r.text().then((t) => [p, r.status, t]))))
+        .then(done, (e) => done(String(e)));`);
+    assert.ok(Array.isArray(answers), String(answers));
+    const byPath = Object.fromEntries(answers.map(([p, status, text]) => [p, { status, text }]));
+    const index = byPath['/index.html'].text;
+    assert.match(index, /Stand-in page/);
+    assert.match(byPath['/standin.js'].text, /window\.standinLog/);
+    for (const [p, { status, text }] of Object.entries(byPath)) {
+      if (p === '/index.html' || p === '/standin.js') continue;
+      assert.equal(status, 200, p.slice(0, 40));
+      assert.equal(text, index, `${p.slice(0, 40)} should get index.html`);
+    }
+  });
+
+  it('gives a page of another origin no bridge', async (t) => {
+    const server = http.createServer((req, res) => {
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end('<!doctype html><title>api origin page</title><p>not the app</p>');
+    });
+    const listening = await new Promise((resolve) => {
+      server.once('error', () => resolve(false));
+      server.listen(API_PORT, '127.0.0.1', () => resolve(true));
+    });
+    if (!listening) {
+      t.skip(`port ${API_PORT} is taken on this machine`);
+      return;
+    }
+    try {
+      await page.driver.get(`http://localhost:${API_PORT}/`);
+      await waitFor(async () => (await page.driver.getTitle()) === 'api origin page', { what: 'the API origin page' });
+      assert.equal(await page.driver.executeScript('return typeof window.__ORVANE_HOST__'), 'undefined');
+      // Calling the message channel by hand is refused by the host as well.
+      const direct = await page.driver.executeAsyncScript(`
+        const done = arguments[0];
+        const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.webshell;
+        if (!channel) { done('no channel'); return; }
+        channel.postMessage(JSON.stringify({ command: 'take_pending_sso_results', args: {} }))
+          .then((v) => done('answered ' + v), (e) => done('refused: ' + (e && e.message ? e.message : e)));`);
+      assert.match(direct, /^(refused: .*origin|no channel)/);
+    } finally {
+      server.close();
+    }
+    await page.driver.get('orvane://localhost/index.html');
+    await waitFor(() => page.driver.executeScript('return !!window.__ORVANE_HOST__'), { what: 'the bridge back on the app' });
+  });
+
+  it('hands navigation to other sites to the system handler and stays on the app', async () => {
+    // A stand-in "browser" registered for http links in this session's XDG directories.
+    const opened = path.join(stage.root, 'opened.txt');
+    const script = path.join(stage.root, 'record-open.sh');
+    fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+    fs.mkdirSync(path.join(stage.dirs.data, 'applications'), { recursive: true });
+    fs.writeFileSync(path.join(stage.dirs.data, 'applications', 'e2e-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=E2E Browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;\n`);
+    fs.writeFileSync(path.join(stage.dirs.config, 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n');
+    const port = await freePort();
+    const target = `http://127.0.0.1:${port}/elsewhere`;
+    await page.driver.executeScript('location.href = arguments[0]', target);
+    await waitFor(() => fs.existsSync(opened) && fs.readFileSync(opened, 'utf8').includes(target),
+      { what: 'the system handler to receive the link' });
+    assert.equal(await page.driver.executeScript('return location.origin'), 'orvane://localhost');
+  });
+});
