@@ -178,7 +178,6 @@ void register_finance_routes(Router &r) {
         BodyReader b(body, {"submitterEmployeeId", "approverEmployeeId"});
         std::string submitter = *b.text("submitterEmployeeId", true, 64);
         std::string approver = *b.text("approverEmployeeId", true, 64);
-        if (submitter == approver) throw bad_request("submitter and approver must be different employees");
         std::string id = req.matches[1];
         Db &db = app.db();
         Tx tx(db);
