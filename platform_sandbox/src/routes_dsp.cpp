@@ -72,7 +72,6 @@ void register_dsp_routes(Router &r) {
         if (!one_of(status, {"draft", "active", "paused"})) throw bad_request("status must be draft, active or paused");
         auto daily = b.money("dailyBudget");
         auto total = b.money("totalBudget");
-        if (daily && total && *daily > *total) throw bad_request("dailyBudget must not exceed totalBudget");
         std::string id = new_id("cmp");
         Db &db = app.db();
         db.run("INSERT INTO campaigns (id, enterprise_id, name, status, bid_micros, daily_budget_micros, total_budget_micros,"
