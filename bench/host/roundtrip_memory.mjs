@@ -30,19 +30,25 @@ try {
   const times = await page.driver.executeAsyncScript(`
     const done = arguments[0];
     const host = window.__ORVANE_HOST__;
-    const times = [];
+    // The page's clock is coarse (WebKit rounds performance.now()), so single calls are not timed:
+    // the 1,000 calls run in 100 blocks of 10 and each block's time is divided by 10.
+    const blocks = [];
     (async () => {
       for (let i = 0; i < 50; i += 1) await host.invoke('take_pending_sso_results');
-      for (let i = 0; i < 1000; i += 1) {
+      const start = performance.now();
+      for (let b = 0; b < 100; b += 1) {
         const t0 = performance.now();
-        await host.invoke('take_pending_sso_results');
-        times.push(performance.now() - t0);
+        for (let i = 0; i < 10; i += 1) await host.invoke('take_pending_sso_results');
+        blocks.push((performance.now() - t0) / 10);
       }
-      done(times);
+      done({ blocks, total: performance.now() - start });
     })().catch((e) => done(String(e)));`);
-  if (!Array.isArray(times)) throw new Error(times);
-  console.log(`round trip over ${times.length} take_pending_sso_results calls: median ${quantile(times, 0.5).toFixed(3)} ms, ` +
-    `p99 ${quantile(times, 0.99).toFixed(3)} ms, max ${Math.max(...times).toFixed(3)} ms (target: median < 1 ms)`);
+  if (typeof times === 'string') throw new Error(times);
+  const { blocks, total } = times;
+  console.log(`round trip, 1,000 sequential take_pending_sso_results calls: ${total.toFixed(1)} ms in all, ` +
+    `mean ${(total / 1000).toFixed(3)} ms per call`);
+  console.log(`per call, over 100 blocks of 10: median ${quantile(blocks, 0.5).toFixed(3)} ms, ` +
+    `p99 ${quantile(blocks, 0.99).toFixed(3)} ms, max ${Math.max(...blocks).toFixed(3)} ms (target: median < 1 ms)`);
 
   // Idle: let the page settle, then sum the program's processes.
   await new Promise((r) => setTimeout(r, 5000));
