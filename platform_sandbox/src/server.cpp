@@ -41,6 +41,8 @@ std::string prepare_data_dir(App &app) {
             Tx tx(db);
             seed_database(db, app.settings.demo_password, today_days());
             tx.commit();
+            // Fold the seed into the main file so that reads need not search a large write-ahead log.
+            db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
     } catch (const DbError &e) {
         return e.what();
@@ -54,6 +56,7 @@ void reset_database(App &app) {
     for (const auto &t : data_tables()) db.run("DELETE FROM " + t);
     seed_database(db, app.settings.demo_password, today_days());
     tx.commit();
+    db.exec("PRAGMA wal_checkpoint(PASSIVE)");
     app.faults.clear();
     app.hub.publish();
 }
