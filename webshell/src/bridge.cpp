@@ -111,6 +111,16 @@ std::optional<std::string> origin_of(std::string_view uri) {
         if (pc != std::string_view::npos) port = std::string(authority.substr(pc + 1));
     }
     if (host.empty()) return std::nullopt;
+    // Only what a host name or an IPv6 literal may hold; anything else is no origin at all.
+    bool bracketed = host.front() == '[';
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        auto c = static_cast<unsigned char>(host[i]);
+        bool ok = bracketed ? (std::isxdigit(c) || c == ':' || c == '.' || (i == 0 && c == '[') ||
+                               (i + 1 == host.size() && c == ']'))
+                            : (std::isalnum(c) || std::string_view("-._~%!$&'()*+,;=").find(static_cast<char>(c)) !=
+                                                      std::string_view::npos);
+        if (!ok) return std::nullopt;
+    }
     for (char c : port) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
     }

@@ -76,6 +76,11 @@ TEST(OriginOf, NormalisesSchemeHostAndDefaultPorts) {
         {"file:///etc/passwd", ""},
         {"javascript:alert(1)", ""},
         {"http://localhost:42a0/", ""},
+        {"http://local host/", ""},
+        {"http://a$:b:1/", ""},
+        {"nn://\xaa\x10host/", ""},
+        {"http://[::1x]/", ""},
+        {"http://localhost:/", "http://localhost"},
         {"://nohost", ""},
         {"", ""},
     };
