@@ -64,6 +64,9 @@ void reset_database(App &app) {
 void build_server(httplib::Server &svr, App &app) {
     const int threads = app.settings.threads;
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Headers and body go out in separate writes; without this, Nagle and delayed ACKs stall
+    // keep-alive clients for 40 ms now and then.
+    svr.set_tcp_nodelay(true);
     svr.set_keep_alive_max_count(10000);
     svr.set_keep_alive_timeout(30);
     svr.set_read_timeout(30);
