@@ -64,8 +64,15 @@ export async function startSandbox(stage, { accessTokenTtl, extraArgs = [] } = {
     dataDir,
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
+      const gone = () => child.exitCode !== null || child.signalCode !== null;
       child.kill('SIGTERM');
-      await waitFor(() => child.exitCode !== null || child.signalCode !== null, { timeout: 20000, what: 'the server to stop' });
+      // Idle keep-alive connections of the web view can hold a graceful stop; the tests only need it gone.
+      try {
+        await waitFor(gone, { timeout: 10000, what: 'the server to stop' });
+      } catch {
+        child.kill('SIGKILL');
+        await waitFor(gone, { timeout: 10000, what: 'the server to be killed' });
+      }
       await waitFor(async () => !(await portAnswers(API_PORT)), { timeout: 20000, what: `port ${API_PORT} to close` });
     },
     async restart() {

@@ -1,0 +1,157 @@
+// Launcher hand-off tickets through a second launch, and the product access gate: refusal, failed
+// checks, and the server going away and coming back.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { until } from 'selenium-webdriver';
+
+import { Stage, waitFor } from '../lib/harness.js';
+import {
+  ACCOUNTS,
+  bodyText,
+  css,
+  exists,
+  platformLogin,
+  programs,
+  readSession,
+  roleView,
+  sessionTool,
+  signIn,
+  startRealProgram,
+  startSandbox,
+  submitSignIn,
+  userKeyOf,
+  waitForConsole,
+  waitForLoginScreen,
+  waitForText,
+} from '../lib/auth-helpers.js';
+
+async function logout(driver) {
+  await driver.findElement(css('button[aria-label="用户菜单"]')).click();
+  await driver.findElement(css('[data-menu-key="__logout__"]')).click();
+  await waitForLoginScreen(driver);
+}
+
+const focusWindow = (driver) => driver.executeScript('window.dispatchEvent(new Event("focus"))');
+
+describe('launcher hand-off and product access', () => {
+  let stage;
+  let page;
+  let server;
+  before(async () => {
+    stage = new Stage();
+    await stage.startDisplay();
+    server = await startSandbox(stage);
+    page = await startRealProgram(stage);
+    await waitForLoginScreen(page.driver);
+  });
+  after(async () => { await stage?.close(); });
+
+  const handoff = async (ticket) => {
+    const r = await stage.launch([`--handoff=${ticket}`], { program: programs.real });
+    assert.equal(r.status, 0, r.output);
+  };
+
+  it('signs the user in with a ticket handed over by a second launch', async () => {
+    const { driver } = page;
+    await handoff(await server.handoffTicket('northstar-agency', 'agent-lead'));
+    await waitForConsole(driver);
+    assert.equal(await roleView(driver), 'agent');
+    assert.equal(readSession(stage).updatedBy, 'localhost');
+  });
+
+  it('changes nothing when the ticket is for another user than the one signed in on the machine', async () => {
+    const { driver } = page;
+    const agentSession = readSession(stage);
+    await page.recordEvents(['launcher-handoff']);
+    const stranger = await server.handoffTicket('lumen-games', 'publisher');
+    await handoff(stranger);
+    // Tickets are redeemed one after the other: once a later ticket of the same user went through,
+    // the stranger's ticket has been dealt with.
+    const sentinel = await server.handoffTicket('northstar-agency', 'agent-lead');
+    await handoff(sentinel);
+    await page.waitForEvent((e) => e.payload === sentinel, 'the sentinel ticket');
+    // The page's own record shows the sentinel went through (the shared file may keep the older pair
+    // when both expire in the same second: the host's stale-write rule then skips the write).
+    await waitFor(async () => (await driver.executeScript(
+      'return JSON.parse(sessionStorage.getItem("orvane_tokens") || "null")?.accessToken')) !== agentSession.accessToken,
+    { what: 'the sentinel sign-in' });
+    assert.equal(readSession(stage).userKey, agentSession.userKey);
+    assert.equal(await roleView(driver), 'agent');
+    assert.ok((await page.events()).some((e) => e.payload === stranger), 'the stranger\'s ticket reached the page');
+  });
+
+  it('ignores a ticket of 39 characters (the host does not hand it over)', async () => {
+    const { driver } = page;
+    const before = readSession(stage);
+    const short = (await server.handoffTicket('lumen-games', 'publisher')).slice(0, 39);
+    await handoff(short);
+    // Launches are served in order: once a later ticket is announced, the short one was dealt with.
+    const later = 'f'.repeat(40);
+    await handoff(later);
+    await page.waitForEvent((e) => e.payload === later, 'the later ticket');
+    assert.ok(!(await page.events()).some((e) => e.payload === short));
+    assert.ok(!(await page.value('take_pending_launcher_handoffs')).includes(short));
+    assert.equal(readSession(stage).accessToken, before.accessToken);
+    assert.equal(await roleView(driver), 'agent');
+  });
+
+  it('hides the console behind the status screen when the server goes away, and "重新检查" restores it', async () => {
+    const { driver } = page;
+    await server.stop();
+    await focusWindow(driver);
+    await waitForText(driver, '无法进入此应用', 'the status screen');
+    assert.equal(await exists(driver, '[data-testid="monetization-page-shell"]'), false);
+    const retry = await driver.findElement(css('button')).getText();
+    assert.equal(retry, '重新检查');
+    server = await server.restart();
+    await driver.findElement(css('button')).click();
+    await waitForConsole(driver);
+    assert.equal(await roleView(driver), 'agent');
+  });
+
+  it('shows "无法进入此应用" to a user whose access check is refused, and lets him sign out', async () => {
+    const { driver } = page;
+    await logout(driver);
+    await submitSignIn(driver, ACCOUNTS.accessDenied);
+    await driver.wait(until.alertIsPresent(), 30000);
+    await (await driver.switchTo().alert()).dismiss();
+    await waitForText(driver, '无法进入此应用', 'the refusal screen');
+    await waitForText(driver, '当前账号未获授权使用此应用，请联系管理员单独授权。');
+    const buttons = await driver.executeScript('return [...document.querySelectorAll("button")].map((b) => b.textContent)');
+    assert.deepEqual(buttons, ['重新检查', '退出当前账号']);
+    await driver.findElement(css('button:nth-of-type(2)')).click();
+    await waitForLoginScreen(driver);
+    assert.equal(readSession(stage), null);
+  });
+
+  it('gives nothing after an explicit sign-out: a hand-off then changes nothing until a new sign-in', async () => {
+    const { driver } = page;
+    await page.recordEvents(['launcher-handoff']);
+    const ticket = await server.handoffTicket('northstar-agency', 'agent-lead');
+    await handoff(ticket);
+    await page.waitForEvent((e) => e.payload === ticket, 'the ticket');
+    // The refusal happens before the server is asked: the ticket is still good afterwards.
+    await signIn(driver, ACCOUNTS.platform);
+    const res = await fetch(`http://localhost:4200/api/v1/auth/launcher-handoff`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ ticket, productId: 'monetization' }),
+    });
+    assert.equal(res.status, 200, 'the ticket was not redeemed by the signed-out window');
+    assert.equal(await roleView(driver), 'platform');
+    assert.ok(!(await bodyText(driver)).includes('代理视角'));
+  });
+
+  it('follows another product\'s sign-in of a user without access to the status screen', async () => {
+    const { driver } = page;
+    const denied = await platformLogin(ACCOUNTS.accessDenied);
+    const args = {
+      accessToken: denied.access_token, refreshToken: denied.refresh_token, idToken: null,
+      expiresAt: Date.now() + denied.expires_in * 1000, orgId: denied.org_id,
+      userKey: userKeyOf(denied.access_token, denied.org_id), scopes: denied.scopes, updatedBy: 'other-product',
+    };
+    const r = await sessionTool(stage, ['write'], JSON.stringify(args));
+    assert.equal(r.status, 0, r.output);
+    await waitForText(driver, '无法进入此应用', 'the refusal screen', 20000);
+  });
+});
