@@ -77,7 +77,7 @@ bool valid_product_id(const std::string &p) {
 
 std::optional<json> find_enterprise(Db &db, const std::string &company) {
     return db.row("SELECT id, slug, name, kind, sso_provider, sso_enforced, disabled FROM enterprises"
-                  " WHERE slug = ?1 OR lower(name) = lower(?1) ORDER BY slug = ?1 DESC LIMIT 1",
+                  " WHERE lower(slug) = lower(?1) OR lower(name) = lower(?1) ORDER BY lower(slug) = lower(?1) DESC LIMIT 1",
                   {company}, Shape{{"sso_enforced", "disabled"}, {}, {}});
 }
 

@@ -48,6 +48,15 @@ TEST(Auth, EveryDemoAccountSignsInWithSignedClaims) {
     }
 }
 
+TEST(Auth, CompaniesAreFoundByNameOrSlugInAnyCase) {
+    auto cli = shared_sandbox().client();
+    for (const char *company : {"Lumen-Games", "lumen games", "LUMEN GAMES"}) {
+        Reply r = post(cli, API + "/auth/headless-login", {{"companyName", company}, {"username", "publisher"}, {"password", "orvane-demo"}});
+        EXPECT_EQ(r.status, 200) << company;
+        EXPECT_EQ(r.body["org_id"], "ent_lumen") << company;
+    }
+}
+
 TEST(Auth, RefusedSignInsAnswerJsonMessages) {
     auto cli = shared_sandbox().client();
     struct Case { const char *company, *user, *password; int status; };
