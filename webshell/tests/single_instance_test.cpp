@@ -122,11 +122,11 @@ TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
 TEST(SingleInstance, SimultaneousLaunchesElectExactlyOnePrimary) {
     TempDir dir;
     int go[2];
+    int done[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
     constexpr int kLaunches = 6;
     std::vector<pid_t> children;
-    int reports[2];
-    ASSERT_EQ(::pipe(reports), 0);
     for (int i = 0; i < kLaunches; ++i) {
         pid_t pid = ::fork();
         if (pid == 0) {
@@ -135,14 +135,17 @@ TEST(SingleInstance, SimultaneousLaunchesElectExactlyOnePrimary) {
             auto election = si::elect(dir.rendezvous(), {{"launch", std::to_string(i)}, "/"});
             if (!election) ::_exit(30);
             if (std::holds_alternative<si::Forwarded>(*election)) ::_exit(10);
-            // The primary stays until it has heard from every other launch.
+            // The primary serves until every other launch has ended (and so has its answer).
             Inbox inbox;
             std::get<std::unique_ptr<si::Primary>>(*election)->start([&](si::Launch launch) {
                 std::lock_guard lock(inbox.mutex);
                 inbox.launches.push_back(std::move(launch));
                 inbox.cv.notify_all();
             });
-            ::_exit(inbox.wait_for(kLaunches - 1) ? 20 : 21);
+            bool heard_all = inbox.wait_for(kLaunches - 1);
+            char d = 0;
+            if (::read(done[0], &d, 1) != 1) ::_exit(32);
+            ::_exit(heard_all ? 20 : 21);
         }
         children.push_back(pid);
     }
@@ -151,15 +154,23 @@ TEST(SingleInstance, SimultaneousLaunchesElectExactlyOnePrimary) {
     ASSERT_EQ(::write(go[1], gos.data(), gos.size()), static_cast<ssize_t>(gos.size()));
     int primaries = 0;
     int forwarded = 0;
-    for (pid_t pid : children) {
-        int code = wait_exit(pid);
+    for (int exited = 0; exited < kLaunches; ++exited) {
+        int status = 0;
+        pid_t pid = ::waitpid(-1, &status, 0);
+        ASSERT_GT(pid, 0);
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (code == 20) ++primaries;
         if (code == 10) ++forwarded;
         EXPECT_TRUE(code == 10 || code == 20) << "exit " << code;
+        // Once the others are gone, let the primary finish.
+        if (exited + 1 == kLaunches - 1) {
+            std::string ds(kLaunches, 'd');
+            ASSERT_EQ(::write(done[1], ds.data(), ds.size()), static_cast<ssize_t>(ds.size()));
+        }
     }
     EXPECT_EQ(primaries, 1);
     EXPECT_EQ(forwarded, kLaunches - 1);
-    for (int fd : {go[0], go[1], reports[0], reports[1]}) ::close(fd);
+    for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST(SingleInstance, WireFormRoundTripsAndRefusesMalformedInput) {
