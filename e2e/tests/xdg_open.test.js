@@ -13,7 +13,7 @@ describe('desktop integration', () => {
     stage = new Stage();
     await stage.startDisplay();
     prefix = path.join(stage.root, 'usr');
-    const install = await stage.run('cmake', ['--install', paths.buildDir, '--prefix', prefix], { timeout: 300000 });
+    const install = await stage.run('cmake', ['--install', paths.buildDir, '--prefix', prefix, '--component', 'desktop'], { timeout: 300000 });
     assert.equal(install.status, 0, install.output);
   });
   after(async () => { await stage?.close(); });

@@ -4,7 +4,8 @@ set -euo pipefail
 build="$1"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cmake --install "$build" --prefix "$stage/usr" >/dev/null
+# Only the desktop program and its integration files.
+cmake --install "$build" --prefix "$stage/usr" --component desktop >/dev/null
 fail=0
 for f in bin/orvane_monetization \
          share/applications/orvane-monetization.desktop \
