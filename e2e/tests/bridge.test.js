@@ -62,6 +62,17 @@ describe('command bridge', () => {
     assert.equal(await page.driver.executeAsyncScript('window.__ORVANE_HOST__.appVersion().then(arguments[0])'), '0.1.1');
   });
 
+  it('delivers events to the listeners in order, to one window or to all', async () => {
+    await page.recordEvents(['ping']);
+    assert.deepEqual(await page.invoke('event.emit_to', { target: 'main', event: 'ping', payload: { n: 1 } }),
+      { ok: true, value: null });
+    const refused = await page.invoke('event.emit_to', { target: 'nope', event: 'ping', payload: 2 });
+    assert.match(refused.error, /no window labelled nope/);
+    assert.deepEqual(await page.invoke('event.emit', { event: 'ping', payload: 3 }), { ok: true, value: null });
+    await waitFor(async () => (await page.events()).length >= 2, { what: 'both events' });
+    assert.deepEqual(await page.events(), [{ event: 'ping', payload: { n: 1 } }, { event: 'ping', payload: 3 }]);
+  });
+
   it('serves client-side routes with index.html and answers hostile paths only from the table', async () => {
     await page.driver.get('orvane://localhost/sso/result?ok=1&ticket=t');
     await waitFor(() => page.driver.executeScript('return document.readyState === "complete" && !!window.__ORVANE_HOST__'),

@@ -336,15 +336,19 @@ public:
         return found->second;
     }
 
-    void emit(std::string_view event, const Json& payload) override {
+    void emit(std::string_view event, const Json& payload) override { emit_to(std::nullopt, event, payload); }
+
+    // To the pages of the app's origin in one window, or in every window when `label` is none.
+    void emit_to(std::optional<std::string> label, std::string_view event, const Json& payload) {
         std::string script = "(() => { const h = window['" + config_.bridge_global +
                              "']; if (h && h.__dispatch) h.__dispatch(" + json_text(Json(std::string(event))) + ", " +
                              json_text(payload) + "); })();";
         std::weak_ptr<GtkApp> weak = weak_from_this();
-        run_on_main([weak, script] {
+        run_on_main([weak, script, label] {
             auto self = weak.lock();
             if (!self) return;
-            for (auto& [label, w] : self->windows_) {
+            for (auto& [name, w] : self->windows_) {
+                if (label && name != *label) continue;
                 if (!w->alive() || !self->page_is_app(w->view())) continue;
                 webkit_web_view_evaluate_javascript(w->view(), script.c_str(), static_cast<gssize>(script.size()),
                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -489,9 +493,9 @@ Result<Json> GtkApp::shell_operation(GtkWindowImpl& w, const std::string& op, co
         return Json(nullptr);
     }
     if (op == "event.emit_to") {
-        auto target = window(args["target"].get<std::string>());
-        if (!target) return Error{"no window labelled " + args["target"].get<std::string>()};
-        emit(args["event"].get<std::string>(), args.value("payload", Json(nullptr)));
+        auto target = args["target"].get<std::string>();
+        if (!window(target)) return Error{"no window labelled " + target};
+        emit_to(target, args["event"].get<std::string>(), args.value("payload", Json(nullptr)));
         return Json(nullptr);
     }
     if (op == "app.version") return Json(config_.identity.version);
