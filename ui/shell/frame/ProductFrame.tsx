@@ -77,17 +77,21 @@ function initialsOf(name: string): string {
   return (first + second).toUpperCase() || 'U';
 }
 
-/** 11-pixel group label; long (English) labels get two short lines instead of spilling out of the rail. */
+/**
+ * 11-pixel group label; longer (English) labels get a smaller size and may use the rail's full width
+ * on two lines, breaking between words only.
+ */
 function RailLabel({ text }: { text: string }) {
-  const long = text.length > 9;
+  const size = text.length > 10 ? 9 : text.length > 7 ? 10 : 11;
   return (
     <span
-      className="w-full overflow-hidden px-0.5 text-center"
+      className="text-center"
       style={{
-        fontSize: long ? 9 : 11,
-        lineHeight: long ? '10px' : '11px',
-        maxHeight: long ? 20 : 11,
-        overflowWrap: 'anywhere',
+        fontSize: size,
+        lineHeight: `${size + 1}px`,
+        width: 68,
+        maxHeight: 2 * (size + 1),
+        wordBreak: 'keep-all',
       }}
     >
       {text}
@@ -230,7 +234,7 @@ export function ProductFrame({
         >
           {brand.logo}
         </button>
-        <div className="flex flex-1 flex-col items-center gap-1 overflow-y-auto">
+        <div className="flex w-full flex-1 flex-col items-center gap-1 overflow-y-auto overflow-x-hidden">
           {visible.map((group) => {
             const isActive = active?.id === group.id;
             const Icon = group.icon;
