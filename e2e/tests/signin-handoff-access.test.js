@@ -57,6 +57,7 @@ describe('launcher hand-off and product access', () => {
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'agent');
     assert.equal(readSession(stage).updatedBy, 'localhost');
+    await waitFor(async () => (await page.value('take_pending_launcher_handoffs')).length === 0, { what: 'the queue to be taken' });
   });
 
   it('changes nothing when the ticket is for another user than the one signed in on the machine', async () => {

@@ -154,6 +154,8 @@ describe('enterprise SSO', () => {
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'merchant');
     const first = readSession(stage);
+    // The page took the host's queue after the event: a later page load does not replay the result.
+    await waitFor(async () => (await page.value('take_pending_sso_results')).length === 0, { what: 'the queue to be taken' });
 
     // The same link again: the memo answers, the server is not asked a second time (it would refuse).
     // Start from another page: a successful second result page moves on to "/" again, a failed one stays.
