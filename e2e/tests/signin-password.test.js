@@ -130,15 +130,17 @@ describe('password sign-in', () => {
     const { driver } = page;
     await driver.executeScript('sessionStorage.clear(); location.reload()');
     await waitForConsole(driver);
-    assert.equal(await roleView(driver), 'platform');
+    // The tree is rebuilt once the shared session's user is known again; wait for the settled view.
+    await waitFor(async () => (await roleView(driver)) === 'platform', { what: 'the platform console after the reload' });
+    assert.equal(await exists(driver, '[data-testid="login-submit"]'), false);
   });
 
   it('shows the refusal text to a user without the product, and signs nobody in', async () => {
     const { driver } = page;
     await logoutThroughMenu(driver);
     await submitSignIn(driver, ACCOUNTS.noAccess);
-    await waitFor(() => exists(driver, '[role="alert"]'), { what: 'the refusal' });
-    assert.equal((await text(driver, '[role="alert"]')).trim(), '当前账号未获授权使用此应用，请联系管理员单独授权。');
+    await waitFor(async () => (await text(driver, '[role="alert"]'))?.trim() === '当前账号未获授权使用此应用，请联系管理员单独授权。',
+      { what: 'the refusal under the form' });
     assert.equal(readSession(stage), null);
     assert.ok(!(await bodyText(driver)).includes('平台视角'));
   });
