@@ -41,17 +41,14 @@ async function typeCompany(driver, company) {
   await field.sendKeys(company);
 }
 
-// The provider's last hop is an HTTP redirect to orvane://localhost/sso/result?...; WebKitGTK refuses
-// to follow a redirect from http to another scheme ("Redirection to URL with a scheme that is not
-// HTTP(S)") and stays on an error page at that address. Until the program or the stand-in server
-// handles that hop, the tests load the address the redirect named, as the view should have.
+// The provider's last hop is an HTTP redirect to orvane://localhost/sso/result?...; WebKitGTK refuses to
+// follow a redirect from http into another scheme, and the program then loads that address itself.
 async function finishProviderRedirect(driver) {
-  const target = await waitFor(async () => {
+  await waitFor(async () => {
     const url = await driver.getCurrentUrl();
-    return url.startsWith('orvane://localhost/sso/result') && url;
-  }, { what: 'the redirect back to the result page' });
-  const hasApp = await driver.executeScript('return !!document.getElementById("root")');
-  if (!hasApp) await driver.get(target);
+    return url.startsWith('orvane://localhost/sso/result') &&
+      (await driver.executeScript('return !!document.getElementById("root")'));
+  }, { what: 'the result page after the redirect back' });
 }
 
 async function logout(driver) {
@@ -129,20 +126,16 @@ describe('enterprise SSO', () => {
     await waitForLoginScreen(driver);
   });
 
-  it('follows the provider\'s redirect back to the result page by itself', { todo: 'WebKitGTK refuses the http→orvane redirect' }, async () => {
+  it('follows the provider\'s redirect back to the result page by itself', async () => {
     const { driver } = page;
     await waitForLoginScreen(driver);
     await typeCompany(driver, 'lumen-games');
     await driver.findElement(css('button[aria-label="使用飞书登录"]')).click();
     await waitFor(() => exists(driver, 'a.employee[href*="employee=emp_publisher"]'), { what: 'the provider page' });
     await driver.findElement(css('a.employee[href*="employee=emp_publisher"]')).click();
-    try {
-      await waitForConsole(driver, 20000);
-    } finally {
-      await finishProviderRedirect(driver);
-      await waitForConsole(driver);
-      await logout(driver);
-    }
+    await waitForConsole(driver);
+    assert.equal(await roleView(driver), 'merchant');
+    await logout(driver);
   });
 
   it('takes a result that arrives as a deep link through a second launch, and exchanges a repeated ticket once', async () => {

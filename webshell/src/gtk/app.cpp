@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -23,6 +24,8 @@ namespace webshell {
 namespace {
 
 constexpr const char* kMessageHandler = "webshell";
+// The address whose failed load a web view already retried (see retry_refused_redirect).
+constexpr const char* kRetriedUriKey = "webshell-retried-uri";
 
 std::thread::id g_main_thread;
 
@@ -416,6 +419,7 @@ public:
 
     void serve_scheme(WebKitURISchemeRequest* request);
     gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    gboolean retry_refused_redirect(WebKitWebView* view, const char* failing_uri, const GError* error);
 
 private:
     Result<Json> shell_operation(GtkWindowImpl& w, const std::string& op, const Json& args);
@@ -654,6 +658,40 @@ gboolean GtkApp::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecis
     return TRUE;
 }
 
+// WebKit refuses to follow an HTTP redirect into another scheme, so a server that sends the view back to
+// the app (the end of the SSO flow: a 302 to orvane://localhost/sso/result?...) leaves it on an error page
+// at the app's own address. A page of the app can always be served from the table, so load that address
+// again as a navigation of its own, once in a row per address so that a real failure cannot loop.
+gboolean GtkApp::retry_refused_redirect(WebKitWebView* view, const char* failing_uri, const GError* error) {
+    if (failing_uri == nullptr || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        return FALSE;
+    }
+    auto origin = origin_of(failing_uri);
+    if (!origin || *origin != config_.app_origin()) return FALSE;
+    const auto* retried = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kRetriedUriKey));
+    if (retried != nullptr && std::strcmp(retried, failing_uri) == 0) return FALSE;
+    g_object_set_data_full(G_OBJECT(view), kRetriedUriKey, g_strdup(failing_uri), g_free);
+    struct Retry {
+        WebKitWebView* view;
+        std::string uri;
+    };
+    // Not from inside the failure signal: the new load starts from the main loop.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            auto* retry = static_cast<Retry*>(data);
+            webkit_web_view_load_uri(retry->view, retry->uri.c_str());
+            return G_SOURCE_REMOVE;
+        },
+        new Retry{WEBKIT_WEB_VIEW(g_object_ref(view)), failing_uri},
+        +[](gpointer data) {
+            auto* retry = static_cast<Retry*>(data);
+            g_object_unref(retry->view);
+            delete retry;
+        });
+    return TRUE;
+}
+
 void GtkWindowImpl::connect_signals() {
     g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          static_cast<GtkWindowImpl*>(self)->on_configure();
@@ -782,6 +820,16 @@ Status GtkApp::build() {
                              return static_cast<GtkApp*>(self)->decide_policy(decision, type);
                          }),
                          this);
+        g_signal_connect(view, "load-failed",
+                         G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                        gpointer self) -> gboolean {
+                             return static_cast<GtkApp*>(self)->retry_refused_redirect(v, failing_uri, error);
+                         }),
+                         this);
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                             if (event == WEBKIT_LOAD_FINISHED) g_object_set_data(G_OBJECT(v), kRetriedUriKey, nullptr);
+                         }),
+                         nullptr);
         std::string path = wc.content_path.empty() || wc.content_path[0] != '/' ? "/" + wc.content_path : wc.content_path;
         std::string uri = origin + path;
         webkit_web_view_load_uri(view, uri.c_str());
