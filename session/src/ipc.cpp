@@ -134,12 +134,11 @@ void append_audit_line(std::int64_t at) {
 Expected<SessionWriteGuard, std::string> parse_guard(const json& value) {
     if (!value.is_object()) return unexpected(invalid("expectedSession", "an object or null"));
     SessionWriteGuard guard;
-    for (const char* key : {"accessToken", "refreshToken", "userKey"}) {
+    for (auto [key, member] : {std::pair{"accessToken", &guard.accessToken},
+                               std::pair{"refreshToken", &guard.refreshToken}, std::pair{"userKey", &guard.userKey}}) {
         auto text = arg_optional_text(value, key);
         if (!text) return unexpected(invalid(std::string("expectedSession.") + key, "text or null"));
-        if (std::string_view(key) == "accessToken") guard.accessToken = std::move(*text);
-        else if (std::string_view(key) == "refreshToken") guard.refreshToken = std::move(*text);
-        else guard.userKey = std::move(*text);
+        *member = std::move(*text);
     }
     if (auto it = value.find("updatedAt"); it != value.end() && !it->is_null()) {
         guard.updatedAt = as_i64(*it);
