@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto args = webshell::Json::parse(bytes, nullptr, false);
     if (!args.is_discarded()) {
-        static const std::vector<webshell::ArgSpec> specs{
+        static const std::vector<webshell::ArgSpec> expected_args{
             {"s", webshell::ArgType::String},
             {"i", webshell::ArgType::Integer, true},
             {"l", webshell::ArgType::StringArray, true, true},
         };
-        (void)webshell::check_args("fuzz", specs, args);
+        (void)webshell::check_args("fuzz", expected_args, args);
     }
     return 0;
 }

@@ -55,24 +55,24 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-Status check_args(std::string_view command, const std::vector<ArgSpec>& specs, const Json& args) {
+Status check_args(std::string_view command, const std::vector<ArgSpec>& expected_args, const Json& args) {
     if (!args.is_object()) {
         return Error{"invalid args for command " + std::string(command) + ": expected an object of named arguments"};
     }
-    for (const auto& spec : specs) {
-        auto found = args.find(spec.key);
+    for (const auto& arg : expected_args) {
+        auto found = args.find(arg.key);
         if (found == args.end()) {
-            if (spec.optional) continue;
-            return Error{"invalid args for command " + std::string(command) + ": missing required key " + spec.key};
+            if (arg.optional) continue;
+            return Error{"invalid args for command " + std::string(command) + ": missing required key " + arg.key};
         }
         if (found->is_null()) {
-            if (spec.nullable || spec.type == ArgType::Any) continue;
-            return Error{"invalid args for command " + std::string(command) + ": key " + spec.key + " must be " +
-                         std::string(type_name(spec.type)) + ", not null"};
+            if (arg.nullable || arg.type == ArgType::Any) continue;
+            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key + " must be " +
+                         std::string(type_name(arg.type)) + ", not null"};
         }
-        if (!has_type(*found, spec.type)) {
-            return Error{"invalid args for command " + std::string(command) + ": key " + spec.key + " must be " +
-                         std::string(type_name(spec.type))};
+        if (!has_type(*found, arg.type)) {
+            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key + " must be " +
+                         std::string(type_name(arg.type))};
         }
     }
     return ok();

@@ -11,7 +11,7 @@ using webshell::ArgType;
 using webshell::Json;
 
 TEST(CheckArgs, RefusesMissingAndMistypedArgumentsByKey) {
-    const std::vector<ArgSpec> specs{
+    const std::vector<ArgSpec> expected_args{
         {"name", ArgType::String},
         {"count", ArgType::Integer},
         {"ratio", ArgType::Number, true},
@@ -41,7 +41,7 @@ TEST(CheckArgs, RefusesMissingAndMistypedArgumentsByKey) {
         {R"("name")", "expected an object"},
     };
     for (const auto& c : cases) {
-        auto status = webshell::check_args("cmd", specs, Json::parse(c.args));
+        auto status = webshell::check_args("cmd", expected_args, Json::parse(c.args));
         if (std::string(c.error_part).empty()) {
             EXPECT_TRUE(status) << c.args << ": " << (status ? "" : status.error().message);
         } else {

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         HrefCase{"ht\ttp://h/\na", "http://h/a"},
         // a trailing ".." leaves an empty last segment, for non-special schemes too
         HrefCase{"foo://h/..", "foo://h/"},
-        HrefCase{"non-spec:/..", "non-spec:/"},
-        HrefCase{"non-spec:/a/..", "non-spec:/"},
+        HrefCase{"non-special:/..", "non-special:/"},
+        HrefCase{"non-special:/a/..", "non-special:/"},
         HrefCase{"foo:/.//x", "foo:/.//x"},
         // only a lone drive letter survives ".." in a file path
         HrefCase{"file:///u:p/..", "file:///"},

@@ -28,7 +28,7 @@ struct ArgSpec {
 
 // Checks the arguments of a call against the command's declared ones before the command runs.
 // Keys that are not declared are ignored.
-Status check_args(std::string_view command, const std::vector<ArgSpec>& specs, const Json& args);
+Status check_args(std::string_view command, const std::vector<ArgSpec>& expected_args, const Json& args);
 
 // "scheme://host[:port]" with scheme and host in lower case and default ports left out; none for
 // URIs without a host (about:, data:, file:) or that do not parse.
