@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -67,6 +68,13 @@ void build_server(httplib::Server &svr, App &app) {
     // Headers and body go out in separate writes; without this, Nagle and delayed ACKs stall
     // keep-alive clients for 40 ms now and then.
     svr.set_tcp_nodelay(true);
+    // SO_REUSEADDR, so a restart on the same port is not refused while connections of an earlier
+    // listener there linger in TIME_WAIT. Not SO_REUSEPORT (the library's default here): that would
+    // let a second server share the port silently.
+    svr.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     svr.set_keep_alive_max_count(10000);
     svr.set_keep_alive_timeout(30);
     svr.set_read_timeout(30);
