@@ -168,7 +168,10 @@ export async function submitSignIn(driver, { company, username }, password = DEM
   await setField(driver, 'company', company);
   await setField(driver, 'username', username);
   await setField(driver, 'password', password);
-  await driver.findElement(By.css('[data-testid="login-submit"]')).click();
+  // The button is enabled by a re-render after the last keystroke; a click before it is lost.
+  const submit = await driver.findElement(By.css('[data-testid="login-submit"]'));
+  await waitFor(() => submit.isEnabled(), { what: 'the sign-in button to be enabled' });
+  await submit.click();
 }
 
 export async function dismissSaveOffer(driver, timeout = 30000) {
