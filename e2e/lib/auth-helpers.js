@@ -165,9 +165,17 @@ async function setField(driver, name, value) {
 // declined when it shows).
 export async function submitSignIn(driver, { company, username }, password = DEMO_PASSWORD) {
   await waitForLoginScreen(driver);
-  await setField(driver, 'company', company);
-  await setField(driver, 'username', username);
-  await setField(driver, 'password', password);
+  // Typing a company fills in its remembered user name after a re-render, which can land between our
+  // clearing the user field and typing into it; type again until the form holds exactly our values.
+  const wanted = [company, username, password];
+  await waitFor(async () => {
+    await setField(driver, 'company', company);
+    await setField(driver, 'username', username);
+    await setField(driver, 'password', password);
+    const values = await driver.executeScript(
+      'return ["company", "username", "password"].map((n) => document.querySelector(`input[name=${n}]`).value)');
+    return values.every((v, i) => v === wanted[i]);
+  }, { what: 'the sign-in form to hold what was typed' });
   // The button is enabled by a re-render after the last keystroke; a click before it is lost.
   const submit = await driver.findElement(By.css('[data-testid="login-submit"]'));
   await waitFor(() => submit.isEnabled(), { what: 'the sign-in button to be enabled' });
