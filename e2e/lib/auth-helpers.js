@@ -197,6 +197,19 @@ export async function signIn(driver, account, password = DEMO_PASSWORD) {
   await waitForConsole(driver);
 }
 
+// Opens the avatar menu and waits for its entries.
+export async function openAvatarMenu(driver) {
+  await driver.findElement(By.css('button[aria-label="用户菜单"]')).click();
+  await waitFor(() => exists(driver, '[role="menu"] [data-menu-key="__logout__"]'), { what: 'the avatar menu' });
+}
+
+// Signs out through the avatar menu and waits for the sign-in screen.
+export async function logoutThroughMenu(driver) {
+  await openAvatarMenu(driver);
+  await driver.findElement(By.css('[data-menu-key="__logout__"]')).click();
+  await waitForLoginScreen(driver);
+}
+
 export async function roleView(driver) {
   return driver.executeScript(
     'const e = document.querySelector("[data-testid=monetization-page-shell]"); return e ? e.getAttribute("data-role-view") : null;');

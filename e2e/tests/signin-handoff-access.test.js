@@ -23,13 +23,8 @@ import {
   waitForConsole,
   waitForLoginScreen,
   waitForText,
+  logoutThroughMenu,
 } from '../lib/auth-helpers.js';
-
-async function logout(driver) {
-  await driver.findElement(css('button[aria-label="用户菜单"]')).click();
-  await driver.findElement(css('[data-menu-key="__logout__"]')).click();
-  await waitForLoginScreen(driver);
-}
 
 const focusWindow = (driver) => driver.executeScript('window.dispatchEvent(new Event("focus"))');
 
@@ -112,7 +107,7 @@ describe('launcher hand-off and product access', () => {
 
   it('shows "无法进入此应用" to a user whose access check is refused, and lets him sign out', async () => {
     const { driver } = page;
-    await logout(driver);
+    await logoutThroughMenu(driver);
     await submitSignIn(driver, ACCOUNTS.accessDenied);
     await driver.wait(until.alertIsPresent(), 30000);
     await (await driver.switchTo().alert()).dismiss();

@@ -13,6 +13,8 @@ import {
   css,
   dismissSaveOffer,
   exists,
+  logoutThroughMenu,
+  openAvatarMenu,
   railGroups,
   readSession,
   roleView,
@@ -34,17 +36,6 @@ const VIEWS = [
   ['merchant', ['overview', 'supply', 'finance', 'platformOps'], '商户视角', ['总览', '首页']],
   ['advertiser', ['advertiser'], '投放视角', ['投放']],
 ];
-
-async function openAvatarMenu(driver) {
-  await driver.findElement(css('button[aria-label="用户菜单"]')).click();
-  await waitFor(() => exists(driver, '[role="menu"] [data-menu-key="__logout__"]'), { what: 'the avatar menu' });
-}
-
-async function logoutThroughMenu(driver) {
-  await openAvatarMenu(driver);
-  await driver.findElement(css('[data-menu-key="__logout__"]')).click();
-  await waitForLoginScreen(driver);
-}
 
 describe('password sign-in', () => {
   let stage;

@@ -18,6 +18,7 @@ import {
   waitForConsole,
   waitForLoginScreen,
   waitForText,
+  logoutThroughMenu,
 } from '../lib/auth-helpers.js';
 
 // Runs the stand-in provider's flow without a browser and answers the result query it ends with.
@@ -49,12 +50,6 @@ async function finishProviderRedirect(driver) {
     return url.startsWith('orvane://localhost/sso/result') &&
       (await driver.executeScript('return !!document.getElementById("root")'));
   }, { what: 'the result page after the redirect back' });
-}
-
-async function logout(driver) {
-  await driver.findElement(css('button[aria-label="用户菜单"]')).click();
-  await driver.findElement(css('[data-menu-key="__logout__"]')).click();
-  await waitForLoginScreen(driver);
 }
 
 describe('enterprise SSO', () => {
@@ -90,7 +85,7 @@ describe('enterprise SSO', () => {
     assert.equal(await roleView(driver), 'merchant');
     assert.equal(await driver.executeScript('return location.pathname'), '/');
     assert.equal(readSession(stage).updatedBy, 'localhost');
-    await logout(driver);
+    await logoutThroughMenu(driver);
   });
 
   for (const [employee, reason, shown] of [
@@ -135,7 +130,7 @@ describe('enterprise SSO', () => {
     await driver.findElement(css('a.employee[href*="employee=emp_publisher"]')).click();
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'merchant');
-    await logout(driver);
+    await logoutThroughMenu(driver);
   });
 
   it('takes a result that arrives as a deep link through a second launch, and exchanges a repeated ticket once', async () => {
@@ -169,7 +164,7 @@ describe('enterprise SSO', () => {
 
   it('shows the server\'s refusal for an expired or used ticket', async () => {
     const { driver } = page;
-    await logout(driver);
+    await logoutThroughMenu(driver);
     await driver.get('orvane://localhost/sso/result?ok=1&ticket=0123456789abcdef0123456789abcdef');
     await waitForText(driver, 'SSO ticket is unknown, used or expired');
     assert.equal(readSession(stage), null);
