@@ -1,0 +1,4 @@
+export { createMonetizationApi, type MonetizationApi, type MonetizationApiConfig } from './monetizationApi';
+export { MonetizationApiError } from '../../app/api/monetizationCore';
+export * from './normalize';
+export type * from './types';

@@ -1,0 +1,937 @@
+import { describe, expect, it } from 'vitest';
+import { MonetizationApiError } from '../../app/api/monetizationCore';
+import { createMonetizationApi, type MonetizationApi } from './monetizationApi';
+
+const BASE = 'http://api.test/api/v1';
+
+interface Sent {
+  method: string;
+  url: string;
+  body: unknown;
+  rawBody: string | undefined;
+  contentType: string | null;
+  authorization: string | null;
+}
+
+function fakeTransport(answer: () => Response = () => Response.json({})) {
+  const sent: Sent[] = [];
+  const fetch = (async (url: RequestInfo | URL, init?: RequestInit) => {
+    const headers = new Headers(init?.headers);
+    const rawBody = typeof init?.body === 'string' ? init.body : undefined;
+    sent.push({
+      method: init?.method ?? 'GET',
+      url: String(url),
+      body: rawBody === undefined ? undefined : (JSON.parse(rawBody) as unknown),
+      rawBody,
+      contentType: headers.get('Content-Type'),
+      authorization: headers.get('Authorization'),
+    });
+    return answer();
+  }) as typeof globalThis.fetch;
+  let token = 'tok-1';
+  const api = createMonetizationApi({ apiBase: `${BASE}/`, fetch, getAccessToken: async () => token });
+  return { api, sent, setToken: (next: string) => (token = next) };
+}
+
+// [method, call, verb, path and query below the base, JSON body or undefined for none]
+type Row = [string, (api: MonetizationApi) => Promise<unknown>, string, string, unknown?];
+
+const reports: Row[] = [
+  [
+    'queryReport',
+    (api) =>
+      api.queryReport({
+        groupByList: ['date', 'network'],
+        metrics: ['fee_received', 'cpm'],
+        dateRange: { from: '2026-11-12', to: '2026-12-12' },
+        dateCompare: 'prev_period',
+        revenueBasis: 'estimated',
+        limit: 50,
+      }),
+    'POST',
+    '/monetization/reports/query',
+    {
+      groupByList: ['date', 'network'],
+      metrics: ['fee_received', 'cpm'],
+      dateRange: { from: '2026-11-12', to: '2026-12-12' },
+      dateCompare: 'prev_period',
+      revenueBasis: 'estimated',
+      limit: 50,
+    },
+  ],
+  [
+    'listColumnTemplates',
+    (api) => api.listColumnTemplates({ pageCode: 'revenue_detail', userId: 'u 1' }),
+    'GET',
+    '/monetization/column-templates?page_code=revenue_detail&user_id=u+1',
+  ],
+  [
+    'createColumnTemplate',
+    (api) =>
+      api.createColumnTemplate({
+        pageCode: 'revenue_detail',
+        columns: [
+          { key: 'date', order: 1 },
+          { key: 'cpm', order: 2 },
+        ],
+      }),
+    'POST',
+    '/monetization/column-templates',
+    {
+      pageCode: 'revenue_detail',
+      columns: [
+        { key: 'date', order: 1 },
+        { key: 'cpm', order: 2 },
+      ],
+    },
+  ],
+  [
+    'updateColumnTemplate',
+    (api) => api.updateColumnTemplate('ct 1', { columns: [{ key: 'date', order: 1 }] }),
+    'PATCH',
+    '/monetization/column-templates/ct%201',
+    { columns: [{ key: 'date', order: 1 }] },
+  ],
+  [
+    'deleteColumnTemplate',
+    (api) => api.deleteColumnTemplate('ct/1'),
+    'DELETE',
+    '/monetization/column-templates/ct%2F1',
+  ],
+  [
+    'listReportTemplates',
+    (api) => api.listReportTemplates({ pageCode: 'revenue_detail' }),
+    'GET',
+    '/monetization/report-templates?page_code=revenue_detail',
+  ],
+  ['getReportTemplate', (api) => api.getReportTemplate('rt-1'), 'GET', '/monetization/report-templates/rt-1'],
+  [
+    'createReportTemplate',
+    (api) =>
+      api.createReportTemplate({
+        name: 'Daily revenue',
+        pageCode: 'revenue_detail',
+        filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
+      }),
+    'POST',
+    '/monetization/report-templates',
+    {
+      name: 'Daily revenue',
+      pageCode: 'revenue_detail',
+      filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
+    },
+  ],
+  [
+    'updateReportTemplate',
+    (api) => api.updateReportTemplate('rt 1', { name: 'Renamed' }),
+    'PATCH',
+    '/monetization/report-templates/rt%201',
+    { name: 'Renamed' },
+  ],
+  [
+    'deleteReportTemplate',
+    (api) => api.deleteReportTemplate('rt-1'),
+    'DELETE',
+    '/monetization/report-templates/rt-1',
+  ],
+  ['getReportFunnel', (api) => api.getReportFunnel(), 'GET', '/monetization/reports/funnel'],
+  ['getSdkVersions', (api) => api.getSdkVersions(), 'GET', '/monetization/reports/sdk-versions'],
+  ['getReportDrilldown', (api) => api.getReportDrilldown(), 'GET', '/monetization/reports/drilldown'],
+  ['listRevenue', (api) => api.listRevenue('2026-12-01'), 'GET', '/monetization/revenue?date=2026-12-01'],
+  ['listRevenue without a date', (api) => api.listRevenue(), 'GET', '/monetization/revenue'],
+  ['listDictionaries', (api) => api.listDictionaries(), 'GET', '/monetization/dictionaries'],
+];
+
+const supply: Row[] = [
+  ['listNetworks', (api) => api.listNetworks(), 'GET', '/monetization/networks'],
+  ['getNetworkMeta', (api) => api.getNetworkMeta('ad mob'), 'GET', '/monetization/networks/ad%20mob/meta'],
+  ['listAccounts', (api) => api.listAccounts({ limit: 50 }), 'GET', '/monetization/accounts?limit=50'],
+  ['listAccounts with limit 0', (api) => api.listAccounts({ limit: 0 }), 'GET', '/monetization/accounts'],
+  ['listAccounts without limit', (api) => api.listAccounts(), 'GET', '/monetization/accounts'],
+  [
+    'linkAccount',
+    (api) => api.linkAccount({ network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' }),
+    'POST',
+    '/monetization/accounts/link',
+    { network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' },
+  ],
+  [
+    'linkAccount without an external account',
+    (api) => api.linkAccount({ network: 'admob', vaultCredentialId: 'vault-1' }),
+    'POST',
+    '/monetization/accounts/link',
+    { network: 'admob', vaultCredentialId: 'vault-1' },
+  ],
+  [
+    'listIntegrationSettings',
+    (api) => api.listIntegrationSettings(),
+    'GET',
+    '/monetization/integration-settings',
+  ],
+  [
+    'createIntegrationSetting',
+    (api) =>
+      api.createIntegrationSetting({
+        ownerType: 'platform',
+        network: 'adsense',
+        credentialRef: 'vault://x',
+        provider: 'google',
+        mode: 'oauth',
+        credType: 'oauth2',
+        externalAccountId: 'pub-1',
+        apiVersion: 'v2',
+        enabled: true,
+      }),
+    'POST',
+    '/monetization/integration-settings',
+    {
+      ownerType: 'platform',
+      network: 'adsense',
+      credentialRef: 'vault://x',
+      provider: 'google',
+      mode: 'oauth',
+      credType: 'oauth2',
+      externalAccountId: 'pub-1',
+      apiVersion: 'v2',
+      enabled: true,
+    },
+  ],
+  [
+    'createIntegrationSetting with blank optional members',
+    (api) =>
+      api.createIntegrationSetting({
+        ownerType: 'enterprise',
+        network: 'adsense',
+        credentialRef: 'vault://x',
+        provider: ' ',
+        mode: '',
+        credType: '',
+        externalAccountId: '',
+        apiVersion: '  ',
+        enabled: false,
+      }),
+    'POST',
+    '/monetization/integration-settings',
+    { ownerType: 'enterprise', network: 'adsense', credentialRef: 'vault://x', enabled: false },
+  ],
+  [
+    'createIntegrationCredential',
+    (api) =>
+      api.createIntegrationCredential({
+        ownerType: 'platform',
+        network: 'aggregator_x',
+        apiKey: 'k',
+        apiSecret: 's',
+        externalAccountId: 'ext',
+        apiVersion: 'v1',
+        enabled: true,
+        reportEndpoint: 'https://agg.test/report',
+      }),
+    'POST',
+    '/monetization/integration-settings/credentials',
+    {
+      ownerType: 'platform',
+      network: 'aggregator_x',
+      apiKey: 'k',
+      apiSecret: 's',
+      externalAccountId: 'ext',
+      apiVersion: 'v1',
+      enabled: true,
+      metadata: {
+        reportEndpoint: 'https://agg.test/report',
+        authHeaderName: 'X-API-Key',
+        secretHeaderName: 'X-API-Secret',
+      },
+    },
+  ],
+  [
+    'createIntegrationCredential without secret and version',
+    (api) =>
+      api.createIntegrationCredential({
+        ownerType: 'platform',
+        network: 'aggregator_x',
+        apiKey: 'k',
+        apiSecret: '',
+        externalAccountId: 'ext',
+        apiVersion: '',
+        enabled: true,
+        reportEndpoint: 'https://agg.test/report',
+      }),
+    'POST',
+    '/monetization/integration-settings/credentials',
+    {
+      ownerType: 'platform',
+      network: 'aggregator_x',
+      apiKey: 'k',
+      externalAccountId: 'ext',
+      enabled: true,
+      metadata: {
+        reportEndpoint: 'https://agg.test/report',
+        authHeaderName: 'X-API-Key',
+        secretHeaderName: 'X-API-Secret',
+      },
+    },
+  ],
+];
+
+const inventory: Row[] = [
+  ['listMediaApps', (api) => api.listMediaApps({ limit: 50 }), 'GET', '/monetization/media-apps?limit=50'],
+  [
+    'createMediaApp',
+    (api) =>
+      api.createMediaApp({ name: 'Puzzle', platform: 'android', packageName: 'com.p', status: 'pending' }),
+    'POST',
+    '/monetization/media-apps',
+    { name: 'Puzzle', platform: 'android', packageName: 'com.p', status: 'pending' },
+  ],
+  [
+    'updateMediaApp',
+    (api) => api.updateMediaApp('app 1', { allowedOrigins: ['https://a.test'] }),
+    'PATCH',
+    '/monetization/media-apps/app%201',
+    { allowedOrigins: ['https://a.test'] },
+  ],
+  [
+    'getPlatformInstallUrl',
+    (api) => api.getPlatformInstallUrl('shopify', 'my shop&x'),
+    'GET',
+    '/monetization/apps/shopify/install?shop=my%20shop%26x',
+  ],
+  ['listAdSpaces', (api) => api.listAdSpaces({ limit: 50 }), 'GET', '/monetization/ad-spaces?limit=50'],
+  [
+    'createAdSpace',
+    (api) =>
+      api.createAdSpace({
+        appId: 'app-1',
+        name: 'Home feed',
+        adFormat: 'feed',
+        area: 'overseas',
+        countries: ['ALL'],
+        frequencyDaily: 20,
+      }),
+    'POST',
+    '/monetization/ad-spaces',
+    {
+      appId: 'app-1',
+      name: 'Home feed',
+      adFormat: 'feed',
+      area: 'overseas',
+      countries: ['ALL'],
+      frequencyDaily: 20,
+    },
+  ],
+  ['listAdUnits', (api) => api.listAdUnits({ limit: 50 }), 'GET', '/monetization/ad-units?limit=50'],
+  [
+    'createAdUnit (banner, blank site fields left out, reward members not sent)',
+    (api) =>
+      api.createAdUnit({
+        accountId: 'acc-1',
+        network: 'admob',
+        name: 'Top banner',
+        adFormat: 'banner',
+        typeOs: 'web',
+        appBundle: '',
+        siteDomain: 'a.test',
+        siteId: ' ',
+        serverVerify: true,
+        rewardCount: 1,
+      }),
+    'POST',
+    '/monetization/ad-units',
+    {
+      accountId: 'acc-1',
+      network: 'admob',
+      name: 'Top banner',
+      adFormat: 'banner',
+      typeOs: 'web',
+      siteDomain: 'a.test',
+    },
+  ],
+  [
+    'createAdUnit (rewarded)',
+    (api) =>
+      api.createAdUnit({
+        accountId: 'acc-1',
+        network: 'admob',
+        name: 'Reward',
+        adFormat: 'rewarded',
+        typeOs: 'android',
+        appBundle: 'com.p',
+        serverVerify: true,
+        rewardCount: 1,
+      }),
+    'POST',
+    '/monetization/ad-units',
+    {
+      accountId: 'acc-1',
+      network: 'admob',
+      name: 'Reward',
+      adFormat: 'rewarded',
+      typeOs: 'android',
+      appBundle: 'com.p',
+      serverVerify: true,
+      rewardCount: 1,
+    },
+  ],
+];
+
+const mediation: Row[] = [
+  [
+    'getMediationRule',
+    (api) => api.getMediationRule('unit 1'),
+    'GET',
+    '/monetization/mediation/rules?ad_unit_id=unit%201',
+  ],
+  [
+    'getMediationRule with an empty id',
+    (api) => api.getMediationRule(''),
+    'GET',
+    '/monetization/mediation/rules?ad_unit_id=',
+  ],
+  [
+    'saveMediationRule',
+    (api) =>
+      api.saveMediationRule({ adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' }),
+    'POST',
+    '/monetization/mediation/rules',
+    { adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' },
+  ],
+  [
+    'saveMediationRule without a floor sends an explicit null',
+    (api) => api.saveMediationRule({ adUnitId: 'u1', enabledNetworks: [], floorEcpm: null }),
+    'POST',
+    '/monetization/mediation/rules',
+    { adUnitId: 'u1', enabledNetworks: [], floorEcpm: null },
+  ],
+  [
+    'rankMediationNetworks',
+    (api) =>
+      api.rankMediationNetworks({ adUnitId: 'u1', country: 'US', from: '2026-12-01', to: '2026-12-12' }),
+    'GET',
+    '/monetization/mediation/ranking?ad_unit_id=u1&country=US&from=2026-12-01&to=2026-12-12',
+  ],
+  [
+    'rankMediationNetworks without a country',
+    (api) => api.rankMediationNetworks({ adUnitId: 'u1', from: '2026-12-01', to: '2026-12-12' }),
+    'GET',
+    '/monetization/mediation/ranking?ad_unit_id=u1&from=2026-12-01&to=2026-12-12',
+  ],
+];
+
+const finance: Row[] = [
+  ['listDownline', (api) => api.listDownline(), 'GET', '/monetization/downline'],
+  [
+    'listDownline for a date',
+    (api) => api.listDownline('2026-12-01'),
+    'GET',
+    '/monetization/downline?date=2026-12-01',
+  ],
+  [
+    'listMonthlySettlementBoard',
+    (api) => api.listMonthlySettlementBoard(),
+    'GET',
+    '/monetization/settlements/monthly-board',
+  ],
+  [
+    'listBalances',
+    (api) => api.listBalances({ limit: 10 }),
+    'GET',
+    '/monetization/withdrawals/balances?limit=10',
+  ],
+  [
+    'listWithdrawals',
+    (api) => api.listWithdrawals({ limit: 20 }),
+    'GET',
+    '/monetization/withdrawals?limit=20',
+  ],
+  [
+    'requestWithdrawal',
+    (api) => api.requestWithdrawal({ amount: '100.000000', currency: 'USD', payeeRole: 'merchant' }),
+    'POST',
+    '/monetization/withdrawals',
+    { amount: '100.000000', currency: 'USD', payeeRole: 'merchant' },
+  ],
+  [
+    'createWithdrawalApproval',
+    (api) => api.createWithdrawalApproval('wd 1', { submitterEmployeeId: 'e1', approverEmployeeId: 'e2' }),
+    'POST',
+    '/monetization/withdrawals/wd%201/approval',
+    { submitterEmployeeId: 'e1', approverEmployeeId: 'e2' },
+  ],
+  [
+    'decideWithdrawal',
+    (api) => api.decideWithdrawal('wd-1', 'rejected'),
+    'POST',
+    '/monetization/withdrawals/wd-1/decision',
+    { status: 'rejected' },
+  ],
+  [
+    'payWithdrawal',
+    (api) => api.payWithdrawal('wd-1', 'acct_9'),
+    'POST',
+    '/monetization/withdrawals/wd-1/pay',
+    { connectedAccountId: 'acct_9' },
+  ],
+];
+
+const advertiser: Row[] = [
+  ['listCampaigns', (api) => api.listCampaigns({ limit: 20 }), 'GET', '/monetization/dsp/campaigns?limit=20'],
+  [
+    'createCampaign',
+    (api) =>
+      api.createCampaign({
+        name: 'Q3',
+        bid: '1.000000',
+        status: 'draft',
+        dailyBudget: '50',
+        totalBudget: '500',
+      }),
+    'POST',
+    '/monetization/dsp/campaigns',
+    { name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '50', totalBudget: '500' },
+  ],
+  [
+    'createCampaign with blank budgets',
+    (api) =>
+      api.createCampaign({ name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '', totalBudget: ' ' }),
+    'POST',
+    '/monetization/dsp/campaigns',
+    { name: 'Q3', bid: '1.000000', status: 'draft' },
+  ],
+  [
+    'listAdGroups',
+    (api) => api.listAdGroups({ campaignId: 'cmp 1', limit: 20 }),
+    'GET',
+    '/monetization/dsp/ad-groups?campaign_id=cmp+1&limit=20',
+  ],
+  ['listAdGroups with nothing', (api) => api.listAdGroups(), 'GET', '/monetization/dsp/ad-groups'],
+  [
+    'createAdGroup',
+    (api) => api.createAdGroup({ campaignId: 'cmp_1', name: 'G', bid: '', status: 'active' }),
+    'POST',
+    '/monetization/dsp/ad-groups',
+    { campaignId: 'cmp_1', name: 'G', status: 'active' },
+  ],
+  [
+    'listDirectAds',
+    (api) => api.listDirectAds({ adGroupId: 'ag_1', limit: 5 }),
+    'GET',
+    '/monetization/dsp/ads?ad_group_id=ag_1&limit=5',
+  ],
+  [
+    'createAd',
+    (api) =>
+      api.createAd({ adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' }),
+    'POST',
+    '/monetization/dsp/ads',
+    { adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' },
+  ],
+  ['listCreatives', (api) => api.listCreatives({ limit: 20 }), 'GET', '/monetization/dsp/creatives?limit=20'],
+  [
+    'createCreative',
+    (api) => api.createCreative({ type: 'image', materialRef: 'cdn://a.png', auditStatus: 'draft' }),
+    'POST',
+    '/monetization/dsp/creatives',
+    { type: 'image', materialRef: 'cdn://a.png', auditStatus: 'draft' },
+  ],
+  [
+    'createCreative without an audit status',
+    (api) => api.createCreative({ type: 'image', materialRef: 'cdn://a.png' }),
+    'POST',
+    '/monetization/dsp/creatives',
+    { type: 'image', materialRef: 'cdn://a.png' },
+  ],
+  [
+    'submitCreativeReview',
+    (api) => api.submitCreativeReview('cr 1'),
+    'POST',
+    '/monetization/dsp/creatives/cr%201/review',
+  ],
+  [
+    'listAdvertiserBalances',
+    (api) => api.listAdvertiserBalances({ limit: 10 }),
+    'GET',
+    '/monetization/dsp/balances?limit=10',
+  ],
+  [
+    'rechargeAdvertiser',
+    (api) => api.rechargeAdvertiser({ amount: '100.000000', currency: 'USD' }),
+    'POST',
+    '/monetization/dsp/recharges',
+    { amount: '100.000000', currency: 'USD' },
+  ],
+  [
+    'deductDirectSpend',
+    (api) =>
+      api.deductDirectSpend({
+        campaignId: 'c',
+        adGroupId: 'g',
+        adId: 'a',
+        spend: '1.000000',
+        date: '2026-12-12',
+      }),
+    'POST',
+    '/monetization/dsp/spend/deduct',
+    { campaignId: 'c', adGroupId: 'g', adId: 'a', spend: '1.000000', date: '2026-12-12' },
+  ],
+  [
+    'selectDirectFill',
+    (api) =>
+      api.selectDirectFill({
+        adUnitId: 'u1',
+        country: 'US',
+        ts: '2026-12-12T00:00:00Z',
+        placementType: 'banner',
+      }),
+    'POST',
+    '/monetization/dsp/direct-fill',
+    { adUnitId: 'u1', country: 'US', ts: '2026-12-12T00:00:00Z', placementType: 'banner' },
+  ],
+  [
+    'selectDirectFill without country and placement',
+    (api) => api.selectDirectFill({ adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' }),
+    'POST',
+    '/monetization/dsp/direct-fill',
+    { adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' },
+  ],
+];
+
+const rule = {
+  metric: 'fee_received',
+  op: 'lt',
+  threshold: '10.000000',
+  windowSpec: '1d',
+  channels: ['email'],
+  enabled: true,
+};
+const alerts: Row[] = [
+  ['listAlertRules', (api) => api.listAlertRules(), 'GET', '/monetization/alerts/rules'],
+  ['createAlertRule', (api) => api.createAlertRule(rule), 'POST', '/monetization/alerts/rules', rule],
+  [
+    'updateAlertRule',
+    (api) => api.updateAlertRule('r 1', rule),
+    'PATCH',
+    '/monetization/alerts/rules/r%201',
+    rule,
+  ],
+  [
+    'setAlertRuleEnabled',
+    (api) => api.setAlertRuleEnabled('r1', false),
+    'POST',
+    '/monetization/alerts/rules/r1/enabled',
+    { enabled: false },
+  ],
+  ['scanAlerts', (api) => api.scanAlerts(), 'POST', '/monetization/alerts/scan'],
+  ['listAlertChannelRoutes', (api) => api.listAlertChannelRoutes(), 'GET', '/monetization/alerts/channels'],
+  [
+    'upsertAlertChannelRoute',
+    (api) => api.upsertAlertChannelRoute({ channel: 'email', target: 'ops@a.test', enabled: true }),
+    'PUT',
+    '/monetization/alerts/channels',
+    { channel: 'email', target: 'ops@a.test', enabled: true },
+  ],
+];
+
+const openApi: Row[] = [
+  ['listOpenApiKeys', (api) => api.listOpenApiKeys(), 'GET', '/monetization/open/api-keys'],
+  [
+    'createOpenApiKey',
+    (api) => api.createOpenApiKey({ name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' }),
+    'POST',
+    '/monetization/open/api-keys',
+    { name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' },
+  ],
+  [
+    'createOpenApiKey without expiry',
+    (api) => api.createOpenApiKey({ name: 'ci', scopes: [] }),
+    'POST',
+    '/monetization/open/api-keys',
+    { name: 'ci', scopes: [] },
+  ],
+  [
+    'revokeOpenApiKey',
+    (api) => api.revokeOpenApiKey('key 1'),
+    'DELETE',
+    '/monetization/open/api-keys/key%201',
+  ],
+  ['listWebhookSubscriptions', (api) => api.listWebhookSubscriptions(), 'GET', '/monetization/open/webhooks'],
+  [
+    'createWebhookSubscription',
+    (api) =>
+      api.createWebhookSubscription({ url: 'https://h.test', events: ['a'], isActive: true, secret: 's3' }),
+    'POST',
+    '/monetization/open/webhooks',
+    { url: 'https://h.test', events: ['a'], isActive: true, secret: 's3' },
+  ],
+  [
+    'createWebhookSubscription with a blank secret',
+    (api) =>
+      api.createWebhookSubscription({ url: 'https://h.test', events: ['a'], isActive: false, secret: '' }),
+    'POST',
+    '/monetization/open/webhooks',
+    { url: 'https://h.test', events: ['a'], isActive: false },
+  ],
+  [
+    'updateWebhookSubscription with the create body',
+    (api) =>
+      api.updateWebhookSubscription('wh 1', { url: 'https://h.test', events: ['a', 'b'], isActive: true }),
+    'PATCH',
+    '/monetization/open/webhooks/wh%201',
+    { url: 'https://h.test', events: ['a', 'b'], isActive: true },
+  ],
+  [
+    'updateWebhookSubscription with isActive alone',
+    (api) => api.updateWebhookSubscription('wh1', { isActive: false }),
+    'PATCH',
+    '/monetization/open/webhooks/wh1',
+    { isActive: false },
+  ],
+  [
+    'deleteWebhookSubscription',
+    (api) => api.deleteWebhookSubscription('wh1'),
+    'DELETE',
+    '/monetization/open/webhooks/wh1',
+  ],
+  [
+    'listWebhookDeliveries',
+    (api) => api.listWebhookDeliveries('wh 1', 25),
+    'GET',
+    '/monetization/open/webhooks/wh%201/deliveries?limit=25',
+  ],
+  [
+    'listWebhookDeliveries without a limit',
+    (api) => api.listWebhookDeliveries('wh1'),
+    'GET',
+    '/monetization/open/webhooks/wh1/deliveries',
+  ],
+];
+
+const aiAndAudit: Row[] = [
+  [
+    'listPlacementProposals',
+    (api) => api.listPlacementProposals({ limit: 20 }),
+    'GET',
+    '/monetization/ai-skill/placement-proposals?limit=20',
+  ],
+  [
+    'runPlacementOptimization (body in snake case)',
+    (api) =>
+      api.runPlacementOptimization({
+        adUnitIds: ['u1', 'u2'],
+        from: '2026-11-12',
+        to: '2026-12-12',
+        approverEmployeeId: 'emp-2',
+        dryRun: true,
+      }),
+    'POST',
+    '/monetization/ai-skill/placement-proposals/run',
+    {
+      ad_unit_ids: ['u1', 'u2'],
+      from: '2026-11-12',
+      to: '2026-12-12',
+      approver_employee_id: 'emp-2',
+      dry_run: true,
+    },
+  ],
+  [
+    'listAuditLogs',
+    (api) =>
+      api.listAuditLogs({
+        limit: 20,
+        offset: 40,
+        actorUserId: 'u 1',
+        resourceType: 'mon_withdrawals',
+        source: 'enterprise',
+        startDate: '2026-12-01',
+        endDate: '2026-12-12',
+      }),
+    'GET',
+    '/audit-logs/unified?limit=20&offset=40&actorUserId=u+1&resourceType=mon_withdrawals&source=enterprise&startDate=2026-12-01&endDate=2026-12-12',
+  ],
+  [
+    'listAuditLogs with offset 0',
+    (api) => api.listAuditLogs({ limit: 20, offset: 0 }),
+    'GET',
+    '/audit-logs/unified?limit=20',
+  ],
+  [
+    'exportUnifiedAuditCsv',
+    (api) => api.exportUnifiedAuditCsv({ source: 'logto' }),
+    'GET',
+    '/audit-logs/unified/export?source=logto',
+  ],
+];
+
+const groups: [string, Row[]][] = [
+  ['reports and saved report work', reports],
+  ['ad sources, accounts and credential routes', supply],
+  ['inventory', inventory],
+  ['mediation', mediation],
+  ['distribution, settlement and payouts', finance],
+  ['advertiser', advertiser],
+  ['alerts', alerts],
+  ['open API keys and webhooks', openApi],
+  ['AI proposals and audit trail', aiAndAudit],
+];
+
+describe.each(groups)('monetization client: %s', (_group, rows) => {
+  it.each(rows)('%s', async (_name, call, verb, path, body) => {
+    const { api, sent } = fakeTransport();
+    await call(api);
+    expect(sent).toHaveLength(1);
+    const request = sent[0]!;
+    expect(request.method).toBe(verb);
+    expect(request.url).toBe(`${BASE}${path}`);
+    expect(request.authorization).toBe('Bearer tok-1');
+    if (body === undefined) {
+      // No body argument: no body travels, and so no content type either.
+      expect(request.rawBody).toBeUndefined();
+      expect(request.contentType).toBeNull();
+    } else {
+      expect(request.body).toStrictEqual(body);
+      expect(request.contentType).toBe('application/json');
+    }
+  });
+});
+
+// The 73 operations of the server that the console knows; every one is a method of the client.
+const OPERATIONS = [
+  'queryReport',
+  'listColumnTemplates',
+  'createColumnTemplate',
+  'updateColumnTemplate',
+  'deleteColumnTemplate',
+  'listReportTemplates',
+  'getReportTemplate',
+  'createReportTemplate',
+  'updateReportTemplate',
+  'deleteReportTemplate',
+  'getReportFunnel',
+  'getSdkVersions',
+  'getReportDrilldown',
+  'listRevenue',
+  'listDictionaries',
+  'listNetworks',
+  'getNetworkMeta',
+  'listAccounts',
+  'linkAccount',
+  'listIntegrationSettings',
+  'createIntegrationSetting',
+  'createIntegrationCredential',
+  'listMediaApps',
+  'createMediaApp',
+  'updateMediaApp',
+  'getPlatformInstallUrl',
+  'listAdSpaces',
+  'createAdSpace',
+  'listAdUnits',
+  'createAdUnit',
+  'getMediationRule',
+  'saveMediationRule',
+  'rankMediationNetworks',
+  'listDownline',
+  'listMonthlySettlementBoard',
+  'listBalances',
+  'listWithdrawals',
+  'requestWithdrawal',
+  'createWithdrawalApproval',
+  'decideWithdrawal',
+  'payWithdrawal',
+  'listCampaigns',
+  'createCampaign',
+  'listAdGroups',
+  'createAdGroup',
+  'listDirectAds',
+  'createAd',
+  'listCreatives',
+  'createCreative',
+  'submitCreativeReview',
+  'listAdvertiserBalances',
+  'rechargeAdvertiser',
+  'deductDirectSpend',
+  'selectDirectFill',
+  'listAlertRules',
+  'createAlertRule',
+  'updateAlertRule',
+  'setAlertRuleEnabled',
+  'scanAlerts',
+  'listAlertChannelRoutes',
+  'upsertAlertChannelRoute',
+  'listOpenApiKeys',
+  'createOpenApiKey',
+  'revokeOpenApiKey',
+  'listWebhookSubscriptions',
+  'createWebhookSubscription',
+  'updateWebhookSubscription',
+  'deleteWebhookSubscription',
+  'listWebhookDeliveries',
+  'listPlacementProposals',
+  'runPlacementOptimization',
+  'listAuditLogs',
+  'exportUnifiedAuditCsv',
+];
+
+describe('monetization client as a whole', () => {
+  it('has exactly the known operations, and each of them is exercised by a table above', () => {
+    const { api } = fakeTransport();
+    expect(Object.keys(api).sort()).toEqual([...OPERATIONS].sort());
+    const tabled = new Set(groups.flatMap(([, rows]) => rows.map(([name]) => name.split(' ')[0]!)));
+    expect(OPERATIONS.filter((name) => !tabled.has(name))).toEqual([]);
+  });
+
+  it('asks the token getter afresh on every call', async () => {
+    const { api, sent, setToken } = fakeTransport();
+    await api.listNetworks();
+    setToken('tok-2');
+    await api.listNetworks();
+    expect(sent.map((s) => s.authorization)).toEqual(['Bearer tok-1', 'Bearer tok-2']);
+  });
+
+  it.each([
+    ['a JSON list', () => Response.json([{ network: 'admob' }]), [{ network: 'admob' }]],
+    ['an empty body', () => new Response('', { status: 200 }), null],
+    ['204', () => new Response(null, { status: 204 }), null],
+    ['text that is not JSON', () => new Response('ok, done', { status: 200 }), 'ok, done'],
+  ])('resolves to the body as read: %s', async (_case, answer, expected) => {
+    const { api } = fakeTransport(answer);
+    await expect(api.listNetworks()).resolves.toEqual(expected);
+  });
+
+  it.each([
+    [
+      'a JSON message',
+      () => Response.json({ message: 'floor must be positive' }, { status: 422 }),
+      'floor must be positive',
+      422,
+    ],
+    [
+      'no usable message',
+      () => Response.json({ message: 7 }, { status: 500 }),
+      'Monetization API request failed with HTTP 500',
+      500,
+    ],
+    ['a plain-text body', () => new Response('upstream down', { status: 502 }), 'upstream down', 502],
+  ])('rejects a non-2xx answer with a MonetizationApiError: %s', async (_case, answer, message, status) => {
+    const { api } = fakeTransport(answer);
+    const error = await api
+      .saveMediationRule({ adUnitId: 'u', enabledNetworks: [], floorEcpm: null })
+      .catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(MonetizationApiError);
+    expect((error as MonetizationApiError).message).toBe(message);
+    expect((error as MonetizationApiError).status).toBe(status);
+  });
+
+  it('passes a transport failure through unchanged', async () => {
+    const failure = new TypeError('Load failed');
+    const api = createMonetizationApi({
+      apiBase: BASE,
+      fetch: (() => Promise.reject(failure)) as typeof fetch,
+    });
+    await expect(api.listAlertRules()).rejects.toBe(failure);
+  });
+
+  it('resolves the audit export to its CSV text', async () => {
+    const { api } = fakeTransport(() => new Response('id,action\n1,withdrawal.approve', { status: 200 }));
+    await expect(api.exportUnifiedAuditCsv()).resolves.toBe('id,action\n1,withdrawal.approve');
+  });
+});
