@@ -13,6 +13,11 @@ export interface DataPanelProps<T> {
   frame?: boolean;
   load: () => Promise<T>;
   render: (data: NonNullable<T>, reload: () => void) => ReactNode;
+  /**
+   * Reloads the panel whenever it changes (compared with Object.is), for filters kept outside the
+   * panel: pass the filter values (or a text made of them) and read them in `load`.
+   */
+  reloadKey?: unknown;
 }
 
 interface PanelState<T> {
@@ -33,10 +38,19 @@ export function DataPanel<T>({
   frame = true,
   load,
   render,
+  reloadKey,
 }: DataPanelProps<T>) {
   const [state, setState] = useState<PanelState<T>>({ loading: true, error: null, data: undefined });
   const [round, setRound] = useState(0);
+  const [loadedKey, setLoadedKey] = useState(reloadKey);
   const latestLoad = useRef(load);
+
+  // A new key starts a new round while rendering, so the old data never shows under the new filter.
+  if (!Object.is(loadedKey, reloadKey)) {
+    setLoadedKey(reloadKey);
+    setState((previous) => ({ ...previous, loading: true, error: null }));
+    setRound((value) => value + 1);
+  }
 
   useLayoutEffect(() => {
     latestLoad.current = load;

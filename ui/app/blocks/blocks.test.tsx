@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { useState } from 'react';
+import { describe, expect, it, vi } from 'vitest';
 import { MonetizationApiError } from '../api/monetizationCore';
 import { Callout } from './Callout';
 import { ControlStrip, PageFocus } from './ControlStrip';
@@ -124,6 +125,60 @@ describe('DataPanel', () => {
     fireEvent.click(screen.getByRole('button', { name: '刷新T' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('later failure');
     expect(screen.queryByText('data')).toBeNull();
+  });
+});
+
+describe('DataPanel reloaded from outside', () => {
+  // A page filter kept outside the panel: the panel reloads when its key changes.
+  function FilteredPanel({ load }: { load: (network: string) => Promise<string> }) {
+    const [network, setNetwork] = useState('all');
+    return (
+      <>
+        <select aria-label="network" value={network} onChange={(e) => setNetwork(e.target.value)}>
+          <option value="all">all</option>
+          <option value="admob">admob</option>
+        </select>
+        <DataPanel
+          title="T"
+          reloadKey={network}
+          load={() => load(network)}
+          render={(rows: string) => <b>{rows}</b>}
+        />
+      </>
+    );
+  }
+
+  it('loads again with the new filter when the key changes, and only then', async () => {
+    const answers = new Map([
+      ['all', deferred<string>()],
+      ['admob', deferred<string>()],
+    ]);
+    const load = vi.fn((network: string) => answers.get(network)!.promise);
+    const { rerender } = render(<FilteredPanel load={load} />);
+    await act(async () => answers.get('all')!.resolve('rows of all'));
+    expect(screen.getByText('rows of all')).toBeInTheDocument();
+
+    rerender(<FilteredPanel load={load} />);
+    expect(load.mock.calls).toEqual([['all']]);
+
+    fireEvent.change(screen.getByRole('combobox', { name: 'network' }), { target: { value: 'admob' } });
+    expect(screen.queryByText('rows of all')).toBeNull();
+    await act(async () => answers.get('admob')!.resolve('rows of admob'));
+    expect(screen.getByText('rows of admob')).toBeInTheDocument();
+    expect(load.mock.calls).toEqual([['all'], ['admob']]);
+  });
+
+  it('an answer for the previous filter arriving late is dropped', async () => {
+    const slow = deferred<string>();
+    const fast = deferred<string>();
+    const load = vi.fn((network: string) => (network === 'all' ? slow.promise : fast.promise));
+    render(<FilteredPanel load={load} />);
+    await vi.waitFor(() => expect(load).toHaveBeenCalledWith('all'), { timeout: 15000 });
+    fireEvent.change(screen.getByRole('combobox', { name: 'network' }), { target: { value: 'admob' } });
+    await act(async () => fast.resolve('rows of admob'));
+    await act(async () => slow.resolve('rows of all'));
+    expect(screen.getByText('rows of admob')).toBeInTheDocument();
+    expect(screen.queryByText('rows of all')).toBeNull();
   });
 });
 

@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 
 export const SAVED_STATUS = '已保存';
 
@@ -35,6 +35,8 @@ export async function runPageAction(
 export interface PageWrite {
   status: string;
   error: string;
+  /** True while a write runs; controls that start writes are disabled meanwhile. */
+  busy: boolean;
   setError: (text: string) => void;
   run: (
     statusText: string,
@@ -44,16 +46,28 @@ export interface PageWrite {
   ) => Promise<boolean>;
 }
 
-/** The page write state (status line and error box) with its runner. */
+/**
+ * The page write state (status line and error box) with its runner. One write at a time: a run
+ * asked for while another is under way (a double click on "Pay") sends nothing and resolves false.
+ */
 export function usePageWrite(): PageWrite {
   const [status, setStatus] = useState('');
   const [error, setError] = useState('');
-  const run = useCallback<PageWrite['run']>(
-    (statusText, operation, reload, fallback) =>
-      runPageAction({ setStatus, setError }, statusText, operation, reload, fallback),
-    [],
-  );
-  return { status, error, setError, run };
+  const [busy, setBusy] = useState(false);
+  // The ref answers at once; the state only re-renders the disabled controls.
+  const running = useRef(false);
+  const run = useCallback<PageWrite['run']>(async (statusText, operation, reload, fallback) => {
+    if (running.current) return false;
+    running.current = true;
+    setBusy(true);
+    try {
+      return await runPageAction({ setStatus, setError }, statusText, operation, reload, fallback);
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  }, []);
+  return { status, error, busy, setError, run };
 }
 
 /** Form validation before a write: the first error, or the fallback, goes to the error box. */

@@ -1,4 +1,4 @@
-import { act, render, renderHook, screen } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { PageWriteStatus } from './PageWriteStatus';
 import { reportValidation, runPageAction, usePageWrite } from './pageAction';
@@ -35,6 +35,22 @@ describe('status words', () => {
     expect(enabledLabel(false)).toBe('已停用');
   });
 });
+
+interface Settle {
+  promise: Promise<void>;
+  resolve: () => void;
+  reject: (error: unknown) => void;
+}
+
+function deferred(): Settle {
+  let resolve!: () => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<void>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
 
 describe('runPageAction', () => {
   function sink() {
@@ -87,6 +103,74 @@ describe('runPageAction', () => {
       await pending;
     });
     expect(result.current.status).toBe('已保存');
+  });
+
+  it.each([
+    ['succeeds', (settle: Settle) => settle.resolve(), true, '已保存', ''],
+    [
+      'fails',
+      (settle: Settle) => settle.reject(new Error('insufficient balance')),
+      false,
+      '',
+      'insufficient balance',
+    ],
+  ])(
+    'one write at a time: a second run while the first %s sends nothing',
+    async (_case, finish, ok, status, error) => {
+      const { result } = renderHook(() => usePageWrite());
+      const settle = deferred();
+      const pay = vi.fn(() => settle.promise);
+      let first!: Promise<boolean>;
+      let second!: Promise<boolean>;
+      act(() => {
+        first = result.current.run('Paying', pay, undefined, '付款失败');
+        second = result.current.run('Paying', pay, undefined, '付款失败');
+      });
+      expect(result.current.busy).toBe(true);
+      await expect(second).resolves.toBe(false);
+      await act(async () => {
+        finish(settle);
+        await first;
+      });
+      await expect(first).resolves.toBe(ok);
+      expect(pay).toHaveBeenCalledTimes(1);
+      expect(result.current).toMatchObject({ busy: false, status, error });
+
+      // Free again: the next write runs.
+      await act(() => result.current.run('Paying', async () => undefined, undefined, 'x'));
+      expect(result.current.status).toBe('已保存');
+    },
+  );
+
+  it('a double click on a write button sends one request and disables the button meanwhile', async () => {
+    const settle = deferred();
+    const send = vi.fn(() => settle.promise);
+    const reload = vi.fn();
+    function PayButton() {
+      const write = usePageWrite();
+      return (
+        <>
+          <button disabled={write.busy} onClick={() => void write.run('Paying', send, reload, '付款失败')}>
+            Pay
+          </button>
+          <PageWriteStatus status={write.status} error={write.error} />
+        </>
+      );
+    }
+    render(<PayButton />);
+    const button = screen.getByRole('button', { name: 'Pay' });
+    act(() => {
+      button.click();
+      button.click();
+    });
+    fireEvent.click(button);
+    expect(send).toHaveBeenCalledTimes(1);
+    expect(button).toBeDisabled();
+    expect(screen.getByRole('status')).toHaveTextContent('Paying');
+    await act(async () => settle.resolve());
+    expect(button).toBeEnabled();
+    expect(screen.getByRole('status')).toHaveTextContent('已保存');
+    expect(reload).toHaveBeenCalledTimes(1);
   });
 
   it('validation puts the first error, or the fallback, in the error box', () => {
