@@ -9,20 +9,22 @@ import {
   useState,
   type ReactNode,
 } from 'react';
-import type { TokenRecord } from './hostBridge';
-import { listenHostSessionEvents, storeLoginTokens, syncFromHost } from './hostSession';
+import { errorText, SESSION_CHANGED } from './errorText';
+import { storeLoginTokens } from './hostSession';
+import { logout } from './logout';
 import { headlessLogin, type Credentials } from './passwordLogin';
-import { logout, refreshIfNeeded, refreshTokens } from './renewal';
-import { readKey, writeKey } from './storage';
+import { refreshIfNeeded, refreshTokens } from './renewal';
+import type { TokenRecord } from './tokenRecord';
 import {
-  AUTH_SOURCE_KEY,
-  DISPLAY_NAME_KEY,
   isAuthenticated,
   KEEP_ALIVE_MS,
+  markPasswordSignIn,
   onTokensChanged,
+  storedDisplayName,
   storedTokens,
   type ApiOptions,
 } from './tokenStore';
+import { useHostSessionSync } from './useHostSessionSync';
 
 export interface AuthState {
   isAuthenticated: boolean;
@@ -46,17 +48,12 @@ function stateFromStorage(): AuthState {
     isAuthenticated: isAuthenticated(),
     isLoading: false,
     tokens: storedTokens(),
-    displayName: readKey('session', DISPLAY_NAME_KEY) || readKey('local', DISPLAY_NAME_KEY),
+    displayName: storedDisplayName(),
     error: null,
   };
 }
 
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message
-    ? error.message
-    : typeof error === 'string' && error
-      ? error
-      : fallback;
+const messageOf = (error: unknown, fallback: string) => errorText(error) || fallback;
 
 /** Renews on a timer, on focus, when the network returns and when the page becomes visible. */
 function useKeepAlive(options: ApiOptions) {
@@ -97,25 +94,8 @@ export function AuthProvider({ children, onAuthInit, apiBaseEnv }: AuthProviderP
 
   const sync = useCallback(() => setState(stateFromStorage()), []);
 
-  useEffect(() => {
-    let live = true;
-    syncFromHost(options)
-      .catch(() => false)
-      .then(() => {
-        if (live) sync();
-      });
-    const removeListener = onTokensChanged(() => sync());
-    let removeEvents: (() => void) | null = null;
-    void listenHostSessionEvents(options).then((remove) => {
-      if (live) removeEvents = remove;
-      else remove();
-    });
-    return () => {
-      live = false;
-      removeListener();
-      removeEvents?.();
-    };
-  }, [options, sync]);
+  useHostSessionSync(options, sync);
+  useEffect(() => onTokensChanged(() => sync()), [sync]);
 
   const initReported = useRef(false);
   useEffect(() => {
@@ -133,9 +113,9 @@ export function AuthProvider({ children, onAuthInit, apiBaseEnv }: AuthProviderP
         try {
           const tokens = await headlessLogin(credentials, options);
           await storeLoginTokens(tokens, `${credentials.companyName} · ${credentials.username}`);
-          writeKey('session', AUTH_SOURCE_KEY, 'login');
+          markPasswordSignIn();
           sync();
-          if (!isAuthenticated()) throw new Error('session changed');
+          if (!isAuthenticated()) throw new Error(SESSION_CHANGED);
           return tokens;
         } catch (error) {
           setState((s) => ({ ...s, isLoading: false, error: messageOf(error, '登录失败') }));

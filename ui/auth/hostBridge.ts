@@ -1,5 +1,10 @@
 // The desktop host's command bridge and this window's ordered chain of session writes and clears.
+// The bottom of the sign-in stack: it knows the host's commands, not the token store.
+import { errorText, SESSION_LOCK_BUSY } from './errorText';
 import { userKeyOf } from './jwt';
+import type { TokenRecord } from './tokenRecord';
+
+export type { TokenRecord } from './tokenRecord';
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -25,35 +30,10 @@ export function hostBridge(): HostBridge | null {
   return bridge && typeof bridge.invoke === 'function' && typeof bridge.listen === 'function' ? bridge : null;
 }
 
-export function insideHost(): boolean {
-  return hostBridge() !== null;
-}
-
-/** The host rejects with its error text; anything else is turned into text. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
-
 /** A host without the session commands: treated as having no shared session at all. */
 export function isMissingCommandError(error: unknown): boolean {
   const text = errorText(error).toLowerCase();
   return /unknown command|command.*not found|not found.*command/.test(text);
-}
-
-export interface TokenRecord {
-  accessToken: string;
-  refreshToken: string;
-  idToken: string;
-  expiresAt: number;
-  orgId: string;
-  scopes: string[];
-  // Members of an adopted host view, kept and otherwise ignored.
-  loggedOut?: boolean;
-  userKey?: string;
-  updatedBy?: string;
-  updatedAt?: number;
 }
 
 /** What `read_session_credential` answers. */
@@ -148,7 +128,7 @@ async function attempt(command: string, args: Record<string, unknown> | undefine
     } catch (error) {
       if (isMissingCommandError(error)) return;
       const delay = BUSY_RETRY_DELAYS[i];
-      if (delay === undefined || !errorText(error).includes('session lock busy')) throw errorText(error);
+      if (delay === undefined || !errorText(error).includes(SESSION_LOCK_BUSY)) throw errorText(error);
       await sleep(delay);
     }
   }

@@ -1,13 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeHost, tokenRecord } from '../test/fakeHost';
 import { userKeyOf } from './jwt';
-import {
-  adoptHostSession,
-  listenHostSessionEvents,
-  readHostSession,
-  storeLoginTokens,
-  syncFromHost,
-} from './hostSession';
+import { adoptHostSession, readHostSession, storeLoginTokens } from './hostSession';
+import { listenHostSessionEvents, syncFromHost } from './renewal';
 import {
   getDisplayName,
   isAuthenticated,

@@ -1,6 +1,8 @@
-// Keeps this window's token record in step with the desktop host's shared session.
+// Keeps this window's token record in step with the desktop host's shared session: reading the write
+// guard, adopting a renewal made elsewhere, following the host's record, and committing a fresh sign-in.
+// Falling back to a renewal when the host has nothing is the renewal layer's (`syncFromHost`).
+import { errorText, SESSION_CHANGED } from './errorText';
 import {
-  errorText,
   hostBridge,
   hostWritesSettled,
   lastHostWrite,
@@ -8,42 +10,41 @@ import {
   readSessionView,
   writeHostSession,
   type SessionView,
-  type TokenRecord,
   type WriteGuard,
 } from './hostBridge';
 import { userKeyOf } from './jwt';
-import { refreshTokens } from './renewal';
-import { readKey, removeKey, writeKey, type StorageKind } from './storage';
+import type { TokenRecord } from './tokenRecord';
 import {
   announce,
   authGeneration,
-  AUTH_SOURCE_KEY,
-  AVATAR_URL_KEY,
   clearLocalAuth,
   currentUserKey,
-  DISPLAY_NAME_KEY,
   getDisplayName,
   getValidTokens,
   isAuthenticated,
-  REFRESH_TOKEN_KEY,
   setTokens,
+  snapshotProfileKeys,
   storedTokens,
-  type ApiOptions,
 } from './tokenStore';
 
 export { invokeSessionCommand, lastHostWrite, writeHostSession } from './hostBridge';
+export { SESSION_CHANGED } from './errorText';
 
-export const SESSION_CHANGED = 'session changed';
-
-function viewUserKey(view: SessionView): string {
+export function viewUserKey(view: SessionView): string {
   return view.userKey || userKeyOf(view.accessToken, view.orgId);
 }
 
-function recordOfView(view: SessionView, idToken: string): TokenRecord {
+export function recordOfView(view: SessionView, idToken: string): TokenRecord {
+  return { ...view, idToken, orgId: view.orgId ?? '' };
+}
+
+/** The guard that expects the shared session exactly as the view shows it. */
+export function guardOfView(view: SessionView | null): WriteGuard {
   return {
-    ...view,
-    idToken,
-    orgId: view.orgId ?? '',
+    accessToken: view ? view.accessToken : null,
+    refreshToken: view ? view.refreshToken : null,
+    updatedAt: view ? view.updatedAt : null,
+    userKey: view && view.accessToken ? viewUserKey(view) : null,
   };
 }
 
@@ -64,12 +65,7 @@ export async function readHostSession(allowIdentityChange = false): Promise<Writ
       throw new Error(SESSION_CHANGED);
     }
   }
-  return {
-    accessToken: view ? view.accessToken : null,
-    refreshToken: view ? view.refreshToken : null,
-    updatedAt: view ? view.updatedAt : null,
-    userKey: view && view.accessToken ? viewUserKey(view) : null,
-  };
+  return guardOfView(view);
 }
 
 /** Takes over a newer pair that another window or process wrote for the same user and organisation. */
@@ -111,77 +107,49 @@ function differs(stored: TokenRecord | null, view: SessionView): boolean {
   );
 }
 
-/** Brings this window in line with the shared session; true when signed in afterwards. Never rejects. */
-export async function syncFromHost(options: ApiOptions = {}): Promise<boolean> {
+/**
+ * Decides, before this window takes the host's record, whether it should instead write its own:
+ * a pair renewed here that the host never received. Answers true when it handled the view.
+ */
+export type UnwrittenPairHook = (view: SessionView) => Promise<boolean>;
+
+/**
+ * Follows the shared session once: true or false when the host decided (signed in, signed out), null
+ * when this window must decide by itself (outside the host, no usable record, a failed read).
+ */
+export async function followHostSession(keepOwnPair?: UnwrittenPairHook): Promise<boolean | null> {
+  if (!hostBridge()) return null;
   const before = authGeneration();
-  if (hostBridge()) {
-    try {
-      await hostWritesSettled();
-      const view = await readSessionView();
-      if (authGeneration() !== before) return isAuthenticated();
-      if (view?.loggedOut) {
-        clearLocalAuth();
-        return false;
-      }
-      const valid = getValidTokens();
-      if (!view && isAuthenticated() && valid) {
-        await writeHostSession(valid, NO_SESSION_GUARD);
-        return true;
-      }
-      if (view && view.accessToken && view.refreshToken && view.orgId && Number.isFinite(view.expiresAt)) {
-        if (differs(storedTokens(), view)) {
-          if (currentUserKey() !== viewUserKey(view)) clearLocalAuth();
-          setTokens(recordOfView(view, view.idToken ?? ''), null, false);
-        }
-        if (isAuthenticated()) return true;
-      }
-    } catch {
-      /* fall through to the local state */
-    }
-  }
-  if (authGeneration() !== before && !storedTokens()) return false;
-  if (isAuthenticated()) return true;
-  if (!readKey('local', REFRESH_TOKEN_KEY)) return false;
   try {
-    await refreshTokens(undefined, options);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-/** Follows the host's session and identity events; answers the removal of both subscriptions. */
-export async function listenHostSessionEvents(options: ApiOptions = {}): Promise<() => void> {
-  const bridge = hostBridge();
-  if (!bridge) return () => undefined;
-  let first: (() => void) | null = null;
-  try {
-    first = await bridge.listen('orvane-identity-changed', () => void syncFromHost(options));
-    const second = await bridge.listen('orvane-session-changed', () => void syncFromHost(options));
-    const removeFirst = first;
-    return () => {
-      removeFirst();
-      second();
-    };
-  } catch {
-    try {
-      first?.();
-    } catch {
-      /* already gone */
+    await hostWritesSettled();
+    const view = await readSessionView();
+    if (authGeneration() !== before) return isAuthenticated();
+    if (view?.loggedOut) {
+      clearLocalAuth();
+      return false;
     }
-    return () => undefined;
+    const valid = getValidTokens();
+    if (!view && isAuthenticated() && valid) {
+      await writeHostSession(valid, NO_SESSION_GUARD);
+      return true;
+    }
+    if (view && view.accessToken && view.refreshToken && view.orgId && Number.isFinite(view.expiresAt)) {
+      if (differs(storedTokens(), view) && !(keepOwnPair && (await keepOwnPair(view)))) {
+        if (currentUserKey() !== viewUserKey(view)) clearLocalAuth();
+        setTokens(recordOfView(view, view.idToken ?? ''), null, false);
+      }
+      if (isAuthenticated()) return true;
+    }
+  } catch {
+    /* the caller falls back to the local state */
   }
+  return null;
 }
-
-const REMEMBERED_KEYS = [DISPLAY_NAME_KEY, AVATAR_URL_KEY, AUTH_SOURCE_KEY];
-const KINDS: StorageKind[] = ['session', 'local'];
 
 /** Commits a fresh sign-in here and in the shared session; rolls this window back when the host refuses it. */
 export async function storeLoginTokens(tokens: TokenRecord, displayName?: string | null): Promise<void> {
   const previous = storedTokens();
-  const remembered = KINDS.map((kind) =>
-    REMEMBERED_KEYS.map((key) => [kind, key, readKey(kind, key)] as const),
-  ).flat();
+  const restoreProfile = snapshotProfileKeys();
   setTokens(tokens, displayName);
   const after = authGeneration();
   try {
@@ -190,10 +158,7 @@ export async function storeLoginTokens(tokens: TokenRecord, displayName?: string
     if (authGeneration() === after) {
       if (previous) setTokens(previous, null, false);
       else clearLocalAuth();
-      for (const [kind, key, value] of remembered) {
-        if (value === null) removeKey(kind, key);
-        else writeKey(kind, key, value);
-      }
+      restoreProfile();
       announce(previous);
     }
     throw errorText(error);

@@ -1,7 +1,7 @@
 // Companies and user names signed in on this device, and the encrypted saved passwords beside them.
-import { readKey, removeKey, writeKey } from './storage';
+import { readKey, removeKey, STORAGE_KEYS, writeKey } from '../app/storage';
 
-export const LOGIN_HISTORY_KEY = 'orvane_login_history';
+export const LOGIN_HISTORY_KEY = STORAGE_KEYS.loginHistory;
 export const MAX_HISTORY = 10;
 
 export interface HistoryRecord {
@@ -79,7 +79,7 @@ export function usernameFor(company: string): string {
   return readHistory().records.find((r) => r.company === company)?.username ?? '';
 }
 
-export const ENC_KEY_KEY = 'orvane_enc_key';
+export const ENC_KEY_KEY = STORAGE_KEYS.passwordKey;
 
 export function clearHistory(): void {
   removeKey('local', LOGIN_HISTORY_KEY);

@@ -1,10 +1,11 @@
 // Password sign-in at the platform.
 import { DEFAULT_API_BASE } from '../app/api/config';
+import { STORAGE_KEYS, writeKey } from '../app/storage';
+import { MESSAGES, SESSION_CHANGED } from './errorText';
 import { storeLoginTokens } from './hostSession';
-import type { TokenRecord } from './hostBridge';
+import { navigation } from './logout';
 import { assertProductScopes, productIdOf } from './productAccess';
-import { navigation } from './renewal';
-import { writeKey } from './storage';
+import { decodeSignInAnswer, type TokenRecord } from './tokenRecord';
 import {
   advanceAuthGeneration,
   authGeneration,
@@ -14,7 +15,7 @@ import {
   type ApiOptions,
 } from './tokenStore';
 
-export const LOGIN_REFUSED = '登录失败，请检查公司名称、用户名和密码';
+export const LOGIN_REFUSED = MESSAGES.loginRefused.zh;
 
 export interface Credentials {
   companyName: string;
@@ -30,19 +31,11 @@ export interface LoginOptions extends ApiOptions {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Tokens of a sign-in answer of the platform (password, SSO). */
-export function tokensOfAnswer(answer: Record<string, unknown>, now = Date.now()): TokenRecord {
-  const str = (v: unknown) => (typeof v === 'string' ? v : '');
-  return {
-    accessToken: str(answer.access_token),
-    refreshToken: str(answer.refresh_token),
-    idToken: str(answer.id_token),
-    expiresAt: now + Number(answer.expires_in) * 1000,
-    orgId: str(answer.org_id),
-    scopes: Array.isArray(answer.scopes)
-      ? answer.scopes.filter((s): s is string => typeof s === 'string')
-      : [],
-  };
+/** Tokens of a sign-in answer the caller has already checked; throws the refusal text otherwise. */
+export function tokensOfAnswer(answer: unknown, now = Date.now()): TokenRecord {
+  const tokens = decodeSignInAnswer(answer, now);
+  if (!tokens) throw new Error(LOGIN_REFUSED);
+  return tokens;
 }
 
 export async function headlessLogin(
@@ -52,7 +45,7 @@ export async function headlessLogin(
   const g = advanceAuthGeneration();
   if (isMockMode(options)) {
     await sleep(800);
-    if (authGeneration() !== g) throw new Error('session changed');
+    if (authGeneration() !== g) throw new Error(SESSION_CHANGED);
     return mockTokens();
   }
   const res = await fetch(`${resolveApiBase(options)}/auth/headless-login`, {
@@ -71,16 +64,16 @@ export async function headlessLogin(
     }
     throw new Error(message || LOGIN_REFUSED);
   }
-  let answer: Record<string, unknown>;
+  let answer: unknown;
   try {
-    answer = (await res.json()) as Record<string, unknown>;
+    answer = await res.json();
   } catch {
     throw new Error(LOGIN_REFUSED);
   }
-  if (authGeneration() !== g) throw new Error('session changed');
-  const tokens = tokensOfAnswer(answer ?? {});
+  if (authGeneration() !== g) throw new Error(SESSION_CHANGED);
+  const tokens = decodeSignInAnswer(answer);
+  if (!tokens) throw new Error(LOGIN_REFUSED);
   assertProductScopes(tokens.scopes, productIdOf(options));
-  if (!tokens.accessToken || !Number.isFinite(tokens.expiresAt)) throw new Error(LOGIN_REFUSED);
   return tokens;
 }
 
@@ -91,6 +84,6 @@ export async function submitPasswordLogin(
 ): Promise<void> {
   const tokens = await headlessLogin(credentials, { apiBase: DEFAULT_API_BASE, ...options });
   await storeLoginTokens(tokens, `${credentials.companyName} · ${credentials.username}`);
-  writeKey('local', 'company_name', credentials.companyName);
+  writeKey('local', STORAGE_KEYS.companyName, credentials.companyName);
   if (options.reload !== false) navigation.load('/');
 }

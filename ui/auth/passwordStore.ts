@@ -1,7 +1,7 @@
 // Passwords kept on this device, encrypted with AES-GCM under a key that lives only in session storage:
 // after a restart the key is gone and the saved passwords no longer decrypt.
 import { ENC_KEY_KEY, passwordKeyOf, readHistory, writeHistory } from './loginHistory';
-import { readKey, writeKey } from './storage';
+import { readKey, writeKey } from '../app/storage';
 
 export interface PasswordStore {
   load(company: string, username: string): Promise<string | null>;

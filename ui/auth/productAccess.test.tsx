@@ -1,9 +1,10 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeHost, fakeJwt, jsonResponse, tokenRecord } from '../test/fakeHost';
-import { gateView, ProductAccessGate } from './ProductAccessGate';
+import { gateView, ProductAccessGate, START_TIMEOUT_MS } from './ProductAccessGate';
 import {
   ACCESS_INVALID,
+  ACCESS_TIMEOUT,
   ACCESS_UNVERIFIABLE,
   assertProductScopes,
   checkProductAccess,
@@ -79,6 +80,34 @@ describe('gate states', () => {
   ] as const)('%s', (_name, ready, authed, result, view) => {
     expect(gateView(ready, authed, key, result)).toEqual(view);
   });
+
+  it.each([
+    [
+      'a failed re-check of an allowed key',
+      { key, allowed: false, error: 'e' },
+      { allowedKey: key },
+      { kind: 'overlay', error: 'e' },
+    ],
+    [
+      'a denial of an allowed key',
+      { key, allowed: false, error: 'e', denied: true },
+      { allowedKey: key },
+      { kind: 'status', error: 'e' },
+    ],
+    [
+      'a failed first check',
+      { key, allowed: false, error: 'e' },
+      { allowedKey: 'other' },
+      { kind: 'status', error: 'e' },
+    ],
+    ['an allowed re-check', { key, allowed: true }, { allowedKey: key }, { kind: 'children' }],
+  ] as const)('%s', (_name, result, state, view) => {
+    expect(gateView(true, true, key, result, state)).toEqual(view);
+  });
+
+  it('shows the start-up time-out before it is ready, whatever the sign-in', () => {
+    expect(gateView(false, false, key, null, { startError: 't' })).toEqual({ kind: 'status', error: 't' });
+  });
 });
 
 describe('ProductAccessGate', () => {
@@ -108,20 +137,91 @@ describe('ProductAccessGate', () => {
     expect(fetchMock).not.toHaveBeenCalled();
   });
 
-  it('hides the console again when a later check fails', async () => {
+  // A failed or slow re-check keeps the console (and what the user typed) and shows the refusal over it;
+  // only the server's explicit denial takes the data away.
+  it.each([
+    ['a network failure', () => Promise.reject(new TypeError('Load failed')), '网络错误,请重试', true],
+    ['a server error', () => Promise.resolve(jsonResponse(500, {})), ACCESS_UNVERIFIABLE, true],
+    [
+      'an answer for another product',
+      () => Promise.resolve(jsonResponse(200, { productId: 'x', authorized: true })),
+      ACCESS_INVALID,
+      true,
+    ],
+    ['an explicit denial', () => Promise.resolve(jsonResponse(403, {})), NOT_AUTHORIZED, false],
+  ] as const)('after %s on a later check', async (_name, later, shown, keepsConsole) => {
     setTokens(tokenRecord('alice', 'org1'), null, false);
     fetchMock
       .mockResolvedValueOnce(jsonResponse(200, { productId: 'monetization', authorized: true }))
-      .mockRejectedValue(new TypeError('Load failed'));
+      .mockImplementation(later);
     render(
       <ProductAccessGate productId="monetization">
-        <p>console</p>
+        <input aria-label="typed" />
       </ProductAccessGate>,
     );
-    expect(await screen.findByText('console')).toBeInTheDocument();
+    const field = await screen.findByLabelText('typed');
+    fireEvent.change(field, { target: { value: 'half-written note' } });
     fireEvent.focus(window);
-    expect(await screen.findByText('Load failed')).toBeInTheDocument();
-    expect(screen.queryByText('console')).toBeNull();
+    expect(await screen.findByText(shown)).toBeInTheDocument();
+    expect(screen.getByText('无法进入此应用')).toBeInTheDocument();
+    if (keepsConsole) {
+      expect(screen.getByLabelText('typed')).toBe(field);
+      expect(field).toHaveValue('half-written note');
+      expect(screen.getByTestId('access-gate-overlay')).toBeInTheDocument();
+    } else {
+      expect(screen.queryByLabelText('typed')).toBeNull();
+    }
+  });
+
+  it('keeps the console once "重新检查" succeeds after a failed re-check', async () => {
+    setTokens(tokenRecord('alice', 'org1'), null, false);
+    fetchMock
+      .mockResolvedValueOnce(jsonResponse(200, { productId: 'monetization', authorized: true }))
+      .mockResolvedValueOnce(jsonResponse(502, {}))
+      .mockResolvedValue(jsonResponse(200, { productId: 'monetization', authorized: true }));
+    render(
+      <ProductAccessGate productId="monetization">
+        <input aria-label="typed" />
+      </ProductAccessGate>,
+    );
+    const field = await screen.findByLabelText('typed');
+    fireEvent.focus(window);
+    fireEvent.click(await screen.findByRole('button', { name: '重新检查' }));
+    await waitFor(() => expect(screen.queryByTestId('access-gate-overlay')).toBeNull());
+    expect(screen.getByLabelText('typed')).toBe(field);
+  });
+
+  it('ends a start-up that does not answer in the status screen, and "重新检查" starts again', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    try {
+      // Signed out here, with a refresh token kept across restarts: start-up renews, and the server hangs.
+      localStorage.setItem('refresh_token', 'rt-kept');
+      let answer: (response: Response) => void = () => undefined;
+      fetchMock.mockImplementation(() => new Promise<Response>((resolve) => (answer = resolve)));
+      render(
+        <ProductAccessGate productId="monetization">
+          <p>sign-in</p>
+        </ProductAccessGate>,
+      );
+      expect(screen.getByText('正在验证应用授权')).toBeInTheDocument();
+      await act(async () => {
+        vi.advanceTimersByTime(START_TIMEOUT_MS);
+      });
+      expect(screen.getByText('无法进入此应用')).toBeInTheDocument();
+      expect(screen.getByText(ACCESS_TIMEOUT)).toBeInTheDocument();
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: '重新检查' }));
+      });
+      expect(screen.getByText('正在验证应用授权')).toBeInTheDocument();
+      // The server answers at last: the kept refresh token is refused, and the sign-in screen follows.
+      await act(async () => {
+        answer(jsonResponse(401, {}));
+        await vi.runOnlyPendingTimersAsync();
+      });
+      expect(screen.getByText('sign-in')).toBeInTheDocument();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

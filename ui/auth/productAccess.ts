@@ -1,8 +1,10 @@
 // Which desktop product this UI is, the two access checks, and launcher handoff tickets.
-import { hostBridge, writeHostSession, type TokenRecord } from './hostBridge';
-import { userKeyOf } from './jwt';
+import { authFetch } from './authFetch';
+import { MESSAGES } from './errorText';
+import { hostBridge, writeHostSession } from './hostBridge';
 import { readHostSession } from './hostSession';
-import { authFetch } from './renewal';
+import { userKeyOf } from './jwt';
+import { decodeSignInAnswer } from './tokenRecord';
 import {
   advanceAuthGeneration,
   authGeneration,
@@ -13,10 +15,10 @@ import {
   type ApiOptions,
 } from './tokenStore';
 
-export const NOT_AUTHORIZED = '当前账号未获授权使用此应用，请联系管理员单独授权。';
-export const ACCESS_UNVERIFIABLE = '暂时无法验证应用授权，请重试。';
-export const ACCESS_INVALID = '应用授权验证失败，请重试。';
-export const ACCESS_TIMEOUT = '应用授权验证超时，请重试。';
+export const NOT_AUTHORIZED = MESSAGES.notAuthorized.zh;
+export const ACCESS_UNVERIFIABLE = MESSAGES.accessUnverifiable.zh;
+export const ACCESS_INVALID = MESSAGES.accessInvalid.zh;
+export const ACCESS_TIMEOUT = MESSAGES.accessTimeout.zh;
 
 let defaultProductId = '';
 
@@ -26,6 +28,14 @@ export function setDefaultProductId(id: string): void {
 
 export function productIdOf(options: { productId?: string } = {}): string {
   return options.productId ?? defaultProductId;
+}
+
+/** The server's explicit denial (403): the only refusal that hides the data of a signed-in user. */
+export class AccessDeniedError extends Error {
+  constructor() {
+    super(NOT_AUTHORIZED);
+    this.name = 'AccessDeniedError';
+  }
 }
 
 export function assertProductScopes(scopes: readonly string[], productId: string = productIdOf()): void {
@@ -49,7 +59,7 @@ export async function checkProductAccess(
     { signal },
     options,
   );
-  if (res.status === 403) throw new Error(NOT_AUTHORIZED);
+  if (res.status === 403) throw new AccessDeniedError();
   if (res.status < 200 || res.status > 299) throw new Error(ACCESS_UNVERIFIABLE);
   let answer: unknown;
   try {
@@ -84,25 +94,10 @@ export async function redeemLauncherHandoff(ticket: string, options: HandoffOpti
       body: JSON.stringify({ ticket, productId }),
     });
     if (res.status < 200 || res.status > 299) return false;
-    const answer = (await res.json()) as Record<string, unknown>;
+    const answer: unknown = await res.json();
     if (authGeneration() !== g) return false;
-    const str = (v: unknown) => (typeof v === 'string' ? v : '');
-    const expiresAt =
-      answer.expires_at !== undefined && answer.expires_at !== null
-        ? Number(answer.expires_at)
-        : Date.now() + Number(answer.expires_in) * 1000;
-    const record: TokenRecord = {
-      accessToken: str(answer.access_token),
-      refreshToken: str(answer.refresh_token),
-      idToken: str(answer.id_token),
-      expiresAt,
-      orgId: str(answer.org_id),
-      scopes: Array.isArray(answer.scopes)
-        ? answer.scopes.filter((s): s is string => typeof s === 'string')
-        : [],
-    };
-    if (!record.accessToken || !record.refreshToken || !record.orgId) return false;
-    if (!Number.isFinite(expiresAt) || expiresAt <= Date.now()) return false;
+    const record = decodeSignInAnswer(answer);
+    if (!record || !record.refreshToken || !record.orgId) return false;
     try {
       assertProductScopes(record.scopes, productId);
     } catch {

@@ -1,15 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeHost, jsonResponse, tokenRecord } from '../test/fakeHost';
 import { userKeyOf } from './jwt';
+import { authFetch } from './authFetch';
+import { logout, navigation } from './logout';
+import { redeemLauncherHandoff } from './productAccess';
 import {
-  authFetch,
-  logout,
-  navigation,
+  forgetKeptPairForTests,
   refreshIfNeeded,
   refreshTokens,
   renewalKey,
   SESSION_EXPIRED,
   STALE_RESPONSE,
+  syncFromHost,
 } from './renewal';
 import { isAuthenticated, resetAnnouncedUserForTests, setTokens, storedTokens } from './tokenStore';
 
@@ -20,6 +22,7 @@ let load: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   sessionStorage.clear();
   resetAnnouncedUserForTests();
+  forgetKeptPairForTests();
   fetchMock = vi.fn();
   vi.stubGlobal('fetch', fetchMock);
   load = vi.spyOn(navigation, 'load').mockImplementation(() => undefined);
@@ -164,6 +167,117 @@ describe('refreshTokens', () => {
       refreshToken: theirs.refreshToken,
     });
     expect(fetchMock).not.toHaveBeenCalled();
+  });
+});
+
+// Once the server has answered a renewal, the old refresh token is spent: losing the new pair means the
+// next renewal signs the user out.
+describe('a renewed pair is never thrown away', () => {
+  const refreshBodies = () =>
+    refreshCalls().map(([, init]) => JSON.parse(String((init as RequestInit).body)));
+
+  function signedInWithHost() {
+    const host = new FakeHost().install();
+    const mine = tokenRecord('alice', 'org1', { refreshToken: 'rt-old', expiresAt: Date.now() + 60000 });
+    setTokens(mine, null, false);
+    host.seed({ ...mine, userKey: userKeyOf(mine.accessToken, mine.orgId) });
+    return host;
+  }
+
+  it.each([
+    ['session io: No space left on device', 1],
+    ['session lock busy', 3],
+  ])(
+    'keeps the pair when the host write fails with "%s", and writes it at the next host event',
+    async (failure, attempts) => {
+      const host = signedInWithHost();
+      host.failures.write_session_credential = Array<string>(attempts).fill(failure);
+      fetchMock.mockResolvedValue(jsonResponse(200, answer()));
+      await expect(refreshTokens('org1', { apiBase: BASE })).resolves.toMatchObject({
+        refreshToken: 'rt-new',
+      });
+      expect(storedTokens()?.refreshToken).toBe('rt-new');
+      expect(host.session?.refreshToken).toBe('rt-old');
+      // The host's record still holds the spent token: catching up writes ours instead of taking it.
+      await expect(syncFromHost({ apiBase: BASE })).resolves.toBe(true);
+      expect(storedTokens()?.refreshToken).toBe('rt-new');
+      expect(host.session?.refreshToken).toBe('rt-new');
+    },
+  );
+
+  it.each([
+    [
+      'a sign-out the host refused',
+      async (host: FakeHost) => {
+        host.failures.clear_session_credential = [
+          'session lock busy',
+          'session lock busy',
+          'session lock busy',
+        ];
+        await expect(logout({ apiBase: BASE })).rejects.toBe('session lock busy');
+      },
+    ],
+    [
+      'a hand-off the server refused',
+      async () => {
+        await expect(redeemLauncherHandoff('ticket-1', { apiBase: BASE })).resolves.toBe(false);
+      },
+    ],
+  ])('keeps the pair when %s ran during the renewal', async (_name, interrupt) => {
+    const host = signedInWithHost();
+    let answerRenewal: (r: Response) => void = () => undefined;
+    fetchMock.mockImplementation((url: string) =>
+      String(url).endsWith('/auth/refresh') && refreshCalls().length === 1
+        ? new Promise<Response>((resolve) => (answerRenewal = resolve))
+        : Promise.resolve(
+            jsonResponse(
+              String(url).endsWith('/auth/refresh') ? 200 : 401,
+              answer({ refresh_token: 'rt-third' }),
+            ),
+          ),
+    );
+    const renewal = refreshTokens('org1', { apiBase: BASE });
+    await vi.waitFor(() => expect(refreshCalls()).toHaveLength(1));
+    await interrupt(host);
+    answerRenewal(jsonResponse(200, answer()));
+    await expect(renewal).rejects.toThrow(STALE_RESPONSE);
+    expect(isAuthenticated()).toBe(true);
+    // The next renewal starts from the new pair, not from the token the server has already spent.
+    await refreshTokens('org1', { apiBase: BASE });
+    expect(refreshBodies().map((b) => b.refreshToken)).toEqual(['rt-old', 'rt-new']);
+    expect(storedTokens()?.refreshToken).toBe('rt-third');
+    expect(host.session?.refreshToken).toBe('rt-third');
+  });
+
+  it('brings a kept pair into the record and the host at the next keep-alive tick', async () => {
+    const host = signedInWithHost();
+    let answerRenewal: (r: Response) => void = () => undefined;
+    fetchMock.mockImplementation((url: string) =>
+      String(url).endsWith('/auth/refresh')
+        ? new Promise<Response>((resolve) => (answerRenewal = resolve))
+        : Promise.resolve(jsonResponse(401, {})),
+    );
+    const renewal = refreshTokens('org1', { apiBase: BASE });
+    await vi.waitFor(() => expect(refreshCalls()).toHaveLength(1));
+    await redeemLauncherHandoff('ticket-1', { apiBase: BASE });
+    answerRenewal(jsonResponse(200, answer({ expires_in: 3600 })));
+    await expect(renewal).rejects.toThrow(STALE_RESPONSE);
+    await refreshIfNeeded({ apiBase: BASE });
+    expect(storedTokens()?.refreshToken).toBe('rt-new');
+    expect(host.session?.refreshToken).toBe('rt-new');
+    expect(refreshCalls()).toHaveLength(1);
+  });
+
+  it('drops the pair when another user signed in meanwhile', async () => {
+    signedInWithHost();
+    const bob = tokenRecord('bob', 'org1');
+    fetchMock.mockImplementation(async () => {
+      setTokens(bob, null, false);
+      return jsonResponse(200, answer());
+    });
+    await expect(refreshTokens('org1', { apiBase: BASE })).rejects.toThrow(STALE_RESPONSE);
+    await refreshIfNeeded({ apiBase: BASE });
+    expect(storedTokens()?.refreshToken).toBe(bob.refreshToken);
   });
 });
 

@@ -1,35 +1,45 @@
-// Renewing the access token, signing out, and requests with the current bearer token.
+// Renewing the access token, and catching up with the shared session (which ends in a renewal when the
+// host has nothing better). A pair the server issued is never thrown away: once the old refresh token is
+// spent, the next renewal with it would sign the user out.
+import { errorText, MESSAGES, renewalFailedMessage, SESSION_CHANGED } from './errorText';
+import { hostBridge, readSessionView, writeHostSession, type SessionView } from './hostBridge';
 import {
-  errorText,
-  hostBridge,
-  invokeSessionCommand,
-  writeHostSession,
-  type TokenRecord,
-} from './hostBridge';
-import { adoptHostSession, readHostSession, syncFromHost } from './hostSession';
-import { readKey, removeKey } from './storage';
+  adoptHostSession,
+  followHostSession,
+  guardOfView,
+  readHostSession,
+  viewUserKey,
+} from './hostSession';
+import { userKeyOf } from './jwt';
+import { decodeSignInAnswer, type TokenRecord } from './tokenRecord';
 import {
   authGeneration,
-  advanceAuthGeneration,
   clearLocalAuth,
+  currentUserKey,
+  forgetPersistedRenewal,
   getDisplayName,
   getValidTokens,
   GRACE_MS,
+  hasPersistedRefreshToken,
+  isAuthenticated,
   isMockMode,
   mockTokens,
-  REFRESH_TOKEN_KEY,
+  renewalSource,
   RENEW_BEFORE_MS,
   resolveApiBase,
-  SELECTED_ORG_KEY,
   setTokens,
   storedTokens,
   type ApiOptions,
 } from './tokenStore';
 
-export const STALE_REQUEST = '会话已变更，忽略旧续期请求';
-export const STALE_RESPONSE = '会话已变更，忽略旧续期响应';
-export const SESSION_EXPIRED = '会话已过期，请重新登录';
-export const renewalFailed = (status: number) => `会话续期暂时失败（HTTP ${status}），请稍后重试`;
+// Callers outside the sign-in module import these from here.
+export { logout, navigation, type LogoutOptions } from './logout';
+export { authFetch } from './authFetch';
+
+export const STALE_REQUEST = MESSAGES.staleRequest.zh;
+export const STALE_RESPONSE = MESSAGES.staleResponse.zh;
+export const SESSION_EXPIRED = MESSAGES.sessionExpired.zh;
+export const renewalFailed = (status: number) => renewalFailedMessage(status).zh;
 
 const inFlight = new Map<string, Promise<TokenRecord>>();
 
@@ -43,10 +53,66 @@ export function renewalKey(
   return JSON.stringify([base, org ?? null, refreshToken, generation]);
 }
 
-export function refreshTokens(orgId?: string, options: ApiOptions = {}): Promise<TokenRecord> {
+/**
+ * A pair the server issued for a refresh token this window spent, which did not reach the record or the
+ * host: a sign-out or hand-off moved the generation while the renewal ran and was then refused, or the
+ * host refused the write for a reason other than "session changed".
+ */
+interface KeptPair {
+  spent: string;
+  record: TokenRecord;
+}
+let kept: KeptPair | null = null;
+
+const sameUser = (a: TokenRecord, b: TokenRecord) =>
+  userKeyOf(a.accessToken, a.orgId) === userKeyOf(b.accessToken, b.orgId);
+
+/** Puts the kept pair in place of the record that still holds the spent refresh token. */
+function swapInKeptPair(): void {
   const stored = storedTokens();
-  const rt = stored?.refreshToken || readKey('local', REFRESH_TOKEN_KEY) || '';
-  const org = orgId !== undefined ? orgId : stored?.orgId || readKey('local', SELECTED_ORG_KEY) || undefined;
+  if (!kept || !stored || stored.refreshToken !== kept.spent || !sameUser(stored, kept.record)) return;
+  setTokens(kept.record, getDisplayName(), false);
+}
+
+/** Writes the kept pair over a host record that still holds the spent refresh token. */
+async function writeKeptPair(view: SessionView): Promise<boolean> {
+  const pair = kept;
+  const stored = storedTokens();
+  if (!pair || view.loggedOut || view.refreshToken !== pair.spent) return false;
+  if (!stored || stored.refreshToken !== pair.record.refreshToken || viewUserKey(view) !== currentUserKey())
+    return false;
+  try {
+    await writeHostSession(pair.record, guardOfView(view));
+    if (kept === pair) kept = null;
+  } catch {
+    /* the host still holds the spent pair; the next event or keep-alive tries again */
+  }
+  return true;
+}
+
+/** Brings the kept pair into the record and the host, when it still belongs there. */
+async function settleKeptPair(): Promise<void> {
+  swapInKeptPair();
+  const pair = kept;
+  if (!pair) return;
+  if (storedTokens()?.refreshToken !== pair.record.refreshToken || !hostBridge()) {
+    kept = null;
+    return;
+  }
+  let view: SessionView | null;
+  try {
+    view = await readSessionView();
+  } catch {
+    return;
+  }
+  if (!view || !(await writeKeptPair(view))) kept = null;
+}
+
+export function refreshTokens(orgId?: string, options: ApiOptions = {}): Promise<TokenRecord> {
+  swapInKeptPair();
+  const source = renewalSource();
+  const rt = source.refreshToken;
+  const org = orgId !== undefined ? orgId : source.orgId;
   const key = renewalKey(resolveApiBase(options), org, rt, authGeneration());
   const running = inFlight.get(key);
   if (running) return running;
@@ -56,10 +122,6 @@ export function refreshTokens(orgId?: string, options: ApiOptions = {}): Promise
 }
 
 const hasLife = (record: { expiresAt: number }) => record.expiresAt - Date.now() > GRACE_MS;
-
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value ? value : undefined;
-}
 
 async function renew(org: string | undefined, initialRt: string, options: ApiOptions): Promise<TokenRecord> {
   let rt = initialRt;
@@ -98,37 +160,59 @@ async function renew(org: string | undefined, initialRt: string, options: ApiOpt
     }
     if (authGeneration() !== g) throw new Error(STALE_RESPONSE);
     clearLocalAuth();
-    removeKey('local', REFRESH_TOKEN_KEY);
+    forgetPersistedRenewal();
     throw new Error(SESSION_EXPIRED);
   }
   if (res.status < 200 || res.status > 299) throw new Error(renewalFailed(res.status));
-  const answer = (await res.json()) as Record<string, unknown>;
-  if (authGeneration() !== g) throw new Error(STALE_RESPONSE);
-
+  const answer: unknown = await res.json();
   const stored = storedTokens();
-  const expiresIn = Number(answer.expires_in);
-  const next: TokenRecord = {
-    accessToken: text(answer.access_token) ?? '',
-    refreshToken: text(answer.refresh_token) ?? rt ?? '',
-    idToken: text(answer.id_token) ?? stored?.idToken ?? '',
-    expiresAt: Date.now() + expiresIn * 1000,
-    orgId: text(answer.org_id) ?? org ?? '',
-    scopes: Array.isArray(answer.scopes) ? (answer.scopes as string[]) : (stored?.scopes ?? []),
-  };
-  if (!next.accessToken || !Number.isFinite(next.expiresAt)) throw new Error(renewalFailed(res.status));
+  const next = decodeSignInAnswer(answer, Date.now(), {
+    refreshToken: rt,
+    idToken: stored?.idToken,
+    orgId: org,
+    scopes: stored?.scopes,
+  });
+  if (!next) throw new Error(renewalFailed(res.status));
+  // From here on the old refresh token is spent at the server.
+  kept = { spent: rt, record: next };
+  if (authGeneration() !== g) throw new Error(STALE_RESPONSE);
   try {
     await writeHostSession(next, expected ?? undefined);
   } catch (error) {
-    if (errorText(error).includes('session changed') && authGeneration() === g) await syncFromHost(options);
-    throw error;
+    if (errorText(error).includes(SESSION_CHANGED)) {
+      if (authGeneration() === g) await syncFromHost(options);
+      throw error;
+    }
+    // The host did not take the pair (busy, unwritable): this window uses it and writes it later.
+    if (authGeneration() !== g) throw error;
+    setTokens(next, getDisplayName(), false);
+    return next;
   }
   if (authGeneration() !== g) throw new Error(STALE_RESPONSE);
+  if (kept?.record === next) kept = null;
   setTokens(next, getDisplayName(), false);
   return next;
 }
 
+/** Brings this window in line with the shared session; true when signed in afterwards. Never rejects. */
+export async function syncFromHost(options: ApiOptions = {}): Promise<boolean> {
+  const before = authGeneration();
+  const decided = await followHostSession(writeKeptPair);
+  if (decided !== null) return decided;
+  if (authGeneration() !== before && !storedTokens()) return false;
+  if (isAuthenticated()) return true;
+  if (!hasPersistedRefreshToken()) return false;
+  try {
+    await refreshTokens(undefined, options);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /** The keep-alive step: renews when less than five minutes remain. Never rejects. */
 export async function refreshIfNeeded(options: ApiOptions = {}): Promise<void> {
+  await settleKeptPair();
   const record = getValidTokens();
   if (!record) {
     await syncFromHost(options);
@@ -139,52 +223,30 @@ export async function refreshIfNeeded(options: ApiOptions = {}): Promise<void> {
   }
 }
 
-export interface LogoutOptions extends ApiOptions {
-  redirectTo?: string | null;
-  onAfterClear?: () => unknown;
-}
-
-/** Loads a page in the web view; a seam for tests. */
-export const navigation = {
-  load(target: string): void {
-    window.location.assign(target);
-  },
-};
-
-/** Signs out here and in the shared session; rejects, changing nothing, when the host refuses the clear. */
-export async function logout(options: LogoutOptions = {}): Promise<void> {
-  const g = advanceAuthGeneration();
-  await invokeSessionCommand('clear_session_credential');
-  if (authGeneration() !== g) return;
-  clearLocalAuth();
-  const g2 = authGeneration();
-  removeKey('local', SELECTED_ORG_KEY);
-  removeKey('local', REFRESH_TOKEN_KEY);
-  if (options.onAfterClear) await options.onAfterClear();
-  if (authGeneration() !== g2) return;
-  if (!isMockMode(options)) {
+/** Follows the host's session and identity events; answers the removal of both subscriptions. */
+export async function listenHostSessionEvents(options: ApiOptions = {}): Promise<() => void> {
+  const bridge = hostBridge();
+  if (!bridge) return () => undefined;
+  let first: (() => void) | null = null;
+  try {
+    first = await bridge.listen('orvane-identity-changed', () => void syncFromHost(options));
+    const second = await bridge.listen('orvane-session-changed', () => void syncFromHost(options));
+    const removeFirst = first;
+    return () => {
+      removeFirst();
+      second();
+    };
+  } catch {
     try {
-      await fetch(`${resolveApiBase(options)}/auth/logout`, { method: 'POST', credentials: 'include' });
+      first?.();
     } catch {
-      /* the local sign-out stands either way */
+      /* already gone */
     }
+    return () => undefined;
   }
-  const target = options.redirectTo === undefined ? '/login' : options.redirectTo;
-  if (target && authGeneration() === g2) navigation.load(target);
 }
 
-/** A request with the current bearer token and organisation. */
-export function authFetch(path: string, init: RequestInit = {}, options: ApiOptions = {}): Promise<Response> {
-  const headers = new Headers(init.headers);
-  const record = getValidTokens();
-  if (record) {
-    headers.set('Authorization', `Bearer ${record.accessToken}`);
-    if (record.orgId) headers.set('X-Enterprise-Id', record.orgId);
-  }
-  let url = path;
-  if (!path.startsWith('http')) {
-    const base = resolveApiBase(options);
-    url = path.startsWith('/') ? base + path : `${base}/${path}`;
-  }
-  return fetch(url, { ...init, credentials: 'include', headers });
+/** For tests: forget a kept pair between cases. */
+export function forgetKeptPairForTests(): void {
+  kept = null;
 }

@@ -1,19 +1,16 @@
 // The signed-in user's token record in this window, its listeners and the auth generation.
 import { DEFAULT_API_BASE } from '../app/api/config';
-import { writeHostSession, type TokenRecord } from './hostBridge';
+import { readKey, removeKey, STORAGE_KEYS, writeKey } from '../app/storage';
+import { writeHostSession } from './hostBridge';
 import { decodeTokenPayload, scopesOfToken, subjectOf, userKeyOf } from './jwt';
-import { readKey, removeKey, writeKey } from './storage';
+import type { TokenRecord } from './tokenRecord';
 
-export type { TokenRecord } from './hostBridge';
+export type { TokenRecord } from './tokenRecord';
 export { userKeyOf } from './jwt';
 
-export const TOKENS_KEY = 'orvane_tokens';
-export const DISPLAY_NAME_KEY = 'orvane_display_name';
-export const AVATAR_URL_KEY = 'orvane_avatar_url';
-export const AUTH_SOURCE_KEY = 'orvane_auth_source';
-export const REFRESH_TOKEN_KEY = 'refresh_token';
-export const SESSION_USER_KEY = 'session_user_key';
-export const SELECTED_ORG_KEY = 'selected_org_id';
+const { tokens: TOKENS_KEY, displayName: DISPLAY_NAME_KEY, avatarUrl: AVATAR_URL_KEY } = STORAGE_KEYS;
+const { authSource: AUTH_SOURCE_KEY, refreshToken: REFRESH_TOKEN_KEY } = STORAGE_KEYS;
+const { sessionUserKey: SESSION_USER_KEY, selectedOrgId: SELECTED_ORG_KEY } = STORAGE_KEYS;
 
 export const GRACE_MS = 30000;
 export const RENEW_BEFORE_MS = 300000;
@@ -195,4 +192,47 @@ export function mockTokens(orgId: string = MOCK_ORG_ID): TokenRecord {
 /** For tests: forget the last announced user between cases. */
 export function resetAnnouncedUserForTests(): void {
   lastAnnouncedKey = null;
+}
+
+/** The display name as stored (session, else local), or null: the provider shows no default. */
+export function storedDisplayName(): string | null {
+  return readKey('session', DISPLAY_NAME_KEY) || readKey('local', DISPLAY_NAME_KEY);
+}
+
+/** Notes that this window's sign-in came through the password form. */
+export function markPasswordSignIn(): void {
+  writeKey('session', AUTH_SOURCE_KEY, 'login');
+}
+
+/** Whether a refresh token was kept across restarts. */
+export function hasPersistedRefreshToken(): boolean {
+  return !!readKey('local', REFRESH_TOKEN_KEY);
+}
+
+/** The refresh token and organisation a renewal starts from: the record's, else the persisted ones. */
+export function renewalSource(): { refreshToken: string; orgId: string | undefined } {
+  const stored = storedTokens();
+  return {
+    refreshToken: stored?.refreshToken || readKey('local', REFRESH_TOKEN_KEY) || '',
+    orgId: stored?.orgId || readKey('local', SELECTED_ORG_KEY) || undefined,
+  };
+}
+
+/** Forgets the persisted refresh token and organisation (sign-out, a refused refresh token). */
+export function forgetPersistedRenewal(): void {
+  removeKey('local', SELECTED_ORG_KEY);
+  removeKey('local', REFRESH_TOKEN_KEY);
+}
+
+/** Display name, avatar and sign-in source as stored now, to put back when a sign-in is rolled back. */
+export function snapshotProfileKeys(): () => void {
+  const kinds = ['session', 'local'] as const;
+  const keys = [DISPLAY_NAME_KEY, AVATAR_URL_KEY, AUTH_SOURCE_KEY];
+  const saved = kinds.flatMap((kind) => keys.map((key) => [kind, key, readKey(kind, key)] as const));
+  return () => {
+    for (const [kind, key, value] of saved) {
+      if (value === null) removeKey(kind, key);
+      else writeKey(kind, key, value);
+    }
+  };
 }

@@ -1,7 +1,9 @@
 import { createApiFetch, type ApiRequest } from './apiFetch';
 import { API_ORIGIN } from './config';
 
-export const SELECTED_ORG_STORAGE_KEY = 'selected_org_id';
+import { STORAGE_KEYS } from '../storage';
+
+export const SELECTED_ORG_STORAGE_KEY = STORAGE_KEYS.selectedOrgId;
 
 type Maybe<T> = T | null | undefined;
 

@@ -1,4 +1,6 @@
-export const LANGUAGE_STORAGE_KEY = 'orvane_monetization_lang';
+import { STORAGE_KEYS } from '../storage';
+
+export const LANGUAGE_STORAGE_KEY = STORAGE_KEYS.language;
 export const SUPPORTED_LANGUAGES = ['zh-CN', 'en-US'] as const;
 export type UiLanguage = (typeof SUPPORTED_LANGUAGES)[number];
 

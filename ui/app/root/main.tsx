@@ -7,6 +7,7 @@ import { RemountOnUserChange } from '../../auth/RemountOnUserChange';
 import { getScopes, getTokenClaims, getValidTokens } from '../../auth/tokenStore';
 import { applyProductTheme } from '../../shell/theme/productTheme';
 import { setScopeSource } from '../access/access';
+import { STORAGE_KEYS } from '../storage';
 import { createI18n } from '../i18n/i18n';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
@@ -26,9 +27,9 @@ if (import.meta.env.DEV) {
   const params = new URLSearchParams(window.location.search);
   const lang = params.get('lang');
   const theme = params.get('theme');
-  if (lang === 'zh-CN' || lang === 'en-US') localStorage.setItem('orvane_monetization_lang', lang);
+  if (lang === 'zh-CN' || lang === 'en-US') localStorage.setItem(STORAGE_KEYS.language, lang);
   if (theme === 'light' || theme === 'dark' || theme === 'auto')
-    localStorage.setItem('orvane_theme_pref', theme);
+    localStorage.setItem(STORAGE_KEYS.themePreference, theme);
 }
 
 const { instance, ready } = createI18n();

@@ -1,4 +1,6 @@
-export const THEME_STORAGE_KEY = 'orvane_theme_pref';
+import { STORAGE_KEYS } from '../../app/storage';
+
+export const THEME_STORAGE_KEY = STORAGE_KEYS.themePreference;
 export type ThemePreference = 'light' | 'dark' | 'auto';
 export type ResolvedTheme = 'light' | 'dark';
 export const DARK_SCHEME_QUERY = '(prefers-color-scheme: dark)';
