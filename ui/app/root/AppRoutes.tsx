@@ -1,6 +1,7 @@
 import { lazy, Suspense } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { AuthProvider, FullScreenSpinner } from '../../auth/AuthProvider';
+import { CONSOLE_PAGES } from '../../console/pages';
 import { HostLaunchListener } from './HostLaunchListener';
 
 const SsoResultRoute = lazy(() => import('./SsoResultRoute'));
@@ -10,30 +11,10 @@ const ConsolePage = lazy(() => import('./ConsolePage'));
 // imports are left out of the shipped bundle.
 const BlocksPreview = import.meta.env.DEV ? lazy(() => import('../dev/BlocksPreview')) : null;
 
-export const CONSOLE_PATHS = [
-  'report',
-  'networks',
-  'accounts',
-  'media-apps',
-  'ad-spaces',
-  'ad-units',
-  'downline',
-  'agent-relations',
-  'commission-rules',
-  'settlements',
-  'withdrawal',
-  'reconcile',
-  'alerts',
-  'settings',
-  'campaigns',
-  'creatives',
-  'prepay',
-  'mediation',
-  'open-api',
-  'ai-copilot',
-  'audit-trail',
-  'yield-proposals',
-] as const;
+/** Child paths of "/" that show a console page, from the page registry. */
+export const CONSOLE_PATHS: readonly string[] = CONSOLE_PAGES.filter((page) => page.path !== '/').map(
+  (page) => page.path.slice(1),
+);
 
 export function AppRoutes() {
   return (

@@ -61,6 +61,9 @@ const answer = (sub: string) =>
     scopes: ['launcher:monetization:read'],
   });
 
+// Conditions, not delays: a loaded machine may need far more than the default second.
+const WAIT = { timeout: 15000 };
+
 describe('HostLaunchListener', () => {
   it('redeems two pending tickets one after the other and goes to the console after each', async () => {
     host.tickets = ['a'.repeat(40), 'b'.repeat(40)];
@@ -76,7 +79,7 @@ describe('HostLaunchListener', () => {
     });
     const tickets: string[] = [];
     mount();
-    await vi.waitFor(() => expect(seen.filter((p) => p === '/')).toHaveLength(2));
+    await vi.waitFor(() => expect(seen.filter((p) => p === '/')).toHaveLength(2), WAIT);
     expect(tickets).toEqual(['a'.repeat(40), 'b'.repeat(40)]);
     expect(most).toBe(1);
     expect(host.session?.userKey).toBe('alice:org1');
@@ -84,30 +87,30 @@ describe('HostLaunchListener', () => {
 
   it('navigates to the result page for an event and for a queued result, and takes the queue', async () => {
     mount();
-    await vi.waitFor(() => expect(host.listeners.get('sso-result')?.size).toBe(1));
+    await vi.waitFor(() => expect(host.listeners.get('sso-result')?.size).toBe(1), WAIT);
     host.results = ['ok=1&ticket=t1'];
     act(() => host.emit('sso-result', 'ok=1&ticket=t1'));
-    await vi.waitFor(() => expect(seen).toContain('/sso/result?ok=1&ticket=t1'));
+    await vi.waitFor(() => expect(seen).toContain('/sso/result?ok=1&ticket=t1'), WAIT);
     act(() => host.emit('sso-result', ''));
-    await vi.waitFor(() => expect(seen.at(-1)).toBe('/sso/result'));
+    await vi.waitFor(() => expect(seen.at(-1)).toBe('/sso/result'), WAIT);
     expect(host.results).toEqual([]);
     expect(seen.filter((p) => p === '/sso/result?ok=1&ticket=t1')).toHaveLength(1);
     // The same result announced again is shown again; the exchange memo answers it.
     act(() => host.emit('sso-result', 'ok=1&ticket=t1'));
-    await vi.waitFor(() => expect(seen.at(-1)).toBe('/sso/result?ok=1&ticket=t1'));
+    await vi.waitFor(() => expect(seen.at(-1)).toBe('/sso/result?ok=1&ticket=t1'), WAIT);
   });
 
   it('does not handle a queued item again when the tree is rebuilt', async () => {
     fetchMock.mockImplementation(async () => answer('alice'));
     const first = mount(1);
-    await vi.waitFor(() => expect(host.listeners.get('launcher-handoff')?.size).toBe(1));
+    await vi.waitFor(() => expect(host.listeners.get('launcher-handoff')?.size).toBe(1), WAIT);
     // The host keeps the ticket queued until it is taken, also after the event.
     host.tickets = ['c'.repeat(40)];
     act(() => host.emit('launcher-handoff', 'c'.repeat(40)));
-    await vi.waitFor(() => expect(host.session?.userKey).toBe('alice:org1'));
+    await vi.waitFor(() => expect(host.session?.userKey).toBe('alice:org1'), WAIT);
     host.results = ['ok=1&ticket=t2'];
     act(() => host.emit('sso-result', 'ok=1&ticket=t2'));
-    await vi.waitFor(() => expect(seen).toContain('/sso/result?ok=1&ticket=t2'));
+    await vi.waitFor(() => expect(seen).toContain('/sso/result?ok=1&ticket=t2'), WAIT);
     first.unmount();
     seen = [];
     host.tickets = ['c'.repeat(40)];

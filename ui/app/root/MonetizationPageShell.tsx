@@ -1,20 +1,21 @@
 // Every console page sits in this shell: title, role chip, the global strip and the page card.
-import { useMemo, type ComponentType, type ReactNode } from 'react';
+import { Spinner } from '@heroui/react';
+import {
+  createElement,
+  lazy,
+  Suspense,
+  useMemo,
+  type ComponentType,
+  type LazyExoticComponent,
+  type ReactNode,
+} from 'react';
+import type { ConsolePageProps, MonetizationApi } from '../../console/pageContract';
+import { CONSOLE_PAGES, type ConsolePageRow } from '../../console/pages';
 import { roleViewOf, type RoleView } from '../access/access';
 import { resolveRoleRoute } from '../access/navigation';
-import { createMonetizationRequest, type MonetizationRequest } from '../api/monetizationCore';
+import { createMonetizationRequest } from '../api/monetizationCore';
 import { DomTranslator } from '../i18n/DomTranslator';
 import NotBuiltPage from './NotBuiltPage';
-
-// Until the console's client with one method per operation lands, pages get its request core.
-export type MonetizationApi = MonetizationRequest;
-
-export interface ConsolePageProps {
-  view: RoleView;
-  apiBase: string;
-  api: MonetizationApi;
-  scopes: readonly string[];
-}
 
 const ROLE_CHIP: Record<RoleView, { label: string; scope: string; color: string }> = {
   platform: { label: '平台视角', scope: '平台可查看全部变现数据', color: 'primary' },
@@ -38,8 +39,25 @@ function Divider() {
   return <span aria-hidden className="h-3.5 w-px bg-divider" />;
 }
 
-/** Pages that exist; every other route shows that it is not built yet. */
-export const PAGES: Readonly<Record<string, ComponentType<ConsolePageProps>>> = {};
+export type LazyConsolePage = LazyExoticComponent<ComponentType<ConsolePageProps>>;
+
+/** One lazy component per built page, keyed by path; each page loads as its own chunk. */
+export function lazyPagesOf(rows: readonly ConsolePageRow[]): ReadonlyMap<string, LazyConsolePage> {
+  const pages = new Map<string, LazyConsolePage>();
+  for (const row of rows) if (row.load) pages.set(row.path, lazy(row.load));
+  return pages;
+}
+
+/** Built pages; every other route shows that it is not built yet. */
+export const PAGES: ReadonlyMap<string, LazyConsolePage> = lazyPagesOf(CONSOLE_PAGES);
+
+function PageLoading() {
+  return (
+    <div className="flex h-28 items-center justify-center" data-testid="page-loading">
+      <Spinner size="sm" aria-label="加载中" />
+    </div>
+  );
+}
 
 export interface MonetizationPageShellProps {
   scopes: readonly string[];
@@ -50,6 +68,8 @@ export interface MonetizationPageShellProps {
   className?: string;
   api?: MonetizationApi;
   fetchImpl?: typeof fetch;
+  /** The built pages by path (tests give their own). */
+  pages?: ReadonlyMap<string, ComponentType<ConsolePageProps>>;
 }
 
 export function MonetizationPageShell({
@@ -61,10 +81,11 @@ export function MonetizationPageShell({
   className,
   api: givenApi,
   fetchImpl,
+  pages = PAGES,
 }: MonetizationPageShellProps) {
   const view = roleViewOf(scopes, payeeRole);
   const route = resolveRoleRoute(view, activePath);
-  const Page = PAGES[route.path];
+  const Page = pages.get(route.path);
   const made = useMemo(
     () => createMonetizationRequest({ apiBase, getAccessToken, ...(fetchImpl ? { fetch: fetchImpl } : {}) }),
     [apiBase, fetchImpl, getAccessToken],
@@ -117,7 +138,10 @@ export function MonetizationPageShell({
         </div>
         <div className="rounded-2xl border border-divider bg-content1 p-4">
           {Page ? (
-            <Page view={view} apiBase={apiBase} api={api} scopes={scopes} />
+            <Suspense fallback={<PageLoading />}>
+              {/* Page components are made once per registry row (PAGES), never during render. */}
+              {createElement(Page, { view, apiBase, api, scopes })}
+            </Suspense>
           ) : (
             <NotBuiltPage label={route.label} />
           )}

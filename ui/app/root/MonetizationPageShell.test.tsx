@@ -1,0 +1,88 @@
+import { act, render, screen } from '@testing-library/react';
+import i18next from 'i18next';
+import { ChartColumn } from 'lucide-react';
+import { I18nextProvider, initReactI18next } from 'react-i18next';
+import { describe, expect, it, vi } from 'vitest';
+import type { ConsolePageProps } from '../../console/pageContract';
+import type { ConsolePageRow } from '../../console/pages';
+import { lazyPagesOf, MonetizationPageShell } from './MonetizationPageShell';
+
+async function renderShell(ui: React.ReactElement) {
+  const i18n = i18next.createInstance();
+  await i18n.use(initReactI18next).init({ lng: 'en-US', resources: {}, react: { useSuspense: false } });
+  const view = render(<I18nextProvider i18n={i18n}>{ui}</I18nextProvider>);
+  return {
+    rerender: (next: React.ReactElement) =>
+      view.rerender(<I18nextProvider i18n={i18n}>{next}</I18nextProvider>),
+  };
+}
+
+function FakeReport({ view, apiBase, scopes }: ConsolePageProps) {
+  return <p data-testid="fake-report">{`${view} ${apiBase} ${scopes.join(',')}`}</p>;
+}
+
+function row(path: string, load?: ConsolePageRow['load']): ConsolePageRow {
+  return {
+    path,
+    labelKey: 'items.x',
+    label: path,
+    group: 'overview',
+    icon: ChartColumn,
+    views: ['platform'],
+    ...(load ? { load } : {}),
+  };
+}
+
+const api = vi.fn(async () => null);
+
+describe('MonetizationPageShell', () => {
+  it('loads a built page lazily, once, and hands it the page props', async () => {
+    let resolveModule!: (module: { default: typeof FakeReport }) => void;
+    const load = vi.fn(
+      () => new Promise<{ default: typeof FakeReport }>((resolve) => (resolveModule = resolve)),
+    );
+    const pages = lazyPagesOf([row('/report', load), row('/networks')]);
+    expect([...pages.keys()]).toEqual(['/report']);
+
+    const shell = (path: string) => (
+      <MonetizationPageShell
+        scopes={['platform:monetization:read']}
+        apiBase="http://api.test/api/v1"
+        getAccessToken={() => 'token'}
+        activePath={path}
+        api={api}
+        pages={pages}
+      />
+    );
+    const { rerender } = await renderShell(shell('/report'));
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('报表');
+    expect(screen.getByTestId('page-loading')).toBeInTheDocument();
+
+    await act(async () => resolveModule({ default: FakeReport }));
+    expect(await screen.findByTestId('fake-report')).toHaveTextContent(
+      'platform http://api.test/api/v1 platform:monetization:read',
+    );
+
+    rerender(shell('/report'));
+    expect(screen.getByTestId('fake-report')).toBeInTheDocument();
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a route without a page', ['platform:monetization:read'], '/networks', '广告源库'],
+    ['a path the role view does not open shows its home', ['monetization:revenue:read'], '/networks', '首页'],
+  ])('%s shows the not-built placeholder under its title', async (_case, scopes, path, title) => {
+    await renderShell(
+      <MonetizationPageShell
+        scopes={scopes}
+        apiBase="http://api.test/api/v1"
+        getAccessToken={() => null}
+        activePath={path}
+        api={api}
+        pages={new Map()}
+      />,
+    );
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent(title);
+    expect(screen.getByTestId('page-not-built')).toHaveTextContent(title);
+  });
+});
