@@ -1,9 +1,8 @@
 // What every console page receives from the page shell.
 import type { RoleView } from '../app/access/access';
-import type { MonetizationRequest } from '../app/api/monetizationCore';
+import type { MonetizationApi } from './api/monetizationApi';
 
-// Until the console's client with one method per operation lands, pages get its request core.
-export type MonetizationApi = MonetizationRequest;
+export type { MonetizationApi };
 
 export interface ConsolePageProps {
   view: RoleView;

@@ -141,6 +141,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     group: 'overview',
     icon: ChartColumn,
     views: ALL_VIEWS,
+    load: () => import('./dashboard/DashboardPage'),
   },
   {
     path: '/report',
@@ -150,6 +151,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: FileChartColumn,
     requiredScopes: ['monetization:revenue:read', PLATFORM_READ],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./reports/ReportPage'),
   },
   {
     path: '/networks',

@@ -3,6 +3,7 @@ import i18next from 'i18next';
 import { ChartColumn } from 'lucide-react';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
+import { createMonetizationApi } from '../../console/api/monetizationApi';
 import type { ConsolePageProps } from '../../console/pageContract';
 import type { ConsolePageRow } from '../../console/pages';
 import { lazyPagesOf, MonetizationPageShell } from './MonetizationPageShell';
@@ -33,7 +34,11 @@ function row(path: string, load?: ConsolePageRow['load']): ConsolePageRow {
   };
 }
 
-const api = vi.fn(async () => null);
+// The pages here never call it; a client over a transport that answers null.
+const api = createMonetizationApi({
+  apiBase: 'http://api.test/api/v1',
+  fetch: vi.fn(async () => new Response('')) as unknown as typeof fetch,
+});
 
 describe('MonetizationPageShell', () => {
   it('loads a built page lazily, once, and hands it the page props', async () => {

@@ -13,7 +13,7 @@ import type { ConsolePageProps, MonetizationApi } from '../../console/pageContra
 import { CONSOLE_PAGES, type ConsolePageRow } from '../../console/pages';
 import { roleViewOf, type RoleView } from '../access/access';
 import { resolveRoleRoute } from '../access/navigation';
-import { createMonetizationRequest } from '../api/monetizationCore';
+import { createMonetizationApi } from '../../console/api/monetizationApi';
 import { DomTranslator } from '../i18n/DomTranslator';
 import NotBuiltPage from './NotBuiltPage';
 
@@ -87,7 +87,7 @@ export function MonetizationPageShell({
   const route = resolveRoleRoute(view, activePath);
   const Page = pages.get(route.path);
   const made = useMemo(
-    () => createMonetizationRequest({ apiBase, getAccessToken, ...(fetchImpl ? { fetch: fetchImpl } : {}) }),
+    () => createMonetizationApi({ apiBase, getAccessToken, ...(fetchImpl ? { fetch: fetchImpl } : {}) }),
     [apiBase, fetchImpl, getAccessToken],
   );
   const api = givenApi ?? made;

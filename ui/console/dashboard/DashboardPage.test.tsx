@@ -1,0 +1,87 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { MonetizationApiError } from '../../app/api/monetizationCore';
+import type { MonetizationApi } from '../api/monetizationApi';
+import DashboardPage from './DashboardPage';
+
+// jsdom has no ResizeObserver; the kit's tabs observe their own size.
+beforeAll(() => {
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+});
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((res) => (resolve = res));
+  return { promise, resolve };
+}
+
+function fakeApi(report: () => Promise<unknown>) {
+  return {
+    queryReport: report,
+    listBalances: async () => [
+      { currency: 'USD', availableAmount: '10', pendingAmount: '2', withdrawnTotal: '1' },
+    ],
+    listWithdrawals: async () => [{ status: 'approved' }],
+    listAdvertiserBalances: async () => [],
+    listCampaigns: async () => [],
+  } as unknown as MonetizationApi;
+}
+
+const ROW = {
+  network: 'admob',
+  ad_unit: '=HYPERLINK("x")',
+  gross_revenue: 1234.5,
+  fee_received: 1000,
+  platform_margin: 234.5,
+  quantity_request: 100,
+  quantity_fill: 95,
+  quantity_show: 90,
+  quantity_click: 3,
+};
+
+function kpiValue(label: string): string {
+  const card = document.querySelector(`[data-kpi="${label}"]`) as HTMLElement;
+  return within(card).getByText(/^\$|^\d|%$/).textContent ?? '';
+}
+
+describe('dashboard page', () => {
+  it('shows the full layout with zero figures while loading, then the figures', async () => {
+    const answer = deferred<unknown>();
+    render(<DashboardPage view="platform" api={fakeApi(() => answer.promise)} />);
+    expect(document.querySelector('[data-dashboard-role="Platform cockpit"]')).not.toBeNull();
+    expect(document.querySelectorAll('[data-kpi]')).toHaveLength(7);
+    expect(kpiValue('Gross revenue')).toBe('$0.00');
+    expect(screen.getByText('No monetization rows for this scope.')).toBeInTheDocument();
+
+    answer.resolve({
+      rows: [ROW],
+      query: { revenueBasis: 'estimated', dateRange: { from: '2026-11-12', to: '2026-12-12' } },
+    });
+    await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
+    expect(kpiValue('Open exceptions')).toBe('2');
+    expect(screen.getByText('admob')).toHaveAttribute('translate', 'no');
+    expect(screen.getByText('2026-11-12 - 2026-12-12')).toHaveAttribute('translate', 'no');
+  });
+
+  it('shows only the failure when one request fails, and refresh retries all', async () => {
+    let fail = true;
+    const api = fakeApi(async () => {
+      if (fail) throw new MonetizationApiError('report store offline', 500, null);
+      return { rows: [ROW] };
+    });
+    render(<DashboardPage view="merchant" api={api} />);
+    expect(await screen.findByRole('alert')).toHaveTextContent('report store offline');
+    expect(document.querySelector('[data-dashboard-role]')).toBeNull();
+    fail = false;
+    fireEvent.click(screen.getByRole('button', { name: '刷新运营总览' }));
+    await waitFor(() =>
+      expect(document.querySelector('[data-dashboard-role="Merchant cockpit"]')).not.toBeNull(),
+    );
+    await waitFor(() => expect(kpiValue('Net revenue')).toBe('$1,000.00'));
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});

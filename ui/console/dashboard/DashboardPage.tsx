@@ -1,0 +1,43 @@
+// The home page: one panel whose load runs the five requests at once and draws the cockpit.
+import { useCallback, useEffect, useMemo } from 'react';
+import type { RoleView } from '../../app/access/access';
+import { DataPanel, PageFrame, lastDays } from '../../app/blocks';
+import type { MonetizationApi } from '../api/monetizationApi';
+import { DashboardView } from './DashboardView';
+import { loadDashboard } from './dashboardLoad';
+import { buildDashboardModel, previewDashboardModel, type DashboardInput } from './dashboardModel';
+
+export interface DashboardPageProps {
+  view: RoleView;
+  api: MonetizationApi;
+}
+
+function DrawnDashboard({ input }: { input: DashboardInput }) {
+  const model = useMemo(() => buildDashboardModel(input), [input]);
+  useEffect(() => {
+    // Marks for the navigation benchmark: data arrived, then the figures are in the document.
+    performance.mark('orvane:dashboard-drawn');
+  }, [model]);
+  return <DashboardView model={model} />;
+}
+
+export default function DashboardPage({ view, api }: DashboardPageProps) {
+  const preview = useMemo(() => previewDashboardModel(view, lastDays()), [view]);
+  const load = useCallback(async () => {
+    const input = await loadDashboard(api, view);
+    performance.mark('orvane:dashboard-data');
+    return input;
+  }, [api, view]);
+  return (
+    <PageFrame title="首页" eyebrow={view}>
+      <DataPanel
+        title="运营总览"
+        summary="查看收益、投放、结算和待处理事项。"
+        frame={false}
+        loadingPreview={<DashboardView model={preview} />}
+        load={load}
+        render={(input) => <DrawnDashboard input={input} />}
+      />
+    </PageFrame>
+  );
+}

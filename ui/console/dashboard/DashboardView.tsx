@@ -1,0 +1,518 @@
+// The home page's layout over a finished model; every figure and word comes from the model.
+import {
+  Accordion,
+  AccordionItem,
+  Avatar,
+  Badge,
+  Button,
+  ButtonGroup,
+  Card,
+  CardBody,
+  CardHeader,
+  Chip,
+  CircularProgress,
+  Divider,
+  Drawer,
+  DrawerBody,
+  DrawerContent,
+  DrawerFooter,
+  DrawerHeader,
+  Dropdown,
+  DropdownItem,
+  DropdownMenu,
+  DropdownTrigger,
+  Progress,
+  Select,
+  SelectItem,
+  Tab,
+  Table,
+  TableBody,
+  TableCell,
+  TableColumn,
+  TableHeader,
+  TableRow,
+  Tabs,
+  Tooltip,
+} from '@heroui/react';
+import {
+  Activity,
+  AlertTriangle,
+  CircleDollarSign,
+  Gauge,
+  LayoutDashboard,
+  MoreHorizontal,
+  Wallet,
+  type LucideIcon,
+} from 'lucide-react';
+import { useState } from 'react';
+import { toneColor } from '../../app/blocks';
+import {
+  initialsOf,
+  kpiFamily,
+  kpiIcon,
+  stageHoverText,
+  stageProgress,
+  toneRing,
+  urgentCount,
+  type DashboardKpi,
+  type DashboardModel,
+  type FlowStage,
+  type KpiIcon,
+  type QueueItem,
+} from './dashboardModel';
+
+const ICONS: Record<KpiIcon, LucideIcon> = {
+  dollar: CircleDollarSign,
+  wallet: Wallet,
+  gauge: Gauge,
+  warning: AlertTriangle,
+  activity: Activity,
+};
+
+function Cell({ label, children }: { label: string; children: React.ReactNode }) {
+  return (
+    <div className="min-w-0 rounded-lg border border-divider bg-content2/40 px-3 py-2">
+      <div className="text-[11px] uppercase tracking-wide text-default-500">{label}</div>
+      <div className="truncate text-sm font-medium text-foreground">{children}</div>
+    </div>
+  );
+}
+
+function CommandBar({ model }: { model: DashboardModel }) {
+  const { command } = model;
+  const urgent = urgentCount(model.queue);
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="command">
+      <CardBody className="flex flex-col gap-3">
+        <div className="flex flex-wrap items-center justify-between gap-3">
+          <div className="flex items-center gap-3">
+            <Badge content={urgent} color={urgent > 0 ? 'warning' : 'success'} size="sm" shape="rectangle">
+              <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-primary-100 text-primary-600">
+                <LayoutDashboard size={20} aria-hidden />
+              </div>
+            </Badge>
+            <div>
+              <div className="flex items-center gap-2">
+                <h2 className="text-lg font-semibold text-foreground">{command.roleLabel}</h2>
+                <Chip size="sm" variant="flat" color="primary">
+                  {command.scope}
+                </Chip>
+              </div>
+              <div className="text-xs text-default-500">
+                <span translate="no">{command.dateRange}</span> · {command.basis} ·{' '}
+                <span translate="no">{command.currency}</span>
+              </div>
+            </div>
+          </div>
+          <div className="flex flex-wrap items-center gap-2">
+            <Tabs aria-label="Dashboard lens" size="sm" variant="bordered">
+              <Tab key="overview" title="Overview" />
+              <Tab key="yield" title="Yield" />
+              <Tab key="cash" title="Cash" />
+              <Tab key="risk" title="Risk" />
+            </Tabs>
+            <ButtonGroup size="sm" variant="flat">
+              <Button>Today</Button>
+              <Button>7D</Button>
+              <Button>MTD</Button>
+            </ButtonGroup>
+            <Select
+              aria-label="Dashboard currency"
+              size="sm"
+              className="w-28"
+              selectedKeys={[command.currency]}
+              disallowEmptySelection
+            >
+              <SelectItem key={command.currency}>{command.currency}</SelectItem>
+            </Select>
+            <Dropdown>
+              <DropdownTrigger>
+                <Button isIconOnly size="sm" variant="flat" aria-label="Dashboard actions">
+                  <MoreHorizontal size={16} aria-hidden />
+                </Button>
+              </DropdownTrigger>
+              <DropdownMenu aria-label="Dashboard actions">
+                <DropdownItem key="refresh">Refresh data</DropdownItem>
+                <DropdownItem key="report">Open report</DropdownItem>
+                <DropdownItem key="alerts">Review alerts</DropdownItem>
+              </DropdownMenu>
+            </Dropdown>
+          </div>
+        </div>
+        <div className="grid grid-cols-2 gap-2 md:grid-cols-5">
+          <Cell label="Freshness">{command.freshness}</Cell>
+          <Cell label="Basis">{command.basis}</Cell>
+          <Cell label="Scope">{command.scope}</Cell>
+          <Cell label="Currency">
+            <span translate="no">{command.currency}</span>
+          </Cell>
+          <Cell label="Actions">{urgent} urgent</Cell>
+        </div>
+      </CardBody>
+    </Card>
+  );
+}
+
+function KpiCard({ kpi }: { kpi: DashboardKpi }) {
+  const Icon = ICONS[kpiIcon(kpi.label)];
+  const color = toneColor(kpi.tone);
+  return (
+    <Card shadow="none" className="border border-divider" data-kpi={kpi.label}>
+      <CardBody className="flex flex-col gap-2 p-3">
+        <div className="flex items-center justify-between gap-2">
+          <div className="flex min-w-0 items-center gap-1.5 text-xs text-default-600">
+            <Icon size={14} aria-hidden />
+            <span className="truncate">{kpi.label}</span>
+          </div>
+          <CircularProgress
+            aria-label={`${kpi.label} ${kpi.tone}`}
+            size="sm"
+            value={toneRing(kpi.tone)}
+            color={color}
+            classNames={{ svg: 'h-6 w-6' }}
+          />
+        </div>
+        <div className="truncate font-mono text-xl font-semibold tabular-nums text-foreground" translate="no">
+          {kpi.value}
+        </div>
+        <div className="flex items-center gap-1.5">
+          <Chip size="sm" variant="flat" color={color} className="h-5 text-[11px]">
+            {kpiFamily(kpi.label)}
+          </Chip>
+          <span className="truncate text-xs text-default-500">{kpi.delta}</span>
+        </div>
+      </CardBody>
+    </Card>
+  );
+}
+
+function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardModel }) {
+  const [active, setActive] = useState<QueueItem | null>(null);
+  const [open, setOpen] = useState(false);
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="decision-rail">
+      <CardHeader className="flex items-center justify-between">
+        <h3 className="text-sm font-semibold">Decision rail</h3>
+        <Chip size="sm" variant="flat">
+          {queue.length}
+        </Chip>
+      </CardHeader>
+      <CardBody className="pt-0">
+        <Accordion selectionMode="multiple" defaultExpandedKeys={queue.length > 0 ? ['0'] : []} isCompact>
+          {queue.map((item, index) => (
+            <AccordionItem
+              key={String(index)}
+              aria-label={item.label}
+              title={
+                <span className="flex items-center gap-2 text-sm">
+                  <Chip size="sm" variant="flat" color={toneColor(item.severity)}>
+                    {item.object}
+                  </Chip>
+                  {item.label}
+                </span>
+              }
+            >
+              <div className="flex items-center justify-between gap-2 pb-2">
+                <span className="text-xs text-default-600">{item.impact}</span>
+                <Button
+                  size="sm"
+                  variant="flat"
+                  color={toneColor(item.severity) === 'default' ? 'primary' : toneColor(item.severity)}
+                  onPress={() => {
+                    setActive(item);
+                    setOpen(true);
+                  }}
+                >
+                  {item.action}
+                </Button>
+              </div>
+            </AccordionItem>
+          ))}
+        </Accordion>
+      </CardBody>
+      <Drawer isOpen={open} onOpenChange={setOpen} placement="right" size="sm">
+        <DrawerContent>
+          {(close) => (
+            <>
+              <DrawerHeader className="flex flex-col gap-0.5">
+                <span>{active?.label ?? 'Action detail'}</span>
+                <span className="text-xs font-normal text-default-500">
+                  {active?.object ?? model.command.scope}
+                </span>
+              </DrawerHeader>
+              <DrawerBody>
+                <div className="rounded-lg border border-divider bg-content2/40 p-3">
+                  <div className="text-xs text-default-500">Impact</div>
+                  <div className="text-sm">{active?.impact ?? 'No active item.'}</div>
+                </div>
+                <div className="grid grid-cols-2 gap-2">
+                  <Cell label="Scope">{model.command.scope}</Cell>
+                  <Cell label="Freshness">{model.command.freshness}</Cell>
+                </div>
+              </DrawerBody>
+              <DrawerFooter>
+                <Button variant="light" onPress={close}>
+                  Close
+                </Button>
+                <Button color="primary" onPress={close}>
+                  {active?.action ?? 'Open'}
+                </Button>
+              </DrawerFooter>
+            </>
+          )}
+        </DrawerContent>
+      </Drawer>
+    </Card>
+  );
+}
+
+function StageTile({ stage }: { stage: FlowStage }) {
+  const color = toneColor(stage.tone);
+  return (
+    <Tooltip
+      content={
+        <div className="px-1 py-0.5">
+          <div className="text-xs font-semibold">{stage.label}</div>
+          <div className="text-xs">{stageHoverText(stage)}</div>
+        </div>
+      }
+    >
+      <div
+        className="flex min-w-0 flex-col gap-1.5 rounded-lg border border-divider p-2.5"
+        data-stage={stage.label}
+      >
+        <div className="flex items-center justify-between gap-1">
+          <Chip size="sm" variant="flat" color={color} className="h-5 text-[11px]" translate="no">
+            {stage.rate}
+          </Chip>
+          <Chip
+            size="sm"
+            variant="solid"
+            color={stage.exceptions > 0 ? 'warning' : 'success'}
+            className="h-5 min-w-5 text-[11px]"
+          >
+            {stage.exceptions}
+          </Chip>
+        </div>
+        <div className="text-xs text-default-600">{stage.label}</div>
+        <div className="truncate font-mono text-sm font-semibold tabular-nums" translate="no">
+          {stage.value}
+        </div>
+        <Progress
+          aria-label={stage.label}
+          size="sm"
+          value={stageProgress(stage)}
+          color={color === 'default' ? 'primary' : color}
+        />
+      </div>
+    </Tooltip>
+  );
+}
+
+function FlowTrack({ model }: { model: DashboardModel }) {
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="flow">
+      <CardHeader className="flex items-center justify-between">
+        <h3 className="text-sm font-semibold">{model.flow.title}</h3>
+        <Chip size="sm" variant="flat">
+          requests to cash
+        </Chip>
+      </CardHeader>
+      <CardBody className="grid grid-cols-2 gap-2 pt-0 sm:grid-cols-5">
+        {model.flow.stages.map((stage) => (
+          <StageTile key={stage.label} stage={stage} />
+        ))}
+      </CardBody>
+    </Card>
+  );
+}
+
+function FinancialSnapshot({ model }: { model: DashboardModel }) {
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="financial">
+      <CardHeader>
+        <h3 className="text-sm font-semibold">Financial snapshot</h3>
+      </CardHeader>
+      <CardBody className="pt-0">
+        {model.financial.map((item, index) => (
+          <div key={item.label}>
+            {index > 0 ? <Divider className="my-2" /> : null}
+            <div className="flex items-center justify-between gap-3">
+              <div>
+                <div className="text-sm text-foreground">{item.label}</div>
+                <div className="text-xs text-default-500">{item.hint}</div>
+              </div>
+              <div className="font-mono text-sm font-semibold tabular-nums" translate="no">
+                {item.value}
+              </div>
+            </div>
+          </div>
+        ))}
+      </CardBody>
+    </Card>
+  );
+}
+
+function MixTable({ model }: { model: DashboardModel }) {
+  const { mix } = model;
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="mix">
+      <CardHeader className="flex items-center justify-between">
+        <h3 className="text-sm font-semibold">{mix.title}</h3>
+        <Chip size="sm" variant="flat">
+          {mix.rows.length} rows
+        </Chip>
+      </CardHeader>
+      <CardBody className="pt-0">
+        <Table aria-label={mix.title} removeWrapper isCompact>
+          <TableHeader>
+            {mix.columns.map((column) => (
+              <TableColumn key={column}>{column}</TableColumn>
+            ))}
+          </TableHeader>
+          <TableBody emptyContent="No monetization rows for this scope.">
+            {mix.rows.map((row, index) => (
+              <TableRow key={`${row.id}-${index}`}>
+                {row.cells.map((cell, cellIndex) =>
+                  cellIndex === 0 ? (
+                    <TableCell key={cellIndex}>
+                      <div className="flex items-center gap-2">
+                        <Avatar
+                          size="sm"
+                          name={initialsOf(cell)}
+                          getInitials={(name) => name}
+                          className="h-7 w-7 text-[11px]"
+                        />
+                        <span className="truncate" translate="no">
+                          {cell}
+                        </span>
+                        <Chip
+                          size="sm"
+                          variant="flat"
+                          color={toneColor(row.tone)}
+                          className="h-5 text-[11px]"
+                        >
+                          {row.tone}
+                        </Chip>
+                      </div>
+                    </TableCell>
+                  ) : (
+                    <TableCell key={cellIndex} className="font-mono tabular-nums" translate="no">
+                      {cell || '--'}
+                    </TableCell>
+                  ),
+                )}
+              </TableRow>
+            ))}
+          </TableBody>
+        </Table>
+      </CardBody>
+    </Card>
+  );
+}
+
+function Opportunities({ model }: { model: DashboardModel }) {
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="opportunities">
+      <CardHeader>
+        <h3 className="text-sm font-semibold">Opportunities and risks</h3>
+      </CardHeader>
+      <CardBody className="pt-0">
+        <Tabs aria-label="Opportunity lens" size="sm" variant="underlined">
+          <Tab key="opportunities" title="Opportunities">
+            <div className="flex flex-col gap-2">
+              {model.opportunities.map((item) => (
+                <div
+                  key={item.label}
+                  className="flex items-center justify-between gap-3 rounded-lg border border-divider p-2.5"
+                >
+                  <div>
+                    <div className="text-sm font-medium">{item.label}</div>
+                    <div className="text-xs text-default-500">{item.detail}</div>
+                  </div>
+                  <Button size="sm" variant="flat">
+                    {item.action}
+                  </Button>
+                </div>
+              ))}
+            </div>
+          </Tab>
+          <Tab key="risk" title="Risk">
+            <p className="text-sm text-default-600">
+              Review warnings from the decision rail before settlement close.
+            </p>
+          </Tab>
+        </Tabs>
+      </CardBody>
+    </Card>
+  );
+}
+
+function DataConfidence({ model }: { model: DashboardModel }) {
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part="confidence">
+      <CardHeader>
+        <h3 className="text-sm font-semibold">Data confidence</h3>
+      </CardHeader>
+      <CardBody className="pt-0">
+        <Accordion
+          selectionMode="multiple"
+          defaultExpandedKeys={model.confidence.map((item) => item.label)}
+          isCompact
+        >
+          {model.confidence.map((item) => (
+            <AccordionItem
+              key={item.label}
+              aria-label={item.label}
+              title={
+                <span className="flex items-center justify-between gap-2 text-sm">
+                  {item.label}
+                  <Chip size="sm" variant="flat" color={toneColor(item.tone)}>
+                    {item.value}
+                  </Chip>
+                </span>
+              }
+            >
+              <Progress
+                aria-label={item.label}
+                size="sm"
+                value={toneRing(item.tone)}
+                color={toneColor(item.tone) === 'default' ? 'primary' : toneColor(item.tone)}
+                className="pb-2"
+              />
+            </AccordionItem>
+          ))}
+        </Accordion>
+      </CardBody>
+    </Card>
+  );
+}
+
+export interface DashboardViewProps {
+  model: DashboardModel;
+}
+
+export function DashboardView({ model }: DashboardViewProps) {
+  return (
+    <div className="flex flex-col gap-4" data-dashboard-role={model.command.roleLabel}>
+      <CommandBar model={model} />
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-4 2xl:grid-cols-7">
+        {model.kpis.map((kpi) => (
+          <KpiCard key={kpi.label} kpi={kpi} />
+        ))}
+      </div>
+      <div className="grid grid-cols-1 gap-4 xl:grid-cols-[360px_minmax(0,1fr)]">
+        <DecisionRail queue={model.queue} model={model} />
+        <div className="flex min-w-0 flex-col gap-4">
+          <FlowTrack model={model} />
+          <FinancialSnapshot model={model} />
+        </div>
+      </div>
+      <MixTable model={model} />
+      <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
+        <Opportunities model={model} />
+        <DataConfidence model={model} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,96 @@
+import { describe, expect, it } from 'vitest';
+import type { RoleView } from '../../app/access/access';
+import { loadDashboard } from './dashboardLoad';
+
+type Calls = { name: string; args: unknown[] }[];
+
+function fakeApi(fail?: string) {
+  const calls: Calls = [];
+  const pending: (() => void)[] = [];
+  const method =
+    (name: string, answer: unknown) =>
+    (...args: unknown[]) => {
+      calls.push({ name, args });
+      // Every answer waits until all five may have been sent, so sequential loading would stall.
+      return new Promise((resolve, reject) =>
+        pending.push(() => (name === fail ? reject(new Error(`${name} failed`)) : resolve(answer))),
+      );
+    };
+  const api = {
+    queryReport: method('queryReport', { rows: [{ fee_received: 1 }] }),
+    listBalances: method('listBalances', [{ currency: 'EUR' }]),
+    listWithdrawals: method('listWithdrawals', 'not a list'),
+    listAdvertiserBalances: method('listAdvertiserBalances', [{ currency: 'USD' }]),
+    listCampaigns: method('listCampaigns', [{ id: 'cmp_1' }]),
+  } as unknown as Parameters<typeof loadDashboard>[0];
+  const settle = async () => {
+    await Promise.resolve();
+    for (const release of pending.splice(0)) release();
+  };
+  return { api, calls, settle };
+}
+
+describe('dashboard load', () => {
+  it.each<[RoleView, string[], string[]]>([
+    [
+      'platform',
+      ['queryReport', 'listBalances', 'listWithdrawals'],
+      [
+        'gross_revenue',
+        'fee_received',
+        'platform_margin',
+        'cpm',
+        'quantity_request',
+        'quantity_fill',
+        'quantity_show',
+        'quantity_click',
+      ],
+    ],
+    [
+      'agent',
+      ['queryReport', 'listBalances', 'listWithdrawals'],
+      ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
+    ],
+    [
+      'merchant',
+      ['queryReport', 'listBalances', 'listWithdrawals'],
+      ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
+    ],
+    [
+      'advertiser',
+      ['queryReport', 'listAdvertiserBalances', 'listCampaigns'],
+      ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
+    ],
+  ])('%s sends its requests at the same time', async (view, names, metrics) => {
+    const { api, calls, settle } = fakeApi();
+    const loading = loadDashboard(api, view);
+    expect(calls.map((call) => call.name)).toEqual(names);
+    await settle();
+    const loaded = await loading;
+    const query = calls[0]!.args[0] as Record<string, unknown>;
+    expect(query).toMatchObject({
+      groupByList: ['network', 'ad_unit'],
+      metrics,
+      revenueBasis: 'estimated',
+      limit: 20,
+    });
+    expect(query).not.toHaveProperty('dateCompare');
+    expect(calls.slice(1).map((call) => call.args[0])).toEqual([{ limit: 10 }, { limit: 20 }]);
+    expect(loaded.view).toBe(view);
+    expect(loaded.withdrawals).toEqual([]);
+    if (view === 'advertiser') {
+      expect(loaded.balances).toEqual([]);
+      expect(loaded.campaigns).toEqual([{ id: 'cmp_1' }]);
+    } else {
+      expect(loaded.balances).toEqual([{ currency: 'EUR' }]);
+      expect(loaded.advertiserBalances).toEqual([]);
+    }
+  });
+
+  it('fails as a whole when one request fails', async () => {
+    const { api, settle } = fakeApi('listWithdrawals');
+    const loading = loadDashboard(api, 'platform');
+    await settle();
+    await expect(loading).rejects.toThrow('listWithdrawals failed');
+  });
+});

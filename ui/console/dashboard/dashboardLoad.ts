@@ -1,0 +1,61 @@
+// The dashboard's one load: five requests at the same time; any failure fails the whole load.
+import type { RoleView } from '../../app/access/access';
+import { lastDays } from '../../app/blocks';
+import type { MonetizationApi } from '../api/monetizationApi';
+import { listOf } from '../api/normalize';
+import type { AdvertiserBalance, Campaign, PayeeBalance, ReportQuery, Withdrawal } from '../api/types';
+import type { DashboardInput } from './dashboardModel';
+
+const PLATFORM_METRICS = [
+  'gross_revenue',
+  'fee_received',
+  'platform_margin',
+  'cpm',
+  'quantity_request',
+  'quantity_fill',
+  'quantity_show',
+  'quantity_click',
+];
+const OTHER_METRICS = [
+  'fee_received',
+  'cpm',
+  'quantity_request',
+  'quantity_fill',
+  'quantity_show',
+  'quantity_click',
+];
+
+export function dashboardReportQuery(view: RoleView, now: Date = new Date()): ReportQuery {
+  return {
+    groupByList: ['network', 'ad_unit'],
+    metrics: view === 'platform' ? PLATFORM_METRICS : OTHER_METRICS,
+    dateRange: lastDays(30, now),
+    revenueBasis: 'estimated',
+    limit: 20,
+  };
+}
+
+type DashboardApi = Pick<
+  MonetizationApi,
+  'queryReport' | 'listBalances' | 'listWithdrawals' | 'listAdvertiserBalances' | 'listCampaigns'
+>;
+
+export async function loadDashboard(api: DashboardApi, view: RoleView): Promise<DashboardInput> {
+  const advertiser = view === 'advertiser';
+  const none = Promise.resolve([]);
+  const [report, balances, withdrawals, advertiserBalances, campaigns] = await Promise.all([
+    api.queryReport(dashboardReportQuery(view)),
+    advertiser ? none : api.listBalances({ limit: 10 }),
+    advertiser ? none : api.listWithdrawals({ limit: 20 }),
+    advertiser ? api.listAdvertiserBalances({ limit: 10 }) : none,
+    advertiser ? api.listCampaigns({ limit: 20 }) : none,
+  ]);
+  return {
+    view,
+    report,
+    balances: listOf<PayeeBalance>(balances),
+    withdrawals: listOf<Withdrawal>(withdrawals),
+    advertiserBalances: listOf<AdvertiserBalance>(advertiserBalances),
+    campaigns: listOf<Campaign>(campaigns),
+  };
+}

@@ -1,0 +1,421 @@
+import { describe, expect, it } from 'vitest';
+import type { RoleView } from '../../app/access/access';
+import type { ReportRow } from '../api/types';
+import {
+  buildDashboardModel,
+  initialsOf,
+  kpiFamily,
+  kpiIcon,
+  moneyText,
+  previewDashboardModel,
+  stageHoverText,
+  stageProgress,
+  urgentCount,
+  type DashboardInput,
+} from './dashboardModel';
+
+const ROWS: ReportRow[] = [
+  {
+    network: 'admob',
+    ad_unit: 'u1',
+    downstream_merchant: 'lumen-games',
+    gross_revenue: 100,
+    fee_received: 80,
+    platform_margin: 20,
+    cpm: 2,
+    quantity_request: 1000,
+    quantity_fill: 950,
+    quantity_show: 900,
+    quantity_click: 45,
+  },
+  {
+    network: 'meta',
+    ad_unit: 'u2',
+    gross_revenue: '50.5',
+    fee_received: '40.25',
+    platform_margin: '10.25',
+    cpm: 'n/a',
+    quantity_request: '1000',
+    quantity_fill: 500,
+    quantity_show: 400,
+    quantity_click: 4,
+  },
+];
+
+function input(view: RoleView, overrides: Partial<DashboardInput> = {}): DashboardInput {
+  return {
+    view,
+    report: {
+      rows: ROWS,
+      query: {
+        groupByList: ['network', 'ad_unit'],
+        metrics: [],
+        revenueBasis: 'estimated',
+        dateRange: { from: '2026-11-12', to: '2026-12-12' },
+      },
+    },
+    balances: [],
+    withdrawals: [{ status: 'approved' }, { status: 'paid' }, { status: 'approved' }],
+    advertiserBalances: [],
+    campaigns: [],
+    ...overrides,
+  };
+}
+
+const kpiRows = (model: ReturnType<typeof buildDashboardModel>) =>
+  model.kpis.map(({ label, value, delta, tone }) => [label, value, delta, tone]);
+
+describe('dashboard model: platform, agent and merchant', () => {
+  it('platform: two approved withdrawals and fills below requests give three open exceptions', () => {
+    const model = buildDashboardModel(input('platform'));
+    expect(model.command).toEqual({
+      roleLabel: 'Platform cockpit',
+      basis: 'estimated',
+      currency: 'USD',
+      dateRange: '2026-11-12 - 2026-12-12',
+      freshness: 'Synced just now',
+      scope: 'All monetization',
+    });
+    expect(kpiRows(model)).toEqual([
+      ['Gross revenue', '$150.50', 'all supply', 'good'],
+      ['Net payable', '$120.25', 'payee share', 'good'],
+      ['Platform margin', '$30.25', 'retained', 'good'],
+      ['Take rate', '20.1%', 'margin / gross', 'neutral'],
+      ['eCPM', '$92.50', 'net / impressions', 'neutral'],
+      ['Fill rate', '72.5%', 'fills / requests', 'warning'],
+      ['Open exceptions', '3', 'needs review', 'warning'],
+    ]);
+    expect(model.flow.title).toBe('Revenue flow');
+    expect(model.flow.stages).toEqual([
+      { label: 'Requests', value: '2,000', rate: '100%', exceptions: 0, tone: 'neutral' },
+      { label: 'Fills', value: '1,450', rate: '72.5%', exceptions: 1, tone: 'warning' },
+      { label: 'Impressions', value: '1,300', rate: '89.7%', exceptions: 0, tone: 'good' },
+      { label: 'Clicks', value: '49', rate: '3.8%', exceptions: 0, tone: 'neutral' },
+      { label: 'Revenue', value: '$150.50', rate: '$92.50', exceptions: 0, tone: 'good' },
+    ]);
+    expect(model.queue).toEqual([
+      {
+        severity: 'warning',
+        label: 'Payout approvals',
+        object: '2 approved',
+        impact: 'cash movement waiting',
+        action: 'Approve payout',
+      },
+      {
+        severity: 'warning',
+        label: 'Fill health',
+        object: 'Supply funnel',
+        impact: '72.5% fill rate',
+        action: 'Review',
+      },
+      {
+        severity: 'neutral',
+        label: 'Revenue sync',
+        object: 'All monetization',
+        impact: 'Synced just now',
+        action: 'Open report',
+      },
+    ]);
+    expect(urgentCount(model.queue)).toBe(2);
+    expect(model.financial).toEqual([
+      { label: 'Net payable', value: '$120.25', hint: 'payee share' },
+      { label: 'Pending', value: '$0.00', hint: 'settlement' },
+      { label: 'Margin retained', value: '$30.25', hint: 'platform' },
+    ]);
+    expect(model.mix).toEqual({
+      title: 'Network mix',
+      columns: ['Network', 'Gross', 'Net', 'Fill'],
+      rows: [
+        { id: 'u1', cells: ['admob', '$100.00', '$80.00', '95.0%'], tone: 'good' },
+        { id: 'u2', cells: ['meta', '$50.50', '$40.25', '50.0%'], tone: 'warning' },
+      ],
+    });
+    expect(model.opportunities.map((item) => item.action)).toEqual(['Review', 'Open settlement']);
+    expect(model.confidence).toEqual([
+      { label: 'Revenue sync', value: 'Current', tone: 'good' },
+      { label: 'Estimated basis', value: 'estimated', tone: 'neutral' },
+      { label: 'Credential coverage', value: 'Configured', tone: 'good' },
+    ]);
+  });
+
+  it('merchant: balance figures in a non-USD currency, camel and snake names', () => {
+    const model = buildDashboardModel(
+      input('merchant', {
+        balances: [{ currency: 'EUR', availableAmount: '1234.5', pending_amount: 10, withdrawn_total: '99' }],
+      }),
+    );
+    expect(model.command.currency).toBe('EUR');
+    expect(model.command.roleLabel).toBe('Merchant cockpit');
+    expect(kpiRows(model)).toEqual([
+      ['Net revenue', 'EUR 120.25', 'earned', 'good'],
+      ['Available balance', 'EUR 1,234.50', 'withdrawable', 'good'],
+      ['Pending settlement', 'EUR 10.00', 'not yet available', 'warning'],
+      ['eCPM', 'EUR 92.50', 'net / impressions', 'neutral'],
+      ['Fill rate', '72.5%', 'fills / requests', 'warning'],
+      ['Impressions', '1,300', 'served', 'neutral'],
+      ['Low ad units', '1', 'needs review', 'warning'],
+    ]);
+    expect(model.queue.map((item) => item.label)).toEqual(['Fill health', 'Revenue sync']);
+    expect(model.financial).toEqual([
+      { label: 'Available', value: 'EUR 1,234.50', hint: 'withdrawable' },
+      { label: 'Pending', value: 'EUR 10.00', hint: 'settlement' },
+      { label: 'Withdrawn', value: 'EUR 99.00', hint: 'lifetime' },
+    ]);
+    expect(model.flow.stages[4]).toMatchObject({ label: 'Revenue', value: 'EUR 120.25' });
+    expect(model.mix.title).toBe('Ad unit mix');
+    expect(model.mix.rows.map((row) => row.cells)).toEqual([
+      ['u1', 'EUR 80.00', 'EUR 2.00', '95.0%'],
+      ['u2', 'EUR 40.25', 'EUR 0.00', '50.0%'],
+    ]);
+    expect(model.opportunities[1]!.action).toBe('Open balance');
+  });
+
+  it('agent: distinct merchants fall back to the network; the review item is the downline review', () => {
+    const rows = [...ROWS, { ...ROWS[0], network: 'unity', ad_unit: 'u3' }];
+    const model = buildDashboardModel(input('agent', { report: { rows } }));
+    expect(model.command).toMatchObject({
+      roleLabel: 'Agent cockpit',
+      scope: 'Subtree',
+      dateRange: 'Current period',
+    });
+    expect(model.kpis.find((kpi) => kpi.label === 'Active merchants')!.value).toBe('2');
+    expect(model.kpis.map((kpi) => kpi.label)).toEqual([
+      'Downline net',
+      'Agent commission',
+      'Active merchants',
+      'Average fill',
+      'eCPM',
+      'Pending exposure',
+      'Downline exceptions',
+    ]);
+    expect(model.queue[1]).toEqual({
+      severity: 'neutral',
+      label: 'Downline review',
+      object: 'Subtree',
+      impact: 'Synced just now',
+      action: 'Open report',
+    });
+    expect(model.mix.title).toBe('Downline mix');
+    expect(model.mix.rows.map((row) => row.cells[0])).toEqual(['lumen-games', 'meta', 'lumen-games']);
+  });
+
+  it.each<RoleView>(['platform', 'agent', 'merchant'])(
+    '%s with an empty report: every figure is zero and the fill counts as healthy',
+    (view) => {
+      const model = buildDashboardModel({
+        view,
+        report: { rows: [] },
+        balances: [],
+        withdrawals: [],
+        advertiserBalances: [],
+        campaigns: [],
+      });
+      expect(model.flow.stages.map((stage) => [stage.value, stage.rate, stage.exceptions])).toEqual([
+        ['0', '100%', 0],
+        ['0', '0.0%', 0],
+        ['0', '0.0%', 0],
+        ['0', '0.0%', 0],
+        ['$0.00', '$0.00', 0],
+      ]);
+      expect(model.queue.find((item) => item.label === 'Fill health')!.severity).toBe('good');
+      expect(model.mix.rows).toEqual([]);
+      expect(model.command.basis).toBe('estimated');
+      expect(urgentCount(model.queue)).toBe(0);
+    },
+  );
+
+  it.each([
+    ['a report answer that is null', null],
+    [
+      'rows with missing and non-finite counts',
+      { rows: [{ quantity_request: 0, quantity_fill: 'x', fee_received: Infinity }] },
+    ],
+  ])('reads %s as zeros', (_case, report) => {
+    const model = buildDashboardModel({ ...input('platform', { withdrawals: [] }), report });
+    expect(model.kpis.map((kpi) => kpi.value)).toEqual([
+      '$0.00',
+      '$0.00',
+      '$0.00',
+      '0.0%',
+      '$0.00',
+      '0.0%',
+      '0',
+    ]);
+  });
+
+  it.each([
+    ['platform, payee balance first', 'platform', [{ currency: 'CNY' }], [{ currency: 'EUR' }], 'CNY'],
+    ['merchant without balances, advertiser balance next', 'merchant', [], [{ currency: 'EUR' }], 'EUR'],
+    ['merchant with nothing', 'merchant', [], [], 'USD'],
+    ['advertiser reads only its wallet', 'advertiser', [{ currency: 'CNY' }], [], 'USD'],
+  ] as const)('currency: %s', (_case, view, balances, advertiserBalances, currency) => {
+    const model = buildDashboardModel(
+      input(view, { balances: [...balances], advertiserBalances: [...advertiserBalances] }),
+    );
+    expect(model.command.currency).toBe(currency);
+  });
+});
+
+describe('dashboard model: advertiser', () => {
+  it('with campaigns: spend from their total spend (snake name first), today from today_spend', () => {
+    const model = buildDashboardModel(
+      input('advertiser', {
+        report: { rows: [{ quantity_show: 2000, quantity_click: 50, fee_received: 6 }] },
+        advertiserBalances: [{ currency: 'USD', availableAmount: '500', spent_total: '999' }],
+        campaigns: [
+          {
+            id: 'cmp_1',
+            name: 'Q3 sponsored traffic',
+            status: 'active',
+            bid: '1.5',
+            total_spend: '120',
+            totalSpend: '1',
+            today_spend: '7.5',
+          },
+          { id: 'cmp_2', name: 'Holiday', status: 'paused', bid: 2, totalSpend: '30', today_spend: 2.5 },
+        ],
+      }),
+    );
+    expect(model.command).toMatchObject({
+      roleLabel: 'Advertiser cockpit',
+      scope: 'Own campaigns',
+      currency: 'USD',
+    });
+    expect(kpiRows(model)).toEqual([
+      ['Spend', '$150.00', 'vs previous period', 'good'],
+      ['Prepaid balance', '$500.00', 'available', 'good'],
+      ['Impressions', '2,000', 'delivery', 'good'],
+      ['Clicks', '50', 'traffic', 'good'],
+      ['CTR', '2.5%', 'click / impression', 'good'],
+      ['Avg eCPM', '$3.00', 'delivery cost', 'neutral'],
+      ['Active campaigns', '1', '2 total', 'good'],
+    ]);
+    expect(model.flow.title).toBe('Delivery flow');
+    expect(
+      model.flow.stages.map((stage) => [stage.label, stage.value, stage.rate, stage.exceptions, stage.tone]),
+    ).toEqual([
+      ['Budget', '$500.00', 'funded', 0, 'good'],
+      ['Spend', '$150.00', 'active', 0, 'good'],
+      ['Impressions', '2,000', 'served', 0, 'good'],
+      ['Clicks', '50', '2.5%', 0, 'neutral'],
+      ['Conversion', '--', 'not connected', 0, 'neutral'],
+    ]);
+    expect(model.financial.map((item) => item.value)).toEqual(['$500.00', '$150.00', '$10.00']);
+    expect(model.mix).toEqual({
+      title: 'Campaign mix',
+      columns: ['Campaign', 'Spend', 'Bid', 'Status'],
+      rows: [
+        { id: 'cmp_1', cells: ['Q3 sponsored traffic', '$120.00', '$1.50', 'active'], tone: 'good' },
+        { id: 'cmp_2', cells: ['Holiday', '$30.00', '$2.00', 'paused'], tone: 'warning' },
+      ],
+    });
+    expect(model.queue.map((item) => [item.severity, item.object, item.impact])).toEqual([
+      ['good', 'Wallet', '$500.00 available'],
+      ['good', '1 active', '2 campaigns tracked'],
+    ]);
+    expect(model.confidence[2]).toEqual({ label: 'Wallet state', value: 'Funded', tone: 'good' });
+  });
+
+  it('without campaigns or wallet funds: spend from the wallet, zero active, needs funds', () => {
+    const model = buildDashboardModel(
+      input('advertiser', {
+        report: { rows: [] },
+        advertiserBalances: [{ currency: 'EUR', available_amount: '0', spentTotal: '1234.5' }],
+      }),
+    );
+    expect(model.kpis[0]).toEqual({
+      label: 'Spend',
+      value: 'EUR 1,234.50',
+      delta: 'vs previous period',
+      tone: 'good',
+    });
+    expect(model.kpis[1]!.tone).toBe('danger');
+    expect(model.kpis[6]).toEqual({
+      label: 'Active campaigns',
+      value: '0',
+      delta: '0 total',
+      tone: 'warning',
+    });
+    expect(model.flow.stages[0]).toMatchObject({ exceptions: 1, tone: 'danger' });
+    expect(model.flow.stages[2]).toMatchObject({ exceptions: 1, tone: 'warning' });
+    expect(model.queue.map((item) => item.severity)).toEqual(['danger', 'warning']);
+    expect(urgentCount(model.queue)).toBe(2);
+    expect(model.confidence[2]).toEqual({ label: 'Wallet state', value: 'Needs funds', tone: 'danger' });
+    expect(model.mix.rows).toEqual([]);
+  });
+});
+
+describe('what the view derives', () => {
+  it.each([
+    ['Open exceptions', 'risk', 'warning'],
+    ['Low ad units', 'risk', 'warning'],
+    ['Pending settlement', 'risk', 'wallet'],
+    ['Fill rate', 'delivery', 'gauge'],
+    ['Impressions', 'delivery', 'activity'],
+    ['Active campaigns', 'delivery', 'activity'],
+    ['eCPM', 'efficiency', 'gauge'],
+    ['CTR', 'efficiency', 'gauge'],
+    ['Take rate', 'efficiency', 'gauge'],
+    ['Gross revenue', 'cash', 'dollar'],
+    ['Net payable', 'cash', 'dollar'],
+    ['Available balance', 'cash', 'wallet'],
+    ['Spend', 'cash', 'dollar'],
+    ['Active merchants', 'cash', 'activity'],
+  ])('%s is of family %s with the %s icon', (label, family, icon) => {
+    expect(kpiFamily(label)).toBe(family);
+    expect(kpiIcon(label)).toBe(icon);
+  });
+
+  it.each([
+    [{ rate: '72.5%', tone: 'warning' as const }, 72.5],
+    [{ rate: '$3.20', tone: 'good' as const }, 3.2],
+    [{ rate: '150.0%', tone: 'good' as const }, 100],
+    [{ rate: '-4%', tone: 'good' as const }, 0],
+    [{ rate: 'funded', tone: 'danger' as const }, 18],
+    [{ rate: 'not connected', tone: 'neutral' as const }, 64],
+  ])('stage bar of %j is %d', (stage, value) => {
+    expect(stageProgress(stage)).toBe(value);
+  });
+
+  it('the Revenue stage bar of an eCPM of 3.20 dollars is 3.2', () => {
+    const model = buildDashboardModel(
+      input('merchant', { report: { rows: [{ fee_received: 3.2, quantity_show: 1000 }] } }),
+    );
+    expect(stageProgress(model.flow.stages[4]!)).toBe(3.2);
+  });
+
+  it.each([
+    [{ rate: '72.5%', exceptions: 1 as const }, '72.5% at this step, 1 exception detected.'],
+    [{ rate: '100%', exceptions: 0 as const }, '100% at this step, 0 exceptions detected.'],
+  ])('hover text %j', (stage, text) => {
+    expect(stageHoverText(stage)).toBe(text);
+  });
+
+  it.each([
+    ['admob', 'A'],
+    ['lumen-games', 'LG'],
+    ['ad_unit banner top', 'AU'],
+    ['  ', 'M'],
+    ['--', 'M'],
+  ])('initials of %j are %s', (text, initials) => {
+    expect(initialsOf(text)).toBe(initials);
+  });
+
+  it.each([
+    ['USD', '$1,234.50'],
+    ['EUR', 'EUR 1,234.50'],
+  ])('money in %s', (currency, text) => {
+    expect(moneyText('1234.5', currency)).toBe(text);
+  });
+
+  it.each<RoleView>(['platform', 'agent', 'merchant', 'advertiser'])(
+    'the %s preview is the full layout with zero figures',
+    (view) => {
+      const model = previewDashboardModel(view, { from: '2026-11-12', to: '2026-12-12' });
+      expect(model.kpis).toHaveLength(7);
+      expect(model.flow.stages).toHaveLength(5);
+      expect(model.command.dateRange).toBe('2026-11-12 - 2026-12-12');
+      for (const kpi of model.kpis) expect(kpi.value).toMatch(/^(\$0\.00|0|0\.0%)$/);
+    },
+  );
+});

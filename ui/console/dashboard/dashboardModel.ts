@@ -1,0 +1,619 @@
+// The home page's figures, computed from one report and four lists. Pure: no fetching, no DOM.
+import type { RoleView } from '../../app/access/access';
+import { numberOf, type Tone } from '../../app/blocks';
+import {
+  campaignTotalSpend,
+  normalizeAdvertiserBalance,
+  normalizePayeeBalance,
+  normalizeReportResult,
+  type NormalizedReport,
+} from '../api/normalize';
+import type { AdvertiserBalance, Campaign, PayeeBalance, ReportResult, Withdrawal } from '../api/types';
+
+export interface DashboardInput {
+  view: RoleView;
+  report: ReportResult | null | undefined;
+  balances: readonly PayeeBalance[];
+  withdrawals: readonly Withdrawal[];
+  advertiserBalances: readonly AdvertiserBalance[];
+  campaigns: readonly Campaign[];
+}
+
+export interface DashboardCommand {
+  roleLabel: string;
+  basis: string;
+  currency: string;
+  dateRange: string;
+  freshness: string;
+  scope: string;
+}
+
+export interface DashboardKpi {
+  label: string;
+  value: string;
+  delta: string;
+  tone: Tone;
+}
+
+export interface FlowStage {
+  label: string;
+  value: string;
+  rate: string;
+  exceptions: 0 | 1;
+  tone: Tone;
+}
+
+export interface QueueItem {
+  severity: Tone;
+  label: string;
+  object: string;
+  impact: string;
+  action: string;
+}
+
+export interface FinancialItem {
+  label: string;
+  value: string;
+  hint: string;
+}
+
+export interface MixRow {
+  id: string;
+  cells: [string, string, string, string];
+  tone: Tone;
+}
+
+export interface DashboardModel {
+  command: DashboardCommand;
+  kpis: DashboardKpi[];
+  flow: { title: string; stages: FlowStage[] };
+  queue: QueueItem[];
+  financial: FinancialItem[];
+  mix: { title: string; columns: [string, string, string, string]; rows: MixRow[] };
+  opportunities: { label: string; detail: string; action: string }[];
+  confidence: { label: string; value: string; tone: Tone }[];
+}
+
+// ---- number texts ----
+
+export function moneyText(value: unknown, currency: string): string {
+  const amount = numberOf(value).toLocaleString(undefined, {
+    minimumFractionDigits: 2,
+    maximumFractionDigits: 2,
+  });
+  return currency === 'USD' ? `$${amount}` : `${currency} ${amount}`;
+}
+
+export function ratioText(part: number, whole: number): string {
+  return whole <= 0 ? '0.0%' : `${((part / whole) * 100).toFixed(1)}%`;
+}
+
+export function countText(value: number): string {
+  return value.toLocaleString(undefined, { maximumFractionDigits: 0 });
+}
+
+// ---- the model ----
+
+const ROLE_LABEL: Record<RoleView, string> = {
+  platform: 'Platform cockpit',
+  agent: 'Agent cockpit',
+  advertiser: 'Advertiser cockpit',
+  merchant: 'Merchant cockpit',
+};
+
+const SCOPE: Record<RoleView, string> = {
+  platform: 'All monetization',
+  agent: 'Subtree',
+  advertiser: 'Own campaigns',
+  merchant: 'Own inventory',
+};
+
+interface Sums {
+  requests: number;
+  fills: number;
+  impressions: number;
+  clicks: number;
+  gross: number;
+  net: number;
+  margin: number;
+  ecpm: number;
+}
+
+function sumsOf(report: NormalizedReport): Sums {
+  const sum = (key: string) => report.rows.reduce((total, row) => total + numberOf(row[key]), 0);
+  const impressions = sum('quantity_show');
+  const net = sum('fee_received');
+  return {
+    requests: sum('quantity_request'),
+    fills: sum('quantity_fill'),
+    impressions,
+    clicks: sum('quantity_click'),
+    gross: sum('gross_revenue'),
+    net,
+    margin: sum('platform_margin'),
+    ecpm: impressions > 0 ? (net / impressions) * 1000 : 0,
+  };
+}
+
+function textOrNothing(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+function currencyOf(input: DashboardInput): string {
+  const advertiser = textOrNothing(input.advertiserBalances[0]?.currency);
+  if (input.view === 'advertiser') return advertiser ?? 'USD';
+  return textOrNothing(input.balances[0]?.currency) ?? advertiser ?? 'USD';
+}
+
+function commandOf(input: DashboardInput, report: NormalizedReport, currency: string): DashboardCommand {
+  const { from, to } = report.query.dateRange;
+  return {
+    roleLabel: ROLE_LABEL[input.view],
+    basis: report.query.revenueBasis || 'estimated',
+    currency,
+    dateRange: from !== undefined && to !== undefined ? `${from} - ${to}` : 'Current period',
+    freshness: 'Synced just now',
+    scope: SCOPE[input.view],
+  };
+}
+
+export function buildDashboardModel(input: DashboardInput): DashboardModel {
+  const report = normalizeReportResult(input.report);
+  const currency = currencyOf(input);
+  const command = commandOf(input, report, currency);
+  const sums = sumsOf(report);
+  return input.view === 'advertiser'
+    ? advertiserModel(input, command, sums)
+    : supplyModel(input, report, command, sums);
+}
+
+function advertiserModel(input: DashboardInput, command: DashboardCommand, sums: Sums): DashboardModel {
+  const money = (value: number) => moneyText(value, command.currency);
+  const wallet = input.advertiserBalances[0]
+    ? normalizeAdvertiserBalance(input.advertiserBalances[0])
+    : { currency: 'USD', available: 0, spentTotal: 0 };
+  const campaigns = input.campaigns;
+  const spend =
+    campaigns.length > 0
+      ? campaigns.reduce((total, campaign) => total + campaignTotalSpend(campaign), 0)
+      : wallet.spentTotal;
+  const today = campaigns.reduce((total, campaign) => total + numberOf(campaign.today_spend), 0);
+  const funded = wallet.available > 0;
+  const active = campaigns.filter((campaign) => campaign.status === 'active').length;
+  const { impressions, clicks } = sums;
+
+  return {
+    command,
+    kpis: [
+      {
+        label: 'Spend',
+        value: money(spend),
+        delta: 'vs previous period',
+        tone: spend > 0 ? 'good' : 'warning',
+      },
+      {
+        label: 'Prepaid balance',
+        value: money(wallet.available),
+        delta: 'available',
+        tone: funded ? 'good' : 'danger',
+      },
+      {
+        label: 'Impressions',
+        value: countText(impressions),
+        delta: 'delivery',
+        tone: impressions > 0 ? 'good' : 'warning',
+      },
+      { label: 'Clicks', value: countText(clicks), delta: 'traffic', tone: clicks > 0 ? 'good' : 'neutral' },
+      {
+        label: 'CTR',
+        value: ratioText(clicks, impressions),
+        delta: 'click / impression',
+        tone: clicks > 0 ? 'good' : 'warning',
+      },
+      { label: 'Avg eCPM', value: money(sums.ecpm), delta: 'delivery cost', tone: 'neutral' },
+      {
+        label: 'Active campaigns',
+        value: String(active),
+        delta: `${campaigns.length} total`,
+        tone: active > 0 ? 'good' : 'warning',
+      },
+    ],
+    flow: {
+      title: 'Delivery flow',
+      stages: [
+        {
+          label: 'Budget',
+          value: money(wallet.available),
+          rate: 'funded',
+          exceptions: funded ? 0 : 1,
+          tone: funded ? 'good' : 'danger',
+        },
+        {
+          label: 'Spend',
+          value: money(spend),
+          rate: 'active',
+          exceptions: 0,
+          tone: spend > 0 ? 'good' : 'warning',
+        },
+        {
+          label: 'Impressions',
+          value: countText(impressions),
+          rate: 'served',
+          exceptions: impressions <= 0 ? 1 : 0,
+          tone: impressions > 0 ? 'good' : 'warning',
+        },
+        {
+          label: 'Clicks',
+          value: countText(clicks),
+          rate: ratioText(clicks, impressions),
+          exceptions: 0,
+          tone: 'neutral',
+        },
+        { label: 'Conversion', value: '--', rate: 'not connected', exceptions: 0, tone: 'neutral' },
+      ],
+    },
+    queue: [
+      {
+        severity: funded ? 'good' : 'danger',
+        label: 'Prepaid balance',
+        object: 'Wallet',
+        impact: `${money(wallet.available)} available`,
+        action: 'Recharge',
+      },
+      {
+        severity: active > 0 ? 'good' : 'warning',
+        label: 'Campaign delivery',
+        object: `${active} active`,
+        impact: `${campaigns.length} campaigns tracked`,
+        action: 'View campaign',
+      },
+    ],
+    financial: [
+      { label: 'Available', value: money(wallet.available), hint: 'prepaid wallet' },
+      { label: 'Spent', value: money(spend), hint: 'lifetime direct spend' },
+      { label: 'Today', value: money(today), hint: 'campaign spend' },
+    ],
+    mix: {
+      title: 'Campaign mix',
+      columns: ['Campaign', 'Spend', 'Bid', 'Status'],
+      rows: campaigns.map((campaign, index) => ({
+        id: textOrNothing(campaign.id) ?? String(index),
+        cells: [
+          textOrNothing(campaign.name) ?? '--',
+          money(campaignTotalSpend(campaign)),
+          money(numberOf(campaign.bid)),
+          textOrNothing(campaign.status) ?? '--',
+        ],
+        tone: campaign.status === 'active' ? 'good' : 'warning',
+      })),
+    },
+    opportunities: [
+      {
+        label: 'Review under-delivery',
+        detail: 'Check campaigns with spend below daily budget.',
+        action: 'View campaign',
+      },
+      {
+        label: 'Protect delivery',
+        detail: 'Recharge before prepaid balance blocks spend.',
+        action: 'Recharge',
+      },
+    ],
+    confidence: [
+      { label: 'Campaign sync', value: 'Current', tone: 'good' },
+      { label: 'Conversion data', value: 'Not connected', tone: 'neutral' },
+      { label: 'Wallet state', value: funded ? 'Funded' : 'Needs funds', tone: funded ? 'good' : 'danger' },
+    ],
+  };
+}
+
+function rowText(row: Record<string, unknown>, ...keys: string[]): string | undefined {
+  for (const key of keys) {
+    const value = row[key];
+    if (value !== undefined && value !== null && value !== '') return String(value);
+  }
+  return undefined;
+}
+
+function supplyModel(
+  input: DashboardInput,
+  report: NormalizedReport,
+  command: DashboardCommand,
+  sums: Sums,
+): DashboardModel {
+  const view = input.view;
+  const money = (value: number) => moneyText(value, command.currency);
+  const balance = input.balances[0]
+    ? normalizePayeeBalance(input.balances[0])
+    : { currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0 };
+  const { requests, fills, impressions, clicks, gross, net, margin, ecpm } = sums;
+  const healthy = fills >= 0.9 * requests;
+  const low = fills < requests;
+  const approved = input.withdrawals.filter((withdrawal) => withdrawal.status === 'approved').length;
+  const openExceptions = approved + (low ? 1 : 0);
+  const fillRatio = ratioText(fills, requests);
+  const fillTone: Tone = healthy ? 'good' : 'warning';
+  const lowTone: Tone = low ? 'warning' : 'good';
+
+  let kpis: DashboardKpi[];
+  if (view === 'platform') {
+    kpis = [
+      { label: 'Gross revenue', value: money(gross), delta: 'all supply', tone: 'good' },
+      { label: 'Net payable', value: money(net), delta: 'payee share', tone: 'good' },
+      { label: 'Platform margin', value: money(margin), delta: 'retained', tone: 'good' },
+      { label: 'Take rate', value: ratioText(margin, gross), delta: 'margin / gross', tone: 'neutral' },
+      { label: 'eCPM', value: money(ecpm), delta: 'net / impressions', tone: 'neutral' },
+      { label: 'Fill rate', value: fillRatio, delta: 'fills / requests', tone: fillTone },
+      {
+        label: 'Open exceptions',
+        value: String(openExceptions),
+        delta: 'needs review',
+        tone: openExceptions > 0 ? 'warning' : 'good',
+      },
+    ];
+  } else if (view === 'agent') {
+    const merchants = new Set(
+      report.rows
+        .map((row) => rowText(row, 'downstream_merchant', 'network'))
+        .filter((name) => name !== undefined),
+    );
+    kpis = [
+      { label: 'Downline net', value: money(net), delta: 'subtree revenue', tone: 'good' },
+      { label: 'Agent commission', value: money(margin), delta: 'commission estimate', tone: 'neutral' },
+      { label: 'Active merchants', value: countText(merchants.size), delta: 'subtree', tone: 'good' },
+      { label: 'Average fill', value: fillRatio, delta: 'subtree fill', tone: 'neutral' },
+      { label: 'eCPM', value: money(ecpm), delta: 'subtree', tone: 'neutral' },
+      { label: 'Pending exposure', value: money(balance.pending), delta: 'settlement', tone: 'warning' },
+      { label: 'Downline exceptions', value: low ? '1' : '0', delta: 'needs review', tone: lowTone },
+    ];
+  } else {
+    kpis = [
+      { label: 'Net revenue', value: money(net), delta: 'earned', tone: 'good' },
+      {
+        label: 'Available balance',
+        value: money(balance.available),
+        delta: 'withdrawable',
+        tone: balance.available > 0 ? 'good' : 'neutral',
+      },
+      {
+        label: 'Pending settlement',
+        value: money(balance.pending),
+        delta: 'not yet available',
+        tone: 'warning',
+      },
+      { label: 'eCPM', value: money(ecpm), delta: 'net / impressions', tone: 'neutral' },
+      { label: 'Fill rate', value: fillRatio, delta: 'fills / requests', tone: fillTone },
+      { label: 'Impressions', value: countText(impressions), delta: 'served', tone: 'neutral' },
+      { label: 'Low ad units', value: low ? '1' : '0', delta: 'needs review', tone: lowTone },
+    ];
+  }
+
+  const impressionsHealthy = impressions >= 0.75 * fills;
+  const stages: FlowStage[] = [
+    { label: 'Requests', value: countText(requests), rate: '100%', exceptions: 0, tone: 'neutral' },
+    { label: 'Fills', value: countText(fills), rate: fillRatio, exceptions: healthy ? 0 : 1, tone: fillTone },
+    {
+      label: 'Impressions',
+      value: countText(impressions),
+      rate: ratioText(impressions, fills),
+      exceptions: impressionsHealthy ? 0 : 1,
+      tone: impressionsHealthy ? 'good' : 'warning',
+    },
+    {
+      label: 'Clicks',
+      value: countText(clicks),
+      rate: ratioText(clicks, impressions),
+      exceptions: 0,
+      tone: 'neutral',
+    },
+    {
+      label: 'Revenue',
+      value: money(view === 'platform' ? gross : net),
+      rate: money(ecpm),
+      exceptions: 0,
+      tone: 'good',
+    },
+  ];
+
+  const queue: QueueItem[] = [];
+  if (view === 'platform')
+    queue.push({
+      severity: approved > 0 ? 'warning' : 'good',
+      label: 'Payout approvals',
+      object: `${approved} approved`,
+      impact: 'cash movement waiting',
+      action: 'Approve payout',
+    });
+  queue.push(
+    {
+      severity: fillTone,
+      label: 'Fill health',
+      object: 'Supply funnel',
+      impact: `${fillRatio} fill rate`,
+      action: 'Review',
+    },
+    {
+      severity: 'neutral',
+      label: view === 'agent' ? 'Downline review' : 'Revenue sync',
+      object: command.scope,
+      impact: command.freshness,
+      action: 'Open report',
+    },
+  );
+
+  const financial: FinancialItem[] =
+    view === 'platform'
+      ? [
+          { label: 'Net payable', value: money(net), hint: 'payee share' },
+          { label: 'Pending', value: money(balance.pending), hint: 'settlement' },
+          { label: 'Margin retained', value: money(margin), hint: 'platform' },
+        ]
+      : [
+          { label: 'Available', value: money(balance.available), hint: 'withdrawable' },
+          { label: 'Pending', value: money(balance.pending), hint: 'settlement' },
+          { label: 'Withdrawn', value: money(balance.withdrawnTotal), hint: 'lifetime' },
+        ];
+
+  return {
+    command,
+    kpis,
+    flow: { title: 'Revenue flow', stages },
+    queue,
+    financial,
+    mix: mixOf(view, report, money),
+    opportunities: [
+      {
+        label: 'Review low fill',
+        detail: 'Open placements or networks below the target fill rate.',
+        action: 'Review',
+      },
+      {
+        label: 'Check settlement readiness',
+        detail: 'Confirm pending settlement and withdrawal state before close.',
+        action: view === 'platform' ? 'Open settlement' : 'Open balance',
+      },
+    ],
+    confidence: [
+      { label: 'Revenue sync', value: 'Current', tone: 'good' },
+      { label: 'Estimated basis', value: command.basis, tone: 'neutral' },
+      { label: 'Credential coverage', value: 'Configured', tone: 'good' },
+    ],
+  };
+}
+
+function mixOf(
+  view: RoleView,
+  report: NormalizedReport,
+  money: (value: number) => string,
+): DashboardModel['mix'] {
+  const rows = report.rows.map((row, index): MixRow => {
+    const requests = numberOf(row.quantity_request);
+    const fills = numberOf(row.quantity_fill);
+    const fill = ratioText(fills, requests);
+    const id = rowText(row, 'ad_unit', 'network') ?? String(index);
+    const tone: Tone = fills >= 0.9 * requests ? 'good' : 'warning';
+    if (view === 'platform')
+      return {
+        id,
+        tone,
+        cells: [
+          rowText(row, 'network') ?? '--',
+          money(numberOf(row.gross_revenue)),
+          money(numberOf(row.fee_received)),
+          fill,
+        ],
+      };
+    if (view === 'agent')
+      return {
+        id,
+        tone,
+        cells: [
+          rowText(row, 'downstream_merchant', 'network') ?? '--',
+          money(numberOf(row.fee_received)),
+          money(numberOf(row.platform_margin)),
+          fill,
+        ],
+      };
+    return {
+      id,
+      tone,
+      cells: [
+        rowText(row, 'ad_unit', 'network') ?? '--',
+        money(numberOf(row.fee_received)),
+        money(numberOf(row.cpm)),
+        fill,
+      ],
+    };
+  });
+  if (view === 'platform')
+    return { title: 'Network mix', columns: ['Network', 'Gross', 'Net', 'Fill'], rows };
+  if (view === 'agent')
+    return { title: 'Downline mix', columns: ['Merchant', 'Net', 'Commission', 'Fill'], rows };
+  return { title: 'Ad unit mix', columns: ['Placement', 'Net revenue', 'eCPM', 'Fill'], rows };
+}
+
+// ---- what the view derives from the model ----
+
+export type KpiFamily = 'risk' | 'delivery' | 'efficiency' | 'cash';
+export type KpiIcon = 'dollar' | 'wallet' | 'gauge' | 'warning' | 'activity';
+
+function firstMatch<T>(label: string, table: readonly [readonly string[], T][], fallback: T): T {
+  const lower = label.toLowerCase();
+  for (const [words, result] of table) if (words.some((word) => lower.includes(word))) return result;
+  return fallback;
+}
+
+export function kpiFamily(label: string): KpiFamily {
+  return firstMatch<KpiFamily>(
+    label,
+    [
+      [['exception', 'low', 'pending'], 'risk'],
+      [['fill', 'impression', 'click', 'campaign'], 'delivery'],
+      [['ecpm', 'ctr', 'take'], 'efficiency'],
+    ],
+    'cash',
+  );
+}
+
+export function kpiIcon(label: string): KpiIcon {
+  return firstMatch<KpiIcon>(
+    label,
+    [
+      [['revenue', 'margin', 'spend', 'payable'], 'dollar'],
+      [['balance', 'pending', 'withdraw'], 'wallet'],
+      [['fill', 'ecpm', 'ctr', 'take'], 'gauge'],
+      [['exception', 'low'], 'warning'],
+    ],
+    'activity',
+  );
+}
+
+const RING: Record<Tone, number> = { good: 92, neutral: 64, warning: 42, danger: 18 };
+
+export function toneRing(tone: Tone): number {
+  return RING[tone];
+}
+
+/** The stage bar: the first number in the rate text, clamped to 0..100, else the tone's ring value. */
+export function stageProgress(stage: Pick<FlowStage, 'rate' | 'tone'>): number {
+  const match = /-?\d+(?:\.\d+)?/.exec(stage.rate);
+  if (!match) return toneRing(stage.tone);
+  return Math.min(100, Math.max(0, Number(match[0])));
+}
+
+export function stageHoverText(stage: Pick<FlowStage, 'rate' | 'exceptions'>): string {
+  return `${stage.rate} at this step, ${stage.exceptions} ${stage.exceptions === 1 ? 'exception' : 'exceptions'} detected.`;
+}
+
+export function urgentCount(queue: readonly Pick<QueueItem, 'severity'>[]): number {
+  return queue.filter((item) => item.severity === 'warning' || item.severity === 'danger').length;
+}
+
+/** Up to two initials of the words of a cell ("M" when it has none). */
+export function initialsOf(text: string): string {
+  const letters = text
+    .split(/[\s_-]+/)
+    .filter((word) => word !== '')
+    .slice(0, 2)
+    .map((word) => word[0]!.toUpperCase())
+    .join('');
+  return letters || 'M';
+}
+
+/** The loading preview: the full layout over an empty report and empty lists. */
+export function previewDashboardModel(
+  view: RoleView,
+  dateRange: { from: string; to: string },
+): DashboardModel {
+  return buildDashboardModel({
+    view,
+    report: {
+      rows: [],
+      query: { groupByList: ['network'], metrics: [], revenueBasis: 'estimated', dateRange },
+    },
+    balances: [],
+    withdrawals: [],
+    advertiserBalances: [],
+    campaigns: [],
+  });
+}

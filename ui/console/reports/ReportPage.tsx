@@ -1,0 +1,125 @@
+// The revenue report page: one panel loading the report and the saved work, and the page's writes.
+import { useCallback, useMemo, useState } from 'react';
+import type { RoleView } from '../../app/access/access';
+import { DataPanel, PageFocus, PageFrame, downloadText } from '../../app/blocks';
+import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplates } from '../api/normalize';
+import type { MonetizationApi } from '../api/monetizationApi';
+import type { ReportQuery } from '../api/types';
+import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
+import { ReportView, type ReportActions, type ReportData } from './ReportView';
+import {
+  REPORT_PAGE_CODE,
+  defaultReportState,
+  emptyReportFor,
+  exportFields,
+  fieldSetErrors,
+  fieldSetTemplateInput,
+  reportCsv,
+  reportCsvFileName,
+  reportQueryOf,
+  viewErrors,
+  viewTemplateInput,
+  type ReportState,
+} from './reportModel';
+
+export interface ReportPageProps {
+  view: RoleView;
+  api: MonetizationApi;
+}
+
+const SAVED_FALLBACK = 'Saved view operation failed';
+
+function sameDefinition(a: ReportQuery, b: ReportQuery): boolean {
+  return (
+    a.revenueBasis === b.revenueBasis &&
+    a.groupByList.join(',') === b.groupByList.join(',') &&
+    a.metrics.join(',') === b.metrics.join(',')
+  );
+}
+
+export default function ReportPage({ view, api }: ReportPageProps) {
+  const [state, setState] = useState<ReportState>(() => defaultReportState(view));
+  // Each run remounts the panel with the query of the page state at that moment.
+  const [run, setRun] = useState<{ id: number; query: ReportQuery }>(() => ({
+    id: 0,
+    query: reportQueryOf(defaultReportState(view)),
+  }));
+  const write = usePageWrite();
+
+  const runWith = useCallback((next: ReportState) => {
+    setState(next);
+    setRun((previous) => ({ id: previous.id + 1, query: reportQueryOf(next) }));
+  }, []);
+
+  const load = useCallback(async (): Promise<ReportData> => {
+    const [report, fieldSets, views] = await Promise.all([
+      api.queryReport(run.query),
+      api.listColumnTemplates({ pageCode: REPORT_PAGE_CODE }),
+      api.listReportTemplates({ pageCode: REPORT_PAGE_CODE }),
+    ]);
+    performance.mark('orvane:report-data');
+    return {
+      report: normalizeReportResult(report),
+      fieldSets: normalizeColumnTemplates(fieldSets),
+      views: normalizeReportTemplates(views),
+    };
+  }, [api, run.query]);
+
+  const preview = useMemo<ReportData>(
+    () => ({ report: emptyReportFor(run.query), views: [], fieldSets: [] }),
+    [run.query],
+  );
+
+  const actionsFor = (data: ReportData, reload: () => void): ReportActions => ({
+    change: setState,
+    run: runWith,
+    settle: () => {
+      if (!sameDefinition(reportQueryOf(state), run.query)) runWith(state);
+    },
+    saveView: () => {
+      if (!reportValidation(viewErrors(state), write.setError, '常用视图不完整')) return;
+      void write.run(
+        '正在保存常用视图',
+        () => api.createReportTemplate(viewTemplateInput(state)),
+        reload,
+        SAVED_FALLBACK,
+      );
+    },
+    saveFieldSet: () => {
+      if (!reportValidation(fieldSetErrors(state.exportText), write.setError, '导出字段不完整')) return;
+      void write.run(
+        '正在保存导出字段',
+        () => api.createColumnTemplate(fieldSetTemplateInput(state.exportText)),
+        reload,
+        SAVED_FALLBACK,
+      );
+    },
+    deleteView: (id) => {
+      void write.run('正在删除常用视图', () => api.deleteReportTemplate(id), reload, SAVED_FALLBACK);
+    },
+    deleteFieldSet: (id) => {
+      void write.run('正在删除导出字段', () => api.deleteColumnTemplate(id), reload, SAVED_FALLBACK);
+    },
+    exportCsv: () => {
+      const csv = reportCsv(data.report, exportFields(data.report, state.exportText));
+      downloadText(csv, reportCsvFileName(), 'text/csv');
+    },
+  });
+
+  return (
+    <PageFrame title="报表" eyebrow={view}>
+      <DataPanel
+        key={run.id}
+        title="收益报表"
+        summary="选择汇总方式和指标，查看收益明细并导出结果。"
+        prelude={<PageFocus kind="report" />}
+        loadingPreview={<ReportView view={view} data={preview} state={state} />}
+        load={load}
+        render={(data, reload) => (
+          <ReportView view={view} data={data} state={state} actions={actionsFor(data, reload)} />
+        )}
+      />
+      <PageWriteStatus status={write.status} error={write.error} />
+    </PageFrame>
+  );
+}

@@ -1,0 +1,75 @@
+// A report-shaped answer as a table: columns from the executed query, rows in the server's order.
+import { useMemo } from 'react';
+import { EmptyCard, cellText } from '../../app/blocks';
+import type { NormalizedReport } from '../api/normalize';
+import { reportColumns, tableMinWidth } from './reportModel';
+
+export interface ReportTableProps {
+  result: NormalizedReport;
+  /** Height of the scrolling area; the header stays in view while the rows scroll. */
+  maxHeight?: number;
+}
+
+export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
+  const columns = useMemo(() => reportColumns(result), [result]);
+  if (result.rows.length === 0) return <EmptyCard label="暂无报表数据" />;
+  return (
+    <div className="flex flex-col gap-2" data-report-table="">
+      <div className="flex items-center justify-between text-xs text-default-500">
+        <span>
+          {result.rows.length} 行 · {columns.length} 列
+        </span>
+        <span className="font-mono">数值保留 2 位</span>
+      </div>
+      <div className="overflow-auto rounded-lg border border-divider" style={{ maxHeight }}>
+        <table
+          className="table-fixed border-collapse text-sm"
+          style={{ minWidth: tableMinWidth(columns.length), width: '100%' }}
+        >
+          <colgroup>
+            {columns.map((column) => (
+              <col key={column.key} style={{ width: column.width }} />
+            ))}
+          </colgroup>
+          <thead className="sticky top-0 z-10 bg-content2">
+            <tr>
+              {columns.map((column) => (
+                <th
+                  key={column.key}
+                  title={column.key}
+                  data-column={column.key}
+                  className={`truncate border-b border-divider px-3 py-2 text-xs font-semibold text-default-600 ${
+                    column.numeric ? 'text-right' : 'text-left'
+                  }`}
+                >
+                  {column.label}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {result.rows.map((row, index) => (
+              <tr key={index} className="border-b border-divider last:border-b-0 hover:bg-content2/50">
+                {columns.map((column) => {
+                  const text = cellText(row[column.key], column.key);
+                  return (
+                    <td
+                      key={column.key}
+                      title={text}
+                      translate="no"
+                      className={`truncate whitespace-nowrap px-3 py-1.5 ${
+                        column.numeric ? 'text-right font-mono tabular-nums' : 'text-left'
+                      }`}
+                    >
+                      {text}
+                    </td>
+                  );
+                })}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}

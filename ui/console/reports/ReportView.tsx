@@ -1,0 +1,549 @@
+// The report page's content over one loaded result: header strip, tiles, table, chart, drawer, dialog.
+import {
+  Badge,
+  Button,
+  ButtonGroup,
+  Card,
+  CardBody,
+  CardHeader,
+  Chip,
+  Divider,
+  Drawer,
+  DrawerBody,
+  DrawerContent,
+  DrawerFooter,
+  DrawerHeader,
+  Dropdown,
+  DropdownItem,
+  DropdownMenu,
+  DropdownTrigger,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+  Progress,
+} from '@heroui/react';
+import { FileChartColumn, MoreHorizontal } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import type { RoleView } from '../../app/access/access';
+import {
+  basisLabel,
+  columnLabel,
+  eyebrowLabel,
+  fieldListText,
+  formatDateTime,
+  reportNameText,
+  splitFieldList,
+} from '../../app/blocks';
+import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from '../api/normalize';
+import type { RevenueBasis } from '../api/types';
+import { ReportBarChart } from './ReportBarChart';
+import { ReportTable } from './ReportTable';
+import {
+  applySavedView,
+  chartData,
+  exportCandidates,
+  exportReadiness,
+  groupingCandidates,
+  headerLine,
+  metricCandidates,
+  summaryTiles,
+  toggleKey,
+  type ReportState,
+} from './reportModel';
+
+export interface ReportData {
+  report: NormalizedReport;
+  views: SavedReportTemplate[];
+  fieldSets: SavedColumnTemplate[];
+}
+
+export interface ReportActions {
+  /** Changes the page state without running the query. */
+  change: (next: ReportState) => void;
+  /** Changes the page state and runs the query with it. */
+  run: (next: ReportState) => void;
+  /** Runs the query when the page's grouping, metrics or basis differ from the last run. */
+  settle: () => void;
+  saveView: () => void;
+  saveFieldSet: () => void;
+  deleteView: (id: string) => void;
+  deleteFieldSet: (id: string) => void;
+  exportCsv: () => void;
+}
+
+export interface ReportViewProps {
+  view: RoleView;
+  data: ReportData;
+  state: ReportState;
+  /** Absent in the loading preview, which offers no actions. */
+  actions?: ReportActions;
+}
+
+function KeyPicker({
+  title,
+  unit,
+  candidates,
+  text,
+  onChange,
+}: {
+  title: string;
+  unit: string;
+  candidates: string[];
+  text: string;
+  onChange?: (next: string) => void;
+}) {
+  const chosen = new Set(splitFieldList(text));
+  return (
+    <div className="flex flex-col gap-2" data-picker={title}>
+      <div className="flex items-center gap-2">
+        <span className="text-sm font-medium">{title}</span>
+        <Chip size="sm" variant="flat">
+          {splitFieldList(text).length} {unit}
+        </Chip>
+      </div>
+      <div className="flex flex-wrap gap-1.5">
+        {candidates.map((key) => (
+          <Button
+            key={key}
+            size="sm"
+            variant={chosen.has(key) ? 'solid' : 'bordered'}
+            color={chosen.has(key) ? 'primary' : 'default'}
+            title={key}
+            data-key={key}
+            isDisabled={!onChange}
+            onPress={() => onChange?.(toggleKey(text, key))}
+          >
+            {columnLabel(key)}
+          </Button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function EmptySaved({ title, onSave, label }: { title: string; onSave?: () => void; label: string }) {
+  return (
+    <div className="flex items-center justify-between gap-3 rounded-lg border border-warning-200 bg-warning-50 p-3 text-warning-800">
+      <div>
+        <div className="text-sm font-medium">{title}</div>
+        <div className="text-xs opacity-80">保存后下次可直接使用</div>
+      </div>
+      <Button size="sm" color="warning" variant="flat" isDisabled={!onSave} onPress={onSave}>
+        {label}
+      </Button>
+    </div>
+  );
+}
+
+function Tile({ label, value }: { label: string; value: string }) {
+  return (
+    <div className="min-w-0 rounded-xl border border-divider bg-content1 px-3 py-2.5" data-tile={label}>
+      <div className="text-xs text-default-500">{label}</div>
+      <div className="mt-1 truncate text-base font-semibold tabular-nums" title={value}>
+        {value}
+      </div>
+    </div>
+  );
+}
+
+function SettingsDrawer({
+  open,
+  onOpenChange,
+  data,
+  state,
+  actions,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  data: ReportData;
+  state: ReportState;
+  actions: ReportActions;
+}) {
+  const { report, views } = data;
+  return (
+    <Drawer
+      isOpen={open}
+      onOpenChange={(next) => {
+        onOpenChange(next);
+        if (!next) actions.settle();
+      }}
+      placement="right"
+      size="md"
+    >
+      <DrawerContent>
+        {(close) => (
+          <>
+            <DrawerHeader className="flex flex-col gap-0.5">
+              <span>报表设置</span>
+              <span className="text-xs font-normal text-default-500">
+                {fieldListText(state.groupingText) || 'none'} · {fieldListText(state.metricsText) || 'none'}
+              </span>
+            </DrawerHeader>
+            <DrawerBody className="flex flex-col gap-5">
+              <Input
+                label="报表名称"
+                labelPlacement="outside"
+                value={reportNameText(state.name)}
+                onValueChange={(name) => actions.change({ ...state, name })}
+              />
+              <KeyPicker
+                title="汇总方式"
+                unit="个字段"
+                candidates={groupingCandidates(report, state.groupingText)}
+                text={state.groupingText}
+                onChange={(groupingText) => actions.change({ ...state, groupingText })}
+              />
+              <KeyPicker
+                title="查看指标"
+                unit="个指标"
+                candidates={metricCandidates(report, state.metricsText)}
+                text={state.metricsText}
+                onChange={(metricsText) => actions.change({ ...state, metricsText })}
+              />
+              {views.length === 0 ? (
+                <EmptySaved title="还没有常用视图" label="保存当前视图" onSave={actions.saveView} />
+              ) : (
+                <Card shadow="none" className="border border-divider">
+                  <CardHeader className="text-sm font-semibold">常用视图</CardHeader>
+                  <CardBody className="flex flex-col gap-3 pt-0">
+                    {views.map((saved) => (
+                      <div key={saved.id} className="flex flex-col gap-1.5" data-saved-view={saved.name}>
+                        <div className="flex items-center justify-between gap-2">
+                          <div className="min-w-0">
+                            <div className="truncate text-sm font-medium" translate="no">
+                              {reportNameText(saved.name)}
+                            </div>
+                            <div className="text-xs text-default-500">
+                              {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
+                            </div>
+                          </div>
+                          <div className="flex gap-1">
+                            <Button
+                              size="sm"
+                              variant="flat"
+                              color="primary"
+                              onPress={() => {
+                                close();
+                                actions.run(applySavedView(state, saved));
+                              }}
+                            >
+                              使用
+                            </Button>
+                            <Button
+                              size="sm"
+                              variant="flat"
+                              color="danger"
+                              onPress={() => actions.deleteView(saved.id)}
+                            >
+                              删除
+                            </Button>
+                          </div>
+                        </div>
+                        <div className="flex flex-wrap gap-1">
+                          {saved.metrics.map((metric, index) => (
+                            <Chip key={`${metric}-${index}`} size="sm" variant="flat">
+                              {columnLabel(metric)}
+                            </Chip>
+                          ))}
+                        </div>
+                      </div>
+                    ))}
+                  </CardBody>
+                </Card>
+              )}
+            </DrawerBody>
+            <DrawerFooter>
+              <Button variant="light" onPress={close}>
+                关闭
+              </Button>
+              <Button color="primary" onPress={actions.saveView}>
+                保存为常用视图
+              </Button>
+            </DrawerFooter>
+          </>
+        )}
+      </DrawerContent>
+    </Drawer>
+  );
+}
+
+function ExportDialog({
+  open,
+  onOpenChange,
+  data,
+  state,
+  actions,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  data: ReportData;
+  state: ReportState;
+  actions: ReportActions;
+}) {
+  const { report, views, fieldSets } = data;
+  const readiness = exportReadiness(report, views.length, fieldSets.length);
+  const fieldCount = splitFieldList(state.exportText).length;
+  const basis = basisLabel(report.query.revenueBasis ?? state.basis);
+  return (
+    <Modal isOpen={open} onOpenChange={onOpenChange} size="3xl" scrollBehavior="inside" placement="center">
+      <ModalContent>
+        {(close) => (
+          <>
+            <ModalHeader className="flex flex-col gap-0.5">
+              <span>导出报表</span>
+              <span className="text-xs font-normal text-default-500">
+                {report.rows.length} 行 · {fieldCount} 个字段 · {basis}
+              </span>
+            </ModalHeader>
+            <ModalBody className="flex flex-col gap-4">
+              <div
+                className="flex flex-col gap-2 rounded-lg border border-divider p-3"
+                data-readiness={readiness.level}
+              >
+                <div className="flex items-center justify-between gap-2">
+                  <div>
+                    <div className="text-sm font-medium">导出前检查</div>
+                    <div className="text-xs text-default-500">
+                      {report.rows.length} 行 · {report.query.metrics.length} 个指标 · {fieldSets.length}{' '}
+                      组导出字段
+                    </div>
+                  </div>
+                  <Chip size="sm" variant="flat" color={readiness.color}>
+                    {readiness.label}
+                  </Chip>
+                </div>
+                <Progress
+                  aria-label="导出前检查进度"
+                  size="sm"
+                  value={readiness.value}
+                  color={readiness.color}
+                />
+              </div>
+              <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
+                <Tile label="报表行数" value={String(report.rows.length)} />
+                <Tile label="已选指标" value={String(report.query.metrics.length)} />
+                <Tile label="导出字段" value={String(fieldSets.length)} />
+                <Tile label="常用视图" value={String(views.length)} />
+              </div>
+              <KeyPicker
+                title="选择导出字段"
+                unit="个字段"
+                candidates={exportCandidates(report, state.exportText)}
+                text={state.exportText}
+                onChange={(exportText) => actions.change({ ...state, exportText })}
+              />
+              <div className="text-xs text-default-600">
+                已选字段：{fieldListText(state.exportText) || '无'}
+              </div>
+              {fieldSets.length === 0 ? (
+                <EmptySaved title="还没有保存导出字段" label="保存当前字段" onSave={actions.saveFieldSet} />
+              ) : (
+                <Card shadow="none" className="border border-divider">
+                  <CardHeader className="text-sm font-semibold">已保存导出字段</CardHeader>
+                  <CardBody className="flex flex-col gap-3 pt-0">
+                    {fieldSets.map((set) => (
+                      <div key={set.id} className="flex flex-col gap-1.5" data-field-set={set.id}>
+                        <div className="flex items-center justify-between gap-2">
+                          <span className="text-xs text-default-500">
+                            更新时间 {formatDateTime(set.updatedAt)}
+                          </span>
+                          <div className="flex gap-1">
+                            <Button
+                              size="sm"
+                              variant="flat"
+                              color="primary"
+                              onPress={() => actions.change({ ...state, exportText: set.columns.join(', ') })}
+                            >
+                              使用
+                            </Button>
+                            <Button
+                              size="sm"
+                              variant="flat"
+                              color="danger"
+                              onPress={() => actions.deleteFieldSet(set.id)}
+                            >
+                              删除
+                            </Button>
+                          </div>
+                        </div>
+                        <div className="flex flex-wrap gap-1">
+                          {set.columns.map((column, index) => (
+                            <Chip key={`${column}-${index}`} size="sm" variant="flat">
+                              {columnLabel(column)}
+                            </Chip>
+                          ))}
+                        </div>
+                      </div>
+                    ))}
+                  </CardBody>
+                </Card>
+              )}
+            </ModalBody>
+            <ModalFooter>
+              <Button variant="flat" onPress={actions.saveFieldSet}>
+                保存当前字段
+              </Button>
+              <Button
+                color="primary"
+                onPress={() => {
+                  actions.exportCsv();
+                  close();
+                }}
+              >
+                开始导出
+              </Button>
+            </ModalFooter>
+          </>
+        )}
+      </ModalContent>
+    </Modal>
+  );
+}
+
+const BASES: readonly [RevenueBasis, string][] = [
+  ['estimated', '预估'],
+  ['settled', '已结算'],
+];
+
+export function ReportView({ view, data, state, actions }: ReportViewProps) {
+  const { report, views, fieldSets } = data;
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
+  const tiles = summaryTiles(report, views.length, fieldSets.length);
+  const chart = useMemo(() => chartData(report), [report]);
+  const rows = report.rows.length;
+  const idle = !actions;
+
+  return (
+    <div className="flex flex-col gap-4" data-report-view="">
+      <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider bg-content1 px-4 py-3">
+        <div className="flex items-center gap-3">
+          <Badge content={rows} color={rows > 0 ? 'success' : 'warning'} size="sm" shape="rectangle">
+            <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-primary-100 text-primary-600">
+              <FileChartColumn size={20} aria-hidden />
+            </div>
+          </Badge>
+          <div>
+            <div className="flex items-center gap-2">
+              <span className="text-base font-semibold">报表</span>
+              <Chip size="sm" variant="flat" color="primary">
+                {eyebrowLabel(view)}
+              </Chip>
+            </div>
+            <div className="text-xs text-default-500" data-report-header-line="">
+              {headerLine(report, state.basis)}
+            </div>
+          </div>
+        </div>
+        <div className="flex flex-wrap items-center gap-2">
+          <Button size="sm" variant="flat" isDisabled={idle} onPress={() => setSettingsOpen(true)}>
+            设置报表
+          </Button>
+          <Button size="sm" color="primary" isDisabled={idle} onPress={() => setExportOpen(true)}>
+            导出
+          </Button>
+          <ButtonGroup size="sm" variant="flat" isDisabled={idle}>
+            <Button
+              color={state.range === 'monthToDate' ? 'primary' : 'default'}
+              onPress={() => actions?.run({ ...state, range: 'monthToDate' })}
+            >
+              本月至今
+            </Button>
+            <Button
+              color={state.compare ? 'primary' : 'default'}
+              onPress={() => actions?.run({ ...state, compare: !state.compare })}
+            >
+              对比
+            </Button>
+            <Button
+              color={state.range === 'last30' ? 'primary' : 'default'}
+              onPress={() => actions?.run({ ...state, range: 'last30' })}
+            >
+              常用
+            </Button>
+          </ButtonGroup>
+          <div className="flex items-center gap-1.5" role="group" aria-label="收益口径">
+            <span className="text-xs text-default-500">收益口径</span>
+            <ButtonGroup size="sm" isDisabled={idle}>
+              {BASES.map(([basis, label]) => (
+                <Button
+                  key={basis}
+                  data-basis={basis}
+                  aria-pressed={state.basis === basis}
+                  color={state.basis === basis ? 'primary' : 'default'}
+                  variant={state.basis === basis ? 'solid' : 'flat'}
+                  onPress={() => actions?.run({ ...state, basis })}
+                >
+                  {label}
+                </Button>
+              ))}
+            </ButtonGroup>
+          </div>
+          <Dropdown isDisabled={idle}>
+            <DropdownTrigger>
+              <Button isIconOnly size="sm" variant="flat" aria-label="报表操作">
+                <MoreHorizontal size={16} aria-hidden />
+              </Button>
+            </DropdownTrigger>
+            <DropdownMenu
+              aria-label="报表操作"
+              onAction={(key) => {
+                if (key === 'export') actions?.exportCsv();
+                else if (key === 'save-view') actions?.saveView();
+                else if (key === 'save-fields') actions?.saveFieldSet();
+              }}
+            >
+              <DropdownItem key="export">导出结果</DropdownItem>
+              <DropdownItem key="save-view">保存当前视图</DropdownItem>
+              <DropdownItem key="save-fields">保存当前字段</DropdownItem>
+            </DropdownMenu>
+          </Dropdown>
+        </div>
+      </div>
+
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+        {tiles.map((tile) => (
+          <Tile key={tile.label} label={tile.label} value={tile.value} />
+        ))}
+      </div>
+
+      <Card shadow="none" className="border border-divider">
+        <CardHeader className="flex flex-wrap items-center gap-2">
+          <span className="text-sm font-semibold">收益明细</span>
+          {report.query.groupByList.map((key, index) => (
+            <Chip key={`${key}-${index}`} size="sm" variant="flat">
+              {columnLabel(key)}
+            </Chip>
+          ))}
+        </CardHeader>
+        <CardBody className="flex flex-col gap-3 pt-0">
+          <ReportTable result={report} />
+          <Divider />
+          <ReportBarChart data={chart} />
+        </CardBody>
+      </Card>
+
+      {actions ? (
+        <>
+          <SettingsDrawer
+            open={settingsOpen}
+            onOpenChange={setSettingsOpen}
+            data={data}
+            state={state}
+            actions={actions}
+          />
+          <ExportDialog
+            open={exportOpen}
+            onOpenChange={setExportOpen}
+            data={data}
+            state={state}
+            actions={actions}
+          />
+        </>
+      ) : null}
+    </div>
+  );
+}
