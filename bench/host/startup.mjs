@@ -1,20 +1,56 @@
-// Start-up benchmark: from exec to the page's first host call, the host program against the floor (a
-// bare WebKitGTK window loading the same assets from a custom scheme), run by run in pairs under one
-// private Xvfb. Usage: node bench/host/startup.mjs <build dir> [pairs]
+// Start-up benchmark, run by run in alternating pairs under one private Xvfb, against a floor measured
+// in the same run.
+//
+//   node bench/host/startup.mjs <build dir> [pairs] [--mode signin|console|first-call] [--save DIR]
+//
+// signin (default): exec -> the sign-in form settled on screen, the real program (no session) against
+//   bare_form_window (a bare GTK 3 + WebKitGTK window with a static form from a custom scheme). "Settled"
+//   is the first frame that equals, within a small pixel tolerance, the frame the screen then keeps
+//   (screen_settle watches the X server's damage from the exec on).
+// console: exec -> the signed-in console settled, with a session already in the shared file, against the
+//   same floor. Starts the stand-in server on port 4200: hold the e2e lock
+//   (flock /tmp/orvane-e2e.lock node bench/host/startup.mjs build/default 10 --mode console).
+// first-call: exec -> the page's first host call, the host with the stand-in page against
+//   bare_webkit_probe (the same assets from the same scheme).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-const build = path.resolve(process.argv[2] ?? 'build/default');
-const pairs = Number(process.argv[3] ?? 15);
-const programs = {
-  host: path.join(build, 'bench/host/orvane_startup_probe'),
-  floor: path.join(build, 'bench/host/bare_webkit_probe'),
+const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
+const flag = (name, fallback) => {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
 };
+const build = path.resolve(positional[0] ?? 'build/default');
+const pairs = Number(positional[1] ?? 15);
+const mode = flag('mode', 'signin');
+const saveDir = flag('save', '');
+if (!['signin', 'console', 'first-call'].includes(mode) || !(pairs > 0)) {
+  console.error('usage: node bench/host/startup.mjs <build dir> [pairs] [--mode signin|console|first-call] [--save DIR]');
+  process.exit(2);
+}
+
+const bin = {
+  real: path.join(build, 'host/orvane_monetization'),
+  settle: path.join(build, 'bench/host/screen_settle'),
+  form: path.join(build, 'bench/host/bare_form_window'),
+  probeHost: path.join(build, 'bench/host/orvane_startup_probe'),
+  probeFloor: path.join(build, 'bench/host/bare_webkit_probe'),
+  sandbox: path.join(build, 'platform_sandbox/orvane-platform-sandbox'),
+  session: path.join(build, 'session/orvane-session'),
+};
+for (const [name, file] of Object.entries(bin)) {
+  if (!fs.existsSync(file)) throw new Error(`missing ${name}: ${file} (build the default preset first)`);
+}
+
+const API_PORT = 4200;
+const API_BASE = `http://localhost:${API_PORT}/api/v1`;
+const DEMO_PASSWORD = 'bench-demo-password';
 
 function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1440x900x24', '-nolisten', 'tcp'], {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1440x900x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   return new Promise((resolve, reject) => {
@@ -27,27 +63,124 @@ function startXvfb() {
   });
 }
 
-function once(program, display) {
+// A private home and runtime per run, as on a machine where the program runs for the first time.
+function freshDirs(sessionSeed) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-bench-'));
-  for (const d of ['run', 'home', 'session']) fs.mkdirSync(path.join(root, d), { mode: 0o700 });
-  const env = {
-    PATH: process.env.PATH, DISPLAY: display, HOME: path.join(root, 'home'), XDG_RUNTIME_DIR: path.join(root, 'run'),
-    ORVANE_SESSION_RUNTIME_DIR: path.join(root, 'session'), NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11',
+  const dirs = {};
+  for (const d of ['run', 'home', 'session', 'data', 'config', 'cache']) {
+    dirs[d] = path.join(root, d);
+    fs.mkdirSync(dirs[d], { mode: 0o700 });
+  }
+  if (sessionSeed) fs.writeFileSync(path.join(dirs.session, 'orvane-session.json'), sessionSeed, { mode: 0o600 });
+  return { root, dirs };
+}
+
+function envFor(display, dirs) {
+  return {
+    PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: display, HOME: dirs.home, XDG_RUNTIME_DIR: dirs.run,
+    XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
+    ORVANE_SESSION_RUNTIME_DIR: dirs.session, NO_AT_BRIDGE: '1', GTK_A11Y: 'none', GDK_BACKEND: 'x11',
   };
+}
+
+function runToEnd(program, args, env, timeout = 120000) {
   return new Promise((resolve, reject) => {
-    const start = process.hrtime.bigint();
-    const child = spawn(program, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
-    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${program} never called the host`)); }, 60000);
+    let err = '';
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${program} did not finish`)); }, timeout);
     child.stdout.on('data', (c) => { out += c; });
-    child.once('exit', () => {
-      clearTimeout(timer);
-      fs.rmSync(root, { recursive: true, force: true });
-      const match = /first-call (\d+)/.exec(out);
-      if (!match) reject(new Error(`${program}: no first call (${out})`));
-      else resolve(Number(BigInt(match[1]) - start) / 1e6);
-    });
+    child.stderr.on('data', (c) => { err += c; });
+    child.once('exit', (status) => { clearTimeout(timer); resolve({ status, out, err }); });
   });
+}
+
+let runNumber = 0;
+// exec -> settled (ms) of one program under screen_settle.
+async function settled(program, display, sessionSeed) {
+  const { root, dirs } = freshDirs(sessionSeed);
+  runNumber += 1;
+  const args = ['--quiet-ms', '2500', '--timeout-ms', '60000'];
+  let keep = '';
+  if (saveDir) {
+    keep = path.join(saveDir, `${String(runNumber).padStart(2, '0')}-${path.basename(program)}`);
+    fs.mkdirSync(keep, { recursive: true });
+    args.push('--save', keep);
+  }
+  try {
+    const r = await runToEnd(bin.settle, [...args, '--', program], envFor(display, dirs));
+    const line = r.out.trim().split('\n').pop();
+    const result = JSON.parse(line);
+    if (result.timedOut || result.exited) throw new Error(`${program} never settled: ${line} ${r.err}`);
+    return result.settledMs;
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+}
+
+// exec -> the page's first host call (ms).
+async function firstCall(program, display) {
+  const { root, dirs } = freshDirs(null);
+  const start = process.hrtime.bigint();
+  try {
+    const r = await runToEnd(program, [], envFor(display, dirs), 60000);
+    const match = /first-call (\d+)/.exec(r.out);
+    if (!match) throw new Error(`${program}: no first call (${r.out})`);
+    return Number(BigInt(match[1]) - start) / 1e6;
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+}
+
+function portAnswers(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port });
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// The stand-in server on port 4200 and a session of the platform account, as the shared file holds it.
+async function signedInSession() {
+  if (await portAnswers(API_PORT)) throw new Error(`port ${API_PORT} is taken; stop what listens there`);
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-bench-sandbox-'));
+  // Tokens that outlive the benchmark: the seeded refresh token is single-use and is never spent.
+  const server = spawn(bin.sandbox, ['--port', String(API_PORT), '--data-dir', data, '--access-token-ttl', '86400'], {
+    env: { ...process.env, ORVANE_SANDBOX_DEMO_PASSWORD: DEMO_PASSWORD }, stdio: 'ignore',
+  });
+  const stop = () => { server.kill('SIGKILL'); fs.rmSync(data, { recursive: true, force: true }); };
+  try {
+    for (let i = 0; ; i += 1) {
+      try {
+        if ((await fetch(`${API_BASE}/auth/sso/enforce-status?company=orvane`)).ok) break;
+      } catch { /* not up yet */ }
+      if (i > 600 || server.exitCode !== null) throw new Error('the stand-in server did not start');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const res = await fetch(`${API_BASE}/auth/headless-login`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ companyName: 'orvane', username: 'ops-admin', password: DEMO_PASSWORD, productId: 'monetization' }),
+    });
+    if (!res.ok) throw new Error(`demo sign-in refused: ${res.status}`);
+    const t = await res.json();
+    const sub = JSON.parse(Buffer.from(t.access_token.split('.')[1], 'base64url').toString('utf8')).sub;
+    // A session valid for the whole benchmark (the server's token lives long enough for one run each).
+    const write = {
+      accessToken: t.access_token, refreshToken: t.refresh_token, idToken: t.id_token ?? null,
+      expiresAt: Date.now() + t.expires_in * 1000, orgId: t.org_id, userKey: `${sub}:${t.org_id}`,
+      scopes: t.scopes ?? [], updatedBy: 'startup-bench',
+    };
+    const { root, dirs } = freshDirs(null);
+    const child = spawn(bin.session, ['write'], { env: { ...process.env, ORVANE_SESSION_RUNTIME_DIR: dirs.session } });
+    child.stdin.end(JSON.stringify(write));
+    await new Promise((r) => child.once('exit', r));
+    const seed = fs.readFileSync(path.join(dirs.session, 'orvane-session.json'), 'utf8');
+    fs.rmSync(root, { recursive: true, force: true });
+    return { seed, stop };
+  } catch (e) {
+    stop();
+    throw e;
+  }
 }
 
 const median = (xs) => {
@@ -56,22 +189,42 @@ const median = (xs) => {
 };
 
 const { xvfb, display } = await startXvfb();
+let server = null;
 try {
+  let measureHost;
+  let measureFloor;
+  let names;
+  if (mode === 'first-call') {
+    measureHost = () => firstCall(bin.probeHost, display);
+    measureFloor = () => firstCall(bin.probeFloor, display);
+    names = ['host with the stand-in page, first host call', 'bare WebKitGTK probe, first call'];
+  } else {
+    let seed = null;
+    if (mode === 'console') {
+      server = await signedInSession();
+      seed = server.seed;
+    }
+    measureHost = () => settled(bin.real, display, seed);
+    measureFloor = () => settled(bin.form, display, null);
+    names = [mode === 'console' ? 'orvane_monetization, signed-in console settled' : 'orvane_monetization, sign-in form settled',
+      'bare GTK+WebKitGTK window, static form settled'];
+  }
   // One untimed run of each warms the page cache.
-  await once(programs.floor, display);
-  await once(programs.host, display);
+  await measureFloor();
+  await measureHost();
   const host = [];
   const floor = [];
   for (let i = 0; i < pairs; i += 1) {
     // Alternate which goes first so that neither always runs on a warmer machine.
-    if (i % 2 === 0) { floor.push(await once(programs.floor, display)); host.push(await once(programs.host, display)); }
-    else { host.push(await once(programs.host, display)); floor.push(await once(programs.floor, display)); }
+    if (i % 2 === 0) { floor.push(await measureFloor()); host.push(await measureHost()); }
+    else { host.push(await measureHost()); floor.push(await measureFloor()); }
   }
   const ratios = host.map((h, i) => h / floor[i]);
-  console.log(`pairs: ${pairs}`);
-  console.log(`floor (bare WebKitGTK) median: ${median(floor).toFixed(1)} ms  [${floor.map((x) => x.toFixed(0)).join(' ')}]`);
-  console.log(`host  (orvane_monetization) median: ${median(host).toFixed(1)} ms  [${host.map((x) => x.toFixed(0)).join(' ')}]`);
-  console.log(`median of per-pair ratios host/floor: ${median(ratios).toFixed(3)} (target <= 1.25)`);
+  console.log(`mode: ${mode}, pairs: ${pairs}`);
+  console.log(`floor (${names[1]}) median: ${median(floor).toFixed(1)} ms  [${floor.map((x) => x.toFixed(0)).join(' ')}]`);
+  console.log(`host  (${names[0]}) median: ${median(host).toFixed(1)} ms  [${host.map((x) => x.toFixed(0)).join(' ')}]`);
+  console.log(`median of per-pair ratios host/floor: ${median(ratios).toFixed(3)}`);
 } finally {
+  server?.stop();
   xvfb.kill();
 }

@@ -14,6 +14,7 @@ export const paths = {
   failingProgram: process.env.ORVANE_E2E_FAILING_PROGRAM,
   sessionTool: process.env.ORVANE_E2E_SESSION_TOOL,
   buildDir: process.env.ORVANE_E2E_BUILD_DIR,
+  screenSettle: process.env.ORVANE_E2E_SCREEN_SETTLE,
 };
 
 export const SSO_SCHEME = 'orvane-monetization';
@@ -195,6 +196,27 @@ export class Stage {
   // Launches the program directly, as the system would; answers its exit status and output.
   async launch(args, { program = paths.program, timeout = 60000 } = {}) {
     return this.run(program, args, { timeout });
+  }
+
+  // Watches this stage's display from now until it is quiet for `quietMs` after a change. Answers once the
+  // first frame is taken, with `done`: a promise of { frames: [{ frame, ms, light, dark }], result }, where
+  // light and dark are the shares of the screen's 4x4-pixel blocks that are light or dark.
+  async watchScreen({ quietMs = 3000, timeoutMs = 90000 } = {}) {
+    if (!paths.screenSettle) throw new Error('ORVANE_E2E_SCREEN_SETTLE is not set (ctest sets it)');
+    const child = this.spawn(paths.screenSettle,
+      ['--watch', '--frames', '--quiet-ms', String(quietMs), '--timeout-ms', String(timeoutMs)]);
+    let report = '';  // in full: child.output keeps only the tail
+    child.stdout.on('data', (c) => { report += c.toString(); });
+    await waitFor(() => {
+      if (exited(child)) throw new Error(`screen_settle ended: ${child.output}`);
+      return report.includes('watching');
+    }, { timeout: 30000, what: 'the screen watcher' });
+    const done = waitExit(child, timeoutMs + 30000).then((finished) => {
+      if (!finished || child.exitCode !== 0) throw new Error(`screen_settle failed: ${child.output}`);
+      const lines = report.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+      return { frames: lines.filter((l) => 'frame' in l), result: lines.find((l) => 'settledMs' in l) };
+    });
+    return { done };
   }
 
   // Running processes of `program` started inside this stage.

@@ -1,0 +1,68 @@
+// The stored light/dark preference holds from the first frame a start of the page paints: the access
+// gate's status screen, the loading states and the console all come up in it, with no frame of the
+// other theme between the reload and the settled console.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { Stage } from '../lib/harness.js';
+import {
+  ACCOUNTS,
+  platformLogin,
+  sessionTool,
+  startRealProgram,
+  startSandbox,
+  userKeyOf,
+  waitForConsole,
+} from '../lib/auth-helpers.js';
+
+// Shares of the screen's blocks: dark below luma 60 (the dark canvas #14181D), light above 200 (#F3F4F5).
+const CASES = [
+  { preference: 'dark', settled: (f) => f.dark > 0.5, wrong: (f, kept) => f.light > Math.max(0.05, kept.light + 0.05) },
+  { preference: 'light', settled: (f) => f.light > 0.5, wrong: (f, kept) => f.dark > kept.dark + 0.05 },
+];
+
+describe('theme from the first frame', () => {
+  let stage;
+  let page;
+  before(async () => {
+    stage = new Stage();
+    await stage.startDisplay();
+    await startSandbox(stage);
+    // Signed in through the shared session, so a reload passes the gate's status screen on its way.
+    const answer = await platformLogin(ACCOUNTS.platform);
+    const r = await sessionTool(stage, ['write'], JSON.stringify({
+      accessToken: answer.access_token,
+      refreshToken: answer.refresh_token,
+      idToken: answer.id_token ?? null,
+      expiresAt: Date.now() + answer.expires_in * 1000,
+      orgId: answer.org_id,
+      userKey: userKeyOf(answer.access_token, answer.org_id),
+      scopes: answer.scopes ?? [],
+      updatedBy: 'e2e',
+    }));
+    assert.equal(r.status, 0, r.output);
+    page = await startRealProgram(stage);
+    await waitForConsole(page.driver, 90000);
+  });
+  after(async () => { await stage?.close(); });
+
+  // In this order, so that each reload starts from a screen of the other theme.
+  for (const { preference, settled, wrong } of CASES) {
+    it(`comes up ${preference} in every frame after a reload with the preference "${preference}"`, async () => {
+      const { driver } = page;
+      // Stored directly: the page showing now keeps its theme (no storage event in the writing window).
+      await driver.executeScript('localStorage.setItem("orvane_theme_pref", arguments[0])', preference);
+      const watch = await stage.watchScreen({ quietMs: 5000 });
+      await driver.executeScript('window.location.reload()');
+      await waitForConsole(driver, 90000);
+      const { frames } = await watch.done;
+      const painted = frames.slice(1);
+      assert.ok(painted.length > 0, 'the reload painted nothing');
+      const kept = painted[painted.length - 1];
+      assert.ok(settled(kept), `the settled console is not ${preference}: ${JSON.stringify(kept)}`);
+      const off = painted.filter((f) => wrong(f, kept));
+      assert.deepEqual(off, [], `frames of the other theme before the console settled: ${JSON.stringify(frames)}`);
+      assert.equal(await driver.executeScript('return document.documentElement.classList.contains(arguments[0])', preference), true);
+    });
+  }
+});
