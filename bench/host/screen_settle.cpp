@@ -251,7 +251,9 @@ int main(int argc, char** argv) {
     Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, root, &attributes);
-    Grabber grabber(display, attributes.width, attributes.height);
+    // Held in an optional so that its shared memory is detached while the display is still open.
+    std::optional<Grabber> held_grabber(std::in_place, display, attributes.width, attributes.height);
+    Grabber& grabber = *held_grabber;
     Damage damage = XDamageCreate(display, root, XDamageReportNonEmpty);
     XSync(display, False);
 
@@ -332,6 +334,7 @@ int main(int argc, char** argv) {
                 frames[first].ms, last_change, frames.size(), timed_out ? "true" : "false", exited ? "true" : "false");
     std::fflush(stdout);
     XDamageDestroy(display, damage);
+    held_grabber.reset();
     XCloseDisplay(display);
     return 0;
 }
