@@ -52,6 +52,14 @@ describe('theme from the first frame', () => {
       const { driver } = page;
       // Stored directly: the page showing now keeps its theme (no storage event in the writing window).
       await driver.executeScript('localStorage.setItem("orvane_theme_pref", arguments[0])', preference);
+      // The page being left is covered in mid grey (neither light nor dark), so that its last frames, which
+      // may still change while the reload is under way, are never taken for frames of the new page.
+      await driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const cover = document.createElement('div');
+        cover.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:rgb(128,128,128)';
+        document.body.appendChild(cover);
+        requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
       const watch = await stage.watchScreen({ quietMs: 5000 });
       await driver.executeScript('window.location.reload()');
       await waitForConsole(driver, 90000);
