@@ -5,6 +5,7 @@ import { LoginPage, type LoginPageProps } from './LoginPage';
 import { readHistory, writeHistory } from './loginHistory';
 import type { PasswordStore } from './passwordStore';
 import { ssoNavigation } from './SsoSection';
+import { readSsoAttempt } from './ssoAttempt';
 
 const BASE = 'http://api.test/api/v1';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -70,6 +71,26 @@ describe('LoginPage', () => {
     expect(onSubmit).toHaveBeenCalledWith('acme', 'alice', '  pw ');
     expect(readHistory().records).toEqual([{ company: 'acme', username: 'alice' }]);
     expect(store.saved).toEqual({ 'acme::alice': '  pw ' });
+  });
+
+  it('starts one sign-in however often Enter is pressed while it runs', async () => {
+    let finish: () => void = () => undefined;
+    const onSubmit = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+    const { field } = renderLogin({ onSubmit, onSavePasswordPrompt: vi.fn() });
+    fireEvent.change(field('company'), { target: { value: 'acme' } });
+    fireEvent.change(field('username'), { target: { value: 'alice' } });
+    fireEvent.change(field('password'), { target: { value: 'pw' } });
+    // Two presses in the same tick (before any re-render) and one after it.
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    await act(() => Promise.resolve());
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    fireEvent.submit(field('password').closest('form')!);
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+    await act(async () => finish());
+    await waitFor(() => expect(screen.getByRole('button', { name: '登录' })).toBeEnabled());
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    expect(onSubmit).toHaveBeenCalledTimes(2);
   });
 
   it('does not offer to save a password that is already saved', async () => {
@@ -171,8 +192,11 @@ describe('LoginPage', () => {
     fireEvent.click(screen.getByRole('button', { name: '使用钉钉登录' }));
     expect(screen.getByRole('alert')).toHaveTextContent('请先输入公司名称,再使用第三方账号登录');
     expect(go).not.toHaveBeenCalled();
+    expect(readSsoAttempt()).toBeNull();
     fireEvent.change(field('company'), { target: { value: 'lumen-games' } });
     fireEvent.click(screen.getByRole('button', { name: '使用钉钉登录' }));
+    // The result page takes the answer of this attempt without asking.
+    expect(readSsoAttempt()).toMatchObject({ provider: 'dingtalk' });
     expect(go).toHaveBeenCalledWith(
       `${BASE}/auth/sso/dingtalk/authorize?returnTo=http%3A%2F%2Flocalhost%3A3000&slug=lumen-games&app=monetization`,
     );

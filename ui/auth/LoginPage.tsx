@@ -134,6 +134,8 @@ export function LoginPage(props: LoginPageProps) {
   const userRef = useRef<HTMLInputElement>(null);
   const passwordRef = useRef<HTMLInputElement>(null);
   const companyToken = useRef(0);
+  // Set before the first await: a second Enter in the same tick sees it, unlike the `submitting` state.
+  const inFlight = useRef(false);
   const listId = useId();
 
   const loadSaved = useCallback(
@@ -234,6 +236,7 @@ export function LoginPage(props: LoginPageProps) {
   };
 
   const submit = async () => {
+    if (inFlight.current) return;
     const c = company.trim();
     const u = username.trim();
     if (!c || !u || !password) {
@@ -241,6 +244,7 @@ export function LoginPage(props: LoginPageProps) {
       return;
     }
     setError('');
+    inFlight.current = true;
     setSubmitting(true);
     let succeeded = false;
     try {
@@ -258,6 +262,7 @@ export function LoginPage(props: LoginPageProps) {
     } catch (failure) {
       setError(messageOf(failure) || tx('login.loginFailed'));
     } finally {
+      inFlight.current = false;
       setSubmitting(false);
     }
     onSubmitSettled?.(succeeded);
