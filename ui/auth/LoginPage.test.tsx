@@ -93,6 +93,31 @@ describe('LoginPage', () => {
     expect(onSubmit).toHaveBeenCalledTimes(2);
   });
 
+  it('replaces the saved password after a sign-in with a different one, without asking', async () => {
+    writeHistory({ records: [{ company: 'acme', username: 'alice' }], savedPasswords: {} });
+    const store = memoryStore({ 'acme::alice': 'old-pw' });
+    const prompt = vi.fn();
+    const { field, onSubmit } = renderLogin({ passwordStore: store, onSavePasswordPrompt: prompt });
+    expect(await screen.findByRole('button', { name: '已保存密码 · 点击清除' })).toBeInTheDocument();
+    fireEvent.change(field('password'), { target: { value: 'new-pw' } });
+    fireEvent.click(screen.getByRole('button', { name: '登录' }));
+    await waitFor(() => expect(store.saved).toEqual({ 'acme::alice': 'new-pw' }));
+    expect(onSubmit).toHaveBeenCalledWith('acme', 'alice', 'new-pw');
+    expect(prompt).not.toHaveBeenCalled();
+  });
+
+  it('keeps the saved password when the sign-in fails with a different one', async () => {
+    writeHistory({ records: [{ company: 'acme', username: 'alice' }], savedPasswords: {} });
+    const store = memoryStore({ 'acme::alice': 'old-pw' });
+    const onSubmit = vi.fn(() => Promise.reject(new Error('公司名称、用户名或密码不正确')));
+    const { field } = renderLogin({ passwordStore: store, onSubmit });
+    expect(await screen.findByRole('button', { name: '已保存密码 · 点击清除' })).toBeInTheDocument();
+    fireEvent.change(field('password'), { target: { value: 'typo' } });
+    fireEvent.click(screen.getByRole('button', { name: '登录' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('公司名称、用户名或密码不正确');
+    expect(store.saved).toEqual({ 'acme::alice': 'old-pw' });
+  });
+
   it('does not offer to save a password that is already saved', async () => {
     writeHistory({ records: [{ company: 'acme', username: 'alice' }], savedPasswords: {} });
     const prompt = vi.fn();
@@ -110,6 +135,8 @@ describe('LoginPage', () => {
   it.each([
     ['an error with a message', new Error('公司名称、用户名或密码不正确'), '公司名称、用户名或密码不正确'],
     ['a host error text', 'session io: read-only file system', '登录失败,请重试'],
+    ['a network failure', new TypeError('Failed to fetch'), '网络错误,请重试'],
+    ['an English server message', new Error('companyName is required'), '登录失败,请重试'],
   ])('shows %s and keeps the typed form', async (_name, failure, shown) => {
     const onSubmit = vi.fn(() => Promise.reject(failure));
     const { field } = renderLogin({ onSubmit });

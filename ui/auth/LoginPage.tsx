@@ -29,6 +29,7 @@ import {
   loginErrorText,
   loginReducer,
   saveDecision,
+  screenLanguageOf,
   submitCheck,
   submitDisabled,
 } from './loginModel';
@@ -182,13 +183,16 @@ export function LoginPage(props: LoginPageProps) {
       addHistoryRecord(c, u);
       onLoginSuccess?.();
       const save = () => passwordStore.save(c, u, p);
-      if (saveDecision(await passwordStore.load(c, u).catch(() => null)) === 'offer') {
+      const decision = saveDecision(await passwordStore.load(c, u).catch(() => null), p);
+      if (decision === 'replace') await save();
+      else if (decision === 'offer') {
         if (onSavePasswordPrompt) await onSavePasswordPrompt(save);
         else if (window.confirm(tx('login.savePasswordPrompt'))) await save();
       }
       succeeded = true;
     } catch (caught) {
-      failure = loginErrorText(caught, tx('login.loginFailed'));
+      const fallback = tx('login.loginFailed');
+      failure = loginErrorText(caught, fallback, screenLanguageOf(fallback));
     } finally {
       inFlight.current = false;
       dispatch({ type: 'submitEnded', error: failure });

@@ -7,6 +7,7 @@ import {
   loginErrorText,
   loginReducer,
   saveDecision,
+  screenLanguageOf,
   submitCheck,
   submitDisabled,
   type LoginAction,
@@ -176,10 +177,12 @@ describe('SSO enforcement', () => {
 
 describe('after a successful sign-in', () => {
   it.each([
-    ['nothing saved: offer to save', null, 'offer'],
-    ['a saved password: keep it', 'pw', 'keep'],
-  ] as const)('%s', (_name, saved, expected) => {
-    expect(saveDecision(saved)).toBe(expected);
+    ['nothing saved: offer to save', null, 'pw', 'offer'],
+    ['the same password saved: keep it', 'pw', 'pw', 'keep'],
+    ['another password saved: replace it', 'old', 'pw', 'replace'],
+    ['a saved password differing in blanks: replace it', 'pw', ' pw', 'replace'],
+  ] as const)('%s', (_name, saved, password, expected) => {
+    expect(saveDecision(saved, password)).toBe(expected);
   });
 });
 
@@ -189,7 +192,31 @@ describe('loginErrorText', () => {
     ['an error without one', new Error(''), 'FALLBACK'],
     ['a bare host text', 'session io: read-only file system', 'FALLBACK'],
     ['nothing', undefined, 'FALLBACK'],
+    ["the web view's network failure", new TypeError('Failed to fetch'), '网络错误,请重试'],
+    ['a newer sign-in meanwhile', new Error('session changed'), '登录状态已在别处变更,请重试'],
+    ['an English server refusal', new Error('companyName is required'), 'FALLBACK'],
+    ['a bare status', new Error('HTTP 503'), '服务器暂时无法处理请求（HTTP 503）,请稍后重试'],
   ])('%s', (_name, failure, expected) => {
     expect(loginErrorText(failure, 'FALLBACK')).toBe(expected);
+  });
+
+  it.each([
+    [
+      'a Chinese refusal',
+      new Error('登录失败，请检查公司名称、用户名和密码'),
+      'Sign-in failed; check the company, user name and password',
+    ],
+    ["the web view's network failure", new TypeError('Load failed'), 'Network error, try again'],
+    ['an English server refusal', new Error('companyName is required'), 'companyName is required'],
+    ['a Chinese text we do not know', new Error('未知错误'), 'FALLBACK'],
+  ])('on an English screen: %s', (_name, failure, expected) => {
+    expect(loginErrorText(failure, 'FALLBACK', 'en-US')).toBe(expected);
+  });
+
+  it.each([
+    ['登录', 'zh-CN'],
+    ['Sign in', 'en-US'],
+  ] as const)('the screen of "%s" reads %s', (sample, language) => {
+    expect(screenLanguageOf(sample)).toBe(language);
   });
 });

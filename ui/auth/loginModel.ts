@@ -2,6 +2,7 @@
 // fill the form, whether a submit may start, what to do with the password afterwards, and the text a
 // failure shows. `LoginPage` only draws this state and runs the effects it asks for.
 import type { Enforcement } from './enforcement';
+import { userMessage, type ScreenLanguage } from './errorText';
 import type { HistoryRecord } from './loginHistory';
 
 export interface LoginState {
@@ -151,13 +152,30 @@ export function isEnforced(
 
 export type SaveDecision =
   /** Nothing saved for this account: ask whether to save. */
-  'offer' | 'keep';
+  | 'offer'
+  /** A different password is saved: the one that just worked replaces it (or it fills the form next time). */
+  | 'replace'
+  | 'keep';
 
-export function saveDecision(saved: string | null): SaveDecision {
-  return saved ? 'keep' : 'offer';
+export function saveDecision(saved: string | null, password: string): SaveDecision {
+  if (!saved) return 'offer';
+  return saved === password ? 'keep' : 'replace';
 }
 
-/** The text under the form for a failed submit: the failure's message; a bare host text carries none. */
-export function loginErrorText(failure: unknown, fallback: string): string {
-  return failure instanceof Error && failure.message ? failure.message : fallback;
+/** The language a screen reads in, judged by one of its own texts. */
+export function screenLanguageOf(sample: string): ScreenLanguage {
+  return /[\u3400-\u9fff]/.test(sample) ? 'zh-CN' : 'en-US';
+}
+
+/**
+ * The text under the form for a failed submit, in the screen's language. The host's refusals arrive as
+ * bare texts ("session io: …") and say nothing the user can act on here: they show the fallback.
+ */
+export function loginErrorText(
+  failure: unknown,
+  fallback: string,
+  language: ScreenLanguage = 'zh-CN',
+): string {
+  if (!(failure instanceof Error) || !failure.message) return fallback;
+  return userMessage(failure, { fallback, language });
 }
