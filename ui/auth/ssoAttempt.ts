@@ -4,7 +4,7 @@
 // nothing of ours back, so the binding lives here: a result is taken at once only while this window has
 // an attempt of its own in flight (kept in the session storage, which survives the provider's round trip
 // in this web view and nothing else).
-import { readKey, removeKey, STORAGE_KEYS, writeKey } from '../app/storage';
+import { readKey, STORAGE_KEYS, writeKey } from '../app/storage';
 
 export interface SsoAttempt {
   provider: string;
@@ -47,10 +47,6 @@ export function rememberSsoAttempt(provider: string, now: number = Date.now()): 
   const attempt: SsoAttempt = { provider, state: randomState(), startedAt: now };
   writeAttempt(attempt);
   return attempt;
-}
-
-export function forgetSsoAttempt(): void {
-  removeKey('session', STORAGE_KEYS.pendingSso);
 }
 
 export type SsoAdmission =
