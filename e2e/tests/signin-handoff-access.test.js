@@ -91,16 +91,21 @@ describe('launcher hand-off and product access', () => {
     assert.equal(await roleView(driver), 'agent');
   });
 
-  it('hides the console behind the status screen when the server goes away, and "重新检查" restores it', async () => {
+  it('shows the status over the console when the server goes away, keeping the console, and "重新检查" clears it', async () => {
     const { driver } = page;
+    const overlay = '[data-testid="access-gate-overlay"]';
     await server.stop();
     await focusWindow(driver);
     await waitForText(driver, '无法进入此应用', 'the status screen');
-    assert.equal(await exists(driver, '[data-testid="monetization-page-shell"]'), false);
-    const retry = await driver.findElement(css('button')).getText();
-    assert.equal(retry, '重新检查');
+    // A failed re-check is not a denial: the console stays mounted under the refusal.
+    assert.equal(await exists(driver, overlay), true);
+    assert.equal(await exists(driver, '[data-testid="monetization-page-shell"]'), true);
+    const buttons = await driver.executeScript(
+      `return [...document.querySelectorAll('${overlay} button')].map((b) => b.textContent)`);
+    assert.deepEqual(buttons, ['重新检查', '退出当前账号']);
     server = await server.restart();
-    await driver.findElement(css('button')).click();
+    await driver.findElement(css(`${overlay} button`)).click();
+    await waitFor(async () => !(await exists(driver, overlay)), { what: 'the status to go' });
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'agent');
   });

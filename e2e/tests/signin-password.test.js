@@ -56,7 +56,9 @@ describe('password sign-in', () => {
       assert.deepEqual(await railGroups(driver), groups);
       assert.deepEqual(await crumbs(driver), trail);
       assert.equal((await text(driver, '[data-testid="role-chip"]')).trim(), chip);
-      assert.match(await text(driver, '[data-testid="page-not-built"]'), /尚未建成/);
+      // The page of the route is drawn inside the page shell (the home page or one not built yet).
+      await waitFor(async () => (await exists(driver, '[data-testid="monetization-page-shell"]')) &&
+        !(await exists(driver, '[data-testid="page-loading"]')), { what: 'the page inside the page shell' });
 
       const shared = readSession(stage);
       assert.equal(shared.userKey, userKeyOf(shared.accessToken, shared.orgId));

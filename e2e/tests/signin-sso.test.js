@@ -3,6 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
+import { By } from 'selenium-webdriver';
+
 import { Stage, waitFor } from '../lib/harness.js';
 import {
   API_BASE,
@@ -19,7 +21,17 @@ import {
   waitForLoginScreen,
   waitForText,
   logoutThroughMenu,
+  ACCOUNTS,
+  signIn,
 } from '../lib/auth-helpers.js';
+
+// What the result page asks before it takes a result that this window did not start.
+const CONFIRM_PROMPT = '此 SSO 登录结果不是从本窗口发起的。只有您本人刚刚发起了这次登录时,才继续登录。';
+
+async function confirmForeignResult(driver) {
+  await waitForText(driver, CONFIRM_PROMPT);
+  await driver.findElement(By.xpath('//main//button[normalize-space(.)="继续登录"]')).click();
+}
 
 // Runs the stand-in provider's flow without a browser and answers the result query it ends with.
 async function providerResult(provider, company, employee) {
@@ -133,12 +145,16 @@ describe('enterprise SSO', () => {
     await logoutThroughMenu(driver);
   });
 
-  it('takes a result that arrives as a deep link through a second launch, and exchanges a repeated ticket once', async () => {
+  it('takes a deep-link result this window did not start only after the user confirms, and exchanges a repeated ticket once', async () => {
     const { driver } = page;
     const query = await providerResult('feishu', 'lumen-games', 'emp_publisher');
     assert.match(query, /ok=1&/);
     const link = `orvane-monetization://sso/result?${query}`;
     assert.equal((await stage.launch([link], { program: programs.real })).status, 0);
+    // Nobody started an SSO sign-in here: nothing is exchanged or written until the user agrees.
+    await waitForText(driver, CONFIRM_PROMPT);
+    assert.equal(readSession(stage), null);
+    await confirmForeignResult(driver);
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'merchant');
     const first = readSession(stage);
@@ -162,11 +178,26 @@ describe('enterprise SSO', () => {
     assert.equal(readSession(stage).accessToken, first.accessToken);
   });
 
-  it('shows the server\'s refusal for an expired or used ticket', async () => {
+  it('leaves the signed-in user in place when a result for another account arrives by deep link', async () => {
+    const { driver } = page;
+    await logoutThroughMenu(driver);
+    await signIn(driver, ACCOUNTS.platform);
+    const before = readSession(stage);
+    const query = await providerResult('feishu', 'lumen-games', 'emp_publisher');
+    assert.equal((await stage.launch([`orvane-monetization://sso/result?${query}`], { program: programs.real })).status, 0);
+    await waitForText(driver, '已有账号登录,此 SSO 登录结果不是从本窗口发起的,已忽略。');
+    assert.equal(readSession(stage).accessToken, before.accessToken);
+    await driver.findElement(css('main button')).click();
+    await waitForConsole(driver);
+    assert.equal(await roleView(driver), 'platform');
+  });
+
+  it('shows the server\'s refusal for an expired or used ticket, in Chinese', async () => {
     const { driver } = page;
     await logoutThroughMenu(driver);
     await driver.get('orvane://localhost/sso/result?ok=1&ticket=0123456789abcdef0123456789abcdef');
-    await waitForText(driver, 'SSO ticket is unknown, used or expired');
+    await confirmForeignResult(driver);
+    await waitForText(driver, 'SSO 登录凭据无效、已使用或已过期,请重新发起 SSO 登录');
     assert.equal(readSession(stage), null);
   });
 });

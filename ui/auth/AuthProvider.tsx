@@ -9,7 +9,7 @@ import {
   useState,
   type ReactNode,
 } from 'react';
-import { errorText, SESSION_CHANGED } from './errorText';
+import { SESSION_CHANGED, userMessage } from './errorText';
 import { storeLoginTokens } from './hostSession';
 import { logout } from './logout';
 import { headlessLogin, type Credentials } from './passwordLogin';
@@ -53,7 +53,7 @@ function stateFromStorage(): AuthState {
   };
 }
 
-const messageOf = (error: unknown, fallback: string) => errorText(error) || fallback;
+const messageOf = (error: unknown, fallback: string) => userMessage(error, { fallback });
 
 /** Renews on a timer, on focus, when the network returns and when the page becomes visible. */
 function useKeepAlive(options: ApiOptions) {

@@ -5,6 +5,7 @@ import { LoginPage, type LoginPageProps } from './LoginPage';
 import { readHistory, writeHistory } from './loginHistory';
 import type { PasswordStore } from './passwordStore';
 import { ssoNavigation } from './SsoSection';
+import { readSsoAttempt } from './ssoAttempt';
 
 const BASE = 'http://api.test/api/v1';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -72,6 +73,51 @@ describe('LoginPage', () => {
     expect(store.saved).toEqual({ 'acme::alice': '  pw ' });
   });
 
+  it('starts one sign-in however often Enter is pressed while it runs', async () => {
+    let finish: () => void = () => undefined;
+    const onSubmit = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+    const { field } = renderLogin({ onSubmit, onSavePasswordPrompt: vi.fn() });
+    fireEvent.change(field('company'), { target: { value: 'acme' } });
+    fireEvent.change(field('username'), { target: { value: 'alice' } });
+    fireEvent.change(field('password'), { target: { value: 'pw' } });
+    // Two presses in the same tick (before any re-render) and one after it.
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    await act(() => Promise.resolve());
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    fireEvent.submit(field('password').closest('form')!);
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+    await act(async () => finish());
+    await waitFor(() => expect(screen.getByRole('button', { name: '登录' })).toBeEnabled());
+    fireEvent.keyDown(field('password'), { key: 'Enter' });
+    expect(onSubmit).toHaveBeenCalledTimes(2);
+  });
+
+  it('replaces the saved password after a sign-in with a different one, without asking', async () => {
+    writeHistory({ records: [{ company: 'acme', username: 'alice' }], savedPasswords: {} });
+    const store = memoryStore({ 'acme::alice': 'old-pw' });
+    const prompt = vi.fn();
+    const { field, onSubmit } = renderLogin({ passwordStore: store, onSavePasswordPrompt: prompt });
+    expect(await screen.findByRole('button', { name: '已保存密码 · 点击清除' })).toBeInTheDocument();
+    fireEvent.change(field('password'), { target: { value: 'new-pw' } });
+    fireEvent.click(screen.getByRole('button', { name: '登录' }));
+    await waitFor(() => expect(store.saved).toEqual({ 'acme::alice': 'new-pw' }));
+    expect(onSubmit).toHaveBeenCalledWith('acme', 'alice', 'new-pw');
+    expect(prompt).not.toHaveBeenCalled();
+  });
+
+  it('keeps the saved password when the sign-in fails with a different one', async () => {
+    writeHistory({ records: [{ company: 'acme', username: 'alice' }], savedPasswords: {} });
+    const store = memoryStore({ 'acme::alice': 'old-pw' });
+    const onSubmit = vi.fn(() => Promise.reject(new Error('公司名称、用户名或密码不正确')));
+    const { field } = renderLogin({ passwordStore: store, onSubmit });
+    expect(await screen.findByRole('button', { name: '已保存密码 · 点击清除' })).toBeInTheDocument();
+    fireEvent.change(field('password'), { target: { value: 'typo' } });
+    fireEvent.click(screen.getByRole('button', { name: '登录' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('公司名称、用户名或密码不正确');
+    expect(store.saved).toEqual({ 'acme::alice': 'old-pw' });
+  });
+
   it('does not offer to save a password that is already saved', async () => {
     writeHistory({ records: [{ company: 'acme', username: 'alice' }], savedPasswords: {} });
     const prompt = vi.fn();
@@ -89,6 +135,8 @@ describe('LoginPage', () => {
   it.each([
     ['an error with a message', new Error('公司名称、用户名或密码不正确'), '公司名称、用户名或密码不正确'],
     ['a host error text', 'session io: read-only file system', '登录失败,请重试'],
+    ['a network failure', new TypeError('Failed to fetch'), '网络错误,请重试'],
+    ['an English server message', new Error('companyName is required'), '登录失败,请重试'],
   ])('shows %s and keeps the typed form', async (_name, failure, shown) => {
     const onSubmit = vi.fn(() => Promise.reject(failure));
     const { field } = renderLogin({ onSubmit });
@@ -171,8 +219,11 @@ describe('LoginPage', () => {
     fireEvent.click(screen.getByRole('button', { name: '使用钉钉登录' }));
     expect(screen.getByRole('alert')).toHaveTextContent('请先输入公司名称,再使用第三方账号登录');
     expect(go).not.toHaveBeenCalled();
+    expect(readSsoAttempt()).toBeNull();
     fireEvent.change(field('company'), { target: { value: 'lumen-games' } });
     fireEvent.click(screen.getByRole('button', { name: '使用钉钉登录' }));
+    // The result page takes the answer of this attempt without asking.
+    expect(readSsoAttempt()).toMatchObject({ provider: 'dingtalk' });
     expect(go).toHaveBeenCalledWith(
       `${BASE}/auth/sso/dingtalk/authorize?returnTo=http%3A%2F%2Flocalhost%3A3000&slug=lumen-games&app=monetization`,
     );

@@ -1,10 +1,10 @@
 // The reusable sign-in view: company with device history, user name, password (optionally saved,
 // encrypted), the SSO buttons and the enforcement check.
-import { Eye, EyeOff, Lock, X } from 'lucide-react';
+import { Eye, EyeOff, Lock } from 'lucide-react';
 import {
   useCallback,
   useEffect,
-  useId,
+  useReducer,
   useRef,
   useState,
   type KeyboardEvent,
@@ -21,9 +21,23 @@ import {
   removeHistoryCompany,
   usernameFor,
 } from './loginHistory';
+import {
+  enforcementCompany,
+  initialLoginState,
+  isEnforced,
+  loadsSavedOnBlur,
+  loginErrorText,
+  loginReducer,
+  saveDecision,
+  screenLanguageOf,
+  submitCheck,
+  submitDisabled,
+} from './loginModel';
 import { loginText, type LoginTranslate } from './loginTexts';
 import { builtInPasswordStore, type PasswordStore } from './passwordStore';
 import { SsoSection } from './SsoSection';
+import { CompanyField } from './CompanyField';
+import { useLoginStyle } from './loginStyle';
 
 export interface LoginPageProps {
   appName: string;
@@ -50,42 +64,6 @@ export interface LoginPageProps {
   logoBoxClassName?: string;
   passwordStore?: PasswordStore;
 }
-
-export const LOGIN_STYLE_ID = 'orvane-auth-loginpage-style';
-
-function loginStyle(popoverBg: string): string {
-  return `
-.orvane-auth-login { scrollbar-width: none; }
-.orvane-auth-login::-webkit-scrollbar { display: none; }
-.orvane-auth-login .orvane-auth-input {
-  background: rgba(255,255,255,0.06); border: 1px solid rgba(255,255,255,0.12); color: #f5f5f7;
-  border-radius: 0.75rem; padding: 0.6rem 0.85rem; width: 100%; outline: none;
-}
-.orvane-auth-login .orvane-auth-input::placeholder { color: rgba(245,245,247,0.45); }
-.orvane-auth-login .orvane-auth-input:focus { border-color: rgba(255,255,255,0.35); background: rgba(255,255,255,0.09); }
-@keyframes orvane-sso-pulse { 0% { transform: scale(1); } 50% { transform: scale(0.92); } 100% { transform: scale(1); } }
-.orvane-auth-login-popover { background: ${popoverBg}f2; border: 1px solid rgba(255,255,255,0.12); border-radius: 0.75rem;
-  box-shadow: 0 12px 32px rgba(0,0,0,0.45); }
-`;
-}
-
-/** Installs the view's own style element and hides the body's overflow while the view is shown. */
-function useLoginStyle(popoverBg: string) {
-  useEffect(() => {
-    const style = document.createElement('style');
-    style.id = LOGIN_STYLE_ID;
-    style.textContent = loginStyle(popoverBg);
-    document.head.appendChild(style);
-    const previous = document.body.style.overflow;
-    document.body.style.overflow = 'hidden';
-    return () => {
-      style.remove();
-      document.body.style.overflow = previous;
-    };
-  }, [popoverBg]);
-}
-
-const messageOf = (error: unknown): string => (error instanceof Error && error.message ? error.message : '');
 
 export function LoginPage(props: LoginPageProps) {
   const {
@@ -115,64 +93,36 @@ export function LoginPage(props: LoginPageProps) {
   const tx = (key: string) => loginText(t, key);
   useLoginStyle(autocompletePopoverBg);
 
-  // The initial company: the configured one, else the newest in the history, with its remembered user.
-  const [initial] = useState(() => {
-    const c = (defaultCompany ?? readHistory().records[0]?.company ?? '').trim();
-    const u = c ? usernameFor(c) : '';
-    return { company: u || defaultCompany ? c : '', username: u };
-  });
-  const [company, setCompany] = useState(initial.company);
-  const [username, setUsername] = useState(initial.username);
-  const [password, setPassword] = useState('');
-  const [passwordVisible, setPasswordVisible] = useState(false);
-  const [fromStore, setFromStore] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
-  const [error, setError] = useState('');
-  const [companies, setCompanies] = useState<string[]>(() => readHistory().records.map((r) => r.company));
+  const [state, dispatch] = useReducer(loginReducer, undefined, () =>
+    initialLoginState(defaultCompany, readHistory().records),
+  );
+  const { company, username, password, passwordVisible, fromStore, submitting, error, companies } = state;
   const [enforcement, setEnforcement] = useState<{ company: string; answer: Enforcement } | null>(null);
-  const [popoverOpen, setPopoverOpen] = useState(false);
   const userRef = useRef<HTMLInputElement>(null);
   const passwordRef = useRef<HTMLInputElement>(null);
-  const companyToken = useRef(0);
-  const listId = useId();
+  // Set before the first await: a second Enter in the same tick sees it, unlike the `submitting` state.
+  const inFlight = useRef(false);
 
   const loadSaved = useCallback(
     async (c: string, u: string) => {
-      const token = companyToken.current;
-      let saved: string | null;
-      try {
-        saved = await passwordStore.load(c, u);
-      } catch {
-        saved = null;
-      }
-      // A later edit of the company wins over a slow decryption.
-      if (saved && token === companyToken.current) {
-        setPassword(saved);
-        setFromStore(true);
-      }
+      const saved = await passwordStore.load(c, u).catch(() => null);
+      if (saved) dispatch({ type: 'savedPassword', company: c, username: u, password: saved });
     },
     [passwordStore],
   );
 
-  const applyCompany = useCallback(
-    (value: string) => {
-      companyToken.current += 1;
-      setCompany(value);
-      const known = usernameFor(value.trim());
-      setUsername(known);
-      setPassword('');
-      setFromStore(false);
-      if (known) void loadSaved(value.trim(), known);
-    },
-    [loadSaved],
-  );
+  const applyCompany = (value: string) => {
+    const known = usernameFor(value.trim());
+    dispatch({ type: 'company', value, knownUsername: known });
+    if (known) void loadSaved(value.trim(), known);
+  };
 
   // Start: the initial company and its remembered user; follow history edits of other windows.
   useEffect(() => {
-    if (initial.company && initial.username) void loadSaved(initial.company, initial.username);
+    if (state.company && state.username) void loadSaved(state.company, state.username);
     const onStorage = (event: StorageEvent) => {
       if (event.key === null || event.key === LOGIN_HISTORY_KEY) {
-        setCompanies(readHistory().records.map((r) => r.company));
+        dispatch({ type: 'companies', companies: readHistory().records.map((r) => r.company) });
       }
     };
     window.addEventListener('storage', onStorage);
@@ -182,83 +132,70 @@ export function LoginPage(props: LoginPageProps) {
   }, []);
 
   // Enforcement: asked after the company rests; a newer company cancels the older question.
-  const trimmedCompany = company.trim();
   const ssoConfigured = !!ssoApiBase && ssoProviders.length > 0;
+  const askedCompany = enforcementCompany(ssoApiBase, ssoProviders, company);
   useEffect(() => {
-    if (!ssoConfigured || !trimmedCompany || !ssoApiBase) return undefined;
+    if (!askedCompany || !ssoApiBase) return undefined;
     const controller = new AbortController();
     const timer = window.setTimeout(() => {
-      void fetchEnforcement(ssoApiBase, trimmedCompany, controller.signal).then((answer) => {
-        if (!controller.signal.aborted) setEnforcement({ company: trimmedCompany, answer });
+      void fetchEnforcement(ssoApiBase, askedCompany, controller.signal).then((answer) => {
+        if (!controller.signal.aborted) setEnforcement({ company: askedCompany, answer });
       });
     }, ENFORCEMENT_DELAY_MS);
     return () => {
       window.clearTimeout(timer);
       controller.abort();
     };
-  }, [ssoConfigured, ssoApiBase, trimmedCompany]);
-
-  // Only an answer for the company now in the field counts; without the preconditions nothing is enforced.
-  const enforced =
-    ssoConfigured &&
-    !!trimmedCompany &&
-    enforcement?.company === trimmedCompany &&
-    enforcement.answer.enforced;
+  }, [ssoApiBase, askedCompany]);
+  const enforced = isEnforced(askedCompany, enforcement);
 
   const removeCompany = (c: string) => {
     removeHistoryCompany(c);
-    setCompanies(readHistory().records.map((r) => r.company));
-    if (c === company.trim()) {
-      companyToken.current += 1;
-      setCompany('');
-      setUsername('');
-      setPassword('');
-      setFromStore(false);
-    }
+    dispatch({ type: 'companyRemoved', company: c, companies: readHistory().records.map((r) => r.company) });
   };
 
   const clearAll = () => {
     clearHistory();
-    companyToken.current += 1;
-    setCompanies([]);
-    setCompany('');
-    setUsername('');
-    setPassword('');
-    setFromStore(false);
+    dispatch({ type: 'historyCleared' });
   };
 
   const forgetSaved = async () => {
     await passwordStore.clear(company.trim(), username.trim());
-    setPassword('');
-    setFromStore(false);
+    dispatch({ type: 'forgetSaved' });
   };
 
   const submit = async () => {
-    const c = company.trim();
-    const u = username.trim();
-    if (!c || !u || !password) {
-      setError(tx('login.fillAll'));
+    if (inFlight.current) return;
+    const check = submitCheck(state);
+    if (check.kind === 'busy') return;
+    if (check.kind === 'incomplete') {
+      dispatch({ type: 'error', message: tx('login.fillAll') });
       return;
     }
-    setError('');
-    setSubmitting(true);
+    const { company: c, username: u, password: p } = check;
+    inFlight.current = true;
+    dispatch({ type: 'submitStarted' });
     let succeeded = false;
+    let failure = '';
     try {
-      await onSubmit(c, u, password);
+      await onSubmit(c, u, p);
       await lastHostWrite();
       addHistoryRecord(c, u);
       onLoginSuccess?.();
-      const saved = await passwordStore.load(c, u).catch(() => null);
-      if (!saved) {
-        const save = () => passwordStore.save(c, u, password);
+      const save = () => passwordStore.save(c, u, p);
+      const decision = saveDecision(await passwordStore.load(c, u).catch(() => null), p);
+      if (decision === 'replace') await save();
+      else if (decision === 'offer') {
         if (onSavePasswordPrompt) await onSavePasswordPrompt(save);
         else if (window.confirm(tx('login.savePasswordPrompt'))) await save();
       }
       succeeded = true;
-    } catch (failure) {
-      setError(messageOf(failure) || tx('login.loginFailed'));
+    } catch (caught) {
+      const fallback = tx('login.loginFailed');
+      failure = loginErrorText(caught, fallback, screenLanguageOf(fallback));
     } finally {
-      setSubmitting(false);
+      inFlight.current = false;
+      dispatch({ type: 'submitEnded', error: failure });
     }
     onSubmitSettled?.(succeeded);
   };
@@ -269,7 +206,7 @@ export function LoginPage(props: LoginPageProps) {
     next.current?.focus();
   };
 
-  const disabled = submitting || !company.trim() || !username.trim() || !password;
+  const disabled = submitDisabled(state);
   const background = bgClassName
     ? undefined
     : {
@@ -317,62 +254,15 @@ export function LoginPage(props: LoginPageProps) {
               void submit();
             }}
           >
-            <label className="flex flex-col gap-1.5 text-sm">
-              <span className="text-white/80">{tx('login.company')}</span>
-              <div className="relative">
-                <input
-                  className="orvane-auth-input"
-                  name="company"
-                  autoComplete="organization"
-                  placeholder={tx('login.companyPlaceholder')}
-                  value={company}
-                  role={companies.length > 0 ? 'combobox' : undefined}
-                  aria-expanded={companies.length > 0 ? popoverOpen : undefined}
-                  aria-controls={companies.length > 0 ? listId : undefined}
-                  onFocus={() => setPopoverOpen(companies.length > 0)}
-                  onBlur={() => window.setTimeout(() => setPopoverOpen(false), 150)}
-                  onChange={(event) => applyCompany(event.target.value)}
-                  onKeyDown={(event) => focusOnEnter(event, userRef)}
-                />
-                {popoverOpen && companies.length > 0 ? (
-                  <ul
-                    id={listId}
-                    role="listbox"
-                    className="orvane-auth-login-popover absolute left-0 right-0 top-full z-20 mt-1 max-h-60 overflow-auto py-1"
-                  >
-                    {companies.map((c) => (
-                      <li
-                        key={c}
-                        role="option"
-                        aria-selected={c === company.trim()}
-                        className="flex items-center"
-                      >
-                        <button
-                          type="button"
-                          className="flex-1 truncate px-3 py-2 text-left text-sm hover:bg-white/10"
-                          onMouseDown={(event) => event.preventDefault()}
-                          onClick={() => {
-                            applyCompany(c);
-                            setPopoverOpen(false);
-                          }}
-                        >
-                          {c}
-                        </button>
-                        <button
-                          type="button"
-                          aria-label={`删除 ${c} 的登录历史`}
-                          className="mr-1 rounded p-1 text-white/50 hover:bg-white/10 hover:text-white"
-                          onMouseDown={(event) => event.preventDefault()}
-                          onClick={() => removeCompany(c)}
-                        >
-                          <X size={14} />
-                        </button>
-                      </li>
-                    ))}
-                  </ul>
-                ) : null}
-              </div>
-            </label>
+            <CompanyField
+              label={tx('login.company')}
+              placeholder={tx('login.companyPlaceholder')}
+              value={company}
+              companies={companies}
+              onChange={applyCompany}
+              onRemove={removeCompany}
+              onEnter={() => userRef.current?.focus()}
+            />
             {enforced ? (
               <p className="rounded-xl border border-amber-300/30 bg-amber-300/10 px-3 py-2 text-sm text-amber-100">
                 {tx('login.ssoEnforced')}
@@ -388,14 +278,9 @@ export function LoginPage(props: LoginPageProps) {
                     autoComplete="username"
                     placeholder={tx('login.usernamePlaceholder')}
                     value={username}
-                    onChange={(event) => {
-                      companyToken.current += 1;
-                      setUsername(event.target.value);
-                      setPassword('');
-                      setFromStore(false);
-                    }}
+                    onChange={(event) => dispatch({ type: 'username', value: event.target.value })}
                     onBlur={(event) => {
-                      if (event.nativeEvent.isTrusted && !password && company.trim() && username.trim()) {
+                      if (loadsSavedOnBlur(state, event.nativeEvent.isTrusted)) {
                         void loadSaved(company.trim(), username.trim());
                       }
                     }}
@@ -413,10 +298,7 @@ export function LoginPage(props: LoginPageProps) {
                       autoComplete="current-password"
                       placeholder={tx('login.passwordPlaceholder')}
                       value={password}
-                      onChange={(event) => {
-                        if (fromStore && event.target.value !== password) setFromStore(false);
-                        setPassword(event.target.value);
-                      }}
+                      onChange={(event) => dispatch({ type: 'password', value: event.target.value })}
                       onKeyDown={(event) => {
                         if (event.key !== 'Enter') return;
                         event.preventDefault();
@@ -427,7 +309,7 @@ export function LoginPage(props: LoginPageProps) {
                       type="button"
                       aria-label={passwordVisible ? '隐藏密码' : '显示密码'}
                       className="absolute right-2 top-1/2 -translate-y-1/2 rounded p-1 text-white/60 hover:text-white"
-                      onClick={() => setPasswordVisible((v) => !v)}
+                      onClick={() => dispatch({ type: 'togglePasswordVisible' })}
                     >
                       {passwordVisible ? <EyeOff size={16} /> : <Eye size={16} />}
                     </button>
@@ -482,7 +364,7 @@ export function LoginPage(props: LoginPageProps) {
               ssoApp={ssoApp}
               company={company}
               text={tx}
-              onError={setError}
+              onError={(message) => dispatch({ type: 'error', message })}
             />
           ) : null}
           <div className="mt-5 flex flex-col items-center gap-2 text-xs text-white/50">

@@ -1,6 +1,7 @@
 // The SSO buttons under the password form: each sends the web view to the server's authorize address.
 import { useState } from 'react';
 import { ssoStartUrl, SSO_PROVIDERS } from './sso';
+import { rememberSsoAttempt } from './ssoAttempt';
 
 export const ssoNavigation = {
   load(url: string): void {
@@ -29,6 +30,8 @@ export function SsoSection({ providers, ssoApiBase, ssoApp, company, text, onErr
     }
     onError('');
     setPending(provider);
+    // The result page takes a result without asking only while this attempt is fresh.
+    rememberSsoAttempt(provider);
     ssoNavigation.load(ssoStartUrl(ssoApiBase, provider, window.location.origin, company, ssoApp));
   };
 

@@ -14,6 +14,11 @@ export function errorText(error: unknown): string {
   if (typeof error === 'string') return error;
   if (error instanceof Error) return error.message;
   if (error === null || error === undefined) return '';
+  // An error-like object from another realm or library; any other object has no text to show.
+  if (typeof error === 'object') {
+    const message = (error as { message?: unknown }).message;
+    return typeof message === 'string' ? message : '';
+  }
   return String(error);
 }
 

@@ -1,9 +1,16 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { jsonResponse } from '../test/fakeHost';
+import { fakeJwt, jsonResponse } from '../test/fakeHost';
 import { setDefaultProductId } from './productAccess';
 import { exchangeOnce, exchangeSsoTicket, immediateSsoState, parseSsoQuery, ssoStartUrl } from './sso';
-import { SsoResultPage } from './SsoResultPage';
+import {
+  admitSsoResult,
+  readSsoAttempt,
+  rememberSsoAttempt,
+  SSO_ATTEMPT_TTL_MS,
+  type SsoAttempt,
+} from './ssoAttempt';
+import { SSO_PAGE_TEXTS, SsoResultPage } from './SsoResultPage';
 
 const BASE = 'http://api.test/api/v1';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -11,10 +18,20 @@ beforeEach(() => {
   setDefaultProductId('monetization');
   fetchMock = vi.fn();
   vi.stubGlobal('fetch', fetchMock);
+  sessionStorage.clear();
 });
 afterEach(() => vi.unstubAllGlobals());
 
 const ALLOWED = ['launcher:monetization:read'];
+/** A sound exchange answer for the user `sub`. */
+const answerFor = (sub: string, extra: Record<string, unknown> = {}) => ({
+  access_token: fakeJwt({ sub }),
+  refresh_token: `rt-${sub}`,
+  expires_in: 3600,
+  org_id: 'org_1',
+  scopes: ALLOWED,
+  ...extra,
+});
 
 describe('result states before any exchange', () => {
   it.each([
@@ -51,14 +68,45 @@ describe('exchangeSsoTicket', () => {
     [
       'a refusal with a message',
       jsonResponse(401, { message: 'SSO ticket is unknown, used or expired' }),
-      'SSO ticket is unknown, used or expired',
+      'SSO 登录凭据无效、已使用或已过期,请重新发起 SSO 登录',
       401,
     ],
-    ['a refusal without JSON', jsonResponse(502, '<html>bad gateway</html>'), 'HTTP 502', 502],
-    ['an HTML success', jsonResponse(200, '<html>proxy page</html>'), 'HTTP 200', 200],
+    [
+      'a refusal in Chinese',
+      jsonResponse(403, { message: '企业账号已停用,请联系商务恢复' }),
+      '企业账号已停用,请联系商务恢复',
+      403,
+    ],
+    [
+      'an English refusal',
+      jsonResponse(400, { message: 'ticket is required' }),
+      'SSO 登录失败（HTTP 400）',
+      400,
+    ],
+    [
+      'a refusal without JSON',
+      jsonResponse(502, '<html>bad gateway</html>'),
+      '服务器暂时无法处理请求（HTTP 502）,请稍后重试',
+      502,
+    ],
+    ['an HTML success', jsonResponse(200, '<html>proxy page</html>'), 'SSO 登录失败', 200],
+    [
+      'an answer without a token',
+      jsonResponse(200, answerFor('a', { access_token: '' })),
+      'SSO 登录失败',
+      200,
+    ],
+    [
+      'an answer without an expiry',
+      jsonResponse(200, answerFor('a', { expires_in: undefined })),
+      'SSO 登录失败',
+      200,
+    ],
+    ['a negative expiry', jsonResponse(200, answerFor('a', { expires_in: -5 })), 'SSO 登录失败', 200],
+    ['an expiry as text', jsonResponse(200, answerFor('a', { expires_in: '3600' })), 'SSO 登录失败', 200],
     [
       'scopes without the product',
-      jsonResponse(200, { access_token: 'a', scopes: ['launcher:other:read'] }),
+      jsonResponse(200, answerFor('a', { scopes: ['launcher:other:read'] })),
       '当前账号未获授权使用此应用，请联系管理员单独授权。',
       undefined,
     ],
@@ -72,11 +120,11 @@ describe('exchangeSsoTicket', () => {
 
   it('reports a network failure with its message and never rejects', async () => {
     fetchMock.mockRejectedValue(new TypeError('Load failed'));
-    await expect(exchangeSsoTicket('t1', BASE)).resolves.toEqual({ ok: false, error: 'Load failed' });
+    await expect(exchangeSsoTicket('t1', BASE)).resolves.toEqual({ ok: false, error: '网络错误,请重试' });
   });
 
   it('sends the ticket and product id', async () => {
-    fetchMock.mockResolvedValue(jsonResponse(200, { access_token: 'a', scopes: ALLOWED }));
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('a')));
     await expect(exchangeSsoTicket('t1', BASE)).resolves.toMatchObject({ ok: true });
     const [url, init] = fetchMock.mock.calls[0] as [string, RequestInit];
     expect(url).toBe(`${BASE}/auth/sso/exchange`);
@@ -84,7 +132,7 @@ describe('exchangeSsoTicket', () => {
   });
 
   it('exchanges a ticket that arrives twice only once', async () => {
-    fetchMock.mockResolvedValue(jsonResponse(200, { access_token: 'a', scopes: ALLOWED }));
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('a')));
     const [a, b] = await Promise.all([exchangeOnce('twice', BASE), exchangeOnce('twice', BASE)]);
     await exchangeOnce('twice', BASE);
     expect(a).toBe(b);
@@ -131,7 +179,8 @@ describe('SsoResultPage', () => {
     ['with an enterprise', { enterprise_id: 'ent_1' }, '/'],
     ['without one', {}, '/after'],
   ])('signs in and moves on %s', async (_name, extra, target) => {
-    fetchMock.mockResolvedValue(jsonResponse(200, { access_token: 'a', scopes: ALLOWED, ...extra }));
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('a', extra)));
+    rememberSsoAttempt('feishu');
     const onNavigate = vi.fn();
     const received = vi.fn(async () => undefined);
     render(
@@ -149,7 +198,8 @@ describe('SsoResultPage', () => {
   });
 
   it('shows the host’s refusal instead of moving on', async () => {
-    fetchMock.mockResolvedValue(jsonResponse(200, { access_token: 'a', scopes: ALLOWED }));
+    rememberSsoAttempt('feishu');
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('a')));
     const onNavigate = vi.fn();
     render(
       <SsoResultPage
@@ -159,8 +209,149 @@ describe('SsoResultPage', () => {
         onNavigate={onNavigate}
       />,
     );
-    expect(await screen.findByRole('alert')).toHaveTextContent('session io: read-only file system');
+    expect(await screen.findByRole('alert')).toHaveTextContent('无法读写本机会话,请重试');
     await act(() => new Promise((r) => setTimeout(r, 80)));
     expect(onNavigate).not.toHaveBeenCalled();
+  });
+});
+
+describe('which results this window takes', () => {
+  const NOW = 1_000_000_000;
+  const fresh: SsoAttempt = { provider: 'feishu', state: 's1', startedAt: NOW - 60_000 };
+  const stale: SsoAttempt = { ...fresh, startedAt: NOW - SSO_ATTEMPT_TTL_MS - 1 };
+  const future: SsoAttempt = { ...fresh, startedAt: NOW + 60_000 };
+  const used: SsoAttempt = { ...fresh, ticket: 't-old' };
+  it.each([
+    ['a fresh attempt, signed out', 't1', fresh, false, 'take'],
+    ['a fresh attempt, signed in', 't1', fresh, true, 'take'],
+    ['no attempt, signed out', 't1', null, false, 'confirm'],
+    ['no attempt, signed in', 't1', null, true, 'ignore'],
+    ['an expired attempt, signed out', 't1', stale, false, 'confirm'],
+    ['an expired attempt, signed in', 't1', stale, true, 'ignore'],
+    ['an attempt dated in the future', 't1', future, false, 'confirm'],
+    ['an attempt another result used up', 't1', used, false, 'confirm'],
+    ['the result that used the attempt, again', 't-old', used, true, 'take'],
+    ['an empty ticket against a used attempt', '', { ...fresh, ticket: '' }, true, 'ignore'],
+  ] as const)('%s: %s', (_name, ticket, attempt, signedIn, kind) => {
+    expect(admitSsoResult(ticket, attempt, signedIn, NOW).kind).toBe(kind);
+  });
+});
+
+describe('parseSsoQuery returnTo', () => {
+  it.each([
+    ['/report', '/report'],
+    ['', '/'],
+    ['https://evil.example/', '/'],
+    ['//evil.example/x', '/'],
+    ['/\\evil.example', '/'],
+    ['javascript:alert(1)', '/'],
+  ])('%s gives %s', (returnTo, expected) => {
+    expect(parseSsoQuery(`?ok=1&returnTo=${encodeURIComponent(returnTo)}`).returnTo).toBe(expected);
+  });
+});
+
+describe('SsoResultPage and results this window did not start', () => {
+  const pageWith = (search: string, signedIn: string | null = null) => {
+    const onNavigate = vi.fn();
+    const received = vi.fn(async () => undefined);
+    const view = render(
+      <SsoResultPage
+        apiBase={BASE}
+        search={search}
+        orgSelectPath="/"
+        onTokenReceived={received}
+        onNavigate={onNavigate}
+        signedInUserKey={() => signedIn}
+      />,
+    );
+    return { onNavigate, received, view };
+  };
+
+  it('asks before exchanging a result nobody here started, and exchanges only after the user agrees', async () => {
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('bob')));
+    const { onNavigate, received } = pageWith('?ok=1&ticket=ask-1&email=bob%40x.example');
+    expect(screen.getByText(SSO_PAGE_TEXTS.confirmPrompt)).toBeInTheDocument();
+    expect(screen.getByText('bob@x.example')).toBeInTheDocument();
+    await act(() => new Promise((r) => setTimeout(r, 80)));
+    expect(fetchMock).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: '继续登录' }));
+    await waitFor(() => expect(onNavigate).toHaveBeenCalledWith('/', { replace: true }));
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(received).toHaveBeenCalledTimes(1);
+    // The confirmed ticket is this window's now: the page built again (a new user rebuilds the tree)
+    // takes it without asking.
+    expect(readSsoAttempt()?.ticket).toBe('ask-1');
+  });
+
+  it('goes back to sign-in without exchanging when the user declines', async () => {
+    const { onNavigate } = pageWith('?ok=1&ticket=ask-2');
+    fireEvent.click(screen.getByRole('button', { name: '取消' }));
+    expect(onNavigate).toHaveBeenCalledWith('/login', { replace: true });
+    await act(() => new Promise((r) => setTimeout(r, 30)));
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it('leaves a signed-in user alone when a result arrives that this window did not start', async () => {
+    const { onNavigate, received } = pageWith('?ok=1&ticket=stray-1', 'alice:org_1');
+    expect(screen.getByRole('alert')).toHaveTextContent(SSO_PAGE_TEXTS.notStartedHere);
+    await act(() => new Promise((r) => setTimeout(r, 80)));
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(received).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: '返回' }));
+    expect(onNavigate).toHaveBeenCalledWith('/', { replace: true });
+  });
+
+  it.each([
+    ['another user', 'bob', 'alice:org_1', false],
+    ['the same user', 'alice', 'alice:org_1', true],
+  ])(
+    'with an attempt of its own while signed in, takes an answer for %s only when it is the signed-in one',
+    async (_name, sub, signedIn, taken) => {
+      rememberSsoAttempt('feishu');
+      fetchMock.mockResolvedValue(jsonResponse(200, answerFor(sub)));
+      const { onNavigate, received } = pageWith(`?ok=1&ticket=own-${sub}`, signedIn);
+      if (taken) {
+        await waitFor(() => expect(onNavigate).toHaveBeenCalledWith('/', { replace: true }));
+        expect(received).toHaveBeenCalledTimes(1);
+      } else {
+        expect(await screen.findByRole('alert')).toHaveTextContent(SSO_PAGE_TEXTS.otherUser);
+        expect(received).not.toHaveBeenCalled();
+        expect(onNavigate).not.toHaveBeenCalled();
+      }
+    },
+  );
+
+  it('takes its own result at once and asks about a second, different result arriving while it is shown', async () => {
+    rememberSsoAttempt('dingtalk');
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('carol')));
+    const onNavigate = vi.fn();
+    const received = vi.fn(() => new Promise(() => undefined)); // still committing when the second arrives
+    const props = { apiBase: BASE, onNavigate, onTokenReceived: received, signedInUserKey: () => null };
+    const { rerender } = render(<SsoResultPage {...props} search="?ok=1&ticket=first" />);
+    await waitFor(() => expect(received).toHaveBeenCalledTimes(1));
+    rerender(<SsoResultPage {...props} search="?ok=1&ticket=second" />);
+    expect(screen.getByText(SSO_PAGE_TEXTS.confirmPrompt)).toBeInTheDocument();
+    // The first result, arriving once more (by deep link after the redirect), is still this window's.
+    rerender(<SsoResultPage {...props} search="?ok=1&ticket=first" />);
+    expect(screen.getByText('正在完成 SSO 登录...')).toBeInTheDocument();
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+
+  it('follows a new reason when a second result replaces the first on the open page', () => {
+    const props = { apiBase: BASE, onNavigate: vi.fn(), onTokenReceived: vi.fn() };
+    const { rerender } = render(<SsoResultPage {...props} search="?ok=0&reason=left" />);
+    expect(screen.getByRole('alert')).toHaveTextContent('员工已离职,无权登录');
+    rerender(<SsoResultPage {...props} search="?ok=1&reason=linked" />);
+    expect(screen.getByText('飞书绑定成功')).toBeInTheDocument();
+  });
+
+  it('starting a provider remembers a fresh attempt of its own', () => {
+    const before = Date.now();
+    const first = rememberSsoAttempt('wecom');
+    const second = rememberSsoAttempt('wecom');
+    expect(readSsoAttempt()).toEqual(second);
+    expect(second.state).not.toBe(first.state);
+    expect(second.startedAt).toBeGreaterThanOrEqual(before);
+    expect(admitSsoResult('x', readSsoAttempt(), false, Date.now()).kind).toBe('take');
   });
 });

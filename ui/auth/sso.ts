@@ -1,5 +1,7 @@
 // Enterprise SSO: providers, result reasons, the start address and the one-time ticket exchange.
+import { MESSAGES, userMessage } from './errorText';
 import { assertProductScopes, productIdOf } from './productAccess';
+import { decodeSignInAnswer, type TokenRecord } from './tokenRecord';
 
 export interface SsoProvider {
   id: 'feishu' | 'dingtalk' | 'wecom';
@@ -57,7 +59,15 @@ export function ssoStartUrl(
 }
 
 export type SsoExchange =
-  { ok: true; tokens: Record<string, unknown> } | { ok: false; error: string; statusCode?: number };
+  | { ok: true; tokens: Record<string, unknown>; record: TokenRecord }
+  | { ok: false; error: string; statusCode?: number };
+
+/** What the result page says for a refused exchange; the server's own text only when it reads as Chinese. */
+function refusalText(status: number, message: string): string {
+  // 401: the ticket is unknown, used or expired; the user can only start over.
+  if (status === 401) return MESSAGES.ssoTicketRefused.zh;
+  return userMessage(message || `HTTP ${status}`, { fallback: `${MESSAGES.ssoFailed.zh}（HTTP ${status}）` });
+}
 
 export async function exchangeSsoTicket(ticket: string, apiBase: string): Promise<SsoExchange> {
   let res: Response;
@@ -69,7 +79,7 @@ export async function exchangeSsoTicket(ticket: string, apiBase: string): Promis
       body: JSON.stringify({ ticket, productId: productIdOf() }),
     });
   } catch (error) {
-    return { ok: false, error: error instanceof Error ? error.message : String(error) };
+    return { ok: false, error: userMessage(error, { fallback: MESSAGES.network.zh }) };
   }
   let answer: unknown;
   try {
@@ -79,16 +89,18 @@ export async function exchangeSsoTicket(ticket: string, apiBase: string): Promis
   }
   const body = answer && typeof answer === 'object' ? (answer as Record<string, unknown>) : null;
   if (res.status < 200 || res.status > 299) {
-    const message = typeof body?.message === 'string' && body.message ? body.message : `HTTP ${res.status}`;
-    return { ok: false, error: message, statusCode: res.status };
+    const message = typeof body?.message === 'string' ? body.message : '';
+    return { ok: false, error: refusalText(res.status, message), statusCode: res.status };
   }
-  if (!body) return { ok: false, error: `HTTP ${res.status}`, statusCode: res.status };
+  // Checked as strictly as a password answer: no token or no sound expiry stores nothing.
+  const record = decodeSignInAnswer(body);
+  if (!body || !record) return { ok: false, error: MESSAGES.ssoFailed.zh, statusCode: res.status };
   try {
-    assertProductScopes(Array.isArray(body.scopes) ? (body.scopes as string[]) : []);
+    assertProductScopes(record.scopes);
   } catch (error) {
     return { ok: false, error: (error as Error).message };
   }
-  return { ok: true, tokens: body };
+  return { ok: true, tokens: body, record };
 }
 
 const memo = new Map<string, Promise<SsoExchange>>();
@@ -118,8 +130,14 @@ export function parseSsoQuery(search: string): SsoQuery {
     reason: q.get('reason') ?? '',
     ticket: q.get('ticket') ?? '',
     email: q.get('email') ?? '',
-    returnTo: q.get('returnTo') || '/',
+    returnTo: localPath(q.get('returnTo')),
   };
+}
+
+/** A path inside this UI, else "/": a result link must not send the window anywhere else. */
+function localPath(value: string | null): string {
+  if (!value || !value.startsWith('/') || value.startsWith('//') || value.startsWith('/\\')) return '/';
+  return value;
 }
 
 export type Translate = (key: string, options?: { defaultValue?: string }) => string;
