@@ -93,7 +93,8 @@ Expected<Session, std::string> session_from_args(const json& args) {
 Expected<Ok, std::string> write_marker(std::int64_t at) {
     const std::string text = std::to_string(at);
     const auto path = logout_marker_path();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link planted at the marker's name, and never waiting on a FIFO put there.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return unexpected(std::system_category().message(errno));
     ssize_t n;
     do {
@@ -120,7 +121,7 @@ void append_audit_line(std::int64_t at) {
     json line = {{"at", at}, {"event", "explicit_logout"}, {"pid", ::getpid()}, {"process", executable_name()}};
     // nlohmann::json keeps keys sorted, which is the line's required order; bad UTF-8 is replaced.
     std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    int fd = ::open(audit_log_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(audit_log_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return;
     ssize_t n;
     do {

@@ -27,8 +27,33 @@ struct ArgSpec {
 };
 
 // Checks the arguments of a call against the command's declared ones before the command runs.
-// Keys that are not declared are ignored.
+// Keys that are not declared are ignored. Integers are signed 64-bit; a number outside that range is
+// refused, never converted.
 Status check_args(std::string_view command, const std::vector<ArgSpec>& expected_args, const Json& args);
+
+// Limits on one bridge message. A larger message is refused before anything of it is decoded; deeper
+// arguments are refused before they are parsed.
+inline constexpr std::size_t kMaxBridgeMessageBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxArgsDepth = 32;
+
+// One bridge message as the page's script sends it: the bridge token, a line feed, the command name as
+// a JSON string, a line feed, then the arguments as JSON text.
+struct BridgeMessage {
+    std::string command;
+    std::string_view args;  // not decoded yet; points into the message
+};
+
+// Splits a message and checks its size and its token, the per-process secret that only the script in the
+// app's top frame holds (other frames, of any origin, can reach the message channel but not the token).
+// The arguments are left undecoded: decode them only once the call is allowed.
+Result<BridgeMessage> open_bridge_message(std::string_view message, std::string_view token);
+
+// The arguments of an allowed call as an object (empty text means none), refused when nested deeper
+// than kMaxArgsDepth or malformed.
+Result<Json> decode_args(std::string_view command, std::string_view args_text);
+
+// A fresh random bridge token (hex).
+Result<std::string> new_bridge_token();
 
 // "scheme://host[:port]" with scheme and host in lower case and default ports left out; none for
 // URIs without a host (about:, data:, file:) or that do not parse.

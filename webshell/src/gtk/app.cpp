@@ -16,6 +16,8 @@
 #include <set>
 #include <thread>
 
+#include "../downloads.hpp"
+#include "../navigation.hpp"
 #include "bridge_script.hpp"
 #include "x11_frame.hpp"
 #include "webshell/app.hpp"
@@ -103,6 +105,14 @@ Monitor to_monitor(const LogicalMonitor& lm, int scale) {
                    {to_physical(lm.workarea.width, scale), to_physical(lm.workarea.height, scale)}};
     m.scale_factor = static_cast<double>(scale);
     return m;
+}
+
+// The user's download directory (XDG), else ~/Downloads.
+std::filesystem::path download_directory() {
+    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr && dir[0] != '\0') {
+        return dir;
+    }
+    return std::filesystem::path(g_get_home_dir()) / "Downloads";
 }
 
 std::string json_text(const Json& value) {
@@ -402,7 +412,7 @@ public:
     }
 
     // One bridge call from the web view of `w`.
-    Result<Json> dispatch(GtkWindowImpl& w, const std::string& message);
+    Result<Json> dispatch(GtkWindowImpl& w, std::string_view message);
 
     void window_closed(GtkWindowImpl* w) {
         w->mark_destroyed();
@@ -418,7 +428,8 @@ public:
     }
 
     void serve_scheme(WebKitURISchemeRequest* request);
-    gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void on_download(WebKitDownload* download);
     gboolean retry_refused_redirect(WebKitWebView* view, const char* failing_uri, const GError* error);
 
 private:
@@ -430,9 +441,10 @@ private:
     bool automation_;
     std::map<std::string, const Command*> commands_;
     std::set<std::string> allowed_open_schemes_;
-    std::set<std::string> navigable_;
+    std::set<std::string, std::less<>> navigable_;
     std::map<std::string, std::shared_ptr<GtkWindowImpl>> windows_;
     WebKitWebContext* context_ = nullptr;
+    std::string bridge_token_;  // known only to the script in the app's top frames
 };
 
 namespace {
@@ -568,15 +580,12 @@ Result<Json> GtkApp::shell_operation(GtkWindowImpl& w, const std::string& op, co
     return Error{"command " + op + " not found"};
 }
 
-Result<Json> GtkApp::dispatch(GtkWindowImpl& w, const std::string& message) {
-    Json parsed = Json::parse(message, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
-        return Error{"malformed bridge message"};
-    }
-    std::string name = parsed["command"].get<std::string>();
+Result<Json> GtkApp::dispatch(GtkWindowImpl& w, std::string_view message) {
+    // Size and token first, then origin and permission: arguments are decoded only for an allowed call.
+    auto opened = open_bridge_message(message, bridge_token_);
+    if (!opened) return opened.error();
+    const std::string& name = opened->command;
     if (builder_.call_observer_) builder_.call_observer_(name);
-    Json args = parsed.contains("args") ? parsed["args"] : Json::object();
-    if (args.is_null()) args = Json::object();
 
     const char* uri = webkit_web_view_get_uri(w.view());
     auto origin = uri ? origin_of(uri) : std::nullopt;
@@ -588,14 +597,16 @@ Result<Json> GtkApp::dispatch(GtkWindowImpl& w, const std::string& message) {
                               host_command != commands_.end(), op != ops.end());
     if (verdict != CallVerdict::Allowed) return Error{verdict_message(verdict, w.label(), name)};
 
+    auto args = decode_args(name, opened->args);
+    if (!args) return args.error();
     try {
         if (host_command != commands_.end()) {
             const Command& cmd = *host_command->second;
-            if (auto st = check_args(name, cmd.args, args); !st) return st.error();
-            return cmd.handler(*this, args);
+            if (auto st = check_args(name, cmd.args, *args); !st) return st.error();
+            return cmd.handler(*this, *args);
         }
-        if (auto st = check_args(name, op->second, args); !st) return st.error();
-        return shell_operation(w, name, args);
+        if (auto st = check_args(name, op->second, *args); !st) return st.error();
+        return shell_operation(w, name, *args);
     } catch (const std::exception& e) {
         return Error{"command " + name + " failed: " + e.what()};
     }
@@ -633,7 +644,7 @@ void GtkApp::serve_scheme(WebKitURISchemeRequest* request) {
     g_bytes_unref(data);
 }
 
-gboolean GtkApp::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+gboolean GtkApp::decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
@@ -641,21 +652,55 @@ gboolean GtkApp::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecis
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string target = uri ? uri : "";
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        auto origin = origin_of(target);
-        if (target == "about:blank" || (origin && navigable_.count(*origin) != 0)) {
-            webkit_policy_decision_use(decision);
-            return TRUE;
-        }
-    }
-    // Anything else (other sites, new windows) belongs in the user's browser, not in our web view.
-    webkit_policy_decision_ignore(decision);
-    if (!target.empty() && webkit_navigation_action_is_user_gesture(action)) {
-        if (auto st = open_url(target); !st) std::cerr << "[webshell] " << st.error().message << "\n";
-    } else if (!target.empty() && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        if (auto st = open_url(target); !st) std::cerr << "[webshell] " << st.error().message << "\n";
+    const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    auto verdict = decide_navigation(navigable_, config_.app_origin(),
+                                     {.uri = target,
+                                      .new_window = new_window,
+                                      .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+                                      .from_app_page = page_is_app(view)});
+    switch (verdict) {
+        case NavigationVerdict::Load: webkit_policy_decision_use(decision); break;
+        case NavigationVerdict::Download:
+            if (new_window) {
+                webkit_policy_decision_ignore(decision);
+                webkit_web_view_download_uri(view, target.c_str());
+            } else {
+                webkit_policy_decision_download(decision);
+            }
+            break;
+        case NavigationVerdict::OpenInBrowser:
+            webkit_policy_decision_ignore(decision);
+            if (auto st = open_url(target); !st) std::cerr << "[webshell] " << st.error().message << "\n";
+            break;
+        case NavigationVerdict::Ignore: webkit_policy_decision_ignore(decision); break;
     }
     return TRUE;
+}
+
+// Saves a page's download in the user's download directory under the suggested name, never over an
+// existing file.
+void GtkApp::on_download(WebKitDownload* download) {
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer) -> gboolean {
+                         auto path = downloads::reserve_download_path(download_directory(), suggested ? suggested : "");
+                         if (!path) {
+                             std::cerr << "[webshell] download refused: " << path.error().message << "\n";
+                             webkit_download_cancel(d);
+                             return TRUE;
+                         }
+                         g_autofree char* dest = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+                         // The name was reserved above as an empty file of our own.
+                         webkit_download_set_allow_overwrite(d, TRUE);
+                         webkit_download_set_destination(d, dest);
+                         return TRUE;
+                     }),
+                     nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer) {
+                         const char* dest = webkit_download_get_destination(d);
+                         std::cerr << "[webshell] download " << (dest ? dest : "") << " failed: "
+                                   << (error ? error->message : "unknown error") << "\n";
+                     }),
+                     nullptr);
 }
 
 // WebKit refuses to follow an HTTP redirect into another scheme, so a server that sends the view back to
@@ -730,6 +775,11 @@ Status GtkApp::build() {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    g_signal_connect(context_, "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                         static_cast<GtkApp*>(self)->on_download(download);
+                     }),
+                     this);
 
     if (automation_) {
         webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -750,12 +800,16 @@ Status GtkApp::build() {
                          this);
     }
 
+    auto token = new_bridge_token();
+    if (!token) return token.error();
+    bridge_token_ = std::move(*token);
+
     std::string origin = config_.app_origin();
     for (const auto& wc : config_.windows) {
         if (windows_.count(wc.label) != 0) return Error{"two windows labelled " + wc.label};
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
-        std::string script = gtk::bridge_script(config_.bridge_global, origin, kMessageHandler);
+        std::string script = gtk::bridge_script(config_.bridge_global, origin, kMessageHandler, bridge_token_);
         WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
                                                                nullptr);
@@ -815,9 +869,9 @@ Status GtkApp::build() {
                          }),
                          nullptr);
         g_signal_connect(view, "decide-policy",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                         G_CALLBACK(+[](WebKitWebView* v, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         gpointer self) -> gboolean {
-                             return static_cast<GtkApp*>(self)->decide_policy(decision, type);
+                             return static_cast<GtkApp*>(self)->decide_policy(v, decision, type);
                          }),
                          this);
         g_signal_connect(view, "load-failed",
@@ -888,6 +942,8 @@ Result<int> Builder::run(AppConfig config, int argc, char** argv) {
         if (!election) return election.error();
         if (std::holds_alternative<single_instance::Forwarded>(*election)) return 0;
         primary = std::move(std::get<std::unique_ptr<single_instance::Primary>>(*election));
+        // Answer later launches from now on; what they carry is kept until the app is ready for it.
+        primary->start();
     }
 
     if (!gtk_init_check(&argc, &argv)) return Error{"cannot open a display (is DISPLAY set?)"};
