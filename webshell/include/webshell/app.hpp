@@ -45,6 +45,9 @@ struct AppConfig {
     // The app is served as "<scheme>://<host>/"; the scheme is registered secure and CORS-enabled.
     std::string scheme = "app";
     std::string host = "localhost";
+    // When set ("http://localhost:5114"), the pages come from this server instead of the asset table, and
+    // this origin is the app's: the bridge is bound to it alone. Only for development builds.
+    std::string dev_server_origin;
     // Origins besides the app's own that the web view may navigate to; everything else goes to the
     // system's handler. Pages of these origins get no bridge.
     std::vector<std::string> navigable_origins;
@@ -53,7 +56,7 @@ struct AppConfig {
     // Name of the global marker object the bridge defines in pages of the app's origin.
     std::string bridge_global = "__WEBSHELL__";
 
-    std::string app_origin() const { return scheme + "://" + host; }
+    std::string app_origin() const { return dev_server_origin.empty() ? scheme + "://" + host : dev_server_origin; }
 };
 
 class App : public WindowLookup {
