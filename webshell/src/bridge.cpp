@@ -1,5 +1,7 @@
 #include "webshell/bridge.hpp"
 
+#include <orvane/url/url.hpp>
+
 #include <sys/random.h>
 
 #include <cctype>
@@ -62,12 +64,6 @@ bool has_type(const Json& value, ArgType type) {
         case ArgType::Any: return true;
     }
     return false;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 }  // namespace
@@ -191,57 +187,9 @@ Result<std::string> new_bridge_token() {
 }
 
 std::optional<std::string> origin_of(std::string_view uri) {
-    auto colon = uri.find(':');
-    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    std::string scheme = lower(uri.substr(0, colon));
-    for (char c : scheme) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return std::nullopt;
-    auto rest = uri.substr(colon + 1);
-    if (rest.substr(0, 2) != "//") return std::nullopt;
-    rest.remove_prefix(2);
-    auto end = rest.find_first_of("/?#");
-    auto authority = rest.substr(0, end);
-    // Credentials never belong to the origin; a '@' may only come before the host.
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    if (authority.empty()) return std::nullopt;
-    std::string host;
-    std::string port;
-    if (authority.front() == '[') {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = lower(authority.substr(0, close + 1));
-        auto after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':') return std::nullopt;
-            port = std::string(after.substr(1));
-        }
-    } else {
-        auto pc = authority.rfind(':');
-        host = lower(authority.substr(0, pc));
-        if (pc != std::string_view::npos) port = std::string(authority.substr(pc + 1));
-    }
-    if (host.empty()) return std::nullopt;
-    // Only what a host name or an IPv6 literal may hold; anything else is no origin at all.
-    bool bracketed = host.front() == '[';
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        auto c = static_cast<unsigned char>(host[i]);
-        bool ok = bracketed ? (std::isxdigit(c) || c == ':' || c == '.' || (i == 0 && c == '[') ||
-                               (i + 1 == host.size() && c == ']'))
-                            : (std::isalnum(c) || std::string_view("-._~%!$&'()*+,;=").find(static_cast<char>(c)) !=
-                                                      std::string_view::npos);
-        if (!ok) return std::nullopt;
-    }
-    for (char c : port) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    }
-    if (port.size() > 5) return std::nullopt;
-    while (port.size() > 1 && port.front() == '0') port.erase(0, 1);
-    if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443")) port.clear();
-    std::string origin = scheme + "://" + host;
-    if (!port.empty()) origin += ":" + port;
-    return origin;
+    auto parsed = orvane::url::parse(uri);
+    if (!parsed) return std::nullopt;
+    return parsed->origin();
 }
 
 bool PermissionSet::window_known(std::string_view window) const {

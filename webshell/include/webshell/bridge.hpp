@@ -55,8 +55,9 @@ Result<Json> decode_args(std::string_view command, std::string_view args_text);
 // A fresh random bridge token (hex).
 Result<std::string> new_bridge_token();
 
-// "scheme://host[:port]" with scheme and host in lower case and default ports left out; none for
-// URIs without a host (about:, data:, file:) or that do not parse.
+// The origin of a page's address by the URL library (orvane::url::Url::origin): "scheme://host[:port]"
+// with default ports left out; none for addresses without a host (about:, data:, file:) or that do not
+// parse as a URL.
 std::optional<std::string> origin_of(std::string_view uri);
 
 // Which shell operations each window may call. Host commands are allowed in every window that has
