@@ -30,10 +30,9 @@ webshell::AppConfig app_config(UiSource source) {
     webshell::AppConfig config;
     config.identity = {
         .product_name = "Orvane Monetization",
-        .version = "0.1.1",
+        .version = ORVANE_APP_VERSION,  // the CMake project's version
         .identifier = "com.orvane.monetization",
         .package_name = "orvane-monetization",
-        .description = "Orvane Monetization Desktop — 广告变现运营平台",
     };
     config.windows.push_back({
         .label = std::string(kMainWindow),

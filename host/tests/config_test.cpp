@@ -71,10 +71,10 @@ TEST(HostConfig, PermissionSetGrantsQueriesAndEventsButNoWindowChanges) {
         EXPECT_FALSE(p.allows_operation("main", op)) << op;
     }
     using V = webshell::CallVerdict;
-    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results", true, false), V::Allowed);
-    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results", true, false),
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results", webshell::CallTarget::HostCommand), V::Allowed);
+    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results", webshell::CallTarget::HostCommand),
               V::ForeignOrigin);
-    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size", false, true), V::NotPermitted);
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size", webshell::CallTarget::ShellOperation), V::NotPermitted);
 }
 
 TEST(HostConfig, OnlyABuildMadeForUiWorkLoadsTheDevelopmentServer) {
@@ -104,8 +104,8 @@ TEST(HostConfig, OnlyABuildMadeForUiWorkLoadsTheDevelopmentServer) {
     };
     for (const auto& c : cases) {
         auto config = orvane::host::app_config(c.source);
-        EXPECT_EQ(webshell::judge_call(config.permissions, "main", c.page_origin, "read_session_credential", true,
-                                       false),
+        EXPECT_EQ(webshell::judge_call(config.permissions, "main", c.page_origin, "read_session_credential",
+                                       webshell::CallTarget::HostCommand),
                   c.verdict)
             << c.page_origin;
         EXPECT_EQ(config.permissions.app_origin, config.app_origin());

@@ -25,8 +25,8 @@ using testing::TempRuntimeDir;
 using testing::write_text;
 
 json write_args(const std::string& access, std::int64_t expires_at) {
-    return {{"accessToken", access}, {"refreshToken", "r"},     {"idToken", nullptr},
-            {"expiresAt", expires_at}, {"orgId", "org-1"},     {"userKey", "user-1:org-1"},
+    return {{"accessToken", access},   {"refreshToken", "r"}, {"idToken", nullptr},
+            {"expiresAt", expires_at}, {"orgId", "org-1"},    {"userKey", "user-1:org-1"},
             {"scopes", json::array()}, {"updatedBy", "tests"}};
 }
 
@@ -52,10 +52,10 @@ void release_fifo_reader(const std::filesystem::path& fifo) {
 TEST(FileSafety, LinksAtTheNamesWeWriteAreNeverFollowed) {
     struct Case {
         const char* what;
-        std::string name;              // where the link is planted
-        std::function<bool()> act;     // the operation; answers whether it succeeded
+        std::string name;           // where the link is planted
+        std::function<bool()> act;  // the operation; answers whether it succeeded
         bool succeeds;
-        std::string session_after;     // expected accessToken afterwards, "" for no session
+        std::string session_after;  // expected accessToken afterwards, "" for no session
     };
     const std::string tmp_name = "orvane-session.tmp." + std::to_string(::getpid());
     const Case cases[] = {
@@ -105,7 +105,8 @@ TEST(FileSafety, AFifoAtTheMarkerFailsTheSignOutInsteadOfHangingIt) {
     const auto marker = dir.file("orvane-session.logout");
     ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
     ipc::CommandResult result = nlohmann::ordered_json(nullptr);
-    ASSERT_TRUE(finishes([&] { result = ipc::clear_session_credential(); }, [&] { release_fifo_reader(marker); }))
+    ASSERT_TRUE(
+        finishes([&] { result = ipc::clear_session_credential(); }, [&] { release_fifo_reader(marker); }))
         << "the sign-out waited on the FIFO";
     EXPECT_FALSE(result);
     EXPECT_EQ(store::read()->accessToken, "old");

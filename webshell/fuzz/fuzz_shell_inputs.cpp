@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!args.is_discarded()) {
         static const std::vector<webshell::ArgSpec> expected_args{
             {"s", webshell::ArgType::String},
-            {"i", webshell::ArgType::Integer, true},
-            {"l", webshell::ArgType::StringArray, true, true},
+            {.key = "i", .type = webshell::ArgType::Integer, .optional = true},
+            {.key = "l", .type = webshell::ArgType::StringArray, .optional = true, .nullable = true},
         };
         (void)webshell::check_args("fuzz", expected_args, args);
     }

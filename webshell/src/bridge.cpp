@@ -202,12 +202,11 @@ bool PermissionSet::allows_operation(std::string_view window, std::string_view o
 }
 
 CallVerdict judge_call(const PermissionSet& permissions, std::string_view window,
-                       std::optional<std::string_view> page_origin, std::string_view command,
-                       bool is_host_command, bool is_shell_operation) {
+                       std::optional<std::string_view> page_origin, std::string_view command, CallTarget target) {
     if (!page_origin || *page_origin != permissions.app_origin) return CallVerdict::ForeignOrigin;
     if (!permissions.window_known(window)) return CallVerdict::UnknownWindow;
-    if (is_host_command) return CallVerdict::Allowed;
-    if (!is_shell_operation) return CallVerdict::UnknownCommand;
+    if (target == CallTarget::HostCommand) return CallVerdict::Allowed;
+    if (target == CallTarget::Unknown) return CallVerdict::UnknownCommand;
     return permissions.allows_operation(window, command) ? CallVerdict::Allowed : CallVerdict::NotPermitted;
 }
 

@@ -34,7 +34,8 @@ std::string numbered_name(std::string_view name, int n) {
     return std::string(name.substr(0, dot)) + " (" + std::to_string(n) + ")" + std::string(name.substr(dot));
 }
 
-Result<std::filesystem::path> reserve_download_path(const std::filesystem::path& dir, std::string_view suggested) {
+Result<std::filesystem::path> reserve_download_path(const std::filesystem::path& dir,
+                                                    std::string_view suggested) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return Error{"cannot make the download directory " + dir.string() + ": " + ec.message()};
@@ -47,7 +48,8 @@ Result<std::filesystem::path> reserve_download_path(const std::filesystem::path&
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST) return Error{"cannot save the download as " + path.string() + ": " + std::strerror(errno)};
+        if (errno != EEXIST)
+            return Error{"cannot save the download as " + path.string() + ": " + std::strerror(errno)};
     }
     return Error{"cannot save the download: every name for " + name + " is taken"};
 }

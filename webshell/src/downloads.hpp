@@ -19,6 +19,7 @@ std::string numbered_name(std::string_view name, int n);
 // Creates an empty file in `dir` (made when missing) named after the suggestion, numbered when the name
 // is taken, and answers its path. Creating it exclusively reserves the name against a second download
 // that picks a name at the same moment.
-Result<std::filesystem::path> reserve_download_path(const std::filesystem::path& dir, std::string_view suggested);
+Result<std::filesystem::path> reserve_download_path(const std::filesystem::path& dir,
+                                                    std::string_view suggested);
 
 }  // namespace webshell::downloads

@@ -2,7 +2,8 @@
 
 namespace webshell {
 
-std::optional<WorkArea> work_area_of_desktop(std::span<const long> areas, std::optional<long> current_desktop) {
+std::optional<WorkArea> work_area_of_desktop(std::span<const long> areas,
+                                             std::optional<long> current_desktop) {
     const std::size_t desktops = areas.size() / 4;
     if (desktops == 0) return std::nullopt;
     std::size_t desktop = 0;

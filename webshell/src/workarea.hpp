@@ -16,6 +16,7 @@ struct WorkArea {
 // The work area of `current_desktop` (the _NET_CURRENT_DESKTOP value, none when unset). A desktop number
 // that names no entry (-1 for "none", or past the end) is ignored and the first desktop's area is used;
 // none when the list holds no whole entry or the entry is empty.
-std::optional<WorkArea> work_area_of_desktop(std::span<const long> areas, std::optional<long> current_desktop);
+std::optional<WorkArea> work_area_of_desktop(std::span<const long> areas,
+                                             std::optional<long> current_desktop);
 
 }  // namespace webshell

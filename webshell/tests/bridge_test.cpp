@@ -243,7 +243,10 @@ TEST(JudgeCall, ChecksOriginWindowCommandAndPermission) {
     for (const auto& c : cases) {
         std::optional<std::string_view> origin;
         if (c.origin[0] != '\0') origin = c.origin;
-        EXPECT_EQ(webshell::judge_call(permissions, c.window, origin, c.command, c.host, c.shell), c.verdict)
+        auto target = c.host    ? webshell::CallTarget::HostCommand
+                      : c.shell ? webshell::CallTarget::ShellOperation
+                                : webshell::CallTarget::Unknown;
+        EXPECT_EQ(webshell::judge_call(permissions, c.window, origin, c.command, target), c.verdict)
             << c.window << " " << c.origin << " " << c.command;
     }
     EXPECT_EQ(webshell::verdict_message(V::UnknownCommand, "main", "take_pending"), "command take_pending not found");

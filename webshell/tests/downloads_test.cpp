@@ -14,7 +14,7 @@ namespace dl = webshell::downloads;
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "webshell-dl-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data());
@@ -25,7 +25,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -48,7 +48,8 @@ TEST(Downloads, SuggestedNamesAreMadeSafe) {
         {"a/", "download"},
         {std::string(300, 'x') + ".csv", std::string(200, 'x')},
     };
-    for (const auto& [suggested, expected] : cases) EXPECT_EQ(dl::safe_file_name(suggested), expected) << suggested;
+    for (const auto& [suggested, expected] : cases)
+        EXPECT_EQ(dl::safe_file_name(suggested), expected) << suggested;
     // A cut never splits a character.
     std::string long_cjk;
     for (int i = 0; i < 100; ++i) long_cjk += "报";
@@ -74,9 +75,7 @@ TEST(Downloads, NeverReplacesAnExistingFile) {
     auto first = dl::reserve_download_path(target, "report.csv");
     ASSERT_TRUE(first) << first.error().message;
     EXPECT_EQ(*first, target / "report.csv");
-    {
-        std::ofstream(*first) << "first export";
-    }
+    { std::ofstream(*first) << "first export"; }
     auto second = dl::reserve_download_path(target, "report.csv");
     auto third = dl::reserve_download_path(target, "../report.csv");
     ASSERT_TRUE(second && third);
@@ -98,7 +97,8 @@ TEST(Downloads, AnUnusableDirectoryIsAClearError) {
     std::ofstream(dir.path() / "file") << "x";
     auto refused = dl::reserve_download_path(dir.path() / "file" / "sub", "report.csv");
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message.find("download directory"), std::string::npos) << refused.error().message;
+    EXPECT_NE(refused.error().message.find("download directory"), std::string::npos)
+        << refused.error().message;
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(WorkArea, TheCurrentDesktopIsUsedOnlyWhenItNamesAnEntry) {
         {"empty list", {}, 0, std::nullopt},
         {"empty area", {0, 0, 0, 0}, 0, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(webshell::work_area_of_desktop(c.areas, c.desktop), c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(webshell::work_area_of_desktop(c.areas, c.desktop), c.expected) << c.what;
 }
 
 }  // namespace

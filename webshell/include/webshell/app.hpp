@@ -22,7 +22,6 @@ struct AppIdentity {
     std::string version;
     std::string identifier;  // also names the single-instance rendezvous
     std::string package_name;
-    std::string description;
 };
 
 // Sizes in logical pixels, as a configuration states them.
@@ -108,7 +107,8 @@ public:
     }
 
     Builder& opener(OpenerOptions options = {});
-    // Records the schemes; the association with the program comes from the installed .desktop file.
+    // Deep links of these schemes: the association with the program comes from the installed .desktop
+    // file, so nothing is registered at run time.
     Builder& deep_link(std::vector<std::string> schemes);
     Builder& single_instance(SecondLaunchHandler handler);
     Builder& command(Command command);
@@ -126,7 +126,6 @@ private:
     bool duplicate_state_ = false;
     bool opener_ = false;
     OpenerOptions opener_options_;
-    std::vector<std::string> deep_link_schemes_;
     SecondLaunchHandler second_launch_;
     std::vector<Command> commands_;
     SetupStep setup_;

@@ -73,9 +73,11 @@ struct PermissionSet {
 // What a call may do, in the order the bridge decides it.
 enum class CallVerdict { Allowed, ForeignOrigin, UnknownWindow, UnknownCommand, NotPermitted };
 
+// What a call's name turned out to be.
+enum class CallTarget { HostCommand, ShellOperation, Unknown };
+
 CallVerdict judge_call(const PermissionSet& permissions, std::string_view window,
-                       std::optional<std::string_view> page_origin, std::string_view command,
-                       bool is_host_command, bool is_shell_operation);
+                       std::optional<std::string_view> page_origin, std::string_view command, CallTarget target);
 
 std::string verdict_message(CallVerdict verdict, std::string_view window, std::string_view command);
 
