@@ -58,35 +58,22 @@ Expected<Session, std::string> session_from_args(const json& args) {
     if (!args.is_object()) return unexpected(std::string("invalid arguments: expected an object"));
     Session s;
     s.version = 1;
-    auto access = arg_text(args, "accessToken");
-    if (!access) return unexpected(access.error());
-    auto refresh = arg_text(args, "refreshToken");
-    if (!refresh) return unexpected(refresh.error());
-    auto id_token = arg_optional_text(args, "idToken");
-    if (!id_token) return unexpected(id_token.error());
+    s.accessToken = TRY(arg_text(args, "accessToken"));
+    s.refreshToken = TRY(arg_text(args, "refreshToken"));
+    s.idToken = TRY(arg_optional_text(args, "idToken"));
     auto expires = args.find("expiresAt");
     std::optional<std::int64_t> expires_at = expires == args.end() ? std::nullopt : as_i64(*expires);
     if (!expires_at) return unexpected(invalid("expiresAt", "a signed 64-bit integer"));
-    auto org = arg_optional_text(args, "orgId");
-    if (!org) return unexpected(org.error());
-    auto user = arg_optional_text(args, "userKey");
-    if (!user) return unexpected(user.error());
+    s.expiresAt = *expires_at;
+    s.orgId = TRY(arg_optional_text(args, "orgId"));
+    s.userKey = TRY(arg_optional_text(args, "userKey"));
     auto scopes = args.find("scopes");
     if (scopes == args.end() || !scopes->is_array()) return unexpected(invalid("scopes", "a list of text"));
     for (const auto& scope : *scopes) {
         if (!scope.is_string()) return unexpected(invalid("scopes", "a list of text"));
         s.scopes.push_back(scope.get<std::string>());
     }
-    auto by = arg_text(args, "updatedBy");
-    if (!by) return unexpected(by.error());
-
-    s.accessToken = std::move(*access);
-    s.refreshToken = std::move(*refresh);
-    s.idToken = std::move(*id_token);
-    s.expiresAt = *expires_at;
-    s.orgId = std::move(*org);
-    s.userKey = std::move(*user);
-    s.updatedBy = std::move(*by);
+    s.updatedBy = TRY(arg_text(args, "updatedBy"));
     return s;
 }
 
