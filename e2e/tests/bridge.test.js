@@ -165,7 +165,8 @@ describe('command bridge', () => {
         document.body.appendChild(frame);`, `http://localhost:${API_PORT}/frame`);
       assert.ok(Array.isArray(fromFrame) && fromFrame.length > 0, JSON.stringify(fromFrame));
       for (const answer of fromFrame) {
-        assert.match(answer, /^(refused: .*origin|no channel)/);
+        // WebKit hands the message channel to every frame: the host must refuse what comes through it.
+        assert.match(answer, /^refused: .*origin/);
         assert.doesNotMatch(answer, /secret/);
       }
 
