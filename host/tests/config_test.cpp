@@ -42,7 +42,8 @@ const webshell::Command& command(const std::vector<webshell::Command>& table, co
 }
 
 TEST(HostConfig, IdentityAndMainWindow) {
-    auto config = orvane::host::app_config();
+    // The shipped configuration, whatever this build loads.
+    auto config = orvane::host::app_config(orvane::host::UiSource::Embedded);
     EXPECT_EQ(config.identity.product_name, "Orvane Monetization");
     EXPECT_EQ(config.identity.version, "0.1.1");
     EXPECT_EQ(config.identity.identifier, "com.orvane.monetization");
@@ -60,7 +61,7 @@ TEST(HostConfig, IdentityAndMainWindow) {
 }
 
 TEST(HostConfig, PermissionSetGrantsQueriesAndEventsButNoWindowChanges) {
-    auto config = orvane::host::app_config();
+    auto config = orvane::host::app_config(orvane::host::UiSource::Embedded);
     const auto& p = config.permissions;
     for (const char* op : {"event.listen", "event.unlisten", "event.emit", "event.emit_to", "app.version",
                            "window.inner_size", "window.current_monitor", "opener.open"}) {
