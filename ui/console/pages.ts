@@ -305,6 +305,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: BellRing,
     requiredScopes: ['monetization:alert:read', 'monetization:alert:configure'],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./alerts/AlertsPage'),
   },
   {
     path: '/ai-copilot',
