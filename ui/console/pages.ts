@@ -333,6 +333,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: FileKey,
     requiredScopes: [PLATFORM_MANAGE, 'monetization:webhook:manage'],
     views: ['platform'],
+    load: () => import('./openApi/OpenApiPage'),
   },
   {
     path: '/audit-trail',

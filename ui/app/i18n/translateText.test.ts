@@ -3,8 +3,9 @@ import { UI_TEXT_ZH_ENTRIES, translateText } from './translate';
 import { Translator, translateTextPlain, type Dictionary } from './translateText';
 import { UI_TEXT_ZH } from './uiTextZh';
 import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
+import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
 
-const PAGE_GROUP_TABLES = [ALERTS_TEXT_ZH];
+const PAGE_GROUP_TABLES = [ALERTS_TEXT_ZH, OPEN_API_TEXT_ZH];
 
 describe('translateText', () => {
   it.each([
@@ -99,9 +100,9 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  it('has 856 unique keys', () => {
-    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(856);
-    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(856);
+  it('has 862 unique keys', () => {
+    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(862);
+    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(862);
   });
 
   it.each([
