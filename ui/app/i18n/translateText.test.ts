@@ -160,6 +160,9 @@ describe('UI_TEXT_ZH', () => {
     'cmp_1',
     'T',
     'Q3',
+    // URL schemes a form asks for.
+    'http',
+    'https',
   ]);
 
   it('leaves no English word in any fully translated key', () => {
