@@ -315,6 +315,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Bot,
     requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'],
     views: ['platform'],
+    load: () => import('./ai/CopilotPage'),
   },
   {
     path: '/yield-proposals',
@@ -324,6 +325,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: TrendingUp,
     requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'],
     views: ['platform'],
+    load: () => import('./ai/YieldPage'),
   },
   {
     path: '/open-api',
