@@ -345,5 +345,6 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: ShieldCheck,
     requiredScopes: [PLATFORM_MANAGE],
     views: ['platform'],
+    load: () => import('./audit/AuditPage'),
   },
 ];
