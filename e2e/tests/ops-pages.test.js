@@ -189,7 +189,7 @@ describe('operations pages', () => {
     await waitFor(async () => (await status()) === 'active', { what: 'the webhook to be switched on' });
 
     const emit = async () => {
-      const res = await fetch('http://127.0.0.1:4200/sandbox/webhook-events', {
+      const res = await fetch(`${new URL(API_BASE).origin}/sandbox/webhook-events`, {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ company: 'orvane', event: 'e2e.ping', data: { n: receiver.seen.length } }),
