@@ -25,7 +25,7 @@ std::string default_data_dir(const std::function<std::optional<std::string>(cons
 std::string usage_text() {
     return "usage: orvane-platform-sandbox [serve] [--host H] [--port N] [--data-dir D]\n"
            "           [--access-token-ttl SECONDS] [--refresh-token-ttl SECONDS] [--sso-deep-link]\n"
-           "           [--public-url URL] [--threads N]\n"
+           "           [--public-url URL] [--threads N] [--webhook-test-mode]\n"
            "       orvane-platform-sandbox handoff-ticket --company C --user U [--data-dir D]\n"
            "environment: ORVANE_SANDBOX_DEMO_PASSWORD (demo accounts' password, default \"" +
            std::string(DEFAULT_DEMO_PASSWORD) + "\")\n";
@@ -85,6 +85,8 @@ ParseResult parse_command(const std::vector<std::string> &args,
             cmd.settings.threads = static_cast<int>(n);
         } else if (cmd.kind == Command::Kind::Serve && a == "--sso-deep-link") {
             cmd.settings.sso_deep_link = true;
+        } else if (cmd.kind == Command::Kind::Serve && a == "--webhook-test-mode") {
+            cmd.settings.webhook_test_mode = true;
         } else if (cmd.kind == Command::Kind::Serve && a == "--public-url") {
             err = value(a, cmd.settings.public_url);
             while (!cmd.settings.public_url.empty() && cmd.settings.public_url.back() == '/')

@@ -18,7 +18,8 @@ struct Settings {
     std::string data_dir;              // database, signing key and uploads
     int64_t access_token_ttl = 3600;   // seconds
     int64_t refresh_token_ttl = 30LL * 24 * 3600;
-    bool sso_deep_link = false;        // end SSO in orvane-monetization://sso/result?... instead of returnTo
+    bool sso_deep_link = false;
+    bool webhook_test_mode = false;    // webhooks may also use http to localhost / 127.0.0.1 (local receivers)        // end SSO in orvane-monetization://sso/result?... instead of returnTo
     std::string public_url;            // how clients reach us; used in avatar URLs. Default http://localhost:PORT
     int threads = 64;                  // SSE streams and keep-alive connections each hold a worker
     std::string demo_password = DEFAULT_DEMO_PASSWORD;

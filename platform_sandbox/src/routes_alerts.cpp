@@ -7,6 +7,7 @@
 #include "report_engine.h"
 #include "seed.h"
 #include "visibility.h"
+#include "webhooks.h"
 
 namespace sandbox {
 namespace {
@@ -38,12 +39,14 @@ std::optional<int64_t> window_days(const std::string &w) {
     return days > 366 ? std::nullopt : std::optional<int64_t>(days);
 }
 
-RuleInput read_rule(const json &body) {
+// A rule may only watch a metric the caller's view may see: the scan's notification states its value.
+RuleInput read_rule(const json &body, RoleView view) {
     BodyReader b(body, {"metric", "op", "threshold", "windowSpec", "channels", "enabled"});
     RuleInput in;
     in.metric = *b.text("metric", true, 64);
     if (std::find(report_metrics().begin(), report_metrics().end(), in.metric) == report_metrics().end())
         throw bad_request("unknown metric: " + in.metric);
+    if (!view_may_see_metric(view, in.metric)) throw bad_request("metric not available to this view: " + in.metric);
     in.op = *b.text("op", true, 8);
     if (in.op != "gt" && in.op != "gte" && in.op != "lt" && in.op != "lte" && in.op != "eq")
         throw bad_request("op must be gt, gte, lt, lte or eq");
@@ -91,7 +94,7 @@ void register_alert_routes(Router &r) {
 
     r.authed("POST", A + "/rules", [&app](const Req &req, Res &res, const AuthContext &ctx) {
         require_scope(ctx, ALERT_WRITE);
-        RuleInput in = read_rule(body_json(req));
+        RuleInput in = read_rule(body_json(req), ctx.view);
         std::string id = new_id("alr");
         Db &db = app.db();
         db.run("INSERT INTO alert_rules (id, enterprise_id, metric, op, threshold, window_spec, channels, enabled, updated_at)"
@@ -102,7 +105,7 @@ void register_alert_routes(Router &r) {
 
     r.authed("PATCH", A + "/rules/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
         require_scope(ctx, ALERT_WRITE);
-        RuleInput in = read_rule(body_json(req));
+        RuleInput in = read_rule(body_json(req), ctx.view);
         std::string id = req.matches[1];
         Db &db = app.db();
         if (db.run("UPDATE alert_rules SET metric = ?, op = ?, threshold = ?, window_spec = ?, channels = ?, enabled = ?,"
@@ -139,7 +142,9 @@ void register_alert_routes(Router &r) {
                                   {ctx.enterprise_id}, Shape{{"enabled"}, {}, {}})) {
             ++scanned;
             auto days = window_days(rule["window_spec"].get<std::string>());
-            if (!rule["enabled"].get<bool>() || !days) {
+            // A rule on a metric this view may not see (written before the check above) is not evaluated.
+            if (!rule["enabled"].get<bool>() || !days || !view_may_see_metric(ctx.view, rule["metric"].get<std::string>()) ||
+                !view_may_see_metric(scope.view, rule["metric"].get<std::string>())) {
                 ++skipped;
                 continue;
             }
@@ -157,6 +162,9 @@ void register_alert_routes(Router &r) {
             double threshold = std::strtod(rule["threshold"].get<std::string>().c_str(), nullptr);
             if (!compare(value, rule["op"].get<std::string>(), threshold)) continue;
             ++fired;
+            emit_webhook_event(app, ctx.enterprise_id, "alert.fired",
+                               {{"ruleId", rule["id"]}, {"metric", q.metrics[0]}, {"op", rule["op"]},
+                                {"threshold", rule["threshold"]}, {"windowSpec", rule["window_spec"]}, {"value", v}});
             for (auto &u : db.rows("SELECT id FROM users WHERE enterprise_id = ?", {ctx.enterprise_id}))
                 push_notification(app, db, u["id"].get<std::string>(),
                                   {{"title", "Alert: " + q.metrics[0] + " " + rule["op"].get<std::string>() + " " +

@@ -2,6 +2,7 @@
 #include "http.h"
 #include "seed.h"
 #include "tokens.h"
+#include "webhooks.h"
 
 namespace sandbox {
 namespace {
@@ -103,7 +104,7 @@ void register_open_routes(Router &r) {
         json body = body_json(req);
         BodyReader b(body, {"url", "events", "isActive", "secret"});
         std::string url = *b.text("url", true, 2048);
-        if (!is_http_url(url)) throw bad_request("url must be an http(s) URL");
+        if (auto refusal = webhook_url_refusal(url, app.settings.webhook_test_mode)) throw bad_request(*refusal);
         auto events = read_events(b, true);
         bool active = b.boolean("isActive").value_or(true);
         auto secret = b.str("secret", false, 256);
@@ -122,7 +123,9 @@ void register_open_routes(Router &r) {
         json body = body_json(req);
         BodyReader b(body, {"url", "events", "isActive", "secret"});
         auto url = b.text("url", false, 2048);
-        if (url && !is_http_url(*url)) throw bad_request("url must be an http(s) URL");
+        if (url) {
+            if (auto refusal = webhook_url_refusal(*url, app.settings.webhook_test_mode)) throw bad_request(*refusal);
+        }
         std::optional<std::string> events;
         if (b.has("events")) events = json(read_events(b, true)).dump();
         auto active = b.boolean("isActive");

@@ -6,6 +6,7 @@
 #include "seed.h"
 #include "server.h"
 #include "session_tokens.h"
+#include "webhooks.h"
 
 namespace sandbox {
 namespace {
@@ -76,6 +77,19 @@ void register_sandbox_routes(Router &r) {
             fields["data"] = b.raw("data");
         }
         send_json(res, push_notification(app, db, user, fields), 201);
+    });
+
+    // Sends an event to the company's subscribed webhooks, as the platform would when it happens.
+    hook(r, "POST", "/sandbox/webhook-events", [&app](const Req &req, Res &res) {
+        json body = body_json(req);
+        BodyReader b(body, {"company", "event", "data"});
+        std::string company = *b.text("company", true, 128);
+        std::string event = *b.text("event", true, 64);
+        json data = b.has("data") ? b.raw("data") : json::object();
+        if (!data.is_object()) throw bad_request("data must be an object");
+        auto ent = find_enterprise(app.db(), company);
+        if (!ent) throw not_found("no such company");
+        send_json(res, {{"deliveries", emit_webhook_event(app, (*ent)["id"].get<std::string>(), event, data)}}, 202);
     });
 
     hook(r, "POST", "/sandbox/handoff-tickets", [&app](const Req &req, Res &res) {

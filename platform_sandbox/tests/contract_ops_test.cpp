@@ -1,6 +1,11 @@
 // Alerts, open API keys and webhooks, the yield skill, the audit trail and the test hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 #include "sandbox_process.h"
 #include "seed.h"
 
@@ -164,4 +169,132 @@ TEST(Hooks, ResetRestoresTheSeedAndEndsSessions) {
     for (const auto &c : train.body["components"]) updated = updated || (c["component"] == "monetization" && c["version"] == "9.9.9");
     EXPECT_TRUE(updated);
     reset(cli);
+}
+
+namespace {
+
+// A local receiver: /ok answers 204, /fail answers 500; it records what arrived.
+struct Receiver {
+    httplib::Server svr;
+    std::thread thread;
+    int port = 0;
+    std::mutex mu;
+    std::vector<std::pair<std::string, httplib::Headers>> seen;
+
+    Receiver() {
+        auto record = [this](const httplib::Request &req) {
+            std::lock_guard<std::mutex> lock(mu);
+            seen.emplace_back(req.path, req.headers);
+        };
+        svr.Post("/ok", [record](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            res.status = 204;
+        });
+        svr.Post("/fail", [record](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            res.status = 500;
+        });
+        port = svr.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { svr.listen_after_bind(); });
+    }
+    ~Receiver() {
+        svr.stop();
+        thread.join();
+    }
+    size_t count(const std::string &path) {
+        std::lock_guard<std::mutex> lock(mu);
+        return std::count_if(seen.begin(), seen.end(), [&](const auto &s) { return s.first == path; });
+    }
+};
+
+// Polls the deliveries of a webhook until every one is final (the attempts run in the background).
+json final_deliveries(httplib::Client &cli, const std::string &hook, const std::string &token) {
+    for (int i = 0; i < 600; ++i) {
+        json list = get(cli, API + "/monetization/open/webhooks/" + hook + "/deliveries", token).body;
+        bool done = !list.empty();
+        for (const auto &d : list) done = done && (d["status"] == "success" || d["status"] == "failed");
+        if (done) return list;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return json::array();
+}
+
+}  // namespace
+
+TEST(Webhooks, DeliveriesAreAttemptedRetriedAndRecorded) {
+    Receiver receiver;
+    SandboxProcess server({"--webhook-test-mode"});
+    auto cli = server.client();
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    std::string base = "http://127.0.0.1:" + std::to_string(receiver.port);
+    auto create = [&](const std::string &path, const json &extra) {
+        json body = {{"url", base + path}, {"events", {"payout.sent"}}, {"isActive", true}};
+        body.update(extra);
+        Reply hook = post(cli, API + "/monetization/open/webhooks", body, admin);
+        EXPECT_EQ(hook.status, 201) << hook.text;
+        return hook.body["id"].get<std::string>();
+    };
+    std::string ok = create("/ok", {{"secret", "whsec_demo"}});
+    std::string bad = create("/fail", json::object());
+    std::string off = create("/ok", {{"isActive", false}});
+    std::string other = create("/ok", {{"events", {"other.event"}}});
+
+    Reply emitted = post(cli, "/sandbox/webhook-events", {{"company", "orvane"}, {"event", "payout.sent"}, {"data", {{"amount", "1.00"}}}});
+    ASSERT_EQ(emitted.status, 202) << emitted.text;
+    EXPECT_EQ(emitted.body["deliveries"].size(), 2u);
+
+    json delivered = final_deliveries(cli, ok, admin);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0]["status"], "success");
+    EXPECT_EQ(delivered[0]["attempts"], 1);
+    EXPECT_EQ(delivered[0]["statusCode"], 204);
+    EXPECT_EQ(delivered[0]["event"], "payout.sent");
+
+    json refused = final_deliveries(cli, bad, admin);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]["status"], "failed");
+    EXPECT_EQ(refused[0]["attempts"], 3);
+    EXPECT_EQ(refused[0]["statusCode"], 500);
+    EXPECT_EQ(receiver.count("/fail"), 3u);
+    // The switched-off and the unsubscribed webhook got nothing; the signed one carries its signature.
+    EXPECT_EQ(receiver.count("/ok"), 1u);
+    EXPECT_TRUE(get(cli, API + "/monetization/open/webhooks/" + off + "/deliveries", admin).body.empty());
+    EXPECT_TRUE(get(cli, API + "/monetization/open/webhooks/" + other + "/deliveries", admin).body.empty());
+    {
+        std::lock_guard<std::mutex> lock(receiver.mu);
+        for (const auto &[path, headers] : receiver.seen) {
+            if (path != "/ok") continue;
+            auto sig = headers.find("X-Orvane-Signature");
+            ASSERT_NE(sig, headers.end());
+            EXPECT_EQ(sig->second.rfind("sha256=", 0), 0u);
+            EXPECT_EQ(sig->second.size(), 7u + 64u);
+        }
+    }
+}
+
+TEST(Webhooks, TargetsAreHttpsOnlyAndNeverLinkLocal) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    for (const char *url : {"http://127.0.0.1:9/in", "http://hooks.example/in", "https://169.254.169.254/latest",
+                            "https://[fe80::1]/in", "https://metadata.google.internal/"}) {
+        Reply r = post(cli, API + "/monetization/open/webhooks", {{"url", url}, {"events", {"x"}}}, admin);
+        EXPECT_EQ(r.status, 400) << url << " " << r.text;
+    }
+    EXPECT_EQ(patch(cli, API + "/monetization/open/webhooks/whk_finance", {{"url", "http://127.0.0.1/in"}}, admin).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/open/webhooks", {{"url", "https://hooks.example/in"}, {"events", {"x"}}}, admin).status, 201);
+}
+
+TEST(Alerts, RulesWatchOnlyMetricsTheViewMaySee) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    json rule = {{"metric", "platform_margin"}, {"op", "gt"}, {"threshold", "0"}, {"windowSpec", "1d"}, {"channels", json::array()}, {"enabled", true}};
+    Reply refused = post(cli, API + "/monetization/alerts/rules", rule, publisher);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body["message"], "metric not available to this view: platform_margin");
+    EXPECT_EQ(post(cli, API + "/monetization/alerts/rules", rule, admin).status, 201);
+    rule["metric"] = "fee_received";
+    EXPECT_EQ(post(cli, API + "/monetization/alerts/rules", rule, publisher).status, 201);
 }

@@ -305,6 +305,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: BellRing,
     requiredScopes: ['monetization:alert:read', 'monetization:alert:configure'],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./alerts/AlertsPage'),
   },
   {
     path: '/ai-copilot',
@@ -314,6 +315,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Bot,
     requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'],
     views: ['platform'],
+    load: () => import('./ai/CopilotPage'),
   },
   {
     path: '/yield-proposals',
@@ -323,6 +325,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: TrendingUp,
     requiredScopes: [PLATFORM_MANAGE, 'monetization:ai-skill:act'],
     views: ['platform'],
+    load: () => import('./ai/YieldPage'),
   },
   {
     path: '/open-api',
@@ -332,6 +335,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: FileKey,
     requiredScopes: [PLATFORM_MANAGE, 'monetization:webhook:manage'],
     views: ['platform'],
+    load: () => import('./openApi/OpenApiPage'),
   },
   {
     path: '/audit-trail',
@@ -341,5 +345,6 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: ShieldCheck,
     requiredScopes: [PLATFORM_MANAGE],
     views: ['platform'],
+    load: () => import('./audit/AuditPage'),
   },
 ];

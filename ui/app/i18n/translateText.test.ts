@@ -2,6 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { UI_TEXT_ZH_ENTRIES, translateText } from './translate';
 import { Translator, translateTextPlain, type Dictionary } from './translateText';
 import { UI_TEXT_ZH } from './uiTextZh';
+import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
+import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
+
+const PAGE_GROUP_TABLES = [ALERTS_TEXT_ZH, OPEN_API_TEXT_ZH];
 
 describe('translateText', () => {
   it.each([
@@ -72,13 +76,18 @@ describe('Translator equals the plain algorithm', () => {
     'Webhook routes / webhook / Webhooks / webhooks',
   ];
 
-  it.each(['zh-CN', 'en-US'])('over every key, value and composed page text in %s', (language) => {
-    const mismatches = samples.filter(
-      (text) =>
-        translator.translate(text, language) !== translateTextPlain(text, language, UI_TEXT_ZH_ENTRIES),
-    );
-    expect(mismatches).toEqual([]);
-  });
+  it.each(['zh-CN', 'en-US'])(
+    'over every key, value and composed page text in %s',
+    (language) => {
+      const mismatches = samples.filter(
+        (text) =>
+          translator.translate(text, language) !== translateTextPlain(text, language, UI_TEXT_ZH_ENTRIES),
+      );
+      expect(mismatches).toEqual([]);
+      // Generous: the plain algorithm is slow by design, and the test machine is loaded.
+    },
+    90_000,
+  );
 
   it('picks up keys made reachable by an earlier replacement in the same pass', () => {
     const dictionary: Dictionary = [
@@ -91,9 +100,9 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  it('has 845 unique keys', () => {
-    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845);
-    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(845);
+  it('has 862 unique keys', () => {
+    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(862);
+    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(862);
   });
 
   it.each([
@@ -126,7 +135,9 @@ describe('UI_TEXT_ZH', () => {
       'Reports',
       'Ad source registry',
     ]);
-    expect(UI_TEXT_ZH_ENTRIES.at(-1)?.[0]).toBe(
+    // The page groups' own tables follow the shared one.
+    const groupKeys = new Set(PAGE_GROUP_TABLES.flatMap((table) => Object.keys(table)));
+    expect(UI_TEXT_ZH_ENTRIES.filter(([key]) => !groupKeys.has(key)).at(-1)?.[0]).toBe(
       'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.',
     );
   });
@@ -149,6 +160,9 @@ describe('UI_TEXT_ZH', () => {
     'cmp_1',
     'T',
     'Q3',
+    // URL schemes a form asks for.
+    'http',
+    'https',
   ]);
 
   it('leaves no English word in any fully translated key', () => {

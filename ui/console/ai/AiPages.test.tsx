@@ -1,0 +1,135 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { MonetizationApiError } from '../../app/api/monetizationCore';
+import type { MonetizationApi } from '../api/monetizationApi';
+import type { ReportQuery } from '../api/types';
+import CopilotPage from './CopilotPage';
+import YieldPage from './YieldPage';
+
+function report(rows: Record<string, unknown>[]) {
+  return (query: ReportQuery) => ({
+    rows,
+    projection: { view: 'platform', columns: [] },
+    query: { ...query },
+  });
+}
+
+function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
+  return {
+    queryReport: vi.fn(async (query: ReportQuery) =>
+      report([
+        { network: 'admob', fee_received: '10', rate_fill: '0.5', cpm: '2' },
+        { network: 'pangle', ad_unit_id: 'unit_p', fee_received: '8', rate_fill: '0.4', cpm: '1' },
+      ])(query),
+    ),
+    listWithdrawals: vi.fn(async () => [{}, {}]),
+    listAlertRules: vi.fn(async () => [{}]),
+    listPlacementProposals: vi.fn(async () => [
+      {
+        id: 'prop_1',
+        title: 'Move unit_p to admob',
+        status: 'dry_run',
+        adUnitId: 'unit_p',
+        fromNetwork: 'pangle',
+        toNetwork: 'admob',
+        expectedLiftPct: 3.456,
+      },
+      { id: 'prop_2', status: 'approved' },
+    ]),
+    runPlacementOptimization: vi.fn(async () => ({ status: 'dry_run', created: 0, proposals: [{}] })),
+    ...overrides,
+  } as unknown as MonetizationApi;
+}
+
+describe('AI copilot board', () => {
+  it('counts the data the skills may use and colours the confirmations', async () => {
+    const api = fakeApi();
+    render(<CopilotPage view="platform" api={api} apiBase="" scopes={[]} />);
+    const table = await screen.findByRole('table', { name: 'AI 助手能力' });
+    expect(api.queryReport).toHaveBeenCalledWith(
+      expect.objectContaining({
+        groupByList: ['ad_unit_id', 'network'],
+        revenueBasis: 'estimated',
+        limit: 20,
+      }),
+    );
+    expect(api.listWithdrawals).toHaveBeenCalledWith({ limit: 10 });
+    expect(within(table).getAllByRole('row')).toHaveLength(6);
+    const strip = screen.getByTestId('metric-strip');
+    expect(strip).toHaveTextContent('可用数据2');
+    expect(strip).toHaveTextContent('提现参考2');
+    expect(strip).toHaveTextContent('预警规则1');
+    expect(within(table).getByText('mon.placement.optimize')).toHaveAttribute('translate', 'no');
+  });
+});
+
+describe('yield proposals', () => {
+  async function opened(api: MonetizationApi) {
+    render(<YieldPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByRole('table', { name: '收益优化建议' });
+  }
+
+  it('shows proposals with the title or the id, the lift with two decimals or --', async () => {
+    await opened(fakeApi());
+    const row = (id: string) => document.querySelector<HTMLElement>(`[data-proposal="${id}"]`)!;
+    expect(row('prop_1')).toHaveTextContent('Move unit_p to admob');
+    expect(row('prop_1')).toHaveTextContent('pangle -> admob');
+    expect(within(row('prop_1')).getByText('3.46%')).toBeInTheDocument();
+    expect(within(row('prop_2')).getByText('prop_2')).toBeInTheDocument();
+    expect(within(row('prop_2')).getByText('已通过')).toBeInTheDocument();
+  });
+
+  it('dry-runs the first ad unit the report names and reloads the proposals', async () => {
+    const api = fakeApi();
+    await opened(api);
+    fireEvent.click(screen.getByRole('button', { name: '预演优化' }));
+    await waitFor(() => expect(api.runPlacementOptimization).toHaveBeenCalledTimes(1));
+    expect(api.runPlacementOptimization).toHaveBeenCalledWith(
+      expect.objectContaining({
+        adUnitIds: ['unit_p'],
+        approverEmployeeId: 'platform-approval',
+        dryRun: true,
+      }),
+    );
+    await waitFor(() => expect(api.listPlacementProposals).toHaveBeenCalledTimes(2));
+    await screen.findByRole('table', { name: '收益优化建议' });
+    expect(screen.getByText('dry_run · 0 个审批 · 1 条建议')).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent('预演已完成');
+  });
+
+  it('refuses a dry run when no report row names an ad unit, and sends nothing', async () => {
+    const api = fakeApi({ queryReport: vi.fn(async (q: ReportQuery) => report([{ network: 'admob' }])(q)) });
+    await opened(api);
+    fireEvent.click(screen.getByRole('button', { name: '预演优化' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('暂无可用于优化的广告位数据');
+    expect(api.runPlacementOptimization).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['an error', new MonetizationApiError('unknown ad unit: unit_p', 400, null), 'unknown ad unit: unit_p'],
+    ['a plain string', 'nope', '优化预演失败'],
+  ])('a dry run failing with %s shows its message and clears the status', async (_case, failure, message) => {
+    const api = fakeApi({ runPlacementOptimization: vi.fn(() => Promise.reject(failure)) });
+    await opened(api);
+    fireEvent.click(screen.getByRole('button', { name: '预演优化' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(api.listPlacementProposals).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows the empty cards without proposals or report rows', async () => {
+    render(
+      <YieldPage
+        view="platform"
+        api={fakeApi({
+          queryReport: vi.fn(async (q: ReportQuery) => report([])(q)),
+          listPlacementProposals: vi.fn(async () => []),
+        })}
+        apiBase=""
+        scopes={[]}
+      />,
+    );
+    expect(await screen.findByText('暂无收益优化建议')).toBeInTheDocument();
+    expect(screen.getByText('暂无可生成建议的数据')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,180 @@
+// Yield proposals: the placement proposals of the optimisation skill and a dry run for one ad unit.
+// Proposals are decided on the server; this page never approves or applies one.
+import { Button, Card, CardBody } from '@heroui/react';
+import { useCallback, useRef, useState } from 'react';
+import { DataPanel, EmptyCard, PageFocus, PageFrame, failureMessage, formatValue } from '../../app/blocks';
+import { normalizeReportResult, type NormalizedReport } from '../api/normalize';
+import type { ConsolePageProps } from '../pageContract';
+import { ReportTable } from '../reports/ReportTable';
+import { PageWriteStatus, StatusChip } from '../shared';
+import {
+  DRY_RUN_FALLBACK,
+  NO_AD_UNIT,
+  PROPOSAL_LIMIT,
+  dryRunAdUnit,
+  dryRunAnswerOf,
+  dryRunBody,
+  dryRunSummary,
+  proposalsOf,
+  yieldQuery,
+  type DryRunAnswer,
+  type ProposalView,
+} from './aiModel';
+
+interface YieldData {
+  report: NormalizedReport;
+  proposals: ProposalView[];
+}
+
+const COLUMNS: readonly [title: string, width: number][] = [
+  ['建议', 220],
+  ['状态', 126],
+  ['广告位', 156],
+  ['调整', 180],
+  ['预计提升', 132],
+  ['复核', 220],
+];
+
+function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
+  if (proposals.length === 0) return <EmptyCard label="暂无收益优化建议" />;
+  return (
+    <div className="overflow-x-auto rounded-lg border border-divider">
+      <table aria-label="收益优化建议" className="w-full min-w-[980px] table-fixed border-collapse text-sm">
+        <colgroup>
+          {COLUMNS.map(([title, width]) => (
+            <col key={title} style={{ width }} />
+          ))}
+        </colgroup>
+        <thead className="bg-content2">
+          <tr>
+            {COLUMNS.map(([title]) => (
+              <th
+                key={title}
+                className={`border-b border-divider px-3 py-2 text-xs font-semibold text-default-600 ${
+                  title === '预计提升' ? 'text-right' : 'text-left'
+                }`}
+              >
+                {title}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {proposals.map((proposal) => (
+            <tr
+              key={proposal.id}
+              data-proposal={proposal.id}
+              className="border-b border-divider last:border-b-0"
+            >
+              <td className="px-3 py-2 align-top">
+                <div className="truncate font-medium" title={proposal.fullTitle} translate="no">
+                  {proposal.title}
+                </div>
+                <div className="text-xs text-default-500" translate="no">
+                  {formatValue(proposal.createdAt)}
+                </div>
+              </td>
+              <td className="px-3 py-2 align-top">
+                <StatusChip status={proposal.status} />
+              </td>
+              <td className="truncate px-3 py-2 align-top font-mono text-xs" translate="no">
+                {formatValue(proposal.adUnitId)}
+              </td>
+              <td className="truncate px-3 py-2 align-top" translate="no">
+                {proposal.change}
+              </td>
+              <td className="px-3 py-2 text-right align-top font-mono tabular-nums" translate="no">
+                {proposal.lift}
+              </td>
+              <td className="px-3 py-2 align-top">
+                <div className="truncate" title={proposal.comment} translate="no">
+                  {formatValue(proposal.comment)}
+                </div>
+                <div className="text-xs text-default-500" translate="no">
+                  {formatValue(proposal.reviewedAt)}
+                </div>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+export default function YieldPage({ view, api }: ConsolePageProps) {
+  const [status, setStatus] = useState('');
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
+  // The last dry run stays shown until the page is left.
+  const [answer, setAnswer] = useState<DryRunAnswer | null>(null);
+
+  const load = useCallback(async (): Promise<YieldData> => {
+    const [report, proposals] = await Promise.all([
+      api.queryReport(yieldQuery()),
+      api.listPlacementProposals({ limit: PROPOSAL_LIMIT }),
+    ]);
+    performance.mark('orvane:yield-data');
+    return { report: normalizeReportResult(report), proposals: proposalsOf(proposals) };
+  }, [api]);
+
+  const dryRun = async (data: YieldData, reload: () => void) => {
+    if (running.current) return;
+    const unit = dryRunAdUnit(data.report.rows);
+    if (unit === undefined) {
+      setError(NO_AD_UNIT);
+      return;
+    }
+    running.current = true;
+    setBusy(true);
+    setStatus('正在预演');
+    setError('');
+    try {
+      setAnswer(dryRunAnswerOf(await api.runPlacementOptimization(dryRunBody(unit))));
+      setStatus('预演已完成');
+      reload();
+    } catch (failure) {
+      setError(failureMessage(failure, DRY_RUN_FALLBACK));
+      setStatus('');
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  };
+
+  return (
+    <PageFrame title="收益优化建议" eyebrow={view}>
+      <DataPanel
+        title="收益优化建议"
+        summary="复核收益优化建议、预估影响和审批状态。"
+        prelude={<PageFocus kind="yield" />}
+        load={load}
+        render={(data, reload) => (
+          <div className="flex flex-col gap-4">
+            <div className="flex flex-wrap items-center justify-between gap-2">
+              <span className="text-sm font-semibold">收益优化预演</span>
+              <Button size="sm" color="primary" isDisabled={busy} onPress={() => void dryRun(data, reload)}>
+                预演优化
+              </Button>
+            </div>
+            <PageWriteStatus status={status} error={error} />
+            {answer ? (
+              <Card shadow="none" className="border border-divider" data-dry-run="">
+                <CardBody className="text-sm" translate="no">
+                  {dryRunSummary(answer)}
+                </CardBody>
+              </Card>
+            ) : null}
+            <ProposalTable proposals={data.proposals} />
+            {data.report.rows.length === 0 ? (
+              <EmptyCard label="暂无可生成建议的数据" />
+            ) : (
+              <ReportTable result={data.report} />
+            )}
+          </div>
+        )}
+      />
+    </PageFrame>
+  );
+}

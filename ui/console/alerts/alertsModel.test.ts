@@ -1,0 +1,176 @@
+import { describe, expect, it } from 'vitest';
+import {
+  alertRulesOf,
+  defaultRuleForm,
+  routeChips,
+  ruleBody,
+  ruleCondition,
+  ruleErrors,
+  ruleFormOf,
+  scanResultOf,
+  scanTiles,
+  type RuleForm,
+} from './alertsModel';
+
+describe('alert rules as shown', () => {
+  it('takes the defaults for missing or unusable fields', () => {
+    const [bare, full, odd] = alertRulesOf([
+      {},
+      {
+        id: 'alr_1',
+        metric: 'cpm',
+        op: 'lt',
+        threshold: '2.5',
+        window_spec: '7d',
+        channels: ['email', 3, null, 'inapp'],
+        enabled: false,
+        updated_at: '2026-12-01T00:00:00Z',
+      },
+      {
+        id: '  ',
+        metric: '',
+        threshold: 12,
+        windowSpec: '24h',
+        updatedAt: '2026-12-02T00:00:00Z',
+        enabled: 'no',
+      },
+    ]);
+    expect(bare).toEqual({
+      id: 'rule-1',
+      metric: 'fee_received',
+      op: 'gt',
+      threshold: '0',
+      windowSpec: '1d',
+      channels: [],
+      enabled: true,
+      updatedAt: undefined,
+    });
+    expect(full).toEqual({
+      id: 'alr_1',
+      metric: 'cpm',
+      op: 'lt',
+      threshold: '2.5',
+      windowSpec: '7d',
+      channels: ['email', 'inapp'],
+      enabled: false,
+      updatedAt: '2026-12-01T00:00:00Z',
+    });
+    // A numeric threshold is not a text, so it reads "0"; a non-boolean enabled counts as enabled.
+    expect(odd).toMatchObject({
+      id: 'rule-3',
+      metric: 'fee_received',
+      threshold: '0',
+      windowSpec: '24h',
+      enabled: true,
+    });
+  });
+
+  it.each([[null], [{ rules: [] }], ['text']])('an answer %j that is not a list has no rules', (payload) => {
+    expect(alertRulesOf(payload)).toEqual([]);
+  });
+
+  it('writes the condition with the window', () => {
+    expect(ruleCondition({ op: 'gte', threshold: '-5', windowSpec: '2w' })).toBe('gte -5，周期 2w');
+  });
+});
+
+describe('rule form', () => {
+  const form = (changes: Partial<RuleForm>): RuleForm => ({ ...defaultRuleForm(), ...changes });
+
+  it('starts from the defaults', () => {
+    expect(defaultRuleForm()).toEqual({
+      metric: 'fee_received',
+      op: 'gt',
+      threshold: '100',
+      windowSpec: '1d',
+      channelsText: 'inapp',
+      enabled: true,
+    });
+  });
+
+  it.each<[string, Partial<RuleForm>, string[]]>([
+    ['defaults', {}, []],
+    ['a negative threshold', { threshold: '-12.5' }, []],
+    ['an empty channel text', { channelsText: '  ' }, []],
+    ['an empty threshold', { threshold: '  ' }, ['Threshold is required']],
+    ['a word as threshold', { threshold: 'ten' }, ['Threshold must be numeric']],
+    ['an infinite threshold', { threshold: 'Infinity' }, ['Threshold must be numeric']],
+    [
+      'metric and window empty',
+      { metric: ' ', windowSpec: '' },
+      ['Metric is required', 'Window is required'],
+    ],
+    [
+      'everything empty',
+      { metric: '', threshold: '', windowSpec: '', op: ' ' },
+      ['Metric is required', 'Threshold is required', 'Window is required', 'Operator is required'],
+    ],
+  ])('%s', (_case, changes, errors) => {
+    expect(ruleErrors(form(changes))).toEqual(errors);
+  });
+
+  it('trims the fields and splits the channels once each', () => {
+    expect(
+      ruleBody(
+        form({
+          metric: ' cpm ',
+          op: ' lt',
+          threshold: ' -3 ',
+          windowSpec: '7d ',
+          channelsText: 'email, inapp\nemail,,webhook ',
+        }),
+      ),
+    ).toEqual({
+      metric: 'cpm',
+      op: 'lt',
+      threshold: '-3',
+      windowSpec: '7d',
+      channels: ['email', 'inapp', 'webhook'],
+      enabled: true,
+    });
+    expect(ruleBody(form({ channelsText: ' , ', enabled: false }))).toMatchObject({
+      channels: [],
+      enabled: false,
+    });
+  });
+
+  it('loads a rule for editing with its channels joined', () => {
+    const [rule] = alertRulesOf([
+      { id: 'alr_9', metric: 'cpm', channels: ['email', 'inapp'], enabled: false },
+    ]);
+    expect(ruleFormOf(rule!)).toEqual({
+      metric: 'cpm',
+      op: 'gt',
+      threshold: '0',
+      windowSpec: '1d',
+      channelsText: 'email, inapp',
+      enabled: false,
+      editingId: 'alr_9',
+    });
+  });
+});
+
+describe('routes and check results', () => {
+  it('shows one chip per saved route and none for an answer that is not a list', () => {
+    expect(
+      routeChips([{ id: 'r1', channel: 'email', target: 'a@b.example' }, { channel: 'inapp' }]).map(
+        (c) => c.text,
+      ),
+    ).toEqual(['email · a@b.example', 'inapp · --']);
+    expect(routeChips({ channel: 'email' })).toEqual([]);
+  });
+
+  it.each<[unknown, string[]]>([
+    [{ scanned: 4, fired: 1, skipped: '2', failed: 0 }, ['4', '1', '2', '0']],
+    [{ scanned: 3, skipped: 1, failed: 0 }, ['3', '--', '1', '0']],
+    ['done', ['--', '--', '--', '--']],
+    [
+      [1, 2],
+      ['--', '--', '--', '--'],
+    ],
+  ])('a check answering %j shows %j', (answer, values) => {
+    const tiles = scanTiles(scanResultOf(answer));
+    expect(tiles.map((t) => t.title)).toEqual(['scanned', 'fired', 'skipped', 'failed']);
+    expect(tiles.map((t) => t.value)).toEqual(values);
+  });
+});

@@ -1,0 +1,134 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { MonetizationApiError } from '../../app/api/monetizationCore';
+import type { MonetizationApi } from '../api/monetizationApi';
+import AuditPage from './AuditPage';
+
+const CSV = 'id,occurredAt,source\n"a,1",2026-12-01T00:00:00Z,enterprise\r\nb,2026-12-02T00:00:00Z,logto\n';
+
+function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
+  return {
+    listAuditLogs: vi.fn(async () => ({
+      data: [
+        {
+          id: 'a1',
+          source: 'logto',
+          action: 'user.password.reset',
+          actorEmail: 'x@y.example',
+          occurredAt: 't1',
+        },
+        {
+          id: 'a2',
+          source: 'enterprise',
+          action: 'withdrawal.pay',
+          resourceType: 'mon_withdrawals',
+          resourceId: 'wd_1',
+        },
+      ],
+      total: 1200,
+    })),
+    listWithdrawals: vi.fn(async () => [
+      {
+        id: 'wd_1',
+        amount: '10',
+        currency: 'USD',
+        payeeEnterpriseId: 'ent_lumen',
+        status: 'paid',
+        paidAt: 'p',
+      },
+    ]),
+    listOpenApiKeys: vi.fn(async () => [
+      { id: 'k', name: 'BI', keyPrefix: 'ovk_1', expiresAt: '2020-01-01T00:00:00Z' },
+    ]),
+    listWebhookSubscriptions: vi.fn(async () => [{ id: 'h', url: 'https://a.example', events: ['e'] }]),
+    listAlertRules: vi.fn(async () => [{ id: 'r', metric: 'cpm', enabled: false }]),
+    exportUnifiedAuditCsv: vi.fn(async () => CSV),
+    ...overrides,
+  } as unknown as MonetizationApi;
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+async function opened(api: MonetizationApi) {
+  render(<AuditPage view="platform" api={api} apiBase="" scopes={[]} />);
+  await screen.findByRole('table', { name: '操作记录明细' });
+}
+
+describe('audit page', () => {
+  it('loads the five lists with their limits and builds the timeline and table', async () => {
+    const api = fakeApi();
+    await opened(api);
+    expect(api.listAuditLogs).toHaveBeenCalledWith({ limit: 50 });
+    expect(api.listWithdrawals).toHaveBeenCalledWith({ limit: 20 });
+    expect(document.querySelector('[data-export-line]')).toHaveTextContent(
+      `${(1200).toLocaleString()} 条记录 · 可导出 CSV`,
+    );
+    const table = screen.getByRole('table', { name: '操作记录明细' });
+    // Two audit rows, one withdrawal, one key, one webhook, one rule.
+    expect(within(table).getAllByRole('row')).toHaveLength(7);
+    expect(within(table).getByText('user password reset')).toBeInTheDocument();
+    expect(within(table).getByText('过期')).toBeInTheDocument();
+    expect(screen.getAllByText('提现已付款').length).toBeGreaterThan(0);
+    expect(document.querySelector('[data-packet="接口与通知"]')).toHaveTextContent('2');
+  });
+
+  it('shows 暂无操作记录 with every list empty', async () => {
+    const empty = async () => [];
+    const api = fakeApi({
+      listAuditLogs: vi.fn(async () => ({ data: [], total: 0 })),
+      listWithdrawals: vi.fn(empty),
+      listOpenApiKeys: vi.fn(empty),
+      listWebhookSubscriptions: vi.fn(empty),
+      listAlertRules: vi.fn(empty),
+    });
+    await opened(api);
+    expect(screen.getAllByText('暂无操作记录')).toHaveLength(2);
+    expect(document.querySelector('[data-export-line]')).toHaveTextContent('0 条记录 · 可导出 CSV');
+  });
+
+  it('a failure of any load shows the red box and nothing else', async () => {
+    const api = fakeApi({
+      listOpenApiKeys: vi.fn(async () => Promise.reject(new MonetizationApiError('forbidden', 403, null))),
+    });
+    render(<AuditPage view="platform" api={api} apiBase="" scopes={[]} />);
+    expect(await screen.findByText('forbidden')).toBeInTheDocument();
+    expect(screen.queryByRole('table')).toBeNull();
+  });
+
+  it('downloads the server text unchanged under the dated name', async () => {
+    const blobs: Blob[] = [];
+    vi.spyOn(URL, 'createObjectURL').mockImplementation((blob) => {
+      blobs.push(blob as Blob);
+      return 'blob:audit';
+    });
+    vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
+    const names: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      names.push(this.download);
+    });
+    const api = fakeApi();
+    await opened(api);
+    fireEvent.click(screen.getByRole('button', { name: '导出' }));
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.click(within(dialog).getByRole('button', { name: '导出 CSV' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(api.exportUnifiedAuditCsv).toHaveBeenCalledWith({ limit: 10000 });
+    expect(names).toEqual([`orvane-monetization-audit-${new Date().toISOString().slice(0, 10)}.csv`]);
+    expect(blobs[0]?.type).toBe('text/csv');
+    expect(await blobs[0]?.text()).toBe(CSV);
+    expect(screen.getByRole('status')).toHaveTextContent('导出已准备好');
+  });
+
+  it.each([
+    ['an error', new MonetizationApiError('export too large', 413, null), 'export too large'],
+    ['a plain string', 'nope', '操作记录导出失败'],
+  ])('an export failing with %s keeps the dialog open with the message', async (_case, failure, message) => {
+    const api = fakeApi({ exportUnifiedAuditCsv: vi.fn(() => Promise.reject(failure)) });
+    await opened(api);
+    fireEvent.click(screen.getByRole('button', { name: '导出' }));
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.click(within(dialog).getByRole('button', { name: '导出 CSV' }));
+    await waitFor(() => expect(within(dialog).getByRole('alert')).toHaveTextContent(message));
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,324 @@
+// The audit trail: one timeline, the evidence packet and the record table built from the unified
+// audit log and the current withdrawals, keys, webhooks and alert rules; and the audit CSV export.
+// The page only reads.
+import {
+  Button,
+  Card,
+  CardBody,
+  CardHeader,
+  Chip,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+} from '@heroui/react';
+import { useCallback, useRef, useState } from 'react';
+import {
+  Callout,
+  DataPanel,
+  MetricStrip,
+  PageFocus,
+  PageFrame,
+  downloadText,
+  failureMessage,
+} from '../../app/blocks';
+import { alertRulesOf } from '../alerts/alertsModel';
+import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
+import type { ConsolePageProps } from '../pageContract';
+import { PageWriteStatus } from '../shared';
+import {
+  AUDIT_EXPORT_LIMIT,
+  AUDIT_LIST_LIMIT,
+  EXPORT_FALLBACK,
+  WITHDRAWAL_LIMIT,
+  auditCsvFileName,
+  auditMetrics,
+  evidenceEntries,
+  evidencePacket,
+  exportLine,
+  type AuditInput,
+  type EvidenceEntry,
+} from './auditModel';
+
+const FAMILIES = ['提现结算', '接口与通知', '系统通知', '预警规则'];
+
+function Timeline({ entries }: { entries: EvidenceEntry[] }) {
+  return (
+    <Card shadow="none" className="min-w-0 flex-1 border border-divider">
+      <CardHeader className="flex flex-wrap items-center gap-2">
+        <span className="text-sm font-semibold">操作时间线</span>
+        {FAMILIES.map((family) => (
+          <Chip key={family} size="sm" variant="flat">
+            {family}
+          </Chip>
+        ))}
+      </CardHeader>
+      <CardBody className="flex flex-col gap-2 pt-0">
+        {entries.length === 0 ? (
+          <div className="py-6 text-center text-sm text-default-500">暂无操作记录</div>
+        ) : (
+          entries.map((entry) => (
+            <div
+              key={entry.id}
+              data-evidence={entry.id}
+              className="flex items-start gap-3 border-b border-divider py-2 last:border-b-0"
+            >
+              <Chip size="sm" variant="flat" color={entry.tone} className="shrink-0">
+                {entry.family}
+              </Chip>
+              <div className="min-w-0 flex-1">
+                <div className="text-sm font-semibold">{entry.title}</div>
+                <div className="truncate text-xs text-default-500" title={entry.detail} translate="no">
+                  {entry.detail}
+                </div>
+              </div>
+              <span className="shrink-0 font-mono text-xs text-default-500" translate="no">
+                {entry.time}
+              </span>
+            </div>
+          ))
+        )}
+      </CardBody>
+    </Card>
+  );
+}
+
+function Packet({ input }: { input: AuditInput }) {
+  return (
+    <Card shadow="none" className="w-full shrink-0 border border-divider lg:w-[360px]">
+      <CardHeader className="flex flex-col items-start gap-0.5">
+        <span className="text-sm font-semibold">证据包</span>
+        <span className="text-xs text-default-500">按业务动作整理，可直接导出复核。</span>
+      </CardHeader>
+      <CardBody className="flex flex-col gap-2 pt-0">
+        {evidencePacket(input).map((card) => (
+          <div
+            key={card.title}
+            data-packet={card.title}
+            className="rounded-lg border border-divider px-3 py-2"
+          >
+            <div className="flex items-center justify-between gap-2">
+              <span className="text-sm font-medium">{card.title}</span>
+              <Chip size="sm" variant="flat" translate="no">
+                {card.value}
+              </Chip>
+            </div>
+            <div className="text-xs text-default-500">{card.detail}</div>
+          </div>
+        ))}
+        <Callout
+          title="记录不可改写"
+          description="操作记录只追加，不覆盖历史；页面只汇总展示，不改写记录。"
+          tone="good"
+        />
+      </CardBody>
+    </Card>
+  );
+}
+
+function RecordTable({ entries }: { entries: EvidenceEntry[] }) {
+  return (
+    <Card shadow="none" className="border border-divider">
+      <CardHeader className="flex items-center gap-2">
+        <span className="text-sm font-semibold">操作记录</span>
+        <Chip size="sm" variant="flat" translate="no">
+          {entries.length}
+        </Chip>
+      </CardHeader>
+      <CardBody className="pt-0">
+        <div className="overflow-x-auto">
+          <table
+            aria-label="操作记录明细"
+            className="w-full min-w-[720px] table-fixed border-collapse text-sm"
+          >
+            <thead className="bg-content2">
+              <tr>
+                {['操作', '记录', '对象', '状态', '时间'].map((title) => (
+                  <th
+                    key={title}
+                    className="border-b border-divider px-3 py-2 text-left text-xs font-semibold text-default-600"
+                  >
+                    {title}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {entries.length === 0 ? (
+                <tr>
+                  <td colSpan={5} className="px-3 py-6 text-center text-default-500">
+                    暂无操作记录
+                  </td>
+                </tr>
+              ) : (
+                entries.map((entry) => (
+                  <tr
+                    key={entry.id}
+                    data-record={entry.id}
+                    className="border-b border-divider last:border-b-0"
+                  >
+                    <td className="px-3 py-2">
+                      <Chip size="sm" variant="flat" color={entry.tone}>
+                        {entry.action}
+                      </Chip>
+                    </td>
+                    <td className="truncate px-3 py-2">{entry.record}</td>
+                    <td className="truncate px-3 py-2" title={entry.object} translate="no">
+                      {entry.object}
+                    </td>
+                    <td className="px-3 py-2">
+                      <Chip size="sm" variant="flat">
+                        {entry.status}
+                      </Chip>
+                    </td>
+                    <td className="truncate px-3 py-2 font-mono text-xs" translate="no">
+                      {entry.time}
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+      </CardBody>
+    </Card>
+  );
+}
+
+function ExportDialog({
+  open,
+  busy,
+  status,
+  error,
+  onOpenChange,
+  onExport,
+}: {
+  open: boolean;
+  busy: boolean;
+  status: string;
+  error: string;
+  onOpenChange: (open: boolean) => void;
+  onExport: () => void;
+}) {
+  return (
+    <Modal isOpen={open} onOpenChange={onOpenChange} placement="center" size="lg">
+      <ModalContent>
+        {(close) => (
+          <>
+            <ModalHeader>导出操作记录</ModalHeader>
+            <ModalBody className="flex flex-col gap-3">
+              <div className="rounded-lg border border-divider px-3 py-2">
+                <div className="text-sm font-medium">导出范围</div>
+                <div className="text-xs text-default-500">最近 10,000 条操作记录 · CSV</div>
+              </div>
+              <Callout title="提现证据" description="提现审批和付款状态。" tone="good" />
+              <Callout title="接口证据" description="API Key 和通知地址变更。" />
+              <Callout title="规则证据" description="预警和 AI 审批记录。" tone="warning" />
+              <PageWriteStatus status={status} error={error} />
+            </ModalBody>
+            <ModalFooter>
+              <Button variant="light" onPress={close}>
+                关闭
+              </Button>
+              <Button color="primary" onPress={onExport} isDisabled={busy}>
+                导出 CSV
+              </Button>
+            </ModalFooter>
+          </>
+        )}
+      </ModalContent>
+    </Modal>
+  );
+}
+
+export default function AuditPage({ view, api }: ConsolePageProps) {
+  const [status, setStatus] = useState('');
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
+  const [exportOpen, setExportOpen] = useState(false);
+
+  const load = useCallback(async (): Promise<AuditInput> => {
+    const [audit, withdrawals, keys, webhooks, rules] = await Promise.all([
+      api.listAuditLogs({ limit: AUDIT_LIST_LIMIT }),
+      api.listWithdrawals({ limit: WITHDRAWAL_LIMIT }),
+      api.listOpenApiKeys(),
+      api.listWebhookSubscriptions(),
+      api.listAlertRules(),
+    ]);
+    performance.mark('orvane:audit-data');
+    return {
+      audit,
+      withdrawals,
+      keys: apiKeysOf(keys, new Date()),
+      webhooks: webhooksOf(webhooks),
+      rules: alertRulesOf(rules),
+    };
+  }, [api]);
+
+  const exportCsv = async () => {
+    if (running.current) return;
+    running.current = true;
+    setBusy(true);
+    setStatus('正在导出');
+    setError('');
+    try {
+      // The server's columns and bytes, unchanged.
+      const csv = await api.exportUnifiedAuditCsv({ limit: AUDIT_EXPORT_LIMIT });
+      downloadText(csv, auditCsvFileName(), 'text/csv');
+      setStatus('导出已准备好');
+      setExportOpen(false);
+    } catch (failure) {
+      setError(failureMessage(failure, EXPORT_FALLBACK));
+      setStatus('');
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  };
+
+  return (
+    <PageFrame title="操作记录" eyebrow={view}>
+      <DataPanel
+        title="操作记录"
+        summary="查询重要操作、处理结果和可导出的记录。"
+        prelude={<PageFocus kind="auditTrail" />}
+        load={load}
+        render={(input) => {
+          const entries = evidenceEntries(input);
+          return (
+            <div className="flex flex-col gap-4">
+              <div className="flex flex-wrap items-center justify-between gap-2">
+                <div>
+                  <div className="text-sm font-semibold">操作记录导出</div>
+                  <div className="text-xs text-default-500" data-export-line="">
+                    {exportLine(input)}
+                  </div>
+                </div>
+                <Button size="sm" color="primary" onPress={() => setExportOpen(true)}>
+                  导出
+                </Button>
+              </div>
+              <PageWriteStatus status={status} error={error} />
+              <MetricStrip items={auditMetrics(input)} />
+              <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
+                <Timeline entries={entries} />
+                <Packet input={input} />
+              </div>
+              <RecordTable entries={entries} />
+            </div>
+          );
+        }}
+      />
+      <ExportDialog
+        open={exportOpen}
+        busy={busy}
+        status={status}
+        error={error}
+        onOpenChange={setExportOpen}
+        onExport={() => void exportCsv()}
+      />
+    </PageFrame>
+  );
+}

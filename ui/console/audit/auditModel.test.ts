@@ -1,0 +1,285 @@
+import { describe, expect, it } from 'vitest';
+import { alertRulesOf } from '../alerts/alertsModel';
+import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
+import {
+  auditActionLabel,
+  auditCsvFileName,
+  auditMetrics,
+  auditResourceLabel,
+  auditSourceLabel,
+  evidenceEntries,
+  evidencePacket,
+  exportLine,
+  type AuditInput,
+} from './auditModel';
+
+const NOW = new Date('2026-12-13T12:00:00Z');
+
+function input(changes: Partial<AuditInput> = {}): AuditInput {
+  return { audit: { data: [], total: 0 }, withdrawals: [], keys: [], webhooks: [], rules: [], ...changes };
+}
+
+describe('labels', () => {
+  it.each<[unknown, string]>([
+    ['enterprise', '核心审计'],
+    ['openclaw-runtime', 'AI 执行'],
+    ['chatwoot', '客服系统'],
+    ['logto', '身份系统'],
+    ['billing-bridge', 'billing-bridge'],
+    ['constructor', 'constructor'],
+  ])('source %s → %s', (source, label) => {
+    expect(auditSourceLabel(source)).toBe(label);
+  });
+
+  it.each<[unknown, string]>([
+    ['withdrawal.approve', '提现审批'],
+    ['withdrawal.pay', '提现付款'],
+    ['withdrawal.request', '提现申请'],
+    ['mon.placement.optimize', '广告位优化建议'],
+    ['open_api_key.revoke', 'open api key revoke'],
+    ['user.sign-in', 'user sign in'],
+  ])('action %s → %s', (action, label) => {
+    expect(auditActionLabel(action)).toBe(label);
+  });
+
+  it.each<[unknown, string]>([
+    ['mon_withdrawals', '提现记录'],
+    ['mon_ad_units', '广告位'],
+    ['mon_open_api_keys', '开放 API key'],
+    ['mon_webhook_subscriptions', '系统通知地址'],
+    [undefined, '审计记录'],
+    ['', '审计记录'],
+    ['users', 'users'],
+  ])('resource %s → %s', (resource, label) => {
+    expect(auditResourceLabel(resource)).toBe(label);
+  });
+});
+
+describe('evidence entries', () => {
+  it('builds an audit row of an unlisted identity action with the warning tone', () => {
+    const [entry] = evidenceEntries(
+      input({
+        audit: {
+          data: [
+            {
+              id: 'a1',
+              source: 'logto',
+              action: 'user.password.reset',
+              actorEmail: 'x@y.example',
+              occurredAt: 't1',
+            },
+          ],
+        },
+      }),
+    );
+    expect(entry).toMatchObject({
+      family: '身份系统',
+      action: 'user password reset',
+      title: 'user password reset',
+      record: '审计记录',
+      object: 'x@y.example',
+      detail: '身份系统',
+      status: '身份系统',
+      time: 't1',
+      tone: 'warning',
+    });
+  });
+
+  it('names an enterprise row by its resource, in the success tone', () => {
+    const [entry] = evidenceEntries(
+      input({
+        audit: {
+          data: [
+            {
+              id: 'a2',
+              source: 'enterprise',
+              action: 'withdrawal.pay',
+              resourceType: 'mon_withdrawals',
+              resourceId: 'wd_1',
+            },
+          ],
+        },
+      }),
+    );
+    expect(entry).toMatchObject({
+      object: 'wd_1',
+      detail: '提现记录 / wd_1',
+      title: '提现付款',
+      time: 'a2',
+      tone: 'success',
+    });
+  });
+
+  it.each<[string, Record<string, unknown>, Record<string, string>]>([
+    [
+      'paid',
+      {
+        id: 'w1',
+        amount: '120.5',
+        currency: 'USD',
+        payeeEnterpriseId: 'ent_lumen',
+        status: 'paid',
+        requestedAt: 'r',
+        approvedAt: 'a',
+        paidAt: 'p',
+      },
+      { action: '付款', title: '提现已付款', time: 'p', tone: 'success', status: '已付款' },
+    ],
+    [
+      'approved',
+      { id: 'w2', status: 'approved', requestedAt: 'r', approvedAt: 'a' },
+      { action: '通过', title: '提现已通过', time: 'a' },
+    ],
+    [
+      'requested',
+      { id: 'w3', status: 'requested', requestedAt: 'r' },
+      { action: '创建', time: 'r', tone: 'warning' },
+    ],
+    [
+      'rejected, no times',
+      { id: 'w4', status: 'rejected' },
+      { action: '更新', title: '提现已拒绝', time: 'w4', tone: 'danger' },
+    ],
+  ])('a %s withdrawal', (_case, row, expected) => {
+    const [entry] = evidenceEntries(input({ withdrawals: [row] }));
+    expect(entry).toMatchObject({ family: '提现结算', record: '提现申请', ...expected });
+  });
+
+  it('writes the amount with two decimals, the currency and the payee', () => {
+    const [entry] = evidenceEntries(
+      input({ withdrawals: [{ amount: '120.5', currency: 'USD', payeeEnterpriseId: 'ent_lumen' }] }),
+    );
+    expect(entry?.detail).toBe(
+      `${(120.5).toLocaleString(undefined, { minimumFractionDigits: 2 })} USD / ent_lumen`,
+    );
+    expect(entry?.object).toBe('ent_lumen');
+  });
+
+  it('reads keys as the key page does: an expired key reads expired even when the server says active', () => {
+    const keys = apiKeysOf(
+      [
+        {
+          id: 'k1',
+          name: 'BI',
+          keyPrefix: 'ovk_1',
+          scopes: ['a', 'b'],
+          status: 'active',
+          expiresAt: '2020-01-01T00:00:00Z',
+        },
+        { id: 'k2', name: 'Old', keyPrefix: 'ovk_2', revokedAt: 'x' },
+        { id: 'k3', name: 'New', keyPrefix: 'ovk_3' },
+      ],
+      NOW,
+    );
+    const entries = evidenceEntries(input({ keys }));
+    expect(entries.map((e) => [e.action, e.title, e.detail, e.time, e.tone])).toEqual([
+      ['过期', 'API Key 已过期', 'BI / a, b', '2020-01-01T00:00:00Z', 'warning'],
+      ['停用', 'API Key 已停用', 'Old / 未设置权限', 'ovk_2', 'danger'],
+      ['创建', 'API Key 有效', 'New / 未设置权限', 'ovk_3', 'success'],
+    ]);
+  });
+
+  it('builds webhook and rule entries', () => {
+    const webhooks = webhooksOf([
+      { id: 'h1', url: 'https://a.example', events: ['x'], updatedAt: 'u', createdAt: 'c' },
+      { id: 'h2', url: 'https://b.example', isActive: false, createdAt: 'c2' },
+    ]);
+    const rules = alertRulesOf([
+      { id: 'r1', metric: 'gross_revenue', windowSpec: '7d' },
+      { id: 'r2', metric: 'odd_metric', enabled: false },
+    ]);
+    const entries = evidenceEntries(input({ webhooks, rules }));
+    expect(
+      entries.map((e) => [e.family, e.action, e.object, e.title, e.detail, e.status, e.time, e.tone]),
+    ).toEqual([
+      [
+        '系统通知',
+        '更新',
+        'https://a.example',
+        '通知地址有效',
+        'https://a.example / x',
+        '有效',
+        'u',
+        'success',
+      ],
+      [
+        '系统通知',
+        '停用',
+        'https://b.example',
+        '通知地址已停用',
+        'https://b.example / 未设置通知事件',
+        '已停用',
+        'c2',
+        'default',
+      ],
+      ['预警规则', '更新', '总收入', '预警规则已启用', '阈值规则 / 7d', '已启用', 'r1', 'warning'],
+      ['预警规则', '更新', 'odd metric', '预警规则已停用', '阈值规则 / 1d', '已停用', 'r2', 'default'],
+    ]);
+  });
+
+  it('takes 8 audit rows, 5 withdrawals and 4 of each other list, in that order', () => {
+    const many = <T>(n: number, make: (i: number) => T) => Array.from({ length: n }, (_, i) => make(i));
+    const entries = evidenceEntries({
+      audit: { data: many(30, (i) => ({ id: `a${i}`, source: 'enterprise' })), total: 1200 },
+      withdrawals: many(9, (i) => ({ id: `w${i}` })),
+      keys: apiKeysOf(
+        many(6, (i) => ({ id: `k${i}` })),
+        NOW,
+      ),
+      webhooks: webhooksOf(many(6, (i) => ({ id: `h${i}` }))),
+      rules: alertRulesOf(many(6, (i) => ({ id: `r${i}` }))),
+    });
+    expect(entries.map((e) => e.family)).toEqual([
+      ...Array(8).fill('核心审计'),
+      ...Array(5).fill('提现结算'),
+      ...Array(4).fill('接口与通知'),
+      ...Array(4).fill('系统通知'),
+      ...Array(4).fill('预警规则'),
+    ]);
+    expect(entries[7]?.time).toBe('a7');
+    expect(new Set(entries.map((e) => e.id)).size).toBe(entries.length);
+  });
+});
+
+describe('packet, figures and export', () => {
+  it('counts the total of the log, not the rows it sent', () => {
+    const data = input({
+      audit: { data: Array.from({ length: 30 }, (_, i) => ({ id: `a${i}` })), total: 1200 },
+    });
+    expect(evidencePacket(data)[0]).toEqual({
+      title: '统一操作记录',
+      value: (1200).toLocaleString(),
+      detail: '统一审计表 + 平台审计表',
+    });
+    expect(auditMetrics(data)[1]).toEqual({
+      label: '操作记录',
+      value: (1200).toLocaleString(),
+      hint: '统一审计日志',
+    });
+    expect(exportLine(data)).toBe(`${(1200).toLocaleString()} 条记录 · 可导出 CSV`);
+  });
+
+  it('falls back to the number of rows without a total and to 0 with nothing', () => {
+    expect(exportLine(input({ audit: { data: [{}, {}] } }))).toBe('2 条记录 · 可导出 CSV');
+    expect(exportLine(input({ audit: null }))).toBe('0 条记录 · 可导出 CSV');
+    expect(evidenceEntries(input())).toEqual([]);
+  });
+
+  it('adds keys and webhooks in the packet and counts every list in the strip', () => {
+    const data = input({
+      withdrawals: [{}, {}, {}],
+      keys: apiKeysOf([{}, {}], NOW),
+      webhooks: webhooksOf([{}]),
+      rules: alertRulesOf([{}]),
+    });
+    expect(evidencePacket(data).map((c) => c.value)).toEqual(['0', '3', '3', '1']);
+    expect(auditMetrics(data).map((m) => m.value)).toEqual(['3', '0', '2', '1', '可导出']);
+  });
+
+  it.each([
+    ['2026-12-13T12:00:00Z', 'orvane-monetization-audit-2026-12-13.csv'],
+    ['2026-12-13T23:59:59-05:00', 'orvane-monetization-audit-2026-12-14.csv'],
+  ])('names the file by the UTC date of %s', (at, name) => {
+    expect(auditCsvFileName(new Date(at))).toBe(name);
+  });
+});

@@ -1,0 +1,234 @@
+// Everything the audit page decides: labels of sources, actions and resources, the evidence entries
+// built from the five lists, the packet, the figures and the export's file name.
+import type { MetricItem } from '../../app/blocks/MetricStrip';
+import { columnLabel, fixedDecimals, formatValue, numberOf } from '../../app/blocks/formatters';
+import { listOf } from '../api/normalize';
+import type { AuditLogEntry, AuditLogPage, Withdrawal } from '../api/types';
+import type { AlertRuleView } from '../alerts/alertsModel';
+import type { ApiKeyView, WebhookView } from '../openApi/openApiModel';
+import { keyStatusColor } from '../openApi/openApiModel';
+import { enabledLabel, statusLabel, statusTone, type StatusColor } from '../shared/status';
+
+export const EXPORT_FALLBACK = '操作记录导出失败';
+export const AUDIT_LIST_LIMIT = 50;
+export const AUDIT_EXPORT_LIMIT = 10000;
+export const WITHDRAWAL_LIMIT = 20;
+
+const SOURCE_LABELS: Readonly<Record<string, string>> = {
+  enterprise: '核心审计',
+  'openclaw-runtime': 'AI 执行',
+  chatwoot: '客服系统',
+  logto: '身份系统',
+};
+
+const ACTION_LABELS: Readonly<Record<string, string>> = {
+  'withdrawal.approve': '提现审批',
+  'withdrawal.pay': '提现付款',
+  'withdrawal.request': '提现申请',
+  'mon.placement.optimize': '广告位优化建议',
+};
+
+const RESOURCE_LABELS: Readonly<Record<string, string>> = {
+  mon_withdrawals: '提现记录',
+  mon_ad_units: '广告位',
+  mon_open_api_keys: '开放 API key',
+  mon_webhook_subscriptions: '系统通知地址',
+};
+
+function own(table: Readonly<Record<string, string>>, key: string): string | undefined {
+  return Object.hasOwn(table, key) ? table[key] : undefined;
+}
+
+function text(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+export function auditSourceLabel(source: unknown): string {
+  const key = text(source);
+  return key === undefined ? formatValue(source) : (own(SOURCE_LABELS, key) ?? key);
+}
+
+export function auditActionLabel(action: unknown): string {
+  const key = text(action);
+  return key === undefined ? formatValue(action) : (own(ACTION_LABELS, key) ?? key.replace(/[._-]/g, ' '));
+}
+
+export function auditResourceLabel(resourceType: unknown): string {
+  const key = text(resourceType);
+  return key === undefined ? '审计记录' : (own(RESOURCE_LABELS, key) ?? key);
+}
+
+export interface EvidenceEntry {
+  id: string;
+  family: string;
+  action: string;
+  record: string;
+  object: string;
+  title: string;
+  detail: string;
+  status: string;
+  time: string;
+  tone: StatusColor;
+}
+
+export interface AuditInput {
+  audit: unknown;
+  withdrawals: unknown;
+  keys: readonly ApiKeyView[];
+  webhooks: readonly WebhookView[];
+  rules: readonly AlertRuleView[];
+}
+
+function auditRows(page: unknown): AuditLogEntry[] {
+  return listOf<AuditLogEntry>((page as AuditLogPage | null)?.data);
+}
+
+/** The audit log's total, else the number of rows it sent. */
+export function auditTotal(page: unknown): number {
+  const total = (page as AuditLogPage | null)?.total;
+  return total === undefined || total === null ? auditRows(page).length : numberOf(total);
+}
+
+function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
+  const source = auditSourceLabel(row.source);
+  const action = auditActionLabel(row.action);
+  const record = auditResourceLabel(row.resourceType);
+  const resourceId = text(row.resourceId);
+  return {
+    id: `audit-${index}-${String(row.id ?? '')}`,
+    family: source,
+    action,
+    record,
+    object: formatValue(resourceId ?? text(row.actorEmail) ?? text(row.actorUserId) ?? row.id),
+    title: action,
+    detail: resourceId ? `${record} / ${resourceId}` : source,
+    status: source,
+    time: formatValue(text(row.occurredAt) ?? row.id),
+    tone: row.source === 'enterprise' ? 'success' : 'warning',
+  };
+}
+
+const WITHDRAWAL_ACTIONS: Readonly<Record<string, string>> = {
+  requested: '创建',
+  approved: '通过',
+  paid: '付款',
+};
+
+function withdrawalEntry(row: Withdrawal, index: number): EvidenceEntry {
+  const payee = formatValue(row.payeeEnterpriseId);
+  const label = statusLabel(row.status);
+  return {
+    id: `withdrawal-${index}-${String(row.id ?? '')}`,
+    family: '提现结算',
+    action: (typeof row.status === 'string' && own(WITHDRAWAL_ACTIONS, row.status)) || '更新',
+    record: '提现申请',
+    object: payee,
+    title: `提现${label}`,
+    detail: `${fixedDecimals(row.amount)} ${formatValue(row.currency)} / ${payee}`,
+    status: label,
+    time: formatValue(text(row.paidAt) ?? text(row.approvedAt) ?? text(row.requestedAt) ?? row.id),
+    tone: statusTone(row.status),
+  };
+}
+
+const KEY_ACTIONS: Readonly<Record<string, string>> = { active: '创建', revoked: '停用', expired: '过期' };
+
+function keyEntry(key: ApiKeyView, index: number): EvidenceEntry {
+  const label = statusLabel(key.status);
+  return {
+    id: `key-${index}-${key.id}`,
+    family: '接口与通知',
+    action: own(KEY_ACTIONS, key.status) ?? '更新',
+    record: 'API Key',
+    object: key.name,
+    title: `API Key ${label}`,
+    detail: `${key.name} / ${key.scopes.join(', ') || '未设置权限'}`,
+    status: label,
+    time: key.expiresAt ?? key.keyPrefix,
+    tone: keyStatusColor(key.status),
+  };
+}
+
+function webhookEntry(hook: WebhookView, index: number): EvidenceEntry {
+  return {
+    id: `webhook-${index}-${hook.id}`,
+    family: '系统通知',
+    action: hook.isActive ? '更新' : '停用',
+    record: '通知地址',
+    object: hook.url,
+    title: hook.isActive ? '通知地址有效' : '通知地址已停用',
+    detail: `${hook.url} / ${hook.events.join(', ') || '未设置通知事件'}`,
+    status: statusLabel(hook.status),
+    time: hook.updatedAt ?? hook.createdAt ?? hook.id,
+    tone: hook.isActive ? 'success' : 'default',
+  };
+}
+
+function ruleEntry(rule: AlertRuleView, index: number): EvidenceEntry {
+  return {
+    id: `rule-${index}-${rule.id}`,
+    family: '预警规则',
+    action: '更新',
+    record: '预警规则',
+    object: columnLabel(rule.metric),
+    title: rule.enabled ? '预警规则已启用' : '预警规则已停用',
+    detail: `阈值规则 / ${rule.windowSpec}`,
+    status: enabledLabel(rule.enabled),
+    time: rule.id,
+    tone: rule.enabled ? 'warning' : 'default',
+  };
+}
+
+/** The timeline: each group from the first rows of its list, in the order received. */
+export function evidenceEntries(input: AuditInput): EvidenceEntry[] {
+  return [
+    ...auditRows(input.audit).slice(0, 8).map(auditEntry),
+    ...listOf<Withdrawal>(input.withdrawals).slice(0, 5).map(withdrawalEntry),
+    ...input.keys.slice(0, 4).map(keyEntry),
+    ...input.webhooks.slice(0, 4).map(webhookEntry),
+    ...input.rules.slice(0, 4).map(ruleEntry),
+  ];
+}
+
+export interface PacketCard {
+  title: string;
+  value: string;
+  detail: string;
+}
+
+export function evidencePacket(input: AuditInput): PacketCard[] {
+  return [
+    { title: '统一操作记录', value: formatValue(auditTotal(input.audit)), detail: '统一审计表 + 平台审计表' },
+    {
+      title: '提现结算',
+      value: formatValue(listOf(input.withdrawals).length),
+      detail: '提现申请 / 审批 / 付款 / 冲正',
+    },
+    {
+      title: '接口与通知',
+      value: formatValue(input.keys.length + input.webhooks.length),
+      detail: '密钥、通知地址、投递记录',
+    },
+    { title: '预警规则', value: formatValue(input.rules.length), detail: '阈值、通知方式、启用状态' },
+  ];
+}
+
+export function auditMetrics(input: AuditInput): MetricItem[] {
+  return [
+    { label: '提现操作', value: formatValue(listOf(input.withdrawals).length), hint: '结算证据' },
+    { label: '操作记录', value: formatValue(auditTotal(input.audit)), hint: '统一审计日志' },
+    { label: 'API Key 变更', value: formatValue(input.keys.length), hint: '外部访问' },
+    { label: '通知地址', value: formatValue(input.webhooks.length), hint: '投递证据' },
+    { label: '导出状态', value: '可导出', hint: '合规包', tone: 'warning' },
+  ];
+}
+
+/** "{total} 条记录 · 可导出 CSV" */
+export function exportLine(input: AuditInput): string {
+  return `${formatValue(auditTotal(input.audit))} 条记录 · 可导出 CSV`;
+}
+
+/** The export's file name, dated by the UTC calendar. */
+export function auditCsvFileName(now: Date = new Date()): string {
+  return `orvane-monetization-audit-${now.toISOString().slice(0, 10)}.csv`;
+}
