@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { UI_TEXT_ZH_ENTRIES, translateText } from './translate';
 import { Translator, translateTextPlain, type Dictionary } from './translateText';
+import { INVENTORY_TEXT_ZH } from '../../console/inventory/textZh';
+import { MEDIATION_TEXT_ZH } from '../../console/mediation/textZh';
+import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
 import { UI_TEXT_ZH } from './uiTextZh';
 
 describe('translateText', () => {
@@ -91,9 +94,14 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  it('has 845 unique keys', () => {
-    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845);
-    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(845);
+  // Page groups add their own texts; none of them may take over a key of the product's 845.
+  const added = [SUPPLY_TEXT_ZH, INVENTORY_TEXT_ZH, MEDIATION_TEXT_ZH].flatMap((group) => Object.keys(group));
+  const own = UI_TEXT_ZH_ENTRIES.filter(([key]) => !added.includes(key));
+
+  it("has 845 unique keys besides the page groups' own", () => {
+    expect(new Set(added).size).toBe(added.length);
+    expect(own).toHaveLength(845);
+    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845 + added.length);
   });
 
   it.each([
@@ -126,7 +134,7 @@ describe('UI_TEXT_ZH', () => {
       'Reports',
       'Ad source registry',
     ]);
-    expect(UI_TEXT_ZH_ENTRIES.at(-1)?.[0]).toBe(
+    expect(own.at(-1)?.[0]).toBe(
       'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.',
     );
   });
@@ -134,6 +142,7 @@ describe('UI_TEXT_ZH', () => {
   // Acronyms and sample identifiers are what a Chinese console shows as they are.
   const KEPT = new Set([
     'API',
+    'HTTPS',
     'AI',
     'eCPM',
     'CPM',

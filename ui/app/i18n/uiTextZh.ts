@@ -1,3 +1,7 @@
+import { INVENTORY_TEXT_ZH } from '../../console/inventory/textZh';
+import { MEDIATION_TEXT_ZH } from '../../console/mediation/textZh';
+import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
+
 // English page texts and what a zh-CN user sees for each; the in-place translator applies them
 // longest key first. Order matters for keys of equal length.
 export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
@@ -943,4 +947,7 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
     '凭证应可按周期、企业、操作类别和审批人导出。',
   'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.':
     '审计记录只可追加；流程界面可以汇总，但不应修改历史。',
+  ...SUPPLY_TEXT_ZH,
+  ...INVENTORY_TEXT_ZH,
+  ...MEDIATION_TEXT_ZH,
 };
