@@ -106,9 +106,16 @@ function LinkDialog({
           />
           {fields.map((field) =>
             field.type === 'oauth' ? (
-              <Button key={field.code} variant="bordered" data-field={field.code}>
-                {field.label}
-              </Button>
+              <div key={field.code} className="flex flex-col gap-1">
+                <Button variant="bordered" data-field={field.code}>
+                  {field.label}
+                </Button>
+                {errors[field.code] ? (
+                  <span className="text-xs text-danger" data-error={field.code}>
+                    {errors[field.code]}
+                  </span>
+                ) : null}
+              </div>
             ) : (
               <Input
                 key={`${network}:${field.code}`}
