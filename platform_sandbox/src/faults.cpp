@@ -24,7 +24,8 @@ Fault parse_fault(const nlohmann::json &body) {
         if (!ok) throw bad_request("method must be *, GET, POST, PUT, PATCH or DELETE");
     }
     f.latency_ms = b.integer("latencyMs", 0, 60000).value_or(0);
-    f.status = static_cast<int>(b.integer("status", 400, 599).value_or(0));
+    // A 2xx status stages a well-formed but wrong answer (a body the client must refuse).
+    f.status = static_cast<int>(b.integer("status", 200, 599).value_or(0));
     if (b.has("body")) f.body = b.raw("body");
     f.drop_stream = b.boolean("dropStream").value_or(false);
     f.remaining = b.integer("times", 1, 1000000).value_or(-1);

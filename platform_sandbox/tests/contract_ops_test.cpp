@@ -151,6 +151,25 @@ TEST(Hooks, FaultsAreInjectedCountedAndCleared) {
     EXPECT_EQ(call(cli, "DELETE", "/sandbox/faults").status, 204);
     EXPECT_TRUE(get(cli, "/sandbox/faults").body.empty());
     EXPECT_EQ(post(cli, "/sandbox/faults", {{"path", "/x"}}).status, 400);
+    EXPECT_EQ(post(cli, "/sandbox/faults", {{"path", "/x"}, {"status", 199}}).status, 400);
+}
+
+TEST(Hooks, SuccessFaultStagesAWrongAnswer) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    const std::string install = API + "/monetization/apps/shopify/install";
+    // The real answer is an https store address; the staged one is not, for clients that must refuse it.
+    Reply real = get(cli, install + "?shop=demo.myshopify.com", token);
+    ASSERT_EQ(real.status, 200) << real.text;
+    EXPECT_EQ(real.body["url"].get<std::string>().rfind("https://demo.myshopify.com/", 0), 0u);
+    ASSERT_EQ(post(cli, "/sandbox/faults", {{"method", "GET"}, {"path", install}, {"status", 200},
+                                            {"body", {{"url", "http://demo.myshopify.com/admin"}}}, {"times", 1}})
+                  .status,
+              201);
+    Reply staged = get(cli, install + "?shop=demo.myshopify.com", token);
+    EXPECT_EQ(staged.status, 200);
+    EXPECT_EQ(staged.body["url"], "http://demo.myshopify.com/admin");
+    EXPECT_EQ(get(cli, install + "?shop=demo.myshopify.com", token).body["url"].get<std::string>().rfind("https://", 0), 0u);
 }
 
 TEST(Hooks, ResetRestoresTheSeedAndEndsSessions) {

@@ -161,6 +161,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Database,
     requiredScopes: [PLATFORM_MANAGE],
     views: ['platform'],
+    load: () => import('./supply/NetworksPage'),
   },
   {
     path: '/accounts',
@@ -170,6 +171,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: CreditCard,
     requiredScopes: ['monetization:account:manage', PLATFORM_MANAGE],
     views: ['platform', 'merchant'],
+    load: () => import('./supply/AccountsPage'),
   },
   {
     path: '/media-apps',
@@ -179,6 +181,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: AppWindow,
     requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE],
     views: ['platform', 'merchant'],
+    load: () => import('./inventory/MediaAppsPage'),
   },
   {
     path: '/ad-spaces',
@@ -188,6 +191,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Rows3,
     requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE],
     views: ['platform', 'merchant'],
+    load: () => import('./inventory/AdSpacesPage'),
   },
   {
     path: '/ad-units',
@@ -197,6 +201,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Network,
     requiredScopes: ['monetization:ad-unit:read', PLATFORM_MANAGE],
     views: ['platform', 'merchant'],
+    load: () => import('./inventory/AdUnitsPage'),
   },
   {
     path: '/settings',
@@ -206,6 +211,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Settings,
     requiredScopes: [PLATFORM_MANAGE],
     views: ['platform'],
+    load: () => import('./supply/SettingsPage'),
   },
   {
     path: '/mediation',
@@ -215,6 +221,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: TrendingUp,
     requiredScopes: ['monetization:placement:read', PLATFORM_MANAGE],
     views: ['platform'],
+    load: () => import('./mediation/MediationPage'),
   },
   {
     path: '/downline',

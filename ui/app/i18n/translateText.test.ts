@@ -1,11 +1,20 @@
 import { describe, expect, it } from 'vitest';
 import { UI_TEXT_ZH_ENTRIES, translateText } from './translate';
 import { Translator, translateTextPlain, type Dictionary } from './translateText';
+import { INVENTORY_TEXT_ZH } from '../../console/inventory/textZh';
+import { MEDIATION_TEXT_ZH } from '../../console/mediation/textZh';
+import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
 import { UI_TEXT_ZH } from './uiTextZh';
 import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
 import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
 
-const PAGE_GROUP_TABLES = [ALERTS_TEXT_ZH, OPEN_API_TEXT_ZH];
+const PAGE_GROUP_TABLES = [
+  ALERTS_TEXT_ZH,
+  OPEN_API_TEXT_ZH,
+  SUPPLY_TEXT_ZH,
+  INVENTORY_TEXT_ZH,
+  MEDIATION_TEXT_ZH,
+];
 
 describe('translateText', () => {
   it.each([
@@ -100,9 +109,23 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  it('has 862 unique keys', () => {
-    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(862);
-    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(862);
+  // Page groups add their own texts; none of them may take over a key of the product's 845.
+  const added = new Set(PAGE_GROUP_TABLES.flatMap((group) => Object.keys(group)));
+  const own = UI_TEXT_ZH_ENTRIES.filter(([key]) => !added.has(key));
+
+  it("has 845 unique keys besides the page groups' own", () => {
+    expect(own).toHaveLength(845);
+    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845 + added.size);
+  });
+
+  it('gives a text that two page groups share the same translation in both', () => {
+    const seen = new Map<string, string>();
+    for (const group of PAGE_GROUP_TABLES) {
+      for (const [key, zh] of Object.entries(group)) {
+        expect(seen.get(key) ?? zh, key).toBe(zh);
+        seen.set(key, zh);
+      }
+    }
   });
 
   it.each([
@@ -135,9 +158,7 @@ describe('UI_TEXT_ZH', () => {
       'Reports',
       'Ad source registry',
     ]);
-    // The page groups' own tables follow the shared one.
-    const groupKeys = new Set(PAGE_GROUP_TABLES.flatMap((table) => Object.keys(table)));
-    expect(UI_TEXT_ZH_ENTRIES.filter(([key]) => !groupKeys.has(key)).at(-1)?.[0]).toBe(
+    expect(own.at(-1)?.[0]).toBe(
       'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.',
     );
   });
@@ -145,6 +166,7 @@ describe('UI_TEXT_ZH', () => {
   // Acronyms and sample identifiers are what a Chinese console shows as they are.
   const KEPT = new Set([
     'API',
+    'HTTPS',
     'AI',
     'eCPM',
     'CPM',

@@ -1,5 +1,8 @@
 import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
 import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
+import { INVENTORY_TEXT_ZH } from '../../console/inventory/textZh';
+import { MEDIATION_TEXT_ZH } from '../../console/mediation/textZh';
+import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
 
 // English page texts and what a zh-CN user sees for each; the in-place translator applies them
 // longest key first. Order matters for keys of equal length.
@@ -948,4 +951,7 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
     '审计记录只可追加；流程界面可以汇总，但不应修改历史。',
   ...ALERTS_TEXT_ZH,
   ...OPEN_API_TEXT_ZH,
+  ...SUPPLY_TEXT_ZH,
+  ...INVENTORY_TEXT_ZH,
+  ...MEDIATION_TEXT_ZH,
 };

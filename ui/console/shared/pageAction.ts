@@ -37,6 +37,7 @@ export interface PageWrite {
   error: string;
   /** True while a write runs; controls that start writes are disabled meanwhile. */
   busy: boolean;
+  setStatus: (text: string) => void;
   setError: (text: string) => void;
   run: (
     statusText: string,
@@ -67,7 +68,7 @@ export function usePageWrite(): PageWrite {
       setBusy(false);
     }
   }, []);
-  return { status, error, busy, setError, run };
+  return { status, error, busy, setStatus, setError, run };
 }
 
 /** Form validation before a write: the first error, or the fallback, goes to the error box. */

@@ -1,0 +1,75 @@
+// Supply pages: time from a page's answers arriving to its data being in the document, in the real
+// program against the stand-in server, median of N visits per page (the page marks both moments).
+// Also prints the size of each page's own lazy chunk. Runs the stand-in server on port 4200:
+//
+//   flock /tmp/orvane-e2e.lock node bench/host/supply_pages.mjs build/default [visits]
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+
+const build = path.resolve(process.argv[2] ?? 'build/default');
+const visits = Number(process.argv[3] ?? 10);
+process.env.ORVANE_E2E_BUILD_DIR ??= build;
+process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
+process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
+// The helpers read those paths when they load, so they load after them.
+const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
+const { ACCOUNTS, signIn, startRealProgram, startSandbox } = await import('../../e2e/lib/auth-helpers.js');
+
+const PAGES = [
+  ['/networks', 'networks', 'NetworksPage'],
+  ['/accounts', 'accounts', 'AccountsPage'],
+  ['/settings', 'settings', 'SettingsPage'],
+  ['/media-apps', 'media-apps', 'MediaAppsPage'],
+  ['/ad-spaces', 'ad-spaces', 'AdSpacesPage'],
+  ['/ad-units', 'ad-units', 'AdUnitsPage'],
+  ['/mediation', 'mediation', 'MediationPage'],
+];
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function go(driver, to) {
+  await driver.executeScript(`history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`, to);
+}
+
+async function visit(driver, route, name) {
+  await go(driver, '/');
+  await driver.executeScript('performance.clearMarks()');
+  await go(driver, route);
+  return waitFor(async () => driver.executeScript(`
+    const data = performance.getEntriesByName('orvane:' + arguments[0] + '-data').at(-1);
+    const drawn = performance.getEntriesByName('orvane:' + arguments[0] + '-drawn').at(-1);
+    return data && drawn && drawn.startTime >= data.startTime ? drawn.startTime - data.startTime : null;`, name),
+  { timeout: 60000, what: `${route} drawn` });
+}
+
+function chunkSizes(dir) {
+  const files = fs.existsSync(dir) ? fs.readdirSync(dir) : [];
+  return PAGES.map(([route, , module]) => {
+    const file = files.find((f) => f.startsWith(`${module}-`) && f.endsWith('.js'));
+    if (!file) return [route, 'no chunk found'];
+    const bytes = fs.readFileSync(path.join(dir, file));
+    return [route, `${file}: ${bytes.length} B, ${zlib.gzipSync(bytes).length} B gzip`];
+  });
+}
+
+const stage = new Stage();
+try {
+  await stage.startDisplay();
+  await startSandbox(stage);
+  const page = await startRealProgram(stage);
+  await signIn(page.driver, ACCOUNTS.platform);
+  for (const [route, name] of PAGES) {
+    const times = [];
+    for (let i = 0; i < visits; i += 1) times.push(await visit(page.driver, route, name));
+    console.log(`${route}: answers → drawn median ${median(times).toFixed(1)} ms over ${visits} (min ${Math.min(...times).toFixed(1)}, max ${Math.max(...times).toFixed(1)})`);
+  }
+} finally {
+  await stage.close();
+}
+for (const [route, size] of chunkSizes(path.join(build, 'ui/dist/assets'))) console.log(`${route} chunk: ${size}`);

@@ -1,0 +1,249 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { MonetizationApi } from '../api/monetizationApi';
+import AdSpacesPage from './AdSpacesPage';
+import AdUnitsPage from './AdUnitsPage';
+import MediaAppsPage from './MediaAppsPage';
+
+const APPS = [
+  {
+    id: 'app_1',
+    name: 'Lumen Puzzle',
+    platform: 'android',
+    status: 'enabled',
+    appKey: 'ak_1234567890abcdef',
+    allowedOrigins: ['https://shop.lumen.example'],
+  },
+  { id: 'app_2', name: 'Pixel Web', platform: 'web', status: 'pending' },
+];
+
+function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
+  return {
+    listMediaApps: vi.fn(async () => APPS),
+    createMediaApp: vi.fn(async () => ({})),
+    updateMediaApp: vi.fn(async () => ({})),
+    getPlatformInstallUrl: vi.fn(async () => ({ url: 'https://demo.myshopify.com/admin/oauth/authorize' })),
+    listAdSpaces: vi.fn(async () => [
+      {
+        id: 'space_1',
+        name: 'Home Feed',
+        adFormat: 'feed',
+        area: 'overseas',
+        enabled: true,
+        status: 'approved',
+      },
+      {
+        id: 'space_2',
+        name: 'Launch Splash',
+        adFormat: 'splash',
+        area: 'domestic',
+        enabled: false,
+        status: 'pending',
+      },
+    ]),
+    createAdSpace: vi.fn(async () => ({})),
+    listAdUnits: vi.fn(async () => []),
+    listAccounts: vi.fn(async () => [{ id: 'acct_1', network: 'admob', externalAccountId: 'pub-1' }]),
+    createAdUnit: vi.fn(async () => ({})),
+    ...overrides,
+  } as unknown as MonetizationApi;
+}
+
+function input(name: string, root: ParentNode = document): HTMLInputElement {
+  const element = root.querySelector<HTMLInputElement>(`input[name="${name}"]`);
+  if (!element) throw new Error(`no field ${name}`);
+  return element;
+}
+
+function type(name: string, value: string, root?: ParentNode) {
+  fireEvent.change(input(name, root), { target: { value } });
+}
+
+function alerts(): string[] {
+  return screen.queryAllByRole('alert').map((box) => box.textContent ?? '');
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('media apps page', () => {
+  it.each([
+    ['an http address', { url: 'http://demo.myshopify.com/admin' }],
+    ['a script address', { url: 'javascript:alert(1)' }],
+    ['no address', {}],
+  ])('refuses %s from the server and opens nothing', async (_case, answer) => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const api = fakeApi({ getPlatformInstallUrl: vi.fn(async () => answer) });
+    render(<MediaAppsPage view="merchant" api={api} apiBase="" scopes={['monetization:ad-unit:create']} />);
+    await screen.findByRole('table', { name: '应用管理' });
+    type('shop', ' demo.myshopify.com ');
+    fireEvent.click(document.querySelector('[data-install="shopify"]')!);
+    await waitFor(() => expect(alerts()).toContain('获取安装链接失败'));
+    expect(api.getPlatformInstallUrl).toHaveBeenCalledWith('shopify', 'demo.myshopify.com');
+    expect(open).not.toHaveBeenCalled();
+  });
+
+  it('opens an https install address in a new window without an opener', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const api = fakeApi();
+    render(<MediaAppsPage view="merchant" api={api} apiBase="" scopes={['monetization:ad-unit:create']} />);
+    await screen.findByRole('table', { name: '应用管理' });
+    type('shop', 'demo.myshopify.com');
+    fireEvent.click(document.querySelector('[data-install="shoplazza"]')!);
+    await waitFor(() => expect(open).toHaveBeenCalledTimes(1));
+    expect(open).toHaveBeenCalledWith(
+      'https://demo.myshopify.com/admin/oauth/authorize',
+      '_blank',
+      'noopener,noreferrer',
+    );
+  });
+
+  it('refuses a nameless app and an app without a package, then saves one', async () => {
+    const api = fakeApi();
+    render(<MediaAppsPage view="platform" api={api} apiBase="" scopes={['platform:monetization:manage']} />);
+    await screen.findByRole('table', { name: '应用管理' });
+    type('packageName', 'com.lumen');
+    fireEvent.click(screen.getByRole('button', { name: '保存应用' }));
+    await waitFor(() => expect(alerts()).toContain('应用名称不能为空'));
+    type('packageName', '');
+    type('appName', 'Lumen Two');
+    fireEvent.click(screen.getByRole('button', { name: '保存应用' }));
+    await waitFor(() => expect(alerts()).toContain('Android 应用必须填写包名'));
+    expect(api.createMediaApp).not.toHaveBeenCalled();
+    type('packageName', ' com.lumen.two ');
+    fireEvent.click(screen.getByRole('button', { name: '保存应用' }));
+    await waitFor(() =>
+      expect(api.createMediaApp).toHaveBeenCalledWith({
+        name: 'Lumen Two',
+        packageName: 'com.lumen.two',
+        platform: 'android',
+        status: 'pending',
+      }),
+    );
+    expect(await screen.findByText('应用已保存')).toBeInTheDocument();
+    await waitFor(() => expect(api.listMediaApps).toHaveBeenCalledTimes(2));
+  });
+
+  it('hides the create row without a create scope', async () => {
+    render(
+      <MediaAppsPage view="merchant" api={fakeApi()} apiBase="" scopes={['monetization:ad-unit:read']} />,
+    );
+    expect(await screen.findByText('当前账号没有应用创建权限，创建入口已隐藏。')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: '保存应用' })).toBeNull();
+    expect(screen.getByText('只读')).toBeInTheDocument();
+  });
+
+  it('the filter row narrows the table', async () => {
+    render(<MediaAppsPage view="merchant" api={fakeApi()} apiBase="" scopes={[]} />);
+    const table = await screen.findByRole('table', { name: '应用管理' });
+    expect(within(table).getAllByRole('row')).toHaveLength(3);
+    fireEvent.change(document.querySelector('select[name="filterType"]')!, { target: { value: 'web' } });
+    await waitFor(() => expect(within(table).getAllByRole('row')).toHaveLength(2));
+    expect(within(table).getByText('Pixel Web')).toBeInTheDocument();
+  });
+
+  it('edits an allow-list: normalises, refuses ftp, and saves only a changed list', async () => {
+    const api = fakeApi();
+    render(<MediaAppsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    await screen.findByRole('table', { name: '应用管理' });
+    const card = document.querySelector<HTMLElement>('[data-allow-list="app_1"]')!;
+    expect(within(card).queryByRole('button', { name: '保存白名单' })).toBeNull();
+    type('origin', 'ftp://files.example', card);
+    fireEvent.keyDown(input('origin', card), { key: 'Enter' });
+    expect(await within(card).findByText(/^请输入合法来源,如 https:\/\//)).toBeInTheDocument();
+    type('origin', 'https://Shop.Lumen.EXAMPLE/cart?x=1', card);
+    fireEvent.keyDown(input('origin', card), { key: 'Enter' });
+    type('origin', 'HTTP://Blog.Lumen.example:8080/post', card);
+    fireEvent.blur(input('origin', card));
+    await waitFor(() =>
+      expect([...card.querySelectorAll('[data-origin]')].map((e) => e.getAttribute('data-origin'))).toEqual([
+        'https://shop.lumen.example',
+        'http://blog.lumen.example:8080',
+      ]),
+    );
+    expect(input('origin', card).value).toBe('');
+    fireEvent.click(within(card).getByRole('button', { name: '保存白名单' }));
+    await waitFor(() =>
+      expect(api.updateMediaApp).toHaveBeenCalledWith('app_1', {
+        allowedOrigins: ['https://shop.lumen.example', 'http://blog.lumen.example:8080'],
+      }),
+    );
+    expect(await screen.findByText('白名单已保存')).toBeInTheDocument();
+  });
+});
+
+describe('ad spaces page', () => {
+  it('saves a named ad space for the first app and filters the table', async () => {
+    const api = fakeApi();
+    render(<AdSpacesPage view="platform" api={api} apiBase="" scopes={['platform:monetization:manage']} />);
+    const table = await screen.findByRole('table', { name: '广告管理' });
+    expect(
+      screen.getByText('默认应用 Lumen Puzzle，信息流，海外全部国家，日频控 20 次。'),
+    ).toBeInTheDocument();
+    fireEvent.change(document.querySelector('select[name="filterArea"]')!, { target: { value: 'domestic' } });
+    await waitFor(() => expect(within(table).getAllByRole('row')).toHaveLength(2));
+    expect(within(table).getByText('Launch Splash')).toBeInTheDocument();
+    type('spaceName', ' Detail Feed ');
+    fireEvent.click(screen.getByRole('button', { name: '保存广告位' }));
+    await waitFor(() =>
+      expect(api.createAdSpace).toHaveBeenCalledWith({
+        appId: 'app_1',
+        name: 'Detail Feed',
+        adFormat: 'feed',
+        area: 'overseas',
+        countries: ['ALL'],
+        frequencyDaily: 20,
+      }),
+    );
+    expect(await screen.findByText('广告位已保存')).toBeInTheDocument();
+  });
+
+  it('without any media app says 未加载 and refuses to save', async () => {
+    const api = fakeApi({ listMediaApps: vi.fn(async () => []) });
+    render(<AdSpacesPage view="platform" api={api} apiBase="" scopes={undefined as unknown as string[]} />);
+    expect(
+      await screen.findByText('默认应用 未加载，信息流，海外全部国家，日频控 20 次。'),
+    ).toBeInTheDocument();
+    type('spaceName', 'Feed');
+    fireEvent.click(screen.getByRole('button', { name: '保存广告位' }));
+    await waitFor(() => expect(alerts()).toContain('请选择所属应用'));
+    expect(api.createAdSpace).not.toHaveBeenCalled();
+  });
+});
+
+describe('ad units page', () => {
+  async function openCreate(api: MonetizationApi) {
+    render(<AdUnitsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    fireEvent.click(await screen.findByRole('button', { name: '创建广告位' }));
+    return screen.findByRole('dialog');
+  }
+
+  it('shows the missing name under its field and sends nothing', async () => {
+    const api = fakeApi();
+    const dialog = await openCreate(api);
+    fireEvent.click(within(dialog).getByRole('button', { name: '创建' }));
+    expect(await within(dialog).findByText('Name is required')).toBeInTheDocument();
+    expect(api.createAdUnit).not.toHaveBeenCalled();
+  });
+
+  it('a failed creation shows its message in the dialog and leaves no 正在保存', async () => {
+    const api = fakeApi({
+      createAdUnit: vi.fn(async () => Promise.reject(new Error('network does not match'))),
+    });
+    const dialog = await openCreate(api);
+    type('name', 'Reward', dialog);
+    fireEvent.change(dialog.querySelector('select[name="adFormat"]')!, { target: { value: 'rewarded' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '创建' }));
+    expect(await within(dialog).findByText('network does not match')).toBeInTheDocument();
+    expect(api.createAdUnit).toHaveBeenCalledWith({
+      accountId: 'acct_1',
+      network: 'admob',
+      name: 'Reward',
+      adFormat: 'rewarded',
+      typeOs: 'web',
+      serverVerify: true,
+      rewardCount: 1,
+    });
+    expect(screen.queryByText('正在保存')).toBeNull();
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
+  });
+});

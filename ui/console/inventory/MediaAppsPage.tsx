@@ -1,0 +1,409 @@
+// Media apps: the publisher's apps and sites, their access keys, the app-market install, the embed
+// wizard and each app's origin allow-list for the headless SDK.
+import { Button, Chip, Input, Snippet } from '@heroui/react';
+import { X } from 'lucide-react';
+import { useCallback, useState } from 'react';
+import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
+import { listOf } from '../api/normalize';
+import type { MonetizationApi } from '../api/monetizationApi';
+import type { InstallPlatform, MediaApp } from '../api/types';
+import type { ConsolePageProps } from '../pageContract';
+import { PageWriteStatus, reportValidation, usePageWrite, type PageWrite } from '../shared';
+import { DrawnMark, markData } from '../supply/DrawnMark';
+import { ChoiceField } from '../supply/FormControls';
+import { AccessBox } from './AccessBox';
+import { EmbedWizard } from './EmbedWizard';
+import { addOrigin, sameOrigins, SAMPLE_SHOP_ORIGIN } from './embedModel';
+import { canCreateInventory, inventoryStatusLabel, textOf } from './inventoryModel';
+import { inventoryWrite } from './inventoryWrite';
+import {
+  APP_STATUS_OPTIONS,
+  APP_TYPE_OPTIONS,
+  INSTALL_FAILED,
+  NO_APP_FILTER,
+  appBody,
+  appErrors,
+  appStatusColor,
+  filterApps,
+  installPlatformLabel,
+  installTarget,
+  keyPreview,
+  type AppFilter,
+} from './mediaAppsModel';
+
+const SHOP_PLACEHOLDER = 'xxx.myshopify.com';
+
+function KeyCopy({ appKey, length, missing }: { appKey: unknown; length: number; missing: string }) {
+  const preview = keyPreview(appKey, length);
+  if (preview === null) return <span className="text-xs text-default-500">{missing}</span>;
+  return (
+    <Snippet
+      symbol=""
+      size="sm"
+      variant="flat"
+      codeString={textOf(appKey).trim()}
+      translate="no"
+      className="font-mono"
+    >
+      {preview}
+    </Snippet>
+  );
+}
+
+function AppTable({ apps }: { apps: readonly MediaApp[] }) {
+  if (apps.length === 0) return <EmptyCard label="暂无应用" />;
+  return (
+    <div className="overflow-x-auto rounded-xl border border-divider">
+      <table aria-label="应用管理" className="w-full min-w-[720px] text-left text-sm">
+        <thead className="text-xs text-default-500">
+          <tr>
+            <th className="px-3 py-2 font-medium">应用</th>
+            <th className="px-3 py-2 font-medium">类型</th>
+            <th className="px-3 py-2 font-medium">接入密钥</th>
+            <th className="px-3 py-2 font-medium">广告位</th>
+            <th className="px-3 py-2 font-medium">状态</th>
+          </tr>
+        </thead>
+        <tbody>
+          {apps.map((app, index) => (
+            <tr key={textOf(app.id) || index} className="border-t border-divider" data-app={app.id}>
+              <td className="px-3 py-2">
+                <div className="font-medium" translate="no">
+                  {textOf(app.name) || '--'}
+                </div>
+                <div className="font-mono text-xs text-default-500" translate="no">
+                  {textOf(app.id)}
+                </div>
+              </td>
+              <td className="px-3 py-2">
+                <Chip size="sm" variant="flat" translate="no">
+                  {textOf(app.platform) || '--'}
+                </Chip>
+              </td>
+              <td className="px-3 py-2">
+                <KeyCopy appKey={app.appKey} length={10} missing="—" />
+              </td>
+              <td className="px-3 py-2 tabular-nums" translate="no">
+                {String(app.adSpaceCount ?? 0)}
+              </td>
+              <td className="px-3 py-2">
+                <Chip size="sm" variant="flat" color={appStatusColor(app.status)}>
+                  {inventoryStatusLabel(app.status)}
+                </Chip>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function AllowListCard({
+  app,
+  api,
+  write,
+  reload,
+}: {
+  app: MediaApp;
+  api: MonetizationApi;
+  write: PageWrite;
+  reload: () => void;
+}) {
+  const saved = Array.isArray(app.allowedOrigins)
+    ? app.allowedOrigins.filter((o) => typeof o === 'string')
+    : [];
+  const [list, setList] = useState<string[]>(saved);
+  const [typed, setTyped] = useState('');
+  const [invalid, setInvalid] = useState('');
+  const [saving, setSaving] = useState(false);
+
+  const add = () => {
+    const next = addOrigin(list, typed);
+    setInvalid(next.error);
+    if (next.error === '') {
+      setList(next.list);
+      setTyped('');
+    }
+  };
+  const save = () => {
+    setSaving(true);
+    void inventoryWrite(
+      write,
+      { statusText: '正在保存白名单', doneText: '白名单已保存', fallback: '保存失败', keepStatus: true },
+      () => api.updateMediaApp(textOf(app.id), { allowedOrigins: list }),
+      reload,
+    ).finally(() => setSaving(false));
+  };
+
+  return (
+    <div className="flex flex-col gap-2 rounded-xl border border-divider p-3" data-allow-list={app.id}>
+      <div className="flex items-center justify-between gap-2">
+        <span className="truncate font-medium" translate="no">
+          {textOf(app.name) || '--'}
+        </span>
+        <Chip size="sm" variant="flat" translate="no">
+          {textOf(app.platform) || '--'}
+        </Chip>
+      </div>
+      <div className="flex items-center gap-2 text-xs text-default-600">
+        <span>接入密钥</span>
+        <KeyCopy appKey={app.appKey} length={12} missing="安装/创建后生成" />
+      </div>
+      <Input
+        name="origin"
+        label="来源白名单"
+        labelPlacement="outside"
+        description="仅 headless SDK 浏览器直调需要;回车添加"
+        placeholder={SAMPLE_SHOP_ORIGIN}
+        value={typed}
+        onValueChange={(value) => {
+          setTyped(value);
+          setInvalid('');
+        }}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') {
+            event.preventDefault();
+            add();
+          }
+        }}
+        onBlur={add}
+        isInvalid={invalid !== ''}
+        errorMessage={invalid}
+      />
+      <div className="flex flex-wrap gap-1">
+        {list.map((origin) => (
+          <Chip
+            key={origin}
+            size="sm"
+            variant="flat"
+            className="font-mono"
+            translate="no"
+            data-origin={origin}
+            endContent={
+              <button
+                type="button"
+                aria-label={`移除 ${origin}`}
+                onClick={() => setList((previous) => previous.filter((item) => item !== origin))}
+              >
+                <X size={12} aria-hidden />
+              </button>
+            }
+          >
+            {origin}
+          </Chip>
+        ))}
+      </div>
+      {!sameOrigins(list, saved) ? (
+        <div>
+          <Button size="sm" color="primary" onPress={save} isLoading={saving} isDisabled={write.busy}>
+            保存白名单
+          </Button>
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+/** What the page keeps across reloads of its panel: the write state and what the user typed. */
+function usePageState() {
+  const write = usePageWrite();
+  const [name, setName] = useState('');
+  const [packageName, setPackageName] = useState('');
+  const [filter, setFilter] = useState<AppFilter>(NO_APP_FILTER);
+  const [shop, setShop] = useState('');
+  return { write, name, setName, packageName, setPackageName, filter, setFilter, shop, setShop };
+}
+
+function MediaAppsView({
+  apps,
+  api,
+  canCreate,
+  reload,
+  state,
+}: {
+  apps: MediaApp[];
+  api: MonetizationApi;
+  canCreate: boolean;
+  reload: () => void;
+  state: ReturnType<typeof usePageState>;
+}) {
+  const { write, name, setName, packageName, setPackageName, filter, setFilter, shop, setShop } = state;
+  const shown = filterApps(apps, filter);
+
+  const saveApp = () => {
+    const form = { name, packageName };
+    if (!reportValidation(appErrors(form), write.setError, '应用信息不完整')) return;
+    void inventoryWrite(
+      write,
+      { statusText: '正在保存应用', doneText: '应用已保存', fallback: '保存应用失败' },
+      () => api.createMediaApp(appBody(form)),
+      () => {
+        setName('');
+        setPackageName('');
+        reload();
+      },
+    );
+  };
+
+  const install = (platform: InstallPlatform) => {
+    write.setError('');
+    api.getPlatformInstallUrl(platform, shop.trim()).then(
+      (answer) => {
+        const target = installTarget(answer);
+        if (!target.ok) {
+          write.setError(target.error);
+          return;
+        }
+        // The store's page belongs in the user's browser: a new window without an opener, which the
+        // desktop shell hands to the system.
+        window.open(target.url, '_blank', 'noopener,noreferrer');
+      },
+      (error: unknown) =>
+        write.setError(error instanceof Error && error.message ? error.message : INSTALL_FAILED),
+    );
+  };
+
+  return (
+    <div className="flex flex-col gap-3">
+      {canCreate ? (
+        <div className="flex flex-wrap items-end gap-2" data-testid="create-app">
+          <Input
+            name="appName"
+            label="新应用名称"
+            labelPlacement="outside"
+            placeholder=" "
+            className="max-w-xs"
+            value={name}
+            onValueChange={setName}
+          />
+          <Input
+            name="packageName"
+            label="Android 包名"
+            labelPlacement="outside"
+            placeholder="com.company.app"
+            className="max-w-xs"
+            value={packageName}
+            onValueChange={setPackageName}
+          />
+          <Button color="primary" onPress={saveApp} isDisabled={write.busy}>
+            保存应用
+          </Button>
+        </div>
+      ) : (
+        <div className="text-xs text-default-500">当前账号没有应用创建权限，创建入口已隐藏。</div>
+      )}
+      <div className="grid grid-cols-1 gap-2 md:grid-cols-3" data-testid="app-filters">
+        <Input
+          name="filterName"
+          label="应用名称"
+          labelPlacement="outside"
+          placeholder=" "
+          value={filter.name}
+          onValueChange={(value) => setFilter((previous) => ({ ...previous, name: value }))}
+        />
+        <ChoiceField
+          label="类型"
+          name="filterType"
+          value={filter.platform}
+          options={APP_TYPE_OPTIONS}
+          placeholder="全部"
+          onChange={(platform) => setFilter((previous) => ({ ...previous, platform }))}
+        />
+        <ChoiceField
+          label="状态"
+          name="filterStatus"
+          value={filter.status}
+          options={APP_STATUS_OPTIONS}
+          placeholder="全部"
+          onChange={(status) => setFilter((previous) => ({ ...previous, status }))}
+        />
+      </div>
+      <AppTable apps={shown} />
+      <div className="flex flex-col gap-2 rounded-xl border border-divider p-3">
+        <div className="text-sm font-semibold">进驻应用市场</div>
+        <div className="text-xs text-default-500">
+          在 Shopify/Shoplazza 一键安装广告 App;安装后主题编辑器可拖入广告位块。
+        </div>
+        <div className="flex flex-wrap items-end gap-2">
+          <Input
+            name="shop"
+            label="店铺域名"
+            labelPlacement="outside"
+            placeholder={SHOP_PLACEHOLDER}
+            className="max-w-xs"
+            value={shop}
+            onValueChange={setShop}
+          />
+          {(['shopify', 'shoplazza'] as const).map((platform) => (
+            <Button
+              key={platform}
+              data-install={platform}
+              color={platform === 'shopify' ? 'primary' : 'default'}
+              variant={platform === 'shopify' ? 'solid' : 'flat'}
+              isDisabled={shop.trim() === ''}
+              onPress={() => install(platform)}
+            >
+              {installPlatformLabel(platform)}
+            </Button>
+          ))}
+        </div>
+      </div>
+      <div className="flex flex-col gap-2 rounded-xl border border-divider p-3">
+        <div className="text-sm font-semibold">接入向导</div>
+        <EmbedWizard app={apps[0]} onInstall={() => setShop((previous) => previous || SHOP_PLACEHOLDER)} />
+      </div>
+      {apps.length > 0 ? (
+        <section className="flex flex-col gap-2">
+          <h3 className="text-sm font-semibold">来源白名单(headless SDK)</h3>
+          <div className="grid grid-cols-1 gap-2 md:grid-cols-2">
+            {apps.slice(0, 4).map((app, index) => (
+              <AllowListCard
+                key={`${textOf(app.id) || index}:${JSON.stringify(app.allowedOrigins ?? [])}`}
+                app={app}
+                api={api}
+                write={write}
+                reload={reload}
+              />
+            ))}
+          </div>
+        </section>
+      ) : null}
+      <DrawnMark name="media-apps" />
+    </div>
+  );
+}
+
+export default function MediaAppsPage({ view, api, scopes }: ConsolePageProps) {
+  const canCreate = canCreateInventory(scopes);
+  const state = usePageState();
+  const load = useCallback(
+    async () => markData('media-apps', listOf<MediaApp>(await api.listMediaApps({ limit: 50 }))),
+    [api],
+  );
+  return (
+    <PageFrame title="应用管理" eyebrow={view}>
+      <DataPanel
+        title="媒体应用"
+        summary="管理移动端、网页与小程序媒体资产，跟踪接入版本与广告位状态。"
+        prelude={
+          <>
+            <PageFocus kind="adUnits" />
+            <AccessBox
+              title="应用接入"
+              line="新增应用后再配置广告位与 SDK 事件。"
+              canCreate={canCreate}
+              createLabel="新增应用"
+              readOnlyNote="当前账号仅可查看媒体应用。"
+            />
+          </>
+        }
+        load={load}
+        render={(apps, reload) => (
+          <MediaAppsView apps={apps} api={api} canCreate={canCreate} reload={reload} state={state} />
+        )}
+      />
+      <PageWriteStatus status={state.write.status} error={state.write.error} />
+    </PageFrame>
+  );
+}

@@ -1,0 +1,69 @@
+// Ad spaces: the one-field create row (the rest of the body is fixed) and the filtered table.
+import type { AdSpace, AdSpaceInput, MediaApp } from '../api/types';
+import { filterRows, textOf, type FilterOption } from './inventoryModel';
+
+export const ALL_COUNTRIES: readonly string[] = ['ALL'];
+
+export function defaultAppNote(apps: readonly MediaApp[]): string {
+  const first = apps[0];
+  const name = first ? textOf(first.name) || textOf(first.id) || '未加载' : '未加载';
+  return `默认应用 ${name}，信息流，海外全部国家，日频控 20 次。`;
+}
+
+export function adSpaceErrors(
+  apps: readonly MediaApp[],
+  name: string,
+  countries: readonly string[] = ALL_COUNTRIES,
+): string[] {
+  const errors: string[] = [];
+  if (textOf(apps[0]?.id).trim() === '') errors.push('请选择所属应用');
+  if (name.trim() === '') errors.push('广告位名称不能为空');
+  if (countries.length === 0) errors.push('海外广告位至少选择一个国家或全部');
+  return errors;
+}
+
+export function adSpaceBody(apps: readonly MediaApp[], name: string): AdSpaceInput {
+  return {
+    appId: textOf(apps[0]?.id),
+    name: name.trim(),
+    adFormat: 'feed',
+    area: 'overseas',
+    countries: [...ALL_COUNTRIES],
+    frequencyDaily: 20,
+  };
+}
+
+export const AD_FORMAT_OPTIONS: readonly FilterOption[] = [
+  { value: 'feed', label: '信息流' },
+  { value: 'splash', label: '开屏' },
+  { value: 'banner', label: '横幅' },
+  { value: 'interstitial', label: '插屏' },
+];
+
+export const AREA_OPTIONS: readonly FilterOption[] = [
+  { value: 'overseas', label: '国外' },
+  { value: 'domestic', label: '国内' },
+  { value: 'global', label: '全球' },
+];
+
+export const SPACE_STATUS_OPTIONS: readonly FilterOption[] = [
+  { value: 'approved', label: '已通过' },
+  { value: 'pending', label: '待审核' },
+];
+
+export interface SpaceFilter {
+  name: string;
+  adFormat: string;
+  area: string;
+  status: string;
+}
+
+export const NO_SPACE_FILTER: SpaceFilter = { name: '', adFormat: '', area: '', status: '' };
+
+export function filterSpaces(spaces: readonly AdSpace[], filter: SpaceFilter): AdSpace[] {
+  return filterRows(spaces, (space) => textOf(space.name), filter.name, [
+    [filter.adFormat, (space) => space.adFormat],
+    [filter.area, (space) => space.area],
+    [filter.status, (space) => space.status],
+  ]);
+}

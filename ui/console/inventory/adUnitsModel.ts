@@ -1,0 +1,81 @@
+// Ad units: the create dialog's form, its per-field validation and body, and the unit list.
+import type { AdUnit, AdUnitInput, NetworkAccount } from '../api/types';
+import { textOf } from './inventoryModel';
+
+export const AD_UNIT_FORMATS = ['banner', 'feed', 'interstitial', 'rewarded', 'splash'] as const;
+export const AD_UNIT_SYSTEMS = ['web', 'android', 'ios'] as const;
+
+export interface AdUnitForm {
+  accountId: string;
+  name: string;
+  adFormat: string;
+  typeOs: string;
+  appBundle: string;
+  siteDomain: string;
+}
+
+export function defaultAdUnitForm(accounts: readonly NetworkAccount[]): AdUnitForm {
+  return {
+    accountId: textOf(accounts[0]?.id),
+    name: '',
+    adFormat: 'banner',
+    typeOs: 'web',
+    appBundle: '',
+    siteDomain: '',
+  };
+}
+
+export function accountLabel(account: NetworkAccount): string {
+  return textOf(account.externalAccountId).trim() || textOf(account.id) || '--';
+}
+
+export function accountNetwork(accounts: readonly NetworkAccount[], accountId: string): string {
+  return textOf(accounts.find((account) => account.id === accountId.trim())?.network);
+}
+
+export type AdUnitErrors = Partial<Record<'accountId' | 'name', string>>;
+
+export type AdUnitCheck = { ok: true; body: AdUnitInput } | { ok: false; errors: AdUnitErrors };
+
+export function checkAdUnit(form: AdUnitForm, accounts: readonly NetworkAccount[]): AdUnitCheck {
+  const errors: AdUnitErrors = {};
+  if (form.accountId.trim() === '') errors.accountId = 'Account is required';
+  if (form.name.trim() === '') errors.name = 'Name is required';
+  if (errors.accountId || errors.name) return { ok: false, errors };
+  const body: AdUnitInput = {
+    accountId: form.accountId.trim(),
+    network: accountNetwork(accounts, form.accountId),
+    name: form.name.trim(),
+    adFormat: form.adFormat,
+    typeOs: form.typeOs,
+  };
+  const bundle = form.appBundle.trim();
+  const domain = form.siteDomain.trim();
+  if (bundle) body.appBundle = bundle;
+  if (domain) body.siteDomain = domain;
+  if (form.adFormat === 'rewarded') {
+    body.serverVerify = true;
+    body.rewardCount = 1;
+  }
+  return { ok: true, body };
+}
+
+export interface AdUnitRow {
+  key: string;
+  name: string;
+  line: string;
+  auditStatus: unknown;
+  enabled: boolean;
+}
+
+export const AD_UNIT_ROWS_SHOWN = 12;
+
+export function adUnitRows(units: readonly AdUnit[]): AdUnitRow[] {
+  return units.slice(0, AD_UNIT_ROWS_SHOWN).map((unit, index) => ({
+    key: textOf(unit.id) || `unit-${index + 1}`,
+    name: textOf(unit.name) || textOf(unit.id) || '--',
+    line: `${unit.network ?? '--'} · ${unit.adFormat ?? '--'} · ${unit.typeOs ?? '--'}`,
+    auditStatus: unit.auditStatus,
+    enabled: unit.enabled === true,
+  }));
+}

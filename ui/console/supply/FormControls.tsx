@@ -1,0 +1,64 @@
+// Small form controls the supply and inventory pages share.
+import type { ReactNode } from 'react';
+
+export interface ChoiceOption {
+  value: string;
+  label: string;
+}
+
+/** A labelled native select: keyboard and automation friendly, styled like the kit's fields. */
+export function ChoiceField({
+  label,
+  name,
+  value,
+  options,
+  onChange,
+  isDisabled,
+  placeholder,
+  dataOptions,
+}: {
+  label: string;
+  name: string;
+  value: string;
+  options: readonly ChoiceOption[];
+  onChange: (value: string) => void;
+  isDisabled?: boolean;
+  /** Shown as the first, empty choice (a filter's "all"). */
+  placeholder?: string;
+  /** Option labels are server data (ids, account names) and stay untranslated. */
+  dataOptions?: boolean;
+}) {
+  return (
+    <label className="flex min-w-0 flex-col gap-1 text-xs text-default-600">
+      <span>{label}</span>
+      <select
+        name={name}
+        value={value}
+        disabled={isDisabled}
+        onChange={(event) => onChange(event.target.value)}
+        translate={dataOptions ? 'no' : undefined}
+        className="h-10 rounded-medium border-2 border-default-200 bg-default-100 px-2 text-sm text-foreground outline-none focus:border-primary disabled:opacity-50"
+      >
+        {placeholder !== undefined ? <option value="">{placeholder}</option> : null}
+        {options.map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+/** The red box a dialog shows its write failure in. */
+export function DialogError({ children }: { children: ReactNode }) {
+  if (!children) return null;
+  return (
+    <div
+      role="alert"
+      className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+    >
+      {children}
+    </div>
+  );
+}

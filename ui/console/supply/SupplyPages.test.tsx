@@ -1,0 +1,186 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { MonetizationApi } from '../api/monetizationApi';
+import AccountsPage from './AccountsPage';
+import SettingsPage from './SettingsPage';
+
+function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
+  return {
+    listIntegrationSettings: vi.fn(async () => [
+      { id: 'ints_1', ownerType: 'platform', network: 'admob', credentialRef: 'vault://v1', enabled: true },
+    ]),
+    createIntegrationCredential: vi.fn(async () => ({})),
+    createIntegrationSetting: vi.fn(async () => ({})),
+    listAccounts: vi.fn(async () => []),
+    listNetworks: vi.fn(async () => [
+      {
+        network: 'pangle',
+        authType: 'api_key',
+        credentialSchema: [{ fieldCode: 'appSecret', label: 'App secret', type: 'password', required: true }],
+      },
+      { network: 'admob', authType: 'oauth', credentialSchema: [] },
+    ]),
+    listAdUnits: vi.fn(async () => []),
+    queryReport: vi.fn(async () => ({ rows: [] })),
+    linkAccount: vi.fn(async () => ({})),
+    ...overrides,
+  } as unknown as MonetizationApi;
+}
+
+function field(name: string): HTMLInputElement {
+  const input = document.querySelector<HTMLInputElement>(`[role="dialog"] input[name="${name}"]`);
+  if (!input) throw new Error(`no field ${name}`);
+  return input;
+}
+
+function type(name: string, value: string) {
+  fireEvent.change(field(name), { target: { value } });
+}
+
+function dialogButton(name: string) {
+  return within(screen.getByRole('dialog')).getByRole('button', { name });
+}
+
+describe('integration settings page', () => {
+  async function openAggregator(api: MonetizationApi) {
+    render(<SettingsPage view="platform" api={api} apiBase="" scopes={[]} />);
+    fireEvent.click(await screen.findByRole('button', { name: '连接聚合商' }));
+    await screen.findByRole('dialog');
+  }
+
+  it.each([
+    ['an http endpoint', 'http://agg.example/report', 'HTTPS report endpoint is required'],
+    ['no endpoint', '', 'HTTPS report endpoint is required'],
+  ])('refuses %s in place and sends nothing', async (_case, endpoint, message) => {
+    const api = fakeApi();
+    await openAggregator(api);
+    type('apiKey', 'key-1');
+    type('reportEndpoint', endpoint);
+    fireEvent.click(dialogButton('保存授权'));
+    await waitFor(() =>
+      expect(screen.getAllByRole('alert').some((box) => box.textContent === message)).toBe(true),
+    );
+    expect(api.createIntegrationCredential).not.toHaveBeenCalled();
+    // The dialog stays open with what was typed.
+    expect(field('apiKey').value).toBe('key-1');
+  });
+
+  it('saves an aggregator without a secret, then forgets the typed secrets', async () => {
+    const api = fakeApi();
+    await openAggregator(api);
+    type('ownerText', 'Platform');
+    type('apiKey', ' key-1 ');
+    type('reportEndpoint', 'https://agg.example/report');
+    fireEvent.click(dialogButton('保存授权'));
+    await waitFor(() => expect(api.createIntegrationCredential).toHaveBeenCalledTimes(1));
+    expect(api.createIntegrationCredential).toHaveBeenCalledWith({
+      ownerType: 'enterprise',
+      network: 'aggregator_x',
+      apiKey: 'key-1',
+      enabled: true,
+      reportEndpoint: 'https://agg.example/report',
+    });
+    expect(await screen.findByRole('status')).toHaveTextContent('已保存');
+    await waitFor(() => expect(api.listIntegrationSettings).toHaveBeenCalledTimes(2));
+    fireEvent.click(await screen.findByRole('button', { name: '连接聚合商' }));
+    await screen.findByRole('dialog');
+    expect([field('apiKey').value, field('apiSecret').value, field('reportEndpoint').value]).toEqual([
+      '',
+      '',
+      '',
+    ]);
+    // Shared with the route dialog: what was typed into the owner field stays.
+    expect(field('ownerText').value).toBe('Platform');
+  });
+
+  it('closing the dialog drops the typed secret; a failed save keeps the dialog and shows the message', async () => {
+    const api = fakeApi({
+      createIntegrationCredential: vi.fn(async () => Promise.reject(new Error('aggregator refused the key'))),
+    });
+    await openAggregator(api);
+    type('apiKey', 'secret-key');
+    type('apiSecret', 'secret-pass');
+    type('reportEndpoint', 'https://agg.example/r');
+    fireEvent.click(dialogButton('保存授权'));
+    await waitFor(() =>
+      expect(
+        within(screen.getByRole('dialog'))
+          .getAllByRole('alert')
+          .some((box) => box.textContent === 'aggregator refused the key'),
+      ).toBe(true),
+    );
+    expect(field('apiSecret').value).toBe('secret-pass');
+    fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(document.body.innerHTML).not.toContain('secret-pass');
+    fireEvent.click(screen.getByRole('button', { name: '连接聚合商' }));
+    await screen.findByRole('dialog');
+    expect([field('apiKey').value, field('apiSecret').value]).toEqual(['', '']);
+  });
+});
+
+describe('network accounts page', () => {
+  async function openLink(api: MonetizationApi) {
+    render(<AccountsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    fireEvent.click(await screen.findByRole('button', { name: '新增授权账户' }));
+    await screen.findByRole('dialog');
+  }
+
+  it('loads the revenue probe of the view and marks the steps', async () => {
+    const api = fakeApi();
+    render(<AccountsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('暂无授权账户');
+    expect(api.listAccounts).toHaveBeenCalledWith({ limit: 50 });
+    expect(api.listAdUnits).toHaveBeenCalledWith({ limit: 50 });
+    expect(api.queryReport).toHaveBeenCalledWith(
+      expect.objectContaining({ groupByList: ['network'], metrics: ['fee_received'], limit: 1 }),
+    );
+    const steps = [...document.querySelectorAll('[data-step]')].map((e) => e.getAttribute('data-status'));
+    expect(steps).toEqual(['complete', 'current', 'pending', 'pending']);
+  });
+
+  it('shows each missing field under itself and sends nothing', async () => {
+    const api = fakeApi();
+    await openLink(api);
+    fireEvent.click(dialogButton('保存账户'));
+    expect(await screen.findByText('已保存授权 is required')).toBeInTheDocument();
+    expect(screen.getByText('App secret is required')).toBeInTheDocument();
+    expect(api.linkAccount).not.toHaveBeenCalled();
+  });
+
+  it('choosing another ad source rebuilds the fields and clears values and errors', async () => {
+    const api = fakeApi();
+    await openLink(api);
+    type('vaultCredentialId', 'vault_1');
+    fireEvent.click(dialogButton('保存账户'));
+    await screen.findByText('App secret is required');
+    const select = document.querySelector<HTMLSelectElement>('[role="dialog"] select[name="network"]')!;
+    fireEvent.change(select, { target: { value: 'admob' } });
+    await waitFor(() => expect(document.querySelector('[role="dialog"] input[name="appSecret"]')).toBeNull());
+    expect(field('vaultCredentialId').value).toBe('');
+    expect(screen.queryByText('App secret is required')).toBeNull();
+  });
+
+  it('links with the stored credential only, reloads, and a failure stays in the dialog', async () => {
+    let fail = true;
+    const api = fakeApi({
+      linkAccount: vi.fn(async () => {
+        if (fail) throw new Error('no stored credential vault_9 for this enterprise');
+        return {};
+      }),
+    });
+    await openLink(api);
+    type('vaultCredentialId', ' vault_9 ');
+    type('appSecret', 'typed-secret');
+    fireEvent.click(dialogButton('保存账户'));
+    await within(screen.getByRole('dialog')).findByText('no stored credential vault_9 for this enterprise');
+    expect(api.linkAccount).toHaveBeenCalledWith({ network: 'pangle', vaultCredentialId: 'vault_9' });
+    expect(screen.queryByText('正在保存')).toBeNull();
+    fail = false;
+    fireEvent.click(dialogButton('保存账户'));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await waitFor(() => expect(api.listAccounts).toHaveBeenCalledTimes(2));
+    expect(await screen.findByText('已保存')).toBeInTheDocument();
+    expect(document.body.innerHTML).not.toContain('typed-secret');
+  });
+});
