@@ -224,6 +224,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Landmark,
     requiredScopes: ['monetization:downline:read', PLATFORM_READ],
     views: ['platform', 'agent'],
+    load: () => import('./distribution/DownlinePage'),
   },
   {
     path: '/agent-relations',
@@ -233,6 +234,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: GitBranch,
     requiredScopes: ['monetization:agent:read', 'monetization:downline:read', PLATFORM_MANAGE],
     views: ['platform', 'agent'],
+    load: () => import('./distribution/AgentRelationsPage'),
   },
   {
     path: '/commission-rules',
@@ -242,6 +244,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Percent,
     requiredScopes: ['monetization:downline:read', PLATFORM_MANAGE],
     views: ['platform', 'agent'],
+    load: () => import('./distribution/CommissionRulesPage'),
   },
   {
     path: '/settlements',
@@ -251,6 +254,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: BadgeDollarSign,
     requiredScopes: ['monetization:settlement:read', PLATFORM_READ],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./finance/SettlementsPage'),
   },
   {
     path: '/withdrawal',
@@ -260,6 +264,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Landmark,
     requiredScopes: ['monetization:withdrawal:read', 'monetization:withdrawal:create', PLATFORM_APPROVE],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./finance/WithdrawalPage'),
   },
   {
     path: '/reconcile',
@@ -269,6 +274,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: FileChartColumn,
     requiredScopes: ['monetization:reconcile:read', PLATFORM_MANAGE],
     views: ['platform', 'merchant'],
+    load: () => import('./finance/ReconcilePage'),
   },
   {
     path: '/campaigns',
@@ -278,6 +284,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Megaphone,
     requiredScopes: ['monetization:campaign:read', 'monetization:campaign:create'],
     views: ['advertiser', 'platform'],
+    load: () => import('./advertiser/CampaignsPage'),
   },
   {
     path: '/creatives',
@@ -287,6 +294,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Palette,
     requiredScopes: ['monetization:creative:create'],
     views: ['advertiser', 'platform'],
+    load: () => import('./advertiser/CreativesPage'),
   },
   {
     path: '/prepay',
@@ -296,6 +304,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Receipt,
     requiredScopes: ['monetization:recharge:create'],
     views: ['advertiser', 'platform'],
+    load: () => import('./advertiser/PrepayPage'),
   },
   {
     path: '/alerts',

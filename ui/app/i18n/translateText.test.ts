@@ -2,6 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { UI_TEXT_ZH_ENTRIES, translateText } from './translate';
 import { Translator, translateTextPlain, type Dictionary } from './translateText';
 import { UI_TEXT_ZH } from './uiTextZh';
+import { ADVERTISER_TEXT_ZH } from '../../console/advertiser/textZh';
+import { DISTRIBUTION_TEXT_ZH } from '../../console/distribution/textZh';
+import { FINANCE_TEXT_ZH } from '../../console/finance/textZh';
 
 describe('translateText', () => {
   it.each([
@@ -91,9 +94,15 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  it('has 845 unique keys', () => {
-    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845);
-    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(845);
+  // Page groups bring their own texts, spread in after the shared ones.
+  const pageGroups = [DISTRIBUTION_TEXT_ZH, FINANCE_TEXT_ZH, ADVERTISER_TEXT_ZH].flatMap((group) =>
+    Object.keys(group),
+  );
+
+  it('has 845 unique keys of its own, and page groups only add keys it lacks', () => {
+    expect(new Set(pageGroups).size).toBe(pageGroups.length);
+    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845 + pageGroups.length);
+    expect(new Set(UI_TEXT_ZH_ENTRIES.map(([key]) => key)).size).toBe(845 + pageGroups.length);
   });
 
   it.each([
@@ -126,7 +135,7 @@ describe('UI_TEXT_ZH', () => {
       'Reports',
       'Ad source registry',
     ]);
-    expect(UI_TEXT_ZH_ENTRIES.at(-1)?.[0]).toBe(
+    expect(UI_TEXT_ZH_ENTRIES.at(-1 - pageGroups.length)?.[0]).toBe(
       'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.',
     );
   });
@@ -149,6 +158,8 @@ describe('UI_TEXT_ZH', () => {
     'cmp_1',
     'T',
     'Q3',
+    'http',
+    'https',
   ]);
 
   it('leaves no English word in any fully translated key', () => {

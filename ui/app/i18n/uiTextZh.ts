@@ -1,5 +1,9 @@
 // English page texts and what a zh-CN user sees for each; the in-place translator applies them
 // longest key first. Order matters for keys of equal length.
+import { ADVERTISER_TEXT_ZH } from '../../console/advertiser/textZh';
+import { DISTRIBUTION_TEXT_ZH } from '../../console/distribution/textZh';
+import { FINANCE_TEXT_ZH } from '../../console/finance/textZh';
+
 export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   Home: '首页',
   Report: '报表',
@@ -943,4 +947,7 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
     '凭证应可按周期、企业、操作类别和审批人导出。',
   'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.':
     '审计记录只可追加；流程界面可以汇总，但不应修改历史。',
+  ...DISTRIBUTION_TEXT_ZH,
+  ...FINANCE_TEXT_ZH,
+  ...ADVERTISER_TEXT_ZH,
 };

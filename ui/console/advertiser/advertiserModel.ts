@@ -195,12 +195,22 @@ function firstText(record: Record<string, unknown>, ...keys: string[]): string |
   return undefined;
 }
 
+/** What a fill preview answered: its status, else its id, else "已选择". */
+export function fillPreviewValue(answer: Record<string, unknown>): string {
+  return firstText(answer, 'status', 'id') ?? '已选择';
+}
+
 export function fillPreviewText(answer: Record<string, unknown>): string {
-  return `可投放状态 ${firstText(answer, 'status', 'id') ?? '已选择'}`;
+  return `可投放状态 ${fillPreviewValue(answer)}`;
+}
+
+/** What a recharge answered: its status, else its currency, else "已记录". */
+export function rechargeStatusValue(answer: Record<string, unknown>): string {
+  return firstText(answer, 'status', 'currency') ?? '已记录';
 }
 
 export function rechargeStatusText(answer: Record<string, unknown>): string {
-  return `充值状态 ${firstText(answer, 'status', 'currency') ?? '已记录'}`;
+  return `充值状态 ${rechargeStatusValue(answer)}`;
 }
 
 export type ChipColor = 'success' | 'warning' | 'default';

@@ -38,6 +38,8 @@ export interface PageWrite {
   /** True while a write runs; controls that start writes are disabled meanwhile. */
   busy: boolean;
   setError: (text: string) => void;
+  /** For pages whose success text is their own (such as "已提交审核") rather than "已保存". */
+  setStatus: (text: string) => void;
   run: (
     statusText: string,
     operation: () => Promise<unknown>,
@@ -67,7 +69,7 @@ export function usePageWrite(): PageWrite {
       setBusy(false);
     }
   }, []);
-  return { status, error, busy, setError, run };
+  return { status, error, busy, setError, setStatus, run };
 }
 
 /** Form validation before a write: the first error, or the fallback, goes to the error box. */
