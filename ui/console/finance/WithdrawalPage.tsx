@@ -142,16 +142,19 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
           <ModalBody className="flex flex-col gap-3 pb-5">
             <Input
               label="提交人"
+              name="payout-submitter"
               value={settings.submitterEmployeeId}
               onValueChange={(value) => setSettings((s) => ({ ...s, submitterEmployeeId: value }))}
             />
             <Input
               label="审批人"
+              name="payout-approver"
               value={settings.approverEmployeeId}
               onValueChange={(value) => setSettings((s) => ({ ...s, approverEmployeeId: value }))}
             />
             <Input
               label="付款账户"
+              name="payout-account"
               value={settings.connectedAccountId}
               onValueChange={(value) => setSettings((s) => ({ ...s, connectedAccountId: value }))}
             />
