@@ -16,6 +16,7 @@ import {
   startRealProgram,
   startSandbox,
   text,
+  waitForConsole,
 } from '../lib/auth-helpers.js';
 
 // Client-side navigation, as the rail does it, without depending on the rail's layout.
@@ -68,6 +69,15 @@ async function statusText(driver) {
     'return [...document.querySelectorAll("[role=status]")].map((e) => e.textContent).join("\\n")');
 }
 
+// A test that failed half-way may leave its user signed in; the next one starts from the sign-in screen.
+async function signedOut(driver) {
+  if (!(await exists(driver, '[data-testid="monetization-page-shell"]'))) return;
+  // A dialog left open would catch the click on the avatar; a reload closes it and keeps the session.
+  await driver.navigate().refresh();
+  await waitForConsole(driver);
+  await logoutThroughMenu(driver);
+}
+
 async function api(token, method, route, body) {
   const res = await fetch(`${API_BASE}${route}`, {
     method,
@@ -102,6 +112,7 @@ describe('money pages', () => {
 
   it('an agent sees only its subtree and never the platform margin; the platform sees both', async () => {
     const { driver } = page;
+    await signedOut(driver);
     const agentRows = (await api(tokens.agent, 'GET', '/monetization/downline')).body.rows;
     const subtree = new Set(agentRows.map((r) => r.payee_enterprise_id));
     assert.ok(subtree.size > 0, 'the seeded agent has a downline');
@@ -124,9 +135,12 @@ describe('money pages', () => {
     assert.match(agent.text, /净额|Net/);
 
     await go(driver, '/commission-rules');
-    await waitForSelector(driver, '[data-revenue-share]');
+    await waitFor(async () => ((await text(driver, '[data-testid="metric-strip"]')) ?? '').includes('不显示'),
+      { what: 'the commission figures' });
     const strip = await text(driver, '[data-testid="metric-strip"]');
-    assert.equal((strip.match(/不显示/g) ?? []).length, 2, strip);
+    // Gross and the platform's margin show as "not shown", never as figures.
+    assert.match(strip, /总收入不显示/);
+    assert.match(strip, /平台留存\D*不显示/);
     await logoutThroughMenu(driver);
 
     await signIn(driver, ACCOUNTS.platform);
@@ -138,6 +152,7 @@ describe('money pages', () => {
 
   it("a merchant's statement holds only its own amounts", async () => {
     const { driver } = page;
+    await signedOut(driver);
     const own = (await api(tokens.merchant, 'GET', '/monetization/downline')).body.rows;
     assert.ok(own.length > 0 && own.every((r) => r.payee_enterprise_id === 'ent_lumen'));
     const net = own.reduce((sum, r) => sum + Number(r.amount_local ?? r.own_override_amount ?? 0), 0);
@@ -154,6 +169,7 @@ describe('money pages', () => {
 
   it('walks a withdrawal from request to payment with two users; a second pay click sends nothing', async () => {
     const { driver } = page;
+    await signedOut(driver);
     await signIn(driver, ACCOUNTS.merchant);
     await go(driver, '/withdrawal');
     await waitForSelector(driver, '[data-withdrawal]', 'the withdrawal list');
@@ -212,6 +228,8 @@ describe('money pages', () => {
 
   it("shows the server's message when it refuses a transition", async () => {
     const { driver } = page;
+    await signedOut(driver);
+    await signIn(driver, ACCOUNTS.platform);
     await go(driver, '/withdrawal');
     await waitForSelector(driver, '[data-withdrawal="wd_1002"]');
     assert.equal(await rowStatus(driver, 'wd_1002'), 'requested');
@@ -227,6 +245,7 @@ describe('money pages', () => {
 
   it('an advertiser launches a campaign with an ad group, an ad and a reviewed creative, then recharges', async () => {
     const { driver } = page;
+    await signedOut(driver);
     await signIn(driver, ACCOUNTS.advertiser);
 
     await go(driver, '/creatives');

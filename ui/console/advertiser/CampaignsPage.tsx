@@ -17,6 +17,7 @@ import {
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame, formatValue } from '../../app/blocks';
 import { PaintMark } from '../finance/PaintMark';
+import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
 import {
@@ -153,128 +154,140 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
               placement="center"
             >
               <ModalContent>
-                <ModalHeader>广告上线表单</ModalHeader>
-                <ModalBody className="grid gap-3 md:grid-cols-2">
-                  <FormCard title="广告活动">
-                    <Field
-                      label="活动名称"
-                      name="campaignName"
-                      value={state.campaignName}
-                      onChange={change}
-                    />
-                    <Field label="出价" name="bid" value={state.bid} onChange={change} />
-                    <Field label="每日预算" name="dailyBudget" value={state.dailyBudget} onChange={change} />
-                    <Field label="总预算" name="totalBudget" value={state.totalBudget} onChange={change} />
-                    <Button
-                      size="sm"
-                      color="primary"
-                      isDisabled={write.busy}
-                      onPress={() =>
-                        launch(
-                          campaignForm(state),
-                          '广告活动信息不完整',
-                          '正在创建广告活动',
-                          (body) => api.createCampaign(body),
-                          reload,
-                          takeId('campaignId'),
-                        )
-                      }
-                    >
-                      创建广告活动
-                    </Button>
-                  </FormCard>
-                  <FormCard title="投放组">
-                    <Field label="活动 ID" name="campaignId" value={state.campaignId} onChange={change} />
-                    <Field
-                      label="投放组名称"
-                      name="adGroupName"
-                      value={state.adGroupName}
-                      onChange={change}
-                    />
-                    <Field label="单独出价" name="adGroupBid" value={state.adGroupBid} onChange={change} />
-                    <Button
-                      size="sm"
-                      color="primary"
-                      isDisabled={write.busy}
-                      onPress={() =>
-                        launch(
-                          adGroupForm(state),
-                          '投放组信息不完整',
-                          '正在创建投放组',
-                          (body) => api.createAdGroup(body),
-                          reload,
-                          takeId('adGroupId'),
-                        )
-                      }
-                    >
-                      创建投放组
-                    </Button>
-                  </FormCard>
-                  <FormCard title="广告">
-                    <Field label="投放组 ID" name="adGroupId" value={state.adGroupId} onChange={change} />
-                    <Field label="素材 ID" name="creativeId" value={state.creativeId} onChange={change} />
-                    <Field label="落地页地址" name="landingUrl" value={state.landingUrl} onChange={change} />
-                    <Button
-                      size="sm"
-                      color="primary"
-                      isDisabled={write.busy}
-                      onPress={() =>
-                        launch(
-                          adForm(state),
-                          '广告信息不完整',
-                          '正在创建广告',
-                          (body) => api.createAd(body),
-                          reload,
-                        )
-                      }
-                    >
-                      创建广告
-                    </Button>
-                  </FormCard>
-                  <FormCard title="消耗和可投放检查">
-                    <Field label="广告 ID" name="adId" value={state.adId} onChange={change} />
-                    <Field label="消耗金额" name="spend" value={state.spend} onChange={change} />
-                    <Field label="广告位" name="adUnit" value={state.adUnit} onChange={change} />
-                    <div className="flex gap-2">
+                <DomTranslator>
+                  <ModalHeader>广告上线表单</ModalHeader>
+                  <ModalBody className="grid gap-3 md:grid-cols-2">
+                    <FormCard title="广告活动">
+                      <Field
+                        label="活动名称"
+                        name="campaignName"
+                        value={state.campaignName}
+                        onChange={change}
+                      />
+                      <Field label="出价" name="bid" value={state.bid} onChange={change} />
+                      <Field
+                        label="每日预算"
+                        name="dailyBudget"
+                        value={state.dailyBudget}
+                        onChange={change}
+                      />
+                      <Field label="总预算" name="totalBudget" value={state.totalBudget} onChange={change} />
                       <Button
                         size="sm"
                         color="primary"
                         isDisabled={write.busy}
                         onPress={() =>
                           launch(
-                            spendForm(state),
-                            '消耗信息不完整',
-                            '正在记录消耗',
-                            (body) => api.deductDirectSpend(body),
+                            campaignForm(state),
+                            '广告活动信息不完整',
+                            '正在创建广告活动',
+                            (body) => api.createCampaign(body),
                             reload,
+                            takeId('campaignId'),
                           )
                         }
                       >
-                        记录消耗
+                        创建广告活动
                       </Button>
+                    </FormCard>
+                    <FormCard title="投放组">
+                      <Field label="活动 ID" name="campaignId" value={state.campaignId} onChange={change} />
+                      <Field
+                        label="投放组名称"
+                        name="adGroupName"
+                        value={state.adGroupName}
+                        onChange={change}
+                      />
+                      <Field label="单独出价" name="adGroupBid" value={state.adGroupBid} onChange={change} />
                       <Button
                         size="sm"
-                        variant="flat"
+                        color="primary"
                         isDisabled={write.busy}
                         onPress={() =>
                           launch(
-                            fillForm(state),
-                            '可投放检查信息不完整',
-                            '正在检查可投放状态',
-                            (body) => api.selectDirectFill(body),
+                            adGroupForm(state),
+                            '投放组信息不完整',
+                            '正在创建投放组',
+                            (body) => api.createAdGroup(body),
                             reload,
-                            (answer) => setPreview(wrapAnswer(answer)),
+                            takeId('adGroupId'),
                           )
                         }
                       >
-                        预览可投放状态
+                        创建投放组
                       </Button>
-                    </div>
-                  </FormCard>
-                </ModalBody>
-                <ModalFooter className="flex-col items-stretch">
-                  <PageWriteStatus status={write.status} error={write.error} />
-                </ModalFooter>
+                    </FormCard>
+                    <FormCard title="广告">
+                      <Field label="投放组 ID" name="adGroupId" value={state.adGroupId} onChange={change} />
+                      <Field label="素材 ID" name="creativeId" value={state.creativeId} onChange={change} />
+                      <Field
+                        label="落地页地址"
+                        name="landingUrl"
+                        value={state.landingUrl}
+                        onChange={change}
+                      />
+                      <Button
+                        size="sm"
+                        color="primary"
+                        isDisabled={write.busy}
+                        onPress={() =>
+                          launch(
+                            adForm(state),
+                            '广告信息不完整',
+                            '正在创建广告',
+                            (body) => api.createAd(body),
+                            reload,
+                          )
+                        }
+                      >
+                        创建广告
+                      </Button>
+                    </FormCard>
+                    <FormCard title="消耗和可投放检查">
+                      <Field label="广告 ID" name="adId" value={state.adId} onChange={change} />
+                      <Field label="消耗金额" name="spend" value={state.spend} onChange={change} />
+                      <Field label="广告位" name="adUnit" value={state.adUnit} onChange={change} />
+                      <div className="flex gap-2">
+                        <Button
+                          size="sm"
+                          color="primary"
+                          isDisabled={write.busy}
+                          onPress={() =>
+                            launch(
+                              spendForm(state),
+                              '消耗信息不完整',
+                              '正在记录消耗',
+                              (body) => api.deductDirectSpend(body),
+                              reload,
+                            )
+                          }
+                        >
+                          记录消耗
+                        </Button>
+                        <Button
+                          size="sm"
+                          variant="flat"
+                          isDisabled={write.busy}
+                          onPress={() =>
+                            launch(
+                              fillForm(state),
+                              '可投放检查信息不完整',
+                              '正在检查可投放状态',
+                              (body) => api.selectDirectFill(body),
+                              reload,
+                              (answer) => setPreview(wrapAnswer(answer)),
+                            )
+                          }
+                        >
+                          预览可投放状态
+                        </Button>
+                      </div>
+                    </FormCard>
+                  </ModalBody>
+                  <ModalFooter className="flex-col items-stretch">
+                    <PageWriteStatus status={write.status} error={write.error} />
+                  </ModalFooter>
+                </DomTranslator>
               </ModalContent>
             </Modal>
             <Card shadow="none" className="border border-divider">

@@ -16,6 +16,7 @@ import { useCallback, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue } from '../../app/blocks';
 import type { Creative } from '../api/types';
 import { PaintMark } from '../finance/PaintMark';
+import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
 import { CREATIVE_ROWS, answerId, canSubmitReview, creativeChipColor, creativeForm } from './advertiserModel';
@@ -152,34 +153,36 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
             </Card>
             <Modal isOpen={open} onOpenChange={setOpen} placement="center">
               <ModalContent>
-                <ModalHeader>素材信息</ModalHeader>
-                <ModalBody className="flex flex-col gap-3 pb-5">
-                  <Input label="素材类型" name="creative-type" value={type} onValueChange={setType} />
-                  <Input
-                    label="素材地址或编号"
-                    name="creative-ref"
-                    value={materialRef}
-                    onValueChange={setMaterialRef}
-                  />
-                  <Button color="primary" isDisabled={write.busy} onPress={() => create(reload)}>
-                    创建素材
-                  </Button>
-                  <Divider />
-                  <Input
-                    label="素材 ID"
-                    name="creative-id"
-                    value={creativeId}
-                    onValueChange={setCreativeId}
-                  />
-                  <Button
-                    variant="flat"
-                    isDisabled={write.busy}
-                    onPress={() => void submit(creativeId, reload)}
-                  >
-                    提交审核
-                  </Button>
-                  <PageWriteStatus status="" error={write.error} />
-                </ModalBody>
+                <DomTranslator>
+                  <ModalHeader>素材信息</ModalHeader>
+                  <ModalBody className="flex flex-col gap-3 pb-5">
+                    <Input label="素材类型" name="creative-type" value={type} onValueChange={setType} />
+                    <Input
+                      label="素材地址或编号"
+                      name="creative-ref"
+                      value={materialRef}
+                      onValueChange={setMaterialRef}
+                    />
+                    <Button color="primary" isDisabled={write.busy} onPress={() => create(reload)}>
+                      创建素材
+                    </Button>
+                    <Divider />
+                    <Input
+                      label="素材 ID"
+                      name="creative-id"
+                      value={creativeId}
+                      onValueChange={setCreativeId}
+                    />
+                    <Button
+                      variant="flat"
+                      isDisabled={write.busy}
+                      onPress={() => void submit(creativeId, reload)}
+                    >
+                      提交审核
+                    </Button>
+                    <PageWriteStatus status="" error={write.error} />
+                  </ModalBody>
+                </DomTranslator>
               </ModalContent>
             </Modal>
             <PaintMark name="orvane:creatives-drawn" />

@@ -14,6 +14,7 @@ import { useCallback, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import type { AdvertiserBalance } from '../api/types';
 import { PaintMark } from '../finance/PaintMark';
+import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
 import { rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
@@ -108,28 +109,30 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
               <PageWriteStatus status={write.status} error={write.error} />
               <Modal isOpen={open} onOpenChange={setOpen} placement="center">
                 <ModalContent>
-                  <ModalHeader>充值</ModalHeader>
-                  <ModalBody className="flex flex-col gap-3">
-                    <Input
-                      label="金额"
-                      name="recharge-amount"
-                      inputMode="decimal"
-                      value={amount}
-                      onValueChange={setAmount}
-                    />
-                    <Input label="币种" value="USD" isReadOnly />
-                    <PageWriteStatus status="" error={write.error} />
-                  </ModalBody>
-                  <ModalFooter>
-                    <Button
-                      color="primary"
-                      isDisabled={write.busy}
-                      isLoading={write.busy}
-                      onPress={() => recharge(reload)}
-                    >
-                      充值
-                    </Button>
-                  </ModalFooter>
+                  <DomTranslator>
+                    <ModalHeader>充值</ModalHeader>
+                    <ModalBody className="flex flex-col gap-3">
+                      <Input
+                        label="金额"
+                        name="recharge-amount"
+                        inputMode="decimal"
+                        value={amount}
+                        onValueChange={setAmount}
+                      />
+                      <Input label="币种" value="USD" isReadOnly />
+                      <PageWriteStatus status="" error={write.error} />
+                    </ModalBody>
+                    <ModalFooter>
+                      <Button
+                        color="primary"
+                        isDisabled={write.busy}
+                        isLoading={write.busy}
+                        onPress={() => recharge(reload)}
+                      >
+                        充值
+                      </Button>
+                    </ModalFooter>
+                  </DomTranslator>
                 </ModalContent>
               </Modal>
               <PaintMark name="orvane:prepay-drawn" />

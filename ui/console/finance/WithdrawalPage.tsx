@@ -4,6 +4,7 @@ import { useCallback, useRef, useState } from 'react';
 import { ControlStrip, DataPanel, MetricStrip, PageFrame } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { PayeeBalance, Withdrawal } from '../api/types';
+import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, usePageWrite } from '../shared';
 import { PaintMark } from './PaintMark';
@@ -116,19 +117,21 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
               <WithdrawalTable withdrawals={data.withdrawals} view={view} busy={write.busy} onAction={ask} />
               <Modal isOpen={requestOpen} onOpenChange={setRequestOpen} placement="center">
                 <ModalContent>
-                  <ModalHeader>申请提现</ModalHeader>
-                  <ModalBody className="pb-5">
-                    <WithdrawalRequestForm
-                      balance={balance}
-                      onRequest={async (amount, currency) => {
-                        const body = withdrawalRequestBody(view, amount, currency);
-                        if (!body.ok) throw new Error(body.error);
-                        await api.requestWithdrawal(body.body);
-                        setRequestOpen(false);
-                        reload();
-                      }}
-                    />
-                  </ModalBody>
+                  <DomTranslator>
+                    <ModalHeader>申请提现</ModalHeader>
+                    <ModalBody className="pb-5">
+                      <WithdrawalRequestForm
+                        balance={balance}
+                        onRequest={async (amount, currency) => {
+                          const body = withdrawalRequestBody(view, amount, currency);
+                          if (!body.ok) throw new Error(body.error);
+                          await api.requestWithdrawal(body.body);
+                          setRequestOpen(false);
+                          reload();
+                        }}
+                      />
+                    </ModalBody>
+                  </DomTranslator>
                 </ModalContent>
               </Modal>
               <PaintMark name="orvane:withdrawal-drawn" />
@@ -138,71 +141,75 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
       />
       <Modal isOpen={settingsOpen} onOpenChange={setSettingsOpen} placement="center">
         <ModalContent>
-          <ModalHeader>平台付款设置</ModalHeader>
-          <ModalBody className="flex flex-col gap-3 pb-5">
-            <Input
-              label="提交人"
-              name="payout-submitter"
-              value={settings.submitterEmployeeId}
-              onValueChange={(value) => setSettings((s) => ({ ...s, submitterEmployeeId: value }))}
-            />
-            <Input
-              label="审批人"
-              name="payout-approver"
-              value={settings.approverEmployeeId}
-              onValueChange={(value) => setSettings((s) => ({ ...s, approverEmployeeId: value }))}
-            />
-            <Input
-              label="付款账户"
-              name="payout-account"
-              value={settings.connectedAccountId}
-              onValueChange={(value) => setSettings((s) => ({ ...s, connectedAccountId: value }))}
-            />
-          </ModalBody>
+          <DomTranslator>
+            <ModalHeader>平台付款设置</ModalHeader>
+            <ModalBody className="flex flex-col gap-3 pb-5">
+              <Input
+                label="提交人"
+                name="payout-submitter"
+                value={settings.submitterEmployeeId}
+                onValueChange={(value) => setSettings((s) => ({ ...s, submitterEmployeeId: value }))}
+              />
+              <Input
+                label="审批人"
+                name="payout-approver"
+                value={settings.approverEmployeeId}
+                onValueChange={(value) => setSettings((s) => ({ ...s, approverEmployeeId: value }))}
+              />
+              <Input
+                label="付款账户"
+                name="payout-account"
+                value={settings.connectedAccountId}
+                onValueChange={(value) => setSettings((s) => ({ ...s, connectedAccountId: value }))}
+              />
+            </ModalBody>
+          </DomTranslator>
         </ModalContent>
       </Modal>
       <Modal isOpen={pending !== null} onOpenChange={(open) => !open && setPending(null)} placement="center">
         <ModalContent>
-          {confirmation ? (
-            <>
-              <ModalHeader>{confirmation.title}</ModalHeader>
-              <ModalBody>
-                <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 text-sm" data-confirmation="">
-                  <dt className="text-default-500">操作</dt>
-                  <dd>{confirmation.verb}</dd>
-                  <dt className="text-default-500">金额</dt>
-                  <dd translate="no" className="font-mono" data-confirm-amount="">
-                    {confirmation.amount}
-                  </dd>
-                  <dt className="text-default-500">币种</dt>
-                  <dd translate="no" data-confirm-currency="">
-                    {confirmation.currency}
-                  </dd>
-                  <dt className="text-default-500">收款方</dt>
-                  <dd translate="no" data-confirm-payee="">
-                    {confirmation.payee}
-                  </dd>
-                </dl>
-                <p className="text-xs text-warning-600">此操作不可撤销。</p>
-              </ModalBody>
-              <ModalFooter>
-                <Button variant="light" onPress={() => setPending(null)}>
-                  返回
-                </Button>
-                <Button
-                  color={pending?.action.danger ? 'danger' : 'primary'}
-                  isDisabled={write.busy}
-                  onPress={() => {
-                    const chosen = pending;
-                    setPending(null);
-                    if (chosen) run(chosen.withdrawal, chosen.action);
-                  }}
-                >
-                  {confirmation.button}
-                </Button>
-              </ModalFooter>
-            </>
-          ) : null}
+          <DomTranslator>
+            {confirmation ? (
+              <>
+                <ModalHeader>{confirmation.title}</ModalHeader>
+                <ModalBody>
+                  <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 text-sm" data-confirmation="">
+                    <dt className="text-default-500">操作</dt>
+                    <dd>{confirmation.verb}</dd>
+                    <dt className="text-default-500">金额</dt>
+                    <dd translate="no" className="font-mono" data-confirm-amount="">
+                      {confirmation.amount}
+                    </dd>
+                    <dt className="text-default-500">币种</dt>
+                    <dd translate="no" data-confirm-currency="">
+                      {confirmation.currency}
+                    </dd>
+                    <dt className="text-default-500">收款方</dt>
+                    <dd translate="no" data-confirm-payee="">
+                      {confirmation.payee}
+                    </dd>
+                  </dl>
+                  <p className="text-xs text-warning-600">此操作不可撤销。</p>
+                </ModalBody>
+                <ModalFooter>
+                  <Button variant="light" onPress={() => setPending(null)}>
+                    返回
+                  </Button>
+                  <Button
+                    color={pending?.action.danger ? 'danger' : 'primary'}
+                    isDisabled={write.busy}
+                    onPress={() => {
+                      const chosen = pending;
+                      setPending(null);
+                      if (chosen) run(chosen.withdrawal, chosen.action);
+                    }}
+                  >
+                    {confirmation.button}
+                  </Button>
+                </ModalFooter>
+              </>
+            ) : null}
+          </DomTranslator>
         </ModalContent>
       </Modal>
     </PageFrame>
