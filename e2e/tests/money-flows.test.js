@@ -239,7 +239,9 @@ describe('money pages', () => {
     await driver.findElement(By.css('[data-withdrawal="wd_1002"] button[aria-label="更多提现操作"]')).click();
     await waitForSelector(driver, '[role=menu] [data-key="通过"]');
     await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
-    await waitFor(async () => (await alertText(driver)).includes('cannot become approved'), { what: 'the refusal' });
+    // The server's own words (the in-place translator may turn its status word into Chinese).
+    await waitFor(async () => /a withdrawal that is \S+ cannot become/.test(await alertText(driver)), { what: 'the refusal' });
+    assert.equal(await rowStatus(driver, 'wd_1002'), 'requested', 'a refused action does not reload the list');
     await logoutThroughMenu(driver);
   });
 
