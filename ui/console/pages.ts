@@ -231,6 +231,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Landmark,
     requiredScopes: ['monetization:downline:read', PLATFORM_READ],
     views: ['platform', 'agent'],
+    load: () => import('./distribution/DownlinePage'),
   },
   {
     path: '/agent-relations',
@@ -240,6 +241,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: GitBranch,
     requiredScopes: ['monetization:agent:read', 'monetization:downline:read', PLATFORM_MANAGE],
     views: ['platform', 'agent'],
+    load: () => import('./distribution/AgentRelationsPage'),
   },
   {
     path: '/commission-rules',
@@ -249,6 +251,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Percent,
     requiredScopes: ['monetization:downline:read', PLATFORM_MANAGE],
     views: ['platform', 'agent'],
+    load: () => import('./distribution/CommissionRulesPage'),
   },
   {
     path: '/settlements',
@@ -258,6 +261,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: BadgeDollarSign,
     requiredScopes: ['monetization:settlement:read', PLATFORM_READ],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./finance/SettlementsPage'),
   },
   {
     path: '/withdrawal',
@@ -267,6 +271,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Landmark,
     requiredScopes: ['monetization:withdrawal:read', 'monetization:withdrawal:create', PLATFORM_APPROVE],
     views: ['platform', 'agent', 'merchant'],
+    load: () => import('./finance/WithdrawalPage'),
   },
   {
     path: '/reconcile',
@@ -276,6 +281,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: FileChartColumn,
     requiredScopes: ['monetization:reconcile:read', PLATFORM_MANAGE],
     views: ['platform', 'merchant'],
+    load: () => import('./finance/ReconcilePage'),
   },
   {
     path: '/campaigns',
@@ -285,6 +291,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Megaphone,
     requiredScopes: ['monetization:campaign:read', 'monetization:campaign:create'],
     views: ['advertiser', 'platform'],
+    load: () => import('./advertiser/CampaignsPage'),
   },
   {
     path: '/creatives',
@@ -294,6 +301,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Palette,
     requiredScopes: ['monetization:creative:create'],
     views: ['advertiser', 'platform'],
+    load: () => import('./advertiser/CreativesPage'),
   },
   {
     path: '/prepay',
@@ -303,6 +311,7 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     icon: Receipt,
     requiredScopes: ['monetization:recharge:create'],
     views: ['advertiser', 'platform'],
+    load: () => import('./advertiser/PrepayPage'),
   },
   {
     path: '/alerts',

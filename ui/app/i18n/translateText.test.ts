@@ -8,12 +8,19 @@ import { UI_TEXT_ZH } from './uiTextZh';
 import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
 import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
 
+import { ADVERTISER_TEXT_ZH } from '../../console/advertiser/textZh';
+import { DISTRIBUTION_TEXT_ZH } from '../../console/distribution/textZh';
+import { FINANCE_TEXT_ZH } from '../../console/finance/textZh';
+
 const PAGE_GROUP_TABLES = [
   ALERTS_TEXT_ZH,
   OPEN_API_TEXT_ZH,
   SUPPLY_TEXT_ZH,
   INVENTORY_TEXT_ZH,
   MEDIATION_TEXT_ZH,
+  DISTRIBUTION_TEXT_ZH,
+  FINANCE_TEXT_ZH,
+  ADVERTISER_TEXT_ZH,
 ];
 
 describe('translateText', () => {

@@ -6,6 +6,10 @@ import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
 
 // English page texts and what a zh-CN user sees for each; the in-place translator applies them
 // longest key first. Order matters for keys of equal length.
+import { ADVERTISER_TEXT_ZH } from '../../console/advertiser/textZh';
+import { DISTRIBUTION_TEXT_ZH } from '../../console/distribution/textZh';
+import { FINANCE_TEXT_ZH } from '../../console/finance/textZh';
+
 export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   Home: '首页',
   Report: '报表',
@@ -954,4 +958,7 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   ...SUPPLY_TEXT_ZH,
   ...INVENTORY_TEXT_ZH,
   ...MEDIATION_TEXT_ZH,
+  ...DISTRIBUTION_TEXT_ZH,
+  ...FINANCE_TEXT_ZH,
+  ...ADVERTISER_TEXT_ZH,
 };

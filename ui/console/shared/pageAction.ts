@@ -37,8 +37,9 @@ export interface PageWrite {
   error: string;
   /** True while a write runs; controls that start writes are disabled meanwhile. */
   busy: boolean;
-  setStatus: (text: string) => void;
   setError: (text: string) => void;
+  /** For pages whose success text is their own (such as "已提交审核") rather than "已保存". */
+  setStatus: (text: string) => void;
   run: (
     statusText: string,
     operation: () => Promise<unknown>,

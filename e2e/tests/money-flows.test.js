@@ -1,0 +1,302 @@
+// The money pages in the real program against the stand-in server: what an agent and a merchant may
+// see, a withdrawal walked from request to payment by two users, a refused transition, and the
+// advertiser's launch flow with a recharge.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { By } from 'selenium-webdriver';
+
+import { Stage, waitFor } from '../lib/harness.js';
+import {
+  ACCOUNTS,
+  API_BASE,
+  exists,
+  logoutThroughMenu,
+  platformLogin,
+  signIn,
+  startRealProgram,
+  startSandbox,
+  text,
+  waitForConsole,
+} from '../lib/auth-helpers.js';
+
+// Client-side navigation, as the rail does it, without depending on the rail's layout.
+async function go(driver, route) {
+  await driver.executeScript(
+    "history.pushState({}, '', arguments[0]); window.dispatchEvent(new PopStateEvent('popstate'));",
+    route,
+  );
+}
+
+async function waitForSelector(driver, selector, what, timeout = 60000) {
+  await waitFor(() => exists(driver, selector), { timeout, what: what ?? selector });
+}
+
+// Clicks the button whose visible text is exactly `label` inside `scope` (a CSS selector).
+async function clickButton(driver, label, scope = 'body') {
+  const xpath = `//button[normalize-space(.)=${JSON.stringify(label)}]`;
+  await waitFor(async () => {
+    const root = await driver.findElement(By.css(scope));
+    const buttons = await root.findElements(By.xpath(`.${xpath}`));
+    for (const button of buttons) {
+      if ((await button.isDisplayed()) && (await button.isEnabled())) {
+        await button.click();
+        return true;
+      }
+    }
+    return false;
+  }, { timeout: 30000, what: `the button "${label}" in ${scope}` });
+}
+
+async function typeInto(driver, name, value) {
+  const field = await driver.findElement(By.css(`input[name="${name}"]`));
+  await field.clear();
+  await driver.executeScript(
+    // A controlled field keeps its value through clear() when React re-renders; select it instead.
+    'arguments[0].select();',
+    field,
+  );
+  await field.sendKeys(value);
+  await waitFor(async () => (await field.getAttribute('value')) === value, { what: `the field ${name} to hold ${value}` });
+}
+
+async function alertText(driver) {
+  return driver.executeScript(
+    'return [...document.querySelectorAll("[role=alert]")].map((e) => e.textContent).join("\\n")');
+}
+
+async function statusText(driver) {
+  return driver.executeScript(
+    'return [...document.querySelectorAll("[role=status]")].map((e) => e.textContent).join("\\n")');
+}
+
+// A test that failed half-way may leave its user signed in; the next one starts from the sign-in screen.
+async function signedOut(driver) {
+  if (!(await exists(driver, '[data-testid="monetization-page-shell"]'))) return;
+  // A dialog left open would catch the click on the avatar; a reload closes it and keeps the session.
+  await driver.navigate().refresh();
+  await waitForConsole(driver);
+  await logoutThroughMenu(driver);
+}
+
+async function api(token, method, route, body) {
+  const res = await fetch(`${API_BASE}${route}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return { status: res.status, body: await res.json().catch(() => null) };
+}
+
+async function rowStatus(driver, id) {
+  return driver.executeScript(
+    'const e = document.querySelector(`[data-withdrawal="${arguments[0]}"] [data-withdrawal-status]`);' +
+      ' return e ? e.getAttribute("data-withdrawal-status") : null;', id);
+}
+
+describe('money pages', () => {
+  let stage;
+  let page;
+  let tokens;
+  before(async () => {
+    stage = new Stage();
+    await stage.startDisplay();
+    await startSandbox(stage);
+    page = await startRealProgram(stage);
+    tokens = {
+      platform: (await platformLogin(ACCOUNTS.platform)).access_token,
+      agent: (await platformLogin(ACCOUNTS.agent)).access_token,
+      merchant: (await platformLogin(ACCOUNTS.merchant)).access_token,
+    };
+  });
+  after(async () => { await stage?.close(); });
+
+  it('an agent sees only its subtree and never the platform margin; the platform sees both', async () => {
+    const { driver } = page;
+    await signedOut(driver);
+    const agentRows = (await api(tokens.agent, 'GET', '/monetization/downline')).body.rows;
+    const subtree = new Set(agentRows.map((r) => r.payee_enterprise_id));
+    assert.ok(subtree.size > 0, 'the seeded agent has a downline');
+
+    const card = async () => {
+      await waitForSelector(driver, '[data-revenue-share]', 'the revenue share card');
+      return driver.executeScript(`
+        const card = document.querySelector('[data-revenue-share]');
+        return { text: card.innerText, tiers: [...card.querySelectorAll('[data-share-tier] [translate=no]')]
+          .map((e) => e.textContent).filter((t) => t.startsWith('ent_')) };`);
+    };
+
+    await signIn(driver, ACCOUNTS.agent);
+    await go(driver, '/downline');
+    const agent = await card();
+    assert.ok(agent.tiers.length > 0);
+    for (const tier of agent.tiers) assert.ok(subtree.has(tier), `${tier} belongs to the agent's subtree`);
+    assert.ok(!agent.tiers.includes('ent_bluewave') && !agent.tiers.includes('ent_harbor'));
+    assert.doesNotMatch(agent.text, /平台佣金|Platform commission|总额|Gross/);
+    assert.match(agent.text, /净额|Net/);
+
+    await go(driver, '/commission-rules');
+    await waitFor(async () => ((await text(driver, '[data-testid="metric-strip"]')) ?? '').includes('不显示'),
+      { what: 'the commission figures' });
+    const strip = await text(driver, '[data-testid="metric-strip"]');
+    // Gross and the platform's margin show as "not shown", never as figures.
+    assert.match(strip, /总收入不显示/);
+    assert.match(strip, /平台留存\D*不显示/);
+    await logoutThroughMenu(driver);
+
+    await signIn(driver, ACCOUNTS.platform);
+    await go(driver, '/downline');
+    const platform = await card();
+    assert.match(platform.text, /平台佣金|Platform commission/);
+    await logoutThroughMenu(driver);
+  });
+
+  it("a merchant's statement holds only its own amounts", async () => {
+    const { driver } = page;
+    await signedOut(driver);
+    const own = (await api(tokens.merchant, 'GET', '/monetization/downline')).body.rows;
+    assert.ok(own.length > 0 && own.every((r) => r.payee_enterprise_id === 'ent_lumen'));
+    const net = own.reduce((sum, r) => sum + Number(r.amount_local ?? r.own_override_amount ?? 0), 0);
+    const expected = `$${net.toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+
+    await signIn(driver, ACCOUNTS.merchant);
+    await go(driver, '/settlements');
+    await waitForSelector(driver, '[data-statement-total]', 'the settlement statement');
+    assert.equal((await text(driver, '[data-statement-total]')).trim(), expected);
+    const statement = await text(driver, '[data-settlement-statement]');
+    assert.doesNotMatch(statement, /ent_pixel|ent_bluewave|ent_northstar/);
+    await logoutThroughMenu(driver);
+  });
+
+  it('walks a withdrawal from request to payment with two users; a second pay click sends nothing', async () => {
+    const { driver } = page;
+    await signedOut(driver);
+    await signIn(driver, ACCOUNTS.merchant);
+    await go(driver, '/withdrawal');
+    await waitForSelector(driver, '[data-withdrawal]', 'the withdrawal list');
+    await clickButton(driver, '申请提现');
+    await waitForSelector(driver, '[role=dialog] input[name="amount"]', 'the request form');
+    await typeInto(driver, 'amount', '12.34');
+    // In Chinese the form's "Request withdrawal" reads 申请提现 too; it is the one inside the dialog.
+    await clickButton(driver, '申请提现', '[role=dialog]');
+    await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the request dialog to close' });
+    const mine = await api(tokens.merchant, 'GET', '/monetization/withdrawals?limit=20');
+    const created = mine.body.find((w) => w.amount === '12.340000' && w.status === 'requested');
+    assert.ok(created, `the request reached the server: ${JSON.stringify(mine.body)}`);
+    await waitFor(async () => (await rowStatus(driver, created.id)) === 'requested', { what: 'the new row' });
+    await logoutThroughMenu(driver);
+
+    await signIn(driver, ACCOUNTS.platform);
+    await go(driver, '/withdrawal');
+    await waitForSelector(driver, `[data-withdrawal="${created.id}"]`, 'the request in the payout queue');
+    await clickButton(driver, '平台付款设置');
+    await waitForSelector(driver, '[role=dialog] input[name="payout-submitter"]');
+    await typeInto(driver, 'payout-submitter', 'emp_ops_1');
+    await typeInto(driver, 'payout-approver', 'emp_fin_2');
+    await typeInto(driver, 'payout-account', 'acct_e2e');
+    await driver.findElement(By.css('[role=dialog]')).sendKeys('\uE00C'); // Escape closes and keeps the values
+    await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the settings dialog to close' });
+
+    const row = `[data-withdrawal="${created.id}"]`;
+    await clickButton(driver, '创建审批', row);
+    await waitFor(async () => (await statusText(driver)).includes('已保存'), { what: 'the approval to be saved' });
+    await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
+    await waitForSelector(driver, '[role=menu] [data-key="通过"]', 'the row menu');
+    await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
+    await waitFor(async () => (await rowStatus(driver, created.id)) === 'approved', { what: 'the approval' });
+
+    await clickButton(driver, '付款', row);
+    await waitForSelector(driver, '[data-confirmation]', 'the payment confirmation');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '$12.34');
+    assert.equal((await text(driver, '[data-confirm-currency]')).trim(), 'USD');
+    assert.equal((await text(driver, '[data-confirm-payee]')).trim(), 'ent_lumen');
+    // Two clicks in one go: the second finds the payment running and sends nothing.
+    await driver.executeScript(`
+      const confirm = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === '确认付款');
+      confirm.click(); confirm.click();`);
+    await waitFor(async () => (await rowStatus(driver, created.id)) === 'paid', { what: 'the payment' });
+    assert.equal(await alertText(driver), '', 'no refusal of a second payment');
+    assert.ok((await text(driver, row)).includes('已完成'));
+
+    const audit = await api(tokens.platform, 'GET', '/audit-logs/unified?limit=200');
+    const entries = audit.body?.data ?? [];
+    const pays = entries.filter((e) => JSON.stringify(e).includes(created.id) && JSON.stringify(e).includes('withdrawal.pay'));
+    assert.equal(pays.length, 1, `one payment in the audit trail: ${JSON.stringify(pays)}`);
+    const after = (await api(tokens.merchant, 'GET', '/monetization/withdrawals?limit=20')).body.find((w) => w.id === created.id);
+    assert.equal(after.status, 'paid');
+    assert.match(after.payRef, /acct_e2e/);
+  });
+
+  it("shows the server's message when it refuses a transition", async () => {
+    const { driver } = page;
+    await signedOut(driver);
+    await signIn(driver, ACCOUNTS.platform);
+    await go(driver, '/withdrawal');
+    await waitForSelector(driver, '[data-withdrawal="wd_1002"]');
+    assert.equal(await rowStatus(driver, 'wd_1002'), 'requested');
+    // Someone else approves it meanwhile; this page still shows it as requested.
+    const other = await api(tokens.platform, 'POST', '/monetization/withdrawals/wd_1002/decision', { status: 'approved' });
+    assert.equal(other.status, 200);
+    await driver.findElement(By.css('[data-withdrawal="wd_1002"] button[aria-label="更多提现操作"]')).click();
+    await waitForSelector(driver, '[role=menu] [data-key="通过"]');
+    await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
+    // The server's own words (the in-place translator may turn its status word into Chinese).
+    await waitFor(async () => /a withdrawal that is \S+ cannot become/.test(await alertText(driver)), { what: 'the refusal' });
+    assert.equal(await rowStatus(driver, 'wd_1002'), 'requested', 'a refused action does not reload the list');
+    await logoutThroughMenu(driver);
+  });
+
+  it('an advertiser launches a campaign with an ad group, an ad and a reviewed creative, then recharges', async () => {
+    const { driver } = page;
+    await signedOut(driver);
+    await signIn(driver, ACCOUNTS.advertiser);
+
+    await go(driver, '/creatives');
+    await clickButton(driver, '打开素材表单');
+    await waitForSelector(driver, '[role=dialog] input[name="creative-ref"]');
+    await typeInto(driver, 'creative-ref', 'cdn://brightcart/e2e-300x250.png');
+    await clickButton(driver, '创建素材', '[role=dialog]');
+    await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the creative dialog to close' });
+    const creatives = (await api((await platformLogin(ACCOUNTS.advertiser)).access_token, 'GET', '/monetization/dsp/creatives?limit=50')).body;
+    const creative = creatives.find((c) => c.material_ref === 'cdn://brightcart/e2e-300x250.png');
+    assert.ok(creative, 'the creative reached the server');
+    assert.equal(creative.audit_status, 'draft');
+    await waitForSelector(driver, `[data-creative="${creative.id}"]`);
+    await clickButton(driver, '提交审核', `[data-creative="${creative.id}"]`);
+    await waitFor(async () => (await statusText(driver)).includes('已提交审核'), { what: 'the review submission' });
+    await waitFor(() => exists(driver, `[data-creative="${creative.id}"] [data-review-status="pending"]`),
+      { what: 'the creative to show pending' });
+
+    await go(driver, '/campaigns');
+    await clickButton(driver, '打开上线表单');
+    await waitForSelector(driver, '[role=dialog] input[name="campaignName"]');
+    await typeInto(driver, 'campaignName', 'E2E Launch');
+    await clickButton(driver, '创建广告活动', '[role=dialog]');
+    await waitFor(async () => /^cmp_/.test((await text(driver, '[data-current="campaignId"]')).trim()), { what: 'the campaign id' });
+    await typeInto(driver, 'adGroupName', 'E2E group');
+    await clickButton(driver, '创建投放组', '[role=dialog]');
+    await waitFor(async () => /^adg_/.test((await text(driver, '[data-current="adGroupId"]')).trim()), { what: 'the ad group id' });
+    await typeInto(driver, 'creativeId', creative.id);
+    await typeInto(driver, 'landingUrl', 'https://brightcart.example/e2e');
+    await clickButton(driver, '创建广告', '[role=dialog]');
+    await waitFor(async () => (await exists(driver, '[data-list="ads"] [data-ad]')), { what: 'the new ad in the list' });
+    const adGroupId = (await text(driver, '[data-current="adGroupId"]')).trim();
+    assert.ok(await exists(driver, `[data-ad-group="${adGroupId}"]`), 'the ad group is listed under its campaign');
+    assert.equal(await alertText(driver), '');
+
+    await go(driver, '/prepay');
+    await waitForSelector(driver, '[data-wallet="USD"] [data-wallet-available]', 'the USD wallet');
+    const before = Number(await text(driver, '[data-wallet="USD"] [data-wallet-available]'));
+    await clickButton(driver, '充值');
+    await waitForSelector(driver, '[role=dialog] input[name="recharge-amount"]');
+    await typeInto(driver, 'recharge-amount', '250.5');
+    await clickButton(driver, '充值', '[role=dialog]');
+    await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the recharge dialog to close' });
+    await waitFor(async () => Number(await text(driver, '[data-wallet="USD"] [data-wallet-available]')) === before + 250.5,
+      { what: 'the balance to grow by the recharge' });
+    // Loaded again from the server, the balance stays changed.
+    await driver.findElement(By.css('button[aria-label="刷新预充值余额"]')).click();
+    await waitFor(async () => Number(await text(driver, '[data-wallet="USD"] [data-wallet-available]')) === before + 250.5,
+      { what: 'the reloaded balance' });
+    await logoutThroughMenu(driver);
+  });
+});

@@ -1,0 +1,77 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { MonetizationApi } from '../api/monetizationApi';
+import CampaignsPage from './CampaignsPage';
+import CreativesPage from './CreativesPage';
+import PrepayPage from './PrepayPage';
+
+const props = { apiBase: '', scopes: [] as string[] };
+
+describe('advertiser pages', () => {
+  it('a new campaign id becomes the ad group filter of the reload that follows', async () => {
+    const api = {
+      listCampaigns: vi.fn(async () => []),
+      listAdGroups: vi.fn(async () => []),
+      listDirectAds: vi.fn(async () => []),
+      createCampaign: vi.fn(async () => ({ id: 'cmp_new' })),
+    };
+    render(<CampaignsPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
+    fireEvent.click(await screen.findByRole('button', { name: '打开上线表单' }));
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.change(within(dialog).getByLabelText('出价'), { target: { value: '0' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
+    expect(within(dialog).getByRole('alert')).toHaveTextContent('Bid must be positive');
+    expect(api.createCampaign).not.toHaveBeenCalled();
+    fireEvent.change(within(dialog).getByLabelText('出价'), { target: { value: '1.25' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
+    await waitFor(() =>
+      expect(api.listAdGroups).toHaveBeenLastCalledWith({ campaignId: 'cmp_new', limit: 20 }),
+    );
+    expect(api.createCampaign).toHaveBeenCalledWith({ name: 'New campaign', bid: '1.25', status: 'draft' });
+  });
+
+  it('offers review submission only for draft, rejected and changes-requested creatives', async () => {
+    const api = {
+      listCreatives: vi.fn(async () =>
+        ['approved', 'pending', 'draft', 'rejected', 'changes_requested'].map((s) => ({
+          id: `crv_${s}`,
+          audit_status: s,
+        })),
+      ),
+      submitCreativeReview: vi.fn(async () => ({})),
+    };
+    render(<CreativesPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
+    await screen.findByText('crv_draft');
+    const button = (id: string) =>
+      within(document.querySelector(`[data-creative="${id}"]`) as HTMLElement).getByRole('button', {
+        name: '提交审核',
+      });
+    expect(button('crv_approved')).toBeDisabled();
+    expect(button('crv_pending')).toBeDisabled();
+    expect(button('crv_changes_requested')).toBeEnabled();
+    fireEvent.click(button('crv_rejected'));
+    await waitFor(() => expect(api.submitCreativeReview).toHaveBeenCalledWith('crv_rejected'));
+    expect(await screen.findByRole('status')).toHaveTextContent('已提交审核');
+  });
+
+  it('refuses a recharge amount that is not a decimal and sends the typed decimal text otherwise', async () => {
+    const api = {
+      listAdvertiserBalances: vi.fn(async () => [{ currency: 'USD', available_amount: '8620.000000' }]),
+      rechargeAdvertiser: vi.fn(async () => ({ currency: 'USD' })),
+    };
+    render(<PrepayPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
+    fireEvent.click(await screen.findByRole('button', { name: '充值' }));
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.change(within(dialog).getByLabelText('金额'), { target: { value: '1e3' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '充值' }));
+    expect(within(dialog).getByRole('alert')).toHaveTextContent('Amount must be positive');
+    expect(api.rechargeAdvertiser).not.toHaveBeenCalled();
+    fireEvent.change(within(dialog).getByLabelText('金额'), { target: { value: '0.10' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '充值' }));
+    await waitFor(() =>
+      expect(api.rechargeAdvertiser).toHaveBeenCalledWith({ amount: '0.10', currency: 'USD' }),
+    );
+    expect(await screen.findByText('USD', { selector: '[data-recharge-status] span' })).toBeInTheDocument();
+    expect(api.listAdvertiserBalances).toHaveBeenCalledTimes(2);
+  });
+});

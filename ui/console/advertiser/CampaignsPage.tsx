@@ -1,0 +1,444 @@
+// Campaigns: the launch flow (campaign, ad group, ad), recording spend and previewing direct fill.
+import {
+  Button,
+  Card,
+  CardBody,
+  CardHeader,
+  Chip,
+  Divider,
+  Input,
+  Link,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+} from '@heroui/react';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
+import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame, formatValue } from '../../app/blocks';
+import { PaintMark } from '../finance/PaintMark';
+import { DomTranslator } from '../../app/i18n/DomTranslator';
+import type { ConsolePageProps } from '../pageContract';
+import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
+import {
+  CAMPAIGN_FALLBACK,
+  INITIAL_CAMPAIGN_STATE,
+  LIST_ROWS,
+  activeChipColor,
+  adForm,
+  adGroupForm,
+  answerId,
+  campaignChipColor,
+  campaignForm,
+  campaignMetrics,
+  campaignStrip,
+  fillForm,
+  fillPreviewValue,
+  spendForm,
+  wrapAnswer,
+  type CampaignData,
+  type CampaignState,
+  type ChipColor,
+  type Checked,
+} from './advertiserModel';
+
+function Field({
+  label,
+  name,
+  value,
+  onChange,
+}: {
+  label: string;
+  name: keyof CampaignState;
+  value: string;
+  onChange: (name: keyof CampaignState, value: string) => void;
+}) {
+  return <Input size="sm" label={label} name={name} value={value} onValueChange={(v) => onChange(name, v)} />;
+}
+
+function FormCard({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <Card shadow="none" className="border border-divider">
+      <CardHeader className="text-sm font-semibold">{title}</CardHeader>
+      <CardBody className="flex flex-col gap-2 pt-0">{children}</CardBody>
+    </Card>
+  );
+}
+
+function StatusBadge({ status, color }: { status: unknown; color: ChipColor }) {
+  return (
+    <Chip size="sm" variant="flat" color={color}>
+      {statusLabel(status)}
+    </Chip>
+  );
+}
+
+export default function CampaignsPage({ view, api }: ConsolePageProps) {
+  const write = usePageWrite();
+  const [state, setState] = useState<CampaignState>(INITIAL_CAMPAIGN_STATE);
+  const [launchOpen, setLaunchOpen] = useState(false);
+  const [preview, setPreview] = useState<Record<string, unknown> | null>(null);
+  // The load reads the ids of this moment, including ones just taken from an answer.
+  // Every change goes through here, so the ref is always the newest state, even before React renders.
+  const current = useRef(state);
+
+  const change = useCallback((name: keyof CampaignState, value: string) => {
+    const next = { ...current.current, [name]: value };
+    current.current = next;
+    setState(next);
+  }, []);
+
+  const load = useCallback(async (): Promise<CampaignData> => {
+    const { campaignId, adGroupId } = current.current;
+    const [campaigns, adGroups, ads] = await Promise.all([
+      api.listCampaigns({ limit: 20 }),
+      api.listAdGroups({ campaignId: campaignId.trim() || undefined, limit: 20 }),
+      api.listDirectAds({ adGroupId: adGroupId.trim() || undefined, limit: 20 }),
+    ]);
+    performance.mark('orvane:campaigns-data');
+    return {
+      campaigns: Array.isArray(campaigns) ? campaigns : [],
+      adGroups: Array.isArray(adGroups) ? adGroups : [],
+      ads: Array.isArray(ads) ? ads : [],
+    };
+  }, [api]);
+
+  function launch<T>(
+    checkedForm: Checked<T>,
+    fallback: string,
+    statusText: string,
+    send: (body: T) => Promise<unknown>,
+    reload: () => void,
+    onAnswer?: (answer: unknown) => void,
+  ) {
+    if (!reportValidation(checkedForm.errors, write.setError, fallback) || checkedForm.body === undefined)
+      return;
+    const body = checkedForm.body;
+    void write.run(
+      statusText,
+      async () => {
+        const answer = await send(body);
+        onAnswer?.(answer);
+      },
+      reload,
+      CAMPAIGN_FALLBACK,
+    );
+  }
+
+  const takeId = (name: 'campaignId' | 'adGroupId') => (answer: unknown) => {
+    const id = answerId(answer);
+    if (id !== undefined) change(name, id);
+  };
+
+  return (
+    <PageFrame title="广告活动" eyebrow={view}>
+      <DataPanel
+        title="广告活动"
+        summary="管理投放活动、预算、素材和消耗。"
+        prelude={<ControlStrip title="广告活动" items={campaignStrip(state)} />}
+        load={load}
+        render={(data, reload) => (
+          <div className="flex flex-col gap-3">
+            <MetricStrip items={campaignMetrics(data)} />
+            <div className="flex items-center gap-2">
+              <span className="text-sm font-semibold">广告上线操作</span>
+              <Button size="sm" color="primary" onPress={() => setLaunchOpen(true)}>
+                打开上线表单
+              </Button>
+            </div>
+            <Modal
+              isOpen={launchOpen}
+              onOpenChange={setLaunchOpen}
+              size="4xl"
+              scrollBehavior="inside"
+              placement="center"
+            >
+              <ModalContent>
+                <DomTranslator>
+                  <ModalHeader>广告上线表单</ModalHeader>
+                  <ModalBody className="grid gap-3 md:grid-cols-2">
+                    <FormCard title="广告活动">
+                      <Field
+                        label="活动名称"
+                        name="campaignName"
+                        value={state.campaignName}
+                        onChange={change}
+                      />
+                      <Field label="出价" name="bid" value={state.bid} onChange={change} />
+                      <Field
+                        label="每日预算"
+                        name="dailyBudget"
+                        value={state.dailyBudget}
+                        onChange={change}
+                      />
+                      <Field label="总预算" name="totalBudget" value={state.totalBudget} onChange={change} />
+                      <Button
+                        size="sm"
+                        color="primary"
+                        isDisabled={write.busy}
+                        onPress={() =>
+                          launch(
+                            campaignForm(state),
+                            '广告活动信息不完整',
+                            '正在创建广告活动',
+                            (body) => api.createCampaign(body),
+                            reload,
+                            takeId('campaignId'),
+                          )
+                        }
+                      >
+                        创建广告活动
+                      </Button>
+                    </FormCard>
+                    <FormCard title="投放组">
+                      <Field label="活动 ID" name="campaignId" value={state.campaignId} onChange={change} />
+                      <Field
+                        label="投放组名称"
+                        name="adGroupName"
+                        value={state.adGroupName}
+                        onChange={change}
+                      />
+                      <Field label="单独出价" name="adGroupBid" value={state.adGroupBid} onChange={change} />
+                      <Button
+                        size="sm"
+                        color="primary"
+                        isDisabled={write.busy}
+                        onPress={() =>
+                          launch(
+                            adGroupForm(state),
+                            '投放组信息不完整',
+                            '正在创建投放组',
+                            (body) => api.createAdGroup(body),
+                            reload,
+                            takeId('adGroupId'),
+                          )
+                        }
+                      >
+                        创建投放组
+                      </Button>
+                    </FormCard>
+                    <FormCard title="广告">
+                      <Field label="投放组 ID" name="adGroupId" value={state.adGroupId} onChange={change} />
+                      <Field label="素材 ID" name="creativeId" value={state.creativeId} onChange={change} />
+                      <Field
+                        label="落地页地址"
+                        name="landingUrl"
+                        value={state.landingUrl}
+                        onChange={change}
+                      />
+                      <Button
+                        size="sm"
+                        color="primary"
+                        isDisabled={write.busy}
+                        onPress={() =>
+                          launch(
+                            adForm(state),
+                            '广告信息不完整',
+                            '正在创建广告',
+                            (body) => api.createAd(body),
+                            reload,
+                          )
+                        }
+                      >
+                        创建广告
+                      </Button>
+                    </FormCard>
+                    <FormCard title="消耗和可投放检查">
+                      <Field label="广告 ID" name="adId" value={state.adId} onChange={change} />
+                      <Field label="消耗金额" name="spend" value={state.spend} onChange={change} />
+                      <Field label="广告位" name="adUnit" value={state.adUnit} onChange={change} />
+                      <div className="flex gap-2">
+                        <Button
+                          size="sm"
+                          color="primary"
+                          isDisabled={write.busy}
+                          onPress={() =>
+                            launch(
+                              spendForm(state),
+                              '消耗信息不完整',
+                              '正在记录消耗',
+                              (body) => api.deductDirectSpend(body),
+                              reload,
+                            )
+                          }
+                        >
+                          记录消耗
+                        </Button>
+                        <Button
+                          size="sm"
+                          variant="flat"
+                          isDisabled={write.busy}
+                          onPress={() =>
+                            launch(
+                              fillForm(state),
+                              '可投放检查信息不完整',
+                              '正在检查可投放状态',
+                              (body) => api.selectDirectFill(body),
+                              reload,
+                              (answer) => setPreview(wrapAnswer(answer)),
+                            )
+                          }
+                        >
+                          预览可投放状态
+                        </Button>
+                      </div>
+                    </FormCard>
+                  </ModalBody>
+                  <ModalFooter className="flex-col items-stretch">
+                    <PageWriteStatus status={write.status} error={write.error} />
+                  </ModalFooter>
+                </DomTranslator>
+              </ModalContent>
+            </Modal>
+            <Card shadow="none" className="border border-divider">
+              <CardHeader className="text-sm font-semibold">广告活动状态</CardHeader>
+              <CardBody className="flex flex-col gap-2 pt-0 text-sm">
+                <div>
+                  活动 ID:{' '}
+                  <span translate="no" data-current="campaignId">
+                    {formatValue(state.campaignId || null)}
+                  </span>
+                </div>
+                <div>
+                  投放组 ID:{' '}
+                  <span translate="no" data-current="adGroupId">
+                    {formatValue(state.adGroupId || null)}
+                  </span>
+                </div>
+                <div>
+                  素材 ID:{' '}
+                  <span translate="no" data-current="creativeId">
+                    {formatValue(state.creativeId || null)}
+                  </span>
+                </div>
+                {preview ? (
+                  <div
+                    className="rounded-lg border border-primary-200 bg-primary-50 px-3 py-2"
+                    data-fill-preview=""
+                  >
+                    可投放状态 <span translate="no">{fillPreviewValue(preview)}</span>
+                  </div>
+                ) : null}
+                <PageWriteStatus status={write.status} error={write.error} />
+                <Divider />
+                <CampaignLists
+                  data={data}
+                  onCampaign={(id) => change('campaignId', id)}
+                  onAdGroup={(id) => {
+                    change('adGroupId', id);
+                    reload();
+                  }}
+                  onAd={(id) => change('adId', id)}
+                />
+              </CardBody>
+            </Card>
+            <PaintMark name="orvane:campaigns-drawn" />
+          </div>
+        )}
+      />
+    </PageFrame>
+  );
+}
+
+function UseButton({ onPress }: { onPress: () => void }) {
+  return (
+    <Button size="sm" variant="light" onPress={onPress}>
+      使用
+    </Button>
+  );
+}
+
+function IdLink({ id, onPress }: { id: string | undefined; onPress: () => void }) {
+  return (
+    <Link as="button" size="sm" translate="no" onPress={onPress}>
+      {formatValue(id)}
+    </Link>
+  );
+}
+
+function CampaignLists({
+  data,
+  onCampaign,
+  onAdGroup,
+  onAd,
+}: {
+  data: CampaignData;
+  onCampaign: (id: string) => void;
+  onAdGroup: (id: string) => void;
+  onAd: (id: string) => void;
+}) {
+  const row = 'flex flex-wrap items-center gap-x-3 gap-y-1 py-1.5';
+  return (
+    <div className="grid gap-4 lg:grid-cols-3">
+      <section className="min-w-0" data-list="campaigns">
+        {data.campaigns.length === 0 ? (
+          <EmptyCard label="暂无广告活动" />
+        ) : (
+          <ul className="divide-y divide-divider">
+            {data.campaigns.slice(0, LIST_ROWS).map((c, i) => (
+              <li key={c.id ?? i} className={row} data-campaign={c.id}>
+                <span translate="no" className="font-medium">
+                  {formatValue(c.name)}
+                </span>
+                <IdLink id={c.id} onPress={() => onCampaign(c.id ?? '')} />
+                <StatusBadge status={c.status} color={campaignChipColor(c.status)} />
+                <span className="text-xs text-default-500">
+                  出价 <span translate="no">{formatValue(c.bid)}</span>
+                </span>
+                <span className="text-xs text-default-500">
+                  消耗{' '}
+                  <span translate="no">
+                    {formatValue(c.today_spend)} / {formatValue(c.total_spend ?? c.totalSpend)}
+                  </span>
+                </span>
+                <UseButton onPress={() => onCampaign(c.id ?? '')} />
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+      <section className="min-w-0" data-list="ad-groups">
+        {data.adGroups.length === 0 ? (
+          <EmptyCard label="暂无投放组" />
+        ) : (
+          <ul className="divide-y divide-divider">
+            {data.adGroups.slice(0, LIST_ROWS).map((g, i) => (
+              <li key={g.id ?? i} className={row} data-ad-group={g.id}>
+                <span translate="no" className="font-medium">
+                  {formatValue(g.name)}
+                </span>
+                <IdLink id={g.id} onPress={() => onAdGroup(g.id ?? '')} />
+                <span className="text-xs text-default-500">
+                  活动 <span translate="no">{formatValue(g.campaign_id)}</span>
+                </span>
+                <StatusBadge status={g.status} color={activeChipColor(g.status)} />
+                <UseButton onPress={() => onAdGroup(g.id ?? '')} />
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+      <section className="min-w-0" data-list="ads">
+        {data.ads.length === 0 ? (
+          <EmptyCard label="暂无广告" />
+        ) : (
+          <ul className="divide-y divide-divider">
+            {data.ads.slice(0, LIST_ROWS).map((a, i) => (
+              <li key={a.id ?? i} className={row} data-ad={a.id}>
+                <IdLink id={a.id} onPress={() => onAd(a.id ?? '')} />
+                <span className="text-xs text-default-500">
+                  素材 <span translate="no">{formatValue(a.creative_id)}</span>
+                </span>
+                <span translate="no" className="max-w-56 truncate text-xs" title={a.landing_url}>
+                  {formatValue(a.landing_url)}
+                </span>
+                <StatusBadge status={a.status} color={activeChipColor(a.status)} />
+                <UseButton onPress={() => onAd(a.id ?? '')} />
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+    </div>
+  );
+}

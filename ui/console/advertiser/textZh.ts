@@ -1,0 +1,23 @@
+// English texts of the advertiser pages that the shared dictionary does not cover yet.
+export const ADVERTISER_TEXT_ZH: Readonly<Record<string, string>> = {
+  'Name is required': '请填写名称',
+  'Bid must be positive': '出价必须大于 0',
+  'Bid allows at most 6 decimal places': '出价最多保留 6 位小数',
+  'Daily budget must be positive': '每日预算必须大于 0',
+  'Daily budget allows at most 6 decimal places': '每日预算最多保留 6 位小数',
+  'Total budget must be positive': '总预算必须大于 0',
+  'Total budget allows at most 6 decimal places': '总预算最多保留 6 位小数',
+  'Campaign is required': '请填写活动 ID',
+  'Ad group is required': '请填写投放组 ID',
+  'Creative is required': '请填写素材 ID',
+  'Landing URL must start with http:// or https://': '落地页地址必须以 http:// 或 https:// 开头',
+  'Ad is required': '请填写广告 ID',
+  'Spend must be positive': '消耗金额必须大于 0',
+  'Spend allows at most 6 decimal places': '消耗金额最多保留 6 位小数',
+  'Date is required': '请填写日期',
+  'Ad unit is required': '请填写广告位',
+  'Timestamp is required': '请填写时间',
+  'Type is required': '请填写素材类型',
+  'Material ref is required': '请填写素材地址或编号',
+  'Amount must be positive': '金额必须大于 0',
+};

@@ -1,0 +1,46 @@
+// Agent relations: what the caller may see of the chain, and the rules for changing it.
+import { Card, CardBody, CardHeader } from '@heroui/react';
+import { DataPanel, EmptyCard, MetricStrip, PageFocus, PageFrame } from '../../app/blocks';
+import { ReportTable } from '../reports/ReportTable';
+import { PaintMark } from '../finance/PaintMark';
+import type { ConsolePageProps } from '../pageContract';
+import { relationMetrics } from './distributionModel';
+import { useDownlineLoad } from './useDownline';
+
+const APPROVAL_BOXES: readonly [string, string][] = [
+  ['上级调整', '变更生效前需要平台审批。'],
+  ['分成调整', '会影响后续结算分配，生效前需要财务复核。'],
+  ['下游查看检查', '每次关系变更后，代理仍只能查看自己的下游。'],
+];
+
+export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
+  const load = useDownlineLoad(api, 'orvane:agent-relations-data');
+  return (
+    <PageFrame title="代理关系" eyebrow={view}>
+      <DataPanel
+        title="代理关系"
+        summary="管理代理上下级关系，并确认变更是否需要审批。"
+        prelude={<PageFocus kind="agentRelations" />}
+        load={load}
+        render={(report) => (
+          <div className="flex flex-col gap-3">
+            <MetricStrip items={relationMetrics(report.rows, view)} />
+            <Card shadow="none" className="border border-divider">
+              <CardHeader className="text-sm font-semibold">关系变更审批</CardHeader>
+              <CardBody className="grid gap-2 pt-0 md:grid-cols-3">
+                {APPROVAL_BOXES.map(([title, text]) => (
+                  <div key={title} className="rounded-lg border border-divider bg-content2 px-3 py-2">
+                    <div className="text-sm font-medium">{title}</div>
+                    <div className="mt-0.5 text-xs text-default-500">{text}</div>
+                  </div>
+                ))}
+              </CardBody>
+            </Card>
+            {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <ReportTable result={report} />}
+            <PaintMark name="orvane:agent-relations-drawn" />
+          </div>
+        )}
+      />
+    </PageFrame>
+  );
+}

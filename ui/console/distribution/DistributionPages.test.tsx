@@ -1,0 +1,58 @@
+import { render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { MonetizationApi } from '../api/monetizationApi';
+import AgentRelationsPage from './AgentRelationsPage';
+import CommissionRulesPage from './CommissionRulesPage';
+import DownlinePage from './DownlinePage';
+
+// A server that (wrongly) sends gross and margin to an agent: the page must still not show them.
+const rows = [
+  {
+    id: 'dl_1',
+    payee_enterprise_id: 'ent_lumen',
+    network: 'admob',
+    amount_local: '70',
+    gross_revenue: '100',
+    platform_margin: '20',
+  },
+  {
+    id: 'dl_2',
+    payee_enterprise_id: 'ent_northstar',
+    network: 'admob',
+    own_override_amount: '10',
+    gross_revenue: '100',
+  },
+];
+
+const api = (answer: unknown) => ({ listDownline: vi.fn(async () => answer) }) as unknown as MonetizationApi;
+
+describe('distribution pages', () => {
+  it.each([
+    ['platform', true],
+    ['agent', false],
+  ] as const)('the %s split shows gross and platform commission: %s', async (view, shown) => {
+    render(<DownlinePage view={view} api={api({ rows })} apiBase="" scopes={[]} />);
+    expect(await screen.findByText('Net')).toBeInTheDocument();
+    expect(screen.getByText('$80.00')).toBeInTheDocument();
+    expect(screen.getByText('ent_northstar')).toBeInTheDocument();
+    expect(screen.queryByText('Gross') !== null).toBe(shown);
+    expect(screen.queryByText('Platform commission') !== null).toBe(shown);
+    expect(screen.queryByText('$200.00') !== null).toBe(shown);
+  });
+
+  it('shows the empty card without rows and the failure message when the load fails', async () => {
+    render(<DownlinePage view="agent" api={api({ rows: [] })} apiBase="" scopes={[]} />);
+    expect(await screen.findByText('暂无下游结算数据')).toBeInTheDocument();
+    const failing = { listDownline: vi.fn(async () => Promise.reject(new Error('scope missing'))) };
+    render(
+      <AgentRelationsPage view="agent" api={failing as unknown as MonetizationApi} apiBase="" scopes={[]} />,
+    );
+    expect(await screen.findByRole('alert')).toHaveTextContent('scope missing');
+  });
+
+  it('commission rules hide the margin from an agent', async () => {
+    render(<CommissionRulesPage view="agent" api={api({ rows })} apiBase="" scopes={[]} />);
+    expect(await screen.findAllByText('不显示')).toHaveLength(2);
+    expect(screen.queryByText('Gross')).toBeNull();
+  });
+});

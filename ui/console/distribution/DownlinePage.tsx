@@ -1,0 +1,36 @@
+// Downline partners: how the downline's revenue splits, as the server projects it for the caller.
+import { useMemo } from 'react';
+import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
+import type { ConsolePageProps } from '../pageContract';
+import { PaintMark } from '../finance/PaintMark';
+import { buildRevenueShare, shareParts } from './distributionModel';
+import { RevenueShareCard } from './RevenueShareCard';
+import { useDownlineLoad } from './useDownline';
+import type { NormalizedReport } from '../api/normalize';
+import type { RoleView } from '../../app/access/access';
+
+function DownlineBody({ report, view }: { report: NormalizedReport; view: RoleView }) {
+  const share = useMemo(() => buildRevenueShare(report.rows, view), [report, view]);
+  if (report.rows.length === 0) return <EmptyCard label="暂无下游结算数据" />;
+  return (
+    <>
+      <RevenueShareCard data={share} parts={shareParts(view)} />
+      <PaintMark name="orvane:downline-drawn" />
+    </>
+  );
+}
+
+export default function DownlinePage({ view, api }: ConsolePageProps) {
+  const load = useDownlineLoad(api, 'orvane:downline-data');
+  return (
+    <PageFrame title="下游伙伴" eyebrow={view}>
+      <DataPanel
+        title="下游结算"
+        summary="查看下游伙伴收益、分成金额和提现影响。"
+        prelude={<PageFocus kind="downline" />}
+        load={load}
+        render={(report) => <DownlineBody report={report} view={view} />}
+      />
+    </PageFrame>
+  );
+}

@@ -1,0 +1,59 @@
+import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
+import { formatFinanceAmount } from '../finance/financeFormat';
+import type { RevenueShare, ShareParts } from './distributionModel';
+
+function Line({
+  label,
+  amount,
+  currency,
+  bold,
+}: {
+  label: string;
+  amount: number;
+  currency: string;
+  bold?: boolean;
+}) {
+  return (
+    <div className={`flex items-center justify-between gap-3 text-sm ${bold ? 'font-semibold' : ''}`}>
+      <span className="min-w-0 truncate text-default-600">{label}</span>
+      <span translate="no" className="font-mono tabular-nums text-foreground">
+        {formatFinanceAmount(amount, currency)}
+      </span>
+    </div>
+  );
+}
+
+export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: ShareParts }) {
+  return (
+    <Card shadow="none" className="border border-divider" data-revenue-share="">
+      <CardHeader className="flex flex-col items-start gap-0.5">
+        <h3 className="text-sm font-semibold">Revenue share</h3>
+        <p className="text-xs text-default-500">Amounts use the caller-provided projection.</p>
+      </CardHeader>
+      <CardBody className="flex flex-col gap-2 pt-0">
+        {parts.gross && data.gross !== undefined ? (
+          <Line label="Gross" amount={data.gross} currency={data.currency} />
+        ) : null}
+        {parts.platformCommission && data.platformCommission !== undefined ? (
+          <Line label="Platform commission" amount={data.platformCommission} currency={data.currency} />
+        ) : null}
+        {parts.tiers
+          ? data.tiers.map((tier) => (
+              <div key={tier.id} data-share-tier={tier.id}>
+                <div className="flex items-center justify-between gap-3 text-sm">
+                  <span translate="no" className="min-w-0 truncate text-default-600">
+                    {tier.label}
+                  </span>
+                  <span translate="no" className="font-mono tabular-nums">
+                    {formatFinanceAmount(tier.amount, tier.currency)}
+                  </span>
+                </div>
+              </div>
+            ))
+          : null}
+        <Divider />
+        <Line label="Net" amount={data.net} currency={data.currency} bold />
+      </CardBody>
+    </Card>
+  );
+}

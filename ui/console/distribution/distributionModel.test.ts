@@ -1,0 +1,124 @@
+import { describe, expect, it } from 'vitest';
+import type { ReportRow } from '../api/types';
+import { buildRevenueShare, commissionMetrics, relationMetrics, shareParts } from './distributionModel';
+
+// What the platform receives: every row carries gross and margin besides the payee amounts.
+const platformRows: ReportRow[] = [
+  {
+    id: 'dl_1',
+    payee_enterprise_id: 'ent_lumen',
+    currency: 'EUR',
+    network: 'admob',
+    gross_revenue: '100',
+    platform_margin: '20',
+    amount_local: '70',
+    fee_received: '70',
+  },
+  {
+    id: 'dl_2',
+    payee_enterprise_id: 'ent_northstar',
+    network: 'admob',
+    gross_revenue: '0',
+    platform_margin: '0',
+    own_override_amount: '10',
+    net: '10',
+  },
+  { source_enterprise_id: 'ent_pixel', network: 'unity', gross_revenue: 'n/a', amount_local: '5.5' },
+];
+
+describe('revenue share', () => {
+  it('gives the platform gross, commission, tiers and net', () => {
+    expect(buildRevenueShare(platformRows, 'platform')).toEqual({
+      currency: 'EUR',
+      gross: 100,
+      platformCommission: 20,
+      tiers: [
+        { id: 'dl_1', label: 'ent_lumen', amount: 70, currency: 'EUR' },
+        { id: 'dl_2', label: 'ent_northstar', amount: 10, currency: 'USD' },
+        { id: '2', label: 'ent_pixel', amount: 5.5, currency: 'USD' },
+      ],
+      net: 85.5,
+    });
+  });
+
+  it('never gives an agent gross or commission, even when the rows carry them', () => {
+    const share = buildRevenueShare(platformRows, 'agent');
+    expect(share.gross).toBeUndefined();
+    expect(share.platformCommission).toBeUndefined();
+    expect(share.net).toBe(85.5);
+  });
+
+  it.each([
+    ['platform', { gross: true, platformCommission: true, tiers: true, net: true }],
+    ['agent', { gross: false, platformCommission: false, tiers: true, net: true }],
+    ['merchant', { gross: false, platformCommission: false, tiers: false, net: true }],
+    ['advertiser', { gross: false, platformCommission: false, tiers: false, net: true }],
+  ] as const)('%s sees %j', (view, parts) => {
+    expect(shareParts(view)).toEqual(parts);
+  });
+
+  it('lists eight tiers of twelve rows while net sums all twelve', () => {
+    const rows = Array.from({ length: 12 }, (_, i) => ({ amount_local: String(i + 1) }));
+    const share = buildRevenueShare(rows, 'agent');
+    expect(share.tiers.map((t) => t.label)).toEqual(Array.from({ length: 8 }, (_, i) => `Payee ${i + 1}`));
+    expect(share.net).toBe(78);
+  });
+
+  it.each([
+    [{ amount_local: '3', own_override_amount: '9' }, 3],
+    [{ own_override_amount: '9' }, 9],
+    [{}, 0],
+    [{ amount_local: 'abc' }, 0],
+  ])('a row %j contributes %s', (r, amount) => {
+    expect(buildRevenueShare([r], 'agent').net).toBe(amount);
+  });
+
+  it('is USD without rows', () => {
+    expect(buildRevenueShare([], 'platform')).toEqual({
+      currency: 'USD',
+      gross: 0,
+      platformCommission: 0,
+      tiers: [],
+      net: 0,
+    });
+  });
+});
+
+describe('relation figures', () => {
+  it('counts distinct parties and networks; rows without a party still count as records', () => {
+    const rows: ReportRow[] = [
+      { payee_enterprise_id: 'ent_a', network: 'admob' },
+      { source_enterprise_id: 'ent_a', network: 'admob' },
+      { enterprise_id: 'ent_b', network: 'unity' },
+      { network: 'unity' },
+    ];
+    expect(relationMetrics(rows, 'agent').map((m) => [m.label, m.value, m.hint])).toEqual([
+      ['可查看下级', '2', '仅下级'],
+      ['关系记录', '4', '用于结算复核'],
+      ['相关广告源', '2', '下游收益来源'],
+      ['审批要求', '需要', '变更上级或分成时'],
+      ['数据边界', '已限制', '同级代理不可见'],
+    ]);
+  });
+
+  it('gives 0 parties when every party id is missing', () => {
+    const metrics = relationMetrics([{}, {}, { payee_enterprise_id: '' }], 'platform');
+    expect(metrics[0]).toMatchObject({ value: '0', hint: '全部管理关系' });
+    expect(metrics[1]?.value).toBe('3');
+  });
+});
+
+describe('commission figures', () => {
+  const fixed = (n: number) =>
+    n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  it.each([
+    ['platform', [fixed(100), '平台可见', 'good'], [fixed(20), 'good']],
+    ['agent', ['不显示', '当前视角不显示', 'neutral'], ['不显示', 'warning']],
+  ] as const)('%s sees gross %j and margin %j', (view, gross, margin) => {
+    const metrics = commissionMetrics(platformRows, view);
+    expect([metrics[0]?.value, metrics[0]?.hint, metrics[0]?.tone]).toEqual(gross);
+    expect([metrics[2]?.value, metrics[2]?.tone]).toEqual(margin);
+    // Payee net reads fee_received, else net: 70 + 10 + 0.
+    expect(metrics[1]).toMatchObject({ label: 'Payee net', value: fixed(80) });
+  });
+});

@@ -1,0 +1,127 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { MonetizationApiError } from '../../app/api/monetizationCore';
+import type { MonetizationApi } from '../api/monetizationApi';
+import type { Withdrawal } from '../api/types';
+import WithdrawalPage from './WithdrawalPage';
+
+const WITHDRAWALS: Withdrawal[] = [
+  { id: 'wd_1', amount: '1500.000000', currency: 'USD', payeeEnterpriseId: 'ent_lumen', status: 'requested' },
+  {
+    id: 'wd_2',
+    amount: '320.005000',
+    currency: 'HKD',
+    payeeEnterpriseId: 'ent_bluewave',
+    status: 'approved',
+  },
+  { id: 'wd_3', amount: '5000', currency: 'USD', payeeEnterpriseId: 'ent_lumen', status: 'paid' },
+];
+
+function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
+  return {
+    listBalances: vi.fn(async () => [
+      { currency: 'USD', availableAmount: '3315.400000', pendingAmount: '800' },
+    ]),
+    listWithdrawals: vi.fn(async () => WITHDRAWALS),
+    requestWithdrawal: vi.fn(async () => ({})),
+    createWithdrawalApproval: vi.fn(async () => ({})),
+    decideWithdrawal: vi.fn(async () => ({})),
+    payWithdrawal: vi.fn(async () => ({})),
+    ...overrides,
+  } as unknown as MonetizationApi & Record<string, ReturnType<typeof vi.fn>>;
+}
+
+function rowOf(id: string): HTMLElement {
+  return document.querySelector(`[data-withdrawal="${id}"]`) as HTMLElement;
+}
+
+describe('withdrawal page', () => {
+  it('pays only after a confirmation naming amount, currency and payee, and a double click sends one request', async () => {
+    let release!: () => void;
+    const api = fakeApi({ payWithdrawal: vi.fn(() => new Promise<void>((r) => (release = r))) });
+    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
+    expect(api.payWithdrawal).not.toHaveBeenCalled();
+    const dialog = await screen.findByRole('dialog');
+    expect(within(dialog).getByText('HKD 320.01')).toBeInTheDocument();
+    expect(within(dialog).getByText('HKD')).toBeInTheDocument();
+    expect(within(dialog).getByText('ent_bluewave')).toBeInTheDocument();
+    const confirm = within(dialog).getByRole('button', { name: '确认付款' });
+    act(() => {
+      confirm.click();
+      confirm.click();
+    });
+    await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent('正在标记付款'));
+    fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
+    expect(api.payWithdrawal).toHaveBeenCalledTimes(1);
+    expect(api.payWithdrawal).toHaveBeenCalledWith('wd_2', '');
+    await act(async () => release());
+    await waitFor(() => expect(api.listWithdrawals).toHaveBeenCalledTimes(2));
+  });
+
+  it('going back from the confirmation sends nothing', async () => {
+    const api = fakeApi();
+    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: '返回' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(api.payWithdrawal).not.toHaveBeenCalled();
+  });
+
+  it("shows the server's refusal in the error box and keeps the list", async () => {
+    const api = fakeApi({
+      createWithdrawalApproval: vi.fn(async () => {
+        throw new MonetizationApiError(
+          'only a requested withdrawal can go to approval (it is approved)',
+          409,
+          null,
+        );
+      }),
+    });
+    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '创建审批' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'only a requested withdrawal can go to approval',
+    );
+    expect(api.listWithdrawals).toHaveBeenCalledTimes(1);
+    expect(rowOf('wd_1')).toBeInTheDocument();
+  });
+
+  it.each(['agent', 'merchant'] as const)(
+    'the %s view sees every row read only and no payout settings',
+    async (view) => {
+      const api = fakeApi();
+      render(<WithdrawalPage view={view} api={api} apiBase="" scopes={[]} />);
+      await screen.findByText('提现申请');
+      for (const w of WITHDRAWALS) expect(within(rowOf(w.id!)).getByText('Read only')).toBeInTheDocument();
+      expect(screen.queryByRole('button', { name: '平台付款设置' })).toBeNull();
+      expect(screen.queryByRole('button', { name: '付款' })).toBeNull();
+    },
+  );
+
+  it('requests the typed decimal text for the payee role, and refuses more than the balance', async () => {
+    const api = fakeApi();
+    render(<WithdrawalPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    fireEvent.click(await screen.findByRole('button', { name: '申请提现' }));
+    const dialog = await screen.findByRole('dialog');
+    const amount = within(dialog).getByLabelText('Amount');
+    const submit = within(dialog).getByRole('button', { name: 'Request withdrawal' });
+    fireEvent.change(amount, { target: { value: '3315.400001' } });
+    expect(await within(dialog).findByText('Amount exceeds available balance')).toBeInTheDocument();
+    expect(submit).toBeDisabled();
+    fireEvent.change(amount, { target: { value: '3315.400000' } });
+    await waitFor(() => expect(submit).toBeEnabled());
+    fireEvent.click(submit);
+    await waitFor(() =>
+      expect(api.requestWithdrawal).toHaveBeenCalledWith({
+        amount: '3315.400000',
+        currency: 'USD',
+        payeeRole: 'merchant',
+      }),
+    );
+    await waitFor(() => expect(api.listBalances).toHaveBeenCalledTimes(2));
+  });
+});

@@ -1,0 +1,334 @@
+import { describe, expect, it } from 'vitest';
+import type { PayeeBalance, ReportRow, Withdrawal } from '../api/types';
+import { amountUnits, parseDecimal } from './decimal';
+import { formatFinanceAmount } from './financeFormat';
+import {
+  buildStatement,
+  emptyStatement,
+  reconcileQuery,
+  statementColor,
+  visibleLineKeys,
+  visibleLines,
+} from './settlementModel';
+import {
+  ADVERTISER_REFUSAL,
+  AMOUNT_EXCEEDS,
+  AMOUNT_PRECISION,
+  balanceSummary,
+  checkAmount,
+  confirmationFor,
+  withdrawalMetrics,
+  withdrawalReadiness,
+  withdrawalRequestBody,
+  withdrawalRowActions,
+  withdrawalRowView,
+  type ApprovalState,
+} from './withdrawalModel';
+
+describe('formatFinanceAmount', () => {
+  it.each([
+    [1234.5, 'USD', undefined, '$1,234.50'],
+    [1234.5, 'HKD', undefined, 'HKD 1,234.50'],
+    ['1234567.891', 'CNY', undefined, '¥1,234,567.89'],
+    [12, 'EUR', undefined, '€12.00'],
+    [0.5, 'GBP', 0, '£1'],
+    [1000, 'JPY', 0, '¥1,000'],
+    // Rounded on the decimal digits: a float would give 1.00 here.
+    [1.005, 'USD', undefined, '$1.01'],
+    ['2.675', 'USD', undefined, '$2.68'],
+    ['12840.550001', 'USD', 6, '$12,840.550001'],
+    [-1234.567, 'USD', undefined, '-$1,234.57'],
+    [-0.001, 'USD', undefined, '$0.00'],
+    [1e21, 'USD', 0, '$1,000,000,000,000,000,000,000'],
+    ['not money', 'USD', undefined, '$0.00'],
+    [null, 'usd', undefined, '$0.00'],
+    [999.995, 'SGD', undefined, 'SGD 1,000.00'],
+  ])('%s in %s (%s digits) → %s', (amount, currency, digits, text) => {
+    expect(formatFinanceAmount(amount, currency, digits)).toBe(text);
+  });
+});
+
+describe('decimal text', () => {
+  it.each([
+    ['12', { ok: true, text: '12', units: 12_000_000n }],
+    ['  0012.50 ', { ok: true, text: '12.50', units: 12_500_000n }],
+    ['.25', { ok: true, text: '0.25', units: 250_000n }],
+    ['0.000001', { ok: true, text: '0.000001', units: 1n }],
+    ['0.0000001', { ok: false, reason: 'precision' }],
+    ['', { ok: false, reason: 'empty' }],
+    ['1e3', { ok: false, reason: 'format' }],
+    ['-5', { ok: false, reason: 'format' }],
+    ['1,000', { ok: false, reason: 'format' }],
+    ['12.', { ok: false, reason: 'format' }],
+    ['0x10', { ok: false, reason: 'format' }],
+  ])('parseDecimal(%j)', (input, expected) => {
+    expect(parseDecimal(input)).toEqual(expected);
+  });
+
+  it.each([
+    ['3315.400000', 3_315_400_000n],
+    [0.1, 100_000n],
+    ['0.0000005', 1n],
+    ['-2.5', -2_500_000n],
+    ['abc', null],
+    [undefined, null],
+  ])('amountUnits(%j)', (value, units) => {
+    expect(amountUnits(value)).toBe(units);
+  });
+});
+
+const balance = (available: string, currency = 'USD'): PayeeBalance => ({
+  currency,
+  availableAmount: available,
+  pendingAmount: '800.000000',
+  withdrawnTotal: '12000.000000',
+});
+
+describe('balance summary and readiness', () => {
+  it('reads the first balance row, camel or snake case', () => {
+    expect(
+      balanceSummary([{ currency: 'HKD', available_amount: '10.5', pending_amount: 2 }, balance('99')]),
+    ).toEqual({
+      currency: 'HKD',
+      available: 10.5,
+      pending: 2,
+      withdrawnTotal: 0,
+      availableUnits: 10_500_000n,
+    });
+  });
+
+  it('with no balance rows is USD with nothing available', () => {
+    const summary = balanceSummary([]);
+    expect(summary).toMatchObject({ currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0 });
+    expect(withdrawalReadiness(summary)).toEqual({ canRequest: false, label: 'No available balance' });
+    expect(withdrawalMetrics(summary, [])[0]).toMatchObject({ value: '0.00', hint: 'USD', tone: 'warning' });
+  });
+
+  it.each<[ApprovalState | undefined, string, boolean, string]>([
+    ['pending', '100', false, 'Approval pending'],
+    ['approved', '100', false, 'Approved'],
+    ['rejected', '0', true, 'Rejected'],
+    ['idle', '0', false, 'No available balance'],
+    [undefined, '-3', false, 'No available balance'],
+    ['idle', '0.000001', true, 'Ready'],
+  ])('state %s with %s available → %s', (state, available, canRequest, label) => {
+    expect(withdrawalReadiness(balanceSummary([balance(available)]), state)).toEqual({ canRequest, label });
+  });
+});
+
+describe('the requested amount', () => {
+  const summary = balanceSummary([balance('3315.400000')]);
+  const ready = withdrawalReadiness(summary);
+  it.each([
+    ['', false, false, '', undefined],
+    ['3315.4', true, false, '', '3315.4'],
+    ['3315.400000', true, false, '', '3315.400000'],
+    ['3315.41', false, true, AMOUNT_EXCEEDS, undefined],
+    ['3315.400001', false, true, AMOUNT_EXCEEDS, undefined],
+    ['0', false, true, '', undefined],
+    ['0.000000', false, true, '', undefined],
+    ['12.1234567', false, true, AMOUNT_PRECISION, undefined],
+    ['abc', false, true, '', undefined],
+    [' 0100.5 ', true, false, '', '100.5'],
+  ])('%j → submit %s, invalid %s, message %j', (text, canSubmit, invalid, message, amount) => {
+    expect(checkAmount(text, summary, ready)).toEqual({
+      canSubmit,
+      invalid,
+      message,
+      ...(amount ? { amount } : {}),
+    });
+  });
+
+  it('cannot be submitted while the readiness forbids it, even within the balance', () => {
+    expect(checkAmount('10', summary, withdrawalReadiness(summary, 'pending')).canSubmit).toBe(false);
+  });
+
+  it.each([
+    ['agent', { ok: true, body: { amount: '12.5', currency: 'HKD', payeeRole: 'agent' } }],
+    ['merchant', { ok: true, body: { amount: '12.5', currency: 'HKD', payeeRole: 'merchant' } }],
+    ['advertiser', { ok: false, error: ADVERTISER_REFUSAL }],
+  ] as const)('the %s view asks for %j', (view, result) => {
+    expect(withdrawalRequestBody(view, '12.5', 'HKD')).toEqual(result);
+  });
+});
+
+describe('withdrawal rows', () => {
+  it.each([
+    ['requested', 'platform', 'actions', '创建审批', ['通过', '拒绝', '取消']],
+    ['approved', 'platform', 'actions', '付款', ['取消']],
+    ['paid', 'platform', 'done', undefined, undefined],
+    ['rejected', 'platform', 'closed', undefined, undefined],
+    ['cancelled', 'platform', 'closed', undefined, undefined],
+    ['failed', 'platform', 'closed', undefined, undefined],
+    ['on_hold', 'platform', 'review', undefined, undefined],
+    [undefined, 'platform', 'review', undefined, undefined],
+    ['requested', 'agent', 'readOnly', undefined, undefined],
+    ['approved', 'merchant', 'readOnly', undefined, undefined],
+  ] as const)('%s for %s → %s', (status, view, kind, primary, menu) => {
+    const actions = withdrawalRowActions(status, view);
+    expect(actions.kind).toBe(kind);
+    if (actions.kind === 'actions') {
+      expect(actions.primary.label).toBe(primary);
+      expect(actions.menu.map((a) => a.label)).toEqual(menu);
+    }
+  });
+
+  it('sends the decision each menu entry names, and asks first for the irreversible ones', () => {
+    const requested = withdrawalRowActions('requested', 'platform');
+    const approved = withdrawalRowActions('approved', 'platform');
+    if (requested.kind !== 'actions' || approved.kind !== 'actions') throw new Error('expected actions');
+    expect(requested.primary).toMatchObject({ operation: { kind: 'approval' } });
+    expect(requested.primary.confirm).toBeUndefined();
+    expect(requested.menu.map((a) => [a.operation, Boolean(a.confirm), Boolean(a.danger)])).toEqual([
+      [{ kind: 'decision', status: 'approved' }, false, false],
+      [{ kind: 'decision', status: 'rejected' }, true, true],
+      [{ kind: 'decision', status: 'cancelled' }, true, false],
+    ]);
+    expect(approved.primary).toMatchObject({ operation: { kind: 'pay' }, confirm: true });
+  });
+
+  it('the pay confirmation names the exact amount, currency and payee', () => {
+    const approved = withdrawalRowActions('approved', 'platform');
+    if (approved.kind !== 'actions') throw new Error('expected actions');
+    const w: Withdrawal = {
+      id: 'wd_1003',
+      amount: '1320.005000',
+      currency: 'HKD',
+      payeeEnterpriseId: 'ent_bluewave',
+    };
+    expect(confirmationFor(approved.primary, w)).toEqual({
+      title: '确认付款',
+      verb: '付款',
+      amount: 'HKD 1,320.01',
+      currency: 'HKD',
+      payee: 'ent_bluewave',
+      button: '确认付款',
+    });
+  });
+
+  it('counts every listed withdrawal while the figures count approved and paid', () => {
+    const list: Withdrawal[] = Array.from({ length: 20 }, (_, i) => ({
+      id: `wd_${i}`,
+      status: i < 3 ? 'approved' : i < 4 ? 'paid' : 'requested',
+    }));
+    const metrics = withdrawalMetrics(balanceSummary([balance('5')]), list);
+    expect(metrics.map((m) => [m.label, m.value, m.tone])).toEqual([
+      ['可提现', '5.00', 'good'],
+      ['待确认', '800.00', undefined],
+      ['申请数', '20', undefined],
+      ['已通过', '3', 'warning'],
+      ['已付款', '1', undefined],
+    ]);
+  });
+
+  it('shows a row with fixed decimals, the currency and "--" where a time is missing', () => {
+    const row = withdrawalRowView({
+      id: 'wd_1',
+      amount: '1500.000000',
+      currency: 'USD',
+      payeeEnterpriseId: 'ent_lumen',
+      status: 'requested',
+      payChannel: 'paypal',
+    });
+    expect(row).toMatchObject({
+      amountText: `${(1500).toLocaleString(undefined, { minimumFractionDigits: 2 })} USD`,
+      payee: 'ent_lumen',
+      requestedDate: '--',
+      approvedAt: '--',
+      payment: 'paypal --',
+    });
+  });
+});
+
+const row = (extra: ReportRow): ReportRow => ({ currency: 'USD', ...extra });
+
+describe('settlement statement', () => {
+  it('without rows is the empty draft with one Net line of 0', () => {
+    expect(buildStatement([])).toEqual(emptyStatement());
+    expect(emptyStatement()).toMatchObject({
+      period: '---- --',
+      status: 'draft',
+      totals: { net: 0 },
+      lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD' }],
+      issuedAt: '1970-01-01T00:00:00.000Z',
+    });
+    expect(formatFinanceAmount(emptyStatement().totals.net, 'USD')).toBe('$0.00');
+  });
+
+  it.each([
+    [{ report_date: '2024-05-31' }, '2024-05'],
+    [{ issued_date: '2024-06-01' }, '2024-06'],
+    [{}, '---- --'],
+  ])('period from %j is %s', (first, period) => {
+    expect(buildStatement([row(first)]).period).toBe(period);
+  });
+
+  it('lists eight lines while the total sums every row', () => {
+    const rows = Array.from({ length: 10 }, (_, i) =>
+      row({ id: `dl_${i}`, payee_role: 'merchant', payee_enterprise_id: `ent_${i}`, amount_local: '1.5' }),
+    );
+    const statement = buildStatement(rows);
+    expect(statement.lineItems).toHaveLength(8);
+    expect(statement.totals.net).toBe(15);
+    expect(statement).toMatchObject({ id: 'dl_0', status: 'issued' });
+  });
+
+  it('reads each line amount from amount_local, then the override, then 0', () => {
+    const statement = buildStatement([
+      row({
+        payee_role: 'merchant',
+        source_enterprise_id: 'ent_a',
+        amount_local: '10',
+        pay_status: 'pending',
+      }),
+      row({ payee_role: 'agent', payee_enterprise_id: 'ent_b', own_override_amount: '2.5' }),
+      row({ currency: 'EUR' }),
+    ]);
+    expect(statement.lineItems).toEqual([
+      { key: 'merchant', label: 'ent_a', amount: 10, currency: 'USD', description: 'pending' },
+      { key: 'agent', label: 'ent_b', amount: 2.5, currency: 'USD', description: '' },
+      { key: 'net', label: 'Settlement 3', amount: 0, currency: 'USD', description: '' },
+    ]);
+    expect(statement.totals.net).toBe(12.5);
+  });
+
+  it.each([
+    ['merchant', []],
+    ['agent', ['merchant', 'agent']],
+    ['platform', ['merchant', 'agent']],
+  ] as const)('%s sees lines %j of rows that all carry a payee role', (view, keys) => {
+    const statement = buildStatement([
+      row({ payee_role: 'merchant', amount_local: '1' }),
+      row({ payee_role: 'agent', own_override_amount: '1' }),
+    ]);
+    expect(visibleLines(statement, visibleLineKeys(view)).map((l) => l.key)).toEqual(keys);
+  });
+
+  it.each([
+    ['draft', 'default'],
+    ['issued', 'primary'],
+    ['paid', 'success'],
+    ['void', 'danger'],
+    ['adjusted', 'warning'],
+    ['toString', 'default'],
+  ])('status %s is coloured %s', (status, color) => {
+    expect(statementColor(status)).toBe(color);
+  });
+});
+
+describe('reconciliation query', () => {
+  const now = new Date('2026-03-31T12:00:00Z');
+  it.each([
+    ['platform', ['gross_revenue', 'fee_received_real', 'rate_real', 'platform_margin']],
+    ['merchant', ['fee_received_real', 'rate_real']],
+  ] as const)('%s asks for %j', (view, metrics) => {
+    expect(reconcileQuery(view, now)).toEqual({
+      groupByList: ['network'],
+      metrics,
+      dateRange: { from: '2026-03-01', to: '2026-03-31' },
+      dateCompare: 'prev_period',
+      revenueBasis: 'settled',
+      limit: 20,
+    });
+  });
+});

@@ -1,0 +1,113 @@
+// The settlement statement built from the caller's downline rows, and the reconciliation query.
+import type { RoleView } from '../../app/access/access';
+import { lastDays, numberOf } from '../../app/blocks';
+import type { ReportQuery, ReportRow } from '../api/types';
+
+export interface StatementLine {
+  key: string;
+  label: string;
+  amount: number;
+  currency: string;
+  description: string;
+}
+
+export interface SettlementStatement {
+  id: string;
+  period: string;
+  currency: string;
+  totals: { net: number };
+  lineItems: StatementLine[];
+  status: string;
+  issuedAt: string;
+}
+
+export const STATEMENT_LINES = 8;
+
+function text(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+/** A row's payee amount: its own amount, else the override above it, else 0. */
+export function rowAmount(row: ReportRow): number {
+  return numberOf(row.amount_local ?? row.own_override_amount ?? 0);
+}
+
+export function emptyStatement(): SettlementStatement {
+  return {
+    id: 'empty-settlement',
+    period: '---- --',
+    currency: 'USD',
+    totals: { net: 0 },
+    lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD', description: '' }],
+    status: 'draft',
+    issuedAt: new Date(0).toISOString(),
+  };
+}
+
+export function buildStatement(rows: readonly ReportRow[], now: Date = new Date()): SettlementStatement {
+  const first = rows[0];
+  if (!first) return emptyStatement();
+  const currency = text(first.currency) ?? 'USD';
+  const dated = text(first.report_date) ?? text(first.issued_date);
+  return {
+    id: text(first.id) ?? 'settlements',
+    period: dated ? dated.slice(0, 7) : '---- --',
+    currency,
+    totals: { net: rows.reduce((sum, row) => sum + rowAmount(row), 0) },
+    lineItems: rows.slice(0, STATEMENT_LINES).map((row, index) => ({
+      key: text(row.payee_role) ?? 'net',
+      label: text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? `Settlement ${index + 1}`,
+      amount: rowAmount(row),
+      currency,
+      description: text(row.pay_status) ?? '',
+    })),
+    status: 'issued',
+    issuedAt: text(first.issued_date) ?? now.toISOString(),
+  };
+}
+
+/** The merchant sees its net lines only; the other views every line. */
+export function visibleLineKeys(view: RoleView): readonly string[] | undefined {
+  return view === 'merchant' ? ['net'] : undefined;
+}
+
+export function visibleLines(
+  statement: SettlementStatement,
+  keys: readonly string[] | undefined,
+): StatementLine[] {
+  return keys ? statement.lineItems.filter((line) => keys.includes(line.key)) : statement.lineItems;
+}
+
+export type StatementColor = 'default' | 'primary' | 'success' | 'danger' | 'warning';
+
+const STATEMENT_COLORS: Readonly<Record<string, StatementColor>> = {
+  draft: 'default',
+  issued: 'primary',
+  paid: 'success',
+  void: 'danger',
+  adjusted: 'warning',
+};
+
+export function statementColor(status: string): StatementColor {
+  return Object.hasOwn(STATEMENT_COLORS, status) ? STATEMENT_COLORS[status]! : 'default';
+}
+
+/** The statement's issue date in the locale's date form (the text itself when it is no date). */
+export function issuedDateText(issuedAt: string, locale?: string): string {
+  const date = new Date(issuedAt);
+  return Number.isNaN(date.getTime()) ? issuedAt : date.toLocaleDateString(locale, { timeZone: 'UTC' });
+}
+
+export function reconcileQuery(view: RoleView, now: Date = new Date()): ReportQuery {
+  return {
+    groupByList: ['network'],
+    metrics:
+      view === 'platform'
+        ? ['gross_revenue', 'fee_received_real', 'rate_real', 'platform_margin']
+        : ['fee_received_real', 'rate_real'],
+    dateRange: lastDays(30, now),
+    dateCompare: 'prev_period',
+    revenueBasis: 'settled',
+    limit: 20,
+  };
+}

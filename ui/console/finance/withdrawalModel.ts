@@ -1,0 +1,269 @@
+// Everything the withdrawal page decides: the balance summary, whether and how much a payee may
+// request, the request body, the figures, and what the platform may do with each withdrawal.
+import type { RoleView } from '../../app/access/access';
+import { fixedDecimals, formatValue, type MetricItem, type StripItem } from '../../app/blocks';
+import { normalizePayeeBalance } from '../api/normalize';
+import type { PayeeBalance, Withdrawal, WithdrawalDecision, WithdrawalRequestInput } from '../api/types';
+import { amountUnits, parseDecimal } from './decimal';
+import { formatFinanceAmount } from './financeFormat';
+
+export const WITHDRAWAL_ACTION_FALLBACK = '提现操作失败';
+export const REQUEST_FAILED_FALLBACK = 'Withdrawal request failed';
+export const ADVERTISER_REFUSAL = '投放视角不可申请提现';
+export const TABLE_ROWS = 12;
+
+export interface BalanceSummary {
+  currency: string;
+  available: number;
+  pending: number;
+  withdrawnTotal: number;
+  /** The available amount exactly as the server sent it, in micro units, for the request check. */
+  availableUnits: bigint;
+}
+
+export function balanceSummary(balances: readonly PayeeBalance[]): BalanceSummary {
+  const first = balances[0];
+  if (!first) return { currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0, availableUnits: 0n };
+  const figures = normalizePayeeBalance(first);
+  const raw = first.availableAmount ?? first.available_amount;
+  return {
+    currency: figures.currency || 'USD',
+    available: figures.available,
+    pending: figures.pending,
+    withdrawnTotal: figures.withdrawnTotal,
+    availableUnits: amountUnits(raw) ?? 0n,
+  };
+}
+
+export type ApprovalState = 'idle' | 'pending' | 'approved' | 'rejected';
+
+export interface Readiness {
+  canRequest: boolean;
+  label: string;
+}
+
+export function withdrawalReadiness(
+  balance: BalanceSummary,
+  approvalState: ApprovalState = 'idle',
+): Readiness {
+  switch (approvalState) {
+    case 'pending':
+      return { canRequest: false, label: 'Approval pending' };
+    case 'approved':
+      return { canRequest: false, label: 'Approved' };
+    case 'rejected':
+      return { canRequest: true, label: 'Rejected' };
+    default:
+      return balance.availableUnits <= 0n
+        ? { canRequest: false, label: 'No available balance' }
+        : { canRequest: true, label: 'Ready' };
+  }
+}
+
+export const AMOUNT_EXCEEDS = 'Amount exceeds available balance';
+export const AMOUNT_PRECISION = 'Amount allows at most 6 decimal places';
+
+export interface AmountCheck {
+  canSubmit: boolean;
+  /** The field shows as invalid: non-empty and not submittable. */
+  invalid: boolean;
+  message: string;
+  /** The amount as the decimal text to send, when it can be submitted. */
+  amount?: string;
+}
+
+/** Checks the typed amount against the readiness and the available balance, on the decimal text. */
+export function checkAmount(text: string, balance: BalanceSummary, readiness: Readiness): AmountCheck {
+  const parsed = parseDecimal(text);
+  if (!parsed.ok) {
+    const invalid = parsed.reason !== 'empty';
+    return { canSubmit: false, invalid, message: parsed.reason === 'precision' ? AMOUNT_PRECISION : '' };
+  }
+  if (parsed.units > balance.availableUnits)
+    return { canSubmit: false, invalid: true, message: AMOUNT_EXCEEDS };
+  if (!readiness.canRequest || parsed.units <= 0n) return { canSubmit: false, invalid: true, message: '' };
+  return { canSubmit: true, invalid: false, message: '', amount: parsed.text };
+}
+
+export type RequestBodyResult = { ok: true; body: WithdrawalRequestInput } | { ok: false; error: string };
+
+export function withdrawalRequestBody(view: RoleView, amount: string, currency: string): RequestBodyResult {
+  if (view === 'advertiser') return { ok: false, error: ADVERTISER_REFUSAL };
+  return { ok: true, body: { amount, currency, payeeRole: view } };
+}
+
+export function withdrawalStrip(view: RoleView): StripItem[] {
+  const advertiser = view === 'advertiser';
+  const platform = view === 'platform';
+  return [
+    {
+      title: '申请信息',
+      status: advertiser ? '不可用' : '可申请',
+      tone: advertiser ? 'warning' : 'good',
+      description: '申请前先确认可提现余额、收款对象和提现金额。',
+    },
+    {
+      title: '审批处理',
+      status: platform ? '平台处理' : '只读',
+      tone: platform ? 'good' : 'neutral',
+      description: '审批、拒绝和取消操作都保留在提现记录旁边。',
+    },
+    {
+      title: '付款操作',
+      status: '需确认',
+      tone: 'warning',
+      description: '付款账户和付款动作与申请信息分开，避免误操作。',
+    },
+  ];
+}
+
+export function withdrawalMetrics(balance: BalanceSummary, withdrawals: readonly Withdrawal[]): MetricItem[] {
+  const approved = withdrawals.filter((w) => w.status === 'approved').length;
+  const paid = withdrawals.filter((w) => w.status === 'paid').length;
+  return [
+    {
+      label: '可提现',
+      value: fixedDecimals(balance.available),
+      hint: balance.currency,
+      tone: balance.available > 0 ? 'good' : 'warning',
+    },
+    { label: '待确认', value: fixedDecimals(balance.pending), hint: '暂不可提现' },
+    { label: '申请数', value: String(withdrawals.length), hint: '最近申请' },
+    { label: '已通过', value: String(approved), hint: '待付款', tone: approved > 0 ? 'warning' : 'neutral' },
+    { label: '已付款', value: String(paid), hint: '已完成转账' },
+  ];
+}
+
+export type RowOperation =
+  { kind: 'approval' } | { kind: 'decision'; status: WithdrawalDecision } | { kind: 'pay' };
+
+export interface RowAction {
+  label: string;
+  operation: RowOperation;
+  danger?: boolean;
+  /** Irreversible money actions ask first, naming the amount, currency and payee. */
+  confirm?: boolean;
+}
+
+export type RowActions =
+  | { kind: 'readOnly' }
+  | { kind: 'actions'; primary: RowAction; menu: RowAction[] }
+  | { kind: 'done' }
+  | { kind: 'closed' }
+  | { kind: 'review' };
+
+const APPROVE: RowAction = { label: '通过', operation: { kind: 'decision', status: 'approved' } };
+const REJECT: RowAction = {
+  label: '拒绝',
+  operation: { kind: 'decision', status: 'rejected' },
+  danger: true,
+  confirm: true,
+};
+const CANCEL: RowAction = {
+  label: '取消',
+  operation: { kind: 'decision', status: 'cancelled' },
+  confirm: true,
+};
+
+/** What a row offers: only the platform acts, and only on requested and approved withdrawals. */
+export function withdrawalRowActions(status: unknown, view: RoleView): RowActions {
+  if (view !== 'platform') return { kind: 'readOnly' };
+  switch (status) {
+    case 'requested':
+      return {
+        kind: 'actions',
+        primary: { label: '创建审批', operation: { kind: 'approval' } },
+        menu: [APPROVE, REJECT, CANCEL],
+      };
+    case 'approved':
+      return {
+        kind: 'actions',
+        primary: { label: '付款', operation: { kind: 'pay' }, confirm: true },
+        menu: [CANCEL],
+      };
+    case 'paid':
+      return { kind: 'done' };
+    case 'rejected':
+    case 'cancelled':
+    case 'failed':
+      return { kind: 'closed' };
+    default:
+      return { kind: 'review' };
+  }
+}
+
+export function operationStatusText(operation: RowOperation): string {
+  switch (operation.kind) {
+    case 'approval':
+      return '正在创建审批';
+    case 'decision':
+      return '正在更新审批结果';
+    case 'pay':
+      return '正在标记付款';
+  }
+}
+
+export interface PayoutSettings {
+  submitterEmployeeId: string;
+  approverEmployeeId: string;
+  connectedAccountId: string;
+}
+
+export const EMPTY_PAYOUT_SETTINGS: PayoutSettings = {
+  submitterEmployeeId: '',
+  approverEmployeeId: '',
+  connectedAccountId: '',
+};
+
+export interface WithdrawalRowView {
+  id: string;
+  amountText: string;
+  payee: string;
+  requestedDate: string;
+  approvedAt: string;
+  paidAt: string;
+  payment: string;
+  status: unknown;
+}
+
+function dateText(value: unknown, locale: string | undefined): string {
+  if (typeof value !== 'string' || value === '') return '--';
+  const date = new Date(value);
+  return Number.isNaN(date.getTime()) ? value : date.toLocaleDateString(locale);
+}
+
+export function withdrawalRowView(withdrawal: Withdrawal, locale?: string): WithdrawalRowView {
+  return {
+    id: formatValue(withdrawal.id),
+    amountText: `${fixedDecimals(withdrawal.amount)} ${withdrawal.currency ?? 'USD'}`,
+    payee: formatValue(withdrawal.payeeEnterpriseId),
+    requestedDate: dateText(withdrawal.requestedAt, locale),
+    approvedAt: formatValue(withdrawal.approvedAt),
+    paidAt: formatValue(withdrawal.paidAt),
+    payment: `${formatValue(withdrawal.payChannel)} ${formatValue(withdrawal.payRef)}`,
+    status: withdrawal.status,
+  };
+}
+
+export interface Confirmation {
+  title: string;
+  /** The action's verb, the exact amount with its currency, and the payee. */
+  verb: string;
+  amount: string;
+  currency: string;
+  payee: string;
+  button: string;
+}
+
+/** The question an irreversible row action asks before anything is sent. */
+export function confirmationFor(action: RowAction, withdrawal: Withdrawal): Confirmation {
+  const currency = withdrawal.currency ?? 'USD';
+  return {
+    title: `确认${action.label}`,
+    verb: action.label,
+    amount: formatFinanceAmount(withdrawal.amount, currency),
+    currency,
+    payee: formatValue(withdrawal.payeeEnterpriseId),
+    button: `确认${action.label}`,
+  };
+}
