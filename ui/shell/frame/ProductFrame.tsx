@@ -273,6 +273,7 @@ export function ProductFrame({
               ['--tw-ring-color' as string]: 'var(--product-action)',
             }}
             title={user?.name}
+            translate="no"
           >
             {initialsOf(user?.username || user?.name || '')}
           </button>
@@ -283,7 +284,8 @@ export function ProductFrame({
               className="absolute bottom-0 left-12 z-50 w-56 rounded-xl border border-divider bg-content1 p-1 shadow-xl"
             >
               {user ? (
-                <div className="border-b border-divider px-3 py-2">
+                // The user's name and organisation are data: never rewritten by the translator.
+                <div className="border-b border-divider px-3 py-2" translate="no" data-testid="menu-identity">
                   <p className="truncate text-sm font-medium text-foreground">{user.name}</p>
                   {auth.getSelectedOrgId() ? (
                     <p className="truncate text-xs text-default-500">{auth.getSelectedOrgId()}</p>
