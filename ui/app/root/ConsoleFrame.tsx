@@ -1,5 +1,4 @@
 // The console's configuration of the product frame.
-import { addToast } from '@heroui/react';
 import { Languages, LogOut } from 'lucide-react';
 import { useMemo, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -16,6 +15,7 @@ import { hasAnyScope } from '../access/access';
 import { filterNavByScopes, NAV_GROUPS } from '../access/navigation';
 import { selectedOrgId } from '../api/consoleApiFetch';
 import { useLanguageSwitch } from '../i18n/useLanguageSwitch';
+import { showToast } from './toastLook';
 
 export function frameUser(): FrameUser | null {
   if (!isAuthenticated()) return null;
@@ -39,7 +39,7 @@ export function logoutFailedText(prefix: string, error: unknown): string {
 
 export default function ConsoleFrame({ children }: { children?: ReactNode }) {
   const { t } = useTranslation('nav');
-  const language = useLanguageSwitch((message) => addToast({ title: message, color: 'success' }));
+  const language = useLanguageSwitch((message) => showToast('success', message));
 
   const menu = useMemo<AvatarMenuEntry[]>(() => {
     const failed = t('logoutFailed', { defaultValue: '退出失败，请重试' });
@@ -52,7 +52,7 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
         danger: true,
         onAction: () => {
           logout({ redirectTo: '/' }).catch((error: unknown) =>
-            addToast({ title: logoutFailedText(failed, error), color: 'danger' }),
+            showToast('danger', logoutFailedText(failed, error)),
           );
         },
       },
