@@ -228,7 +228,7 @@ describe('server data in the frame', () => {
     const identity = screen.getByTestId('menu-identity');
     expect(identity).toHaveTextContent('Home Depot');
     expect(identity).toHaveTextContent('Home Settlements');
-    expect(screen.getByRole('button', { name: '用户菜单' })).toHaveAttribute('title', 'Home Depot');
+    expect(screen.getByRole('button', { name: '用户菜单' })).toHaveAttribute('title', 'Home');
     // The crumb labels here are keys without resources, so they are English interface text.
     expect(screen.getByTestId('breadcrumbs')).toHaveTextContent('报表');
   });
