@@ -13,4 +13,4 @@ export const API_ORIGIN: string = apiOriginOf(DEFAULT_API_BASE);
  * serves the same paths, so the demo needs no internet; a shipped build names the real service.
  */
 export const AVATAR_SERVICE: string =
-  (import.meta.env.VITE_ORVANE_AVATAR_SERVICE as string | undefined) || `${API_ORIGIN}/avatar-service`;
+  (import.meta.env.VITE_ORVANE_AVATAR_SERVICE as string | undefined) || `${API_ORIGIN}/api/v1/avatar-service`;
