@@ -6,14 +6,15 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { Stage, waitFor } from '../../e2e/lib/harness.js';
-import { ACCOUNTS, API_PORT, platformLogin, sessionTool, startSandbox, userKeyOf, waitForConsole } from '../../e2e/lib/auth-helpers.js';
-
 const build = path.resolve(process.argv[2] ?? 'build/default');
 process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
 process.env.ORVANE_E2E_SESSION_TOOL ??= path.join(build, 'session/orvane-session');
 process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
-const { startRealProgram } = await import('../../e2e/lib/auth-helpers.js');
+process.env.ORVANE_E2E_BUILD_DIR ??= build;
+// The helpers read the program paths when they load, so after the lines above.
+const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
+const { ACCOUNTS, API_PORT, platformLogin, sessionTool, startRealProgram, startSandbox, userKeyOf, waitForConsole } =
+  await import('../../e2e/lib/auth-helpers.js');
 
 const ticks = (pid) => {
   const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');

@@ -146,6 +146,29 @@ describe('top bar services', () => {
     await driver.findElement(css('[data-testid="notification-bell"]')).click();
   });
 
+  it('前往处理 follows a console path and ignores a javascript: link', async () => {
+    const { driver } = page;
+    const evil = await push({ title: 'evil link', data: { link: 'javascript:document.title="pwned"', note: '<b>bold</b>' } });
+    const good = await push({ title: 'report link', data: { link: '/report' } });
+    await waitFor(async () => (await toastIds(driver)).includes(good.id), { timeout: 20000, what: 'the second toast' });
+    await driver.findElement(css('[data-testid="notification-bell"]')).click();
+    await waitFor(() => exists(driver, '[data-testid="notification-popover"]'), { what: 'the popover' });
+    await driver.findElement(css('[data-testid="notification-popover"] button:last-child')).click();
+    await waitFor(() => exists(driver, `[data-testid="centre-list"] [data-notification-id="${evil.id}"]`), { timeout: 20000, what: 'the centre' });
+    const title = await driver.getTitle();
+    await driver.findElement(css(`[data-testid="centre-list"] [data-notification-id="${evil.id}"]`)).click();
+    await waitFor(() => exists(driver, '[data-testid="centre-fields"]'), { what: 'the detail pane' });
+    assert.equal(await exists(driver, '[data-testid="centre-goto"]'), false, 'a go-to button for a javascript: link');
+    // Extra fields are text, never markup.
+    assert.equal(await driver.executeScript('return document.querySelector("[data-testid=centre-fields]").querySelector("b")'), null);
+    await driver.findElement(css(`[data-testid="centre-list"] [data-notification-id="${good.id}"]`)).click();
+    await waitFor(() => exists(driver, '[data-testid="centre-goto"]'), { what: 'the go-to button' });
+    await driver.findElement(css('[data-testid="centre-goto"]')).click();
+    await waitFor(async () => (await driver.executeScript('return location.pathname')) === '/report', { timeout: 20000, what: 'the report page' });
+    assert.equal(await driver.getTitle(), title);
+    assert.equal(await exists(driver, '[data-testid="notification-centre"]'), false, 'the centre stayed over the page');
+  });
+
   it('a preset avatar is saved and shown on the rail after a reload', async () => {
     const { driver } = page;
     await driver.findElement(css('button[aria-label="用户菜单"]')).click();

@@ -256,6 +256,8 @@ describe('the centre', () => {
     expect(button!.getAttribute('href')).toBeNull();
     fireEvent.click(button!);
     expect(onGoTo).toHaveBeenCalledWith(expected);
+    // A console page replaces the centre; a site opens beside it.
+    expect(screen.queryByTestId('notification-centre') === null).toBe(expected.kind === 'route');
   });
 
   it('deletes a row, clears everything, and closes on Escape and on the overlay only', async () => {

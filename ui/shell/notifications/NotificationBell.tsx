@@ -261,7 +261,11 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
           colors={colors}
           initial={centre.selected}
           now={now}
-          onGoTo={onGoTo}
+          onGoTo={(target) => {
+            // The console's own page replaces the centre; a site opens beside it.
+            if (target.kind === 'route') setCentre({ open: false, selected: null });
+            onGoTo(target);
+          }}
           onClose={() => setCentre({ open: false, selected: null })}
         />
       ) : null}
