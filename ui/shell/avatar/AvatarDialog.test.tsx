@@ -5,7 +5,7 @@ import { PanelsTopLeft } from 'lucide-react';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { MemoryRouter } from 'react-router';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { ProductFrame } from '../frame/ProductFrame';
+import { ProductFrame, type AvatarMenuEntry } from '../frame/ProductFrame';
 import type { IdentityApi } from './identityApi';
 
 const SERVICE = 'https://avatars.example';
@@ -17,7 +17,7 @@ beforeAll(() => {
   URL.revokeObjectURL = vi.fn();
 });
 
-function renderFrame(api: IdentityApi, onAuth: { fire?: () => void } = {}) {
+function renderFrame(api: IdentityApi, onAuth: { fire?: () => void } = {}, menu: AvatarMenuEntry[] = []) {
   const i18n = i18next.createInstance();
   void i18n.use(initReactI18next).init({ lng: 'zh-CN', resources: {}, initAsync: false });
   return render(
@@ -36,7 +36,7 @@ function renderFrame(api: IdentityApi, onAuth: { fire?: () => void } = {}) {
               },
             ]}
             filterGroups={(g) => [...g]}
-            avatarMenu={[]}
+            avatarMenu={menu}
             auth={{
               onAuthChanged: (listener) => {
                 onAuth.fire = listener;
@@ -103,6 +103,24 @@ describe('the rail avatar', () => {
     expect(railPicture()).toBeNull();
     await act(async () => answer({ avatarUrl: `${SERVICE}/y` }));
     expect(railPicture()).toBe(`${SERVICE}/y`);
+  });
+});
+
+describe('the avatar menu', () => {
+  it('starts with 更换头像, then the console’s entries in their order', () => {
+    const entry = (key: string): AvatarMenuEntry => ({
+      key,
+      label: key,
+      icon: PanelsTopLeft,
+      onAction: () => undefined,
+    });
+    renderFrame(fakeApi(), {}, [entry('lang'), entry('__logout__')]);
+    fireEvent.click(screen.getByRole('button', { name: '用户菜单' }));
+    const keys = Array.from(document.querySelectorAll('[data-menu-key]')).map((e) =>
+      e.getAttribute('data-menu-key'),
+    );
+    expect(keys).toEqual(['__change_avatar__', 'lang', '__logout__']);
+    expect(screen.getByRole('menuitem', { name: '更换头像' })).toBeInTheDocument();
   });
 });
 
