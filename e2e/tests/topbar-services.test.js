@@ -151,9 +151,11 @@ describe('top bar services', () => {
     const evil = await push({ title: 'evil link', data: { link: 'javascript:document.title="pwned"', note: '<b>bold</b>' } });
     const good = await push({ title: 'report link', data: { link: '/report' } });
     await waitFor(async () => (await toastIds(driver)).includes(good.id), { timeout: 20000, what: 'the second toast' });
+    // The toast stands over the popover's corner until it goes.
+    await waitFor(async () => (await toastIds(driver)).length === 0, { timeout: 20000, what: 'the toast to go' });
     await driver.findElement(css('[data-testid="notification-bell"]')).click();
     await waitFor(() => exists(driver, '[data-testid="notification-popover"]'), { what: 'the popover' });
-    await driver.findElement(css('[data-testid="notification-popover"] button:last-child')).click();
+    await driver.findElement(css('[data-testid="notification-view-all"]')).click();
     await waitFor(() => exists(driver, `[data-testid="centre-list"] [data-notification-id="${evil.id}"]`), { timeout: 20000, what: 'the centre' });
     const title = await driver.getTitle();
     await driver.findElement(css(`[data-testid="centre-list"] [data-notification-id="${evil.id}"]`)).click();

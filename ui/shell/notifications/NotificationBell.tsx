@@ -243,6 +243,7 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
           </div>
           <button
             type="button"
+            data-testid="notification-view-all"
             onClick={() => {
               setOpen(false);
               setCentre({ open: true, selected: null });
