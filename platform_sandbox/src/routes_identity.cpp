@@ -28,6 +28,30 @@ std::string image_extension(const std::string &data) {
     return "";
 }
 
+// The demo's stand-in for the external avatar image service: a round picture per style and seed, so
+// the avatar dialog works on a machine without internet. Served under the API prefix.
+const std::string AVATAR_SERVICE_PATH = "/avatar-service";
+
+std::string gallery_picture(const std::string &style, const std::string &seed) {
+    static const char *const fills[] = {"#ecfccb", "#d1fae5", "#e0e7ff", "#fae8ff", "#fee2e2", "#dbeafe", "#fef3c7"};
+    static const char *const inks[] = {"#3f6212", "#065f46", "#3730a3", "#86198f", "#991b1b", "#1e40af", "#92400e"};
+    uint32_t h = 2166136261u;
+    for (char c : style + "/" + seed) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    size_t i = h % 7;
+    std::string shape = style == "notionists"
+                            ? "<circle cx='32' cy='26' r='11' fill='" + std::string(inks[i]) +
+                                  "'/><path d='M12 58c3-13 12-19 20-19s17 6 20 19z' fill='" + inks[i] + "'/>"
+                        : style == "shapes"
+                            ? "<rect x='16' y='16' width='32' height='32' rx='6' transform='rotate(" +
+                                  std::to_string(h % 90) + " 32 32)' fill='" + inks[i] + "'/>"
+                            : "<circle cx='24' cy='28' r='16' fill='" + std::string(inks[i]) +
+                                  "' opacity='0.55'/><circle cx='40' cy='36' r='16' fill='" + inks[(i + 3) % 7] +
+                                  "' opacity='0.55'/>";
+    // The seed is letters and digits only (checked by the route), so it is safe inside the markup.
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64' viewBox='0 0 64 64'>"
+           "<title>" + seed + "</title><circle cx='32' cy='32' r='32' fill='" + fills[i] + "'/>" + shape + "</svg>";
+}
+
 }  // namespace
 
 void register_identity_routes(Router &r) {
@@ -39,7 +63,11 @@ void register_identity_routes(Router &r) {
         json body = body_json(req);
         BodyReader b(body, {"presetUrl"});
         std::string url = *b.text("presetUrl", true, 2048);
-        if (url.rfind("https://", 0) != 0 || !is_http_url(url)) throw bad_request("presetUrl must be an https URL");
+        // An https picture, or one of this server's own gallery pictures (the demo's avatar service).
+        const std::string own_gallery = app.settings.public_url + API + AVATAR_SERVICE_PATH + "/";
+        bool own = url.rfind(own_gallery, 0) == 0 && url.find("..") == std::string::npos;
+        if (!is_http_url(url) || (url.rfind("https://", 0) != 0 && !own))
+            throw bad_request("presetUrl must be an https URL or a picture of the avatar gallery");
         app.db().run("UPDATE users SET avatar_url = ? WHERE id = ?", {url, ctx.user_id});
         send_json(res, {{"avatarUrl", url}});
     });
@@ -71,6 +99,14 @@ void register_identity_routes(Router &r) {
         std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         res.set_header("Cache-Control", "public, max-age=86400");
         res.set_content(data, name.ends_with(".png") ? "image/png" : "image/jpeg");
+    });
+
+    r.pub("GET", AVATAR_SERVICE_PATH + "/9\\.x/(notionists|shapes|glass)/png", [](const Req &req, Res &res) {
+        std::string seed = req.get_param_value("seed");
+        static const std::regex SEED("[A-Za-z0-9]{1,32}");
+        if (!std::regex_match(seed, SEED)) throw bad_request("seed must be 1 to 32 letters or digits");
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content(gallery_picture(req.matches[1], seed), "image/svg+xml");
     });
 
     r.authed("GET", "/platform/release-train/current", [&app](const Req &req, Res &res, const AuthContext &) {

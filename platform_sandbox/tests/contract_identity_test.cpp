@@ -105,6 +105,44 @@ TEST(Identity, AvatarPresetAndUploadAreStoredAndServed) {
     EXPECT_EQ(cli.Get((API + "/uploads/avatars/..%2f..%2fsigning.key").c_str())->status, 404);
 }
 
+TEST(Identity, TheGalleryIsServedAndItsPicturesAreAcceptedAsPresets) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    std::string token = token_of(cli, "lumen-games", "publisher");
+    struct Served { std::string path; int status; };
+    const Served cases[] = {
+        {"/avatar-service/9.x/notionists/png?seed=Mia&backgroundColor=ecfccb,d1fae5", 200},
+        {"/avatar-service/9.x/shapes/png?seed=Sara", 200},
+        {"/avatar-service/9.x/glass/png?seed=Alex", 200},
+        {"/avatar-service/9.x/glass/png?seed=%3Cscript%3E", 400},
+        {"/avatar-service/9.x/glass/png", 400},
+        {"/avatar-service/9.x/other/png?seed=Mia", 404},
+    };
+    for (const auto &c : cases) {
+        auto r = cli.Get((API + c.path).c_str());
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, c.status) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(r->get_header_value("Content-Type"), "image/svg+xml") << c.path;
+            EXPECT_EQ(r->body.rfind("<svg", 0), 0u) << c.path;
+        }
+    }
+    // The same seed gives the same picture.
+    EXPECT_EQ(cli.Get((API + cases[1].path).c_str())->body, cli.Get((API + cases[1].path).c_str())->body);
+
+    std::string own = "http://localhost:" + std::to_string(sb.port()) + API + "/avatar-service/9.x/glass/png?seed=Kai";
+    Reply saved = post(cli, API + "/users/me/avatar/preset", {{"presetUrl", own}}, token);
+    ASSERT_EQ(saved.status, 200) << saved.text;
+    EXPECT_EQ(get(cli, API + "/users/me", token).body["avatarUrl"], own);
+    const std::string refused[] = {
+        "http://elsewhere.example/api/v1/avatar-service/9.x/glass/png?seed=Kai",
+        "http://localhost:" + std::to_string(sb.port()) + API + "/users/me",
+        "http://localhost:" + std::to_string(sb.port()) + API + "/avatar-service/../users/me",
+    };
+    for (const auto &url : refused)
+        EXPECT_EQ(post(cli, API + "/users/me/avatar/preset", {{"presetUrl", url}}, token).status, 400) << url;
+}
+
 TEST(Identity, ReleaseTrainOfTheStableChannel) {
     auto cli = shared_sandbox().client();
     std::string token = token_of(cli, "orvane", "ops-admin");

@@ -7,3 +7,10 @@ export function apiOriginOf(base: string): string {
 }
 
 export const API_ORIGIN: string = apiOriginOf(DEFAULT_API_BASE);
+
+/**
+ * Where the avatar galleries' pictures come from, fixed when the UI is built. The stand-in server
+ * serves the same paths, so the demo needs no internet; a shipped build names the real service.
+ */
+export const AVATAR_SERVICE: string =
+  (import.meta.env.VITE_ORVANE_AVATAR_SERVICE as string | undefined) || `${API_ORIGIN}/api/v1/avatar-service`;

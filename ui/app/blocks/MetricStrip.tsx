@@ -21,7 +21,9 @@ export function MetricStrip({ items }: { items: readonly MetricItem[] }) {
               </Chip>
             ) : null}
           </div>
-          <div className="mt-1 text-xl font-semibold tabular-nums text-foreground">{item.value}</div>
+          <div className="mt-1 text-xl font-semibold tabular-nums text-foreground" translate="no">
+            {item.value}
+          </div>
           {item.hint ? <div className="mt-0.5 text-xs text-default-500">{item.hint}</div> : null}
         </div>
       ))}

@@ -1,5 +1,6 @@
 import { act, render, screen } from '@testing-library/react';
 import i18next from 'i18next';
+import { HeroUIProvider, Modal, ModalBody, ModalContent, ModalHeader } from '@heroui/react';
 import { useState } from 'react';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { describe, expect, it } from 'vitest';
@@ -57,5 +58,51 @@ describe('DomTranslator', () => {
       await i18n.changeLanguage('zh-CN');
     });
     expect(button).toHaveTextContent('5 行');
+  });
+});
+
+describe('DomTranslator with portals', () => {
+  function Screen({ portals }: { portals: boolean }) {
+    return (
+      <HeroUIProvider>
+        <DomTranslator portals={portals}>
+          <p>Home</p>
+          <Modal isOpen disableAnimation>
+            <ModalContent>
+              <ModalHeader>Delete</ModalHeader>
+              <ModalBody>
+                <span>Cancel</span>
+                <span translate="no">Home Depot</span>
+              </ModalBody>
+            </ModalContent>
+          </Modal>
+        </DomTranslator>
+      </HeroUIProvider>
+    );
+  }
+
+  it.each([
+    // [portals, the modal header in zh-CN, after switching to en-US]
+    [true, '删除', 'Delete'],
+    [false, 'Delete', 'Delete'],
+  ])('portals=%s: the kit modal header reads %s', async (portals, zh, en) => {
+    const i18n = await makeI18n('zh-CN');
+    const view = render(
+      <I18nextProvider i18n={i18n}>
+        <Screen portals={portals} />
+      </I18nextProvider>,
+    );
+    const dialog = await screen.findByRole('dialog');
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    // Rendered into the body, outside the wrapper.
+    expect(view.container.contains(dialog)).toBe(false);
+    expect(screen.getByText(zh)).toBeInTheDocument();
+    expect(screen.getByText('Home Depot')).toBeInTheDocument();
+    expect(screen.getByText('首页')).toBeInTheDocument();
+    await act(async () => {
+      await i18n.changeLanguage('en-US');
+    });
+    expect(screen.getByText(en)).toBeInTheDocument();
+    view.unmount();
   });
 });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { SubtreeTranslator, translateSubtree } from './subtreeTranslator';
+import { isTranslatable, PortalTranslator, SubtreeTranslator, translateSubtree } from './subtreeTranslator';
 
 // MutationObserver callbacks run as microtasks; let them (and any pass they cause) settle.
 async function settle(): Promise<void> {
@@ -93,6 +93,114 @@ describe('translateSubtree', () => {
     expect(button.title).toBe('删除');
     translateSubtree(root, 'en-US');
     expect(button.title).toBe('Delete');
+  });
+});
+
+describe('the translate attribute', () => {
+  // [markup, the text of #t in zh-CN, its title]: data marked translate="no" is never rewritten.
+  it.each([
+    ['<p id="t" title="Home">Home Depot</p>', '首页 Depot', '首页'],
+    ['<p id="t" translate="no" title="Home">Home Depot</p>', 'Home Depot', 'Home'],
+    ['<div translate="no"><span><b id="t" title="Home">Home Depot</b></span></div>', 'Home Depot', 'Home'],
+    ['<div translate="NO"><b id="t">Home Depot</b></div>', 'Home Depot', null],
+    ['<div translate="no"><b id="t" translate="yes">Home Depot</b></div>', '首页 Depot', null],
+    ['<div translate="no"><b id="t" translate="">Home Depot</b></div>', '首页 Depot', null],
+    ['<div translate="no"><b id="t" translate="maybe">Home Depot</b></div>', 'Home Depot', null],
+    ['<div translate="yes"><b id="t">Home Depot</b></div>', '首页 Depot', null],
+  ])('%s', (html, text, title) => {
+    const root = mount(html);
+    translateSubtree(root, 'zh-CN');
+    const target = root.querySelector('#t')!;
+    expect(target.textContent).toBe(text);
+    expect(target.getAttribute('title')).toBe(title);
+  });
+
+  it('honours a translate="no" above the wrapper itself', () => {
+    const outer = mount('<section translate="no"><div id="w"><p>Home</p></div></section>');
+    const wrapper = outer.querySelector('#w')!;
+    expect(isTranslatable(wrapper)).toBe(false);
+    expect(translateSubtree(wrapper, 'zh-CN')).toBe(0);
+    expect(wrapper.textContent).toBe('Home');
+  });
+
+  it('a server name rendered later into a translate="no" cell stays as sent', async () => {
+    const root = mount('<table><tr><th>Name</th><td translate="no"></td></tr></table>');
+    const translator = new SubtreeTranslator(root, 'zh-CN');
+    translator.start();
+    root.querySelector('td')!.textContent = 'Home Depot';
+    await settle();
+    expect(root.querySelector('td')!.textContent).toBe('Home Depot');
+    expect(root.querySelector('th')!.textContent).not.toBe('Name');
+    translator.stop();
+  });
+
+  it('sees a cell marked translate="no" after it was translated: new texts in it are left alone', async () => {
+    const root = mount('<p id="t"></p>');
+    const translator = new SubtreeTranslator(root, 'zh-CN');
+    translator.start();
+    const cell = root.querySelector('#t')!;
+    cell.setAttribute('translate', 'no');
+    cell.textContent = 'Home';
+    await settle();
+    expect(cell.textContent).toBe('Home');
+    translator.stop();
+  });
+});
+
+describe('PortalTranslator', () => {
+  it('translates body children added and changed later, never the application root, and stops', async () => {
+    const app = mount('<p>Home</p>');
+    app.id = 'root';
+    const existing = mount('<div role="tooltip">Close</div>');
+    const portals = new PortalTranslator(document.body, (e) => e.id === 'root', 'zh-CN');
+    portals.start();
+    expect(existing.textContent).toBe('关闭');
+    expect(app.textContent).toBe('Home');
+
+    const dialog = document.createElement('div');
+    dialog.innerHTML =
+      '<section role="dialog" aria-label="Delete"><button>Cancel</button><b translate="no">Home Depot</b></section>';
+    document.body.append(dialog);
+    await settle();
+    expect(dialog.querySelector('button')!.textContent).toBe('取消');
+    expect(dialog.querySelector('section')!.getAttribute('aria-label')).toBe('删除');
+    expect(dialog.querySelector('b')!.textContent).toBe('Home Depot');
+
+    // Content the kit writes into an open portal later.
+    const row = document.createElement('p');
+    row.textContent = 'Home';
+    dialog.querySelector('section')!.append(row);
+    await settle();
+    expect(row.textContent).toBe('首页');
+
+    portals.setLanguage('en-US');
+    expect(dialog.querySelector('button')!.textContent).toBe('Cancel');
+    expect(existing.textContent).toBe('Close');
+
+    portals.stop();
+    const late = document.createElement('div');
+    late.textContent = 'Close';
+    document.body.append(late);
+    portals.setLanguage('zh-CN');
+    await settle();
+    expect(late.textContent).toBe('Close');
+  });
+
+  it('stops translating a portal once it leaves the body', async () => {
+    const portals = new PortalTranslator(document.body, () => false, 'zh-CN');
+    portals.start();
+    const pop = document.createElement('div');
+    pop.textContent = 'Close';
+    document.body.append(pop);
+    await settle();
+    expect(pop.textContent).toBe('关闭');
+    pop.remove();
+    await settle();
+    pop.textContent = 'Home';
+    document.body.append(document.createElement('span'));
+    await settle();
+    expect(pop.textContent).toBe('Home');
+    portals.stop();
   });
 });
 

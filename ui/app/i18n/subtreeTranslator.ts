@@ -1,8 +1,13 @@
 import { translateText } from './translate';
 
 export const TRANSLATED_ATTRIBUTES = ['aria-label', 'title', 'placeholder', 'emptyContent'] as const;
+// Observed besides the translated attributes: marking a subtree translate="no" later must be seen.
+const OBSERVED_ATTRIBUTES = [...TRANSLATED_ATTRIBUTES, 'translate'];
 const TEXT_NODE = 3;
 const ELEMENT_NODE = 1;
+
+// Never visible text; a portal host (the document body) may hold them.
+const SKIPPED_ELEMENTS = new Set(['SCRIPT', 'STYLE', 'TEMPLATE', 'NOSCRIPT']);
 
 const WORTH_TRANSLATING = /[A-Za-z\u3400-\u9fff]/;
 
@@ -42,6 +47,28 @@ export interface SubtreePassOptions {
   translate?: Translate;
 }
 
+/**
+ * The standard `translate` attribute, inherited: "no" marks data (names of apps, companies, networks)
+ * that must never be rewritten; "yes" (or "") turns translation back on below it.
+ */
+function translateFlag(element: Element, inherited: boolean): boolean {
+  const value = element.getAttribute('translate');
+  if (value === null) return inherited;
+  const v = value.trim().toLowerCase();
+  if (v === 'no') return false;
+  if (v === 'yes' || v === '') return true;
+  return inherited;
+}
+
+/** Whether the texts of an element are translatable, from its own and its ancestors' attributes. */
+export function isTranslatable(element: Element): boolean {
+  const chain: Element[] = [];
+  for (let e: Element | null = element; e; e = e.parentElement) chain.push(e);
+  let on = true;
+  for (let i = chain.length - 1; i >= 0; i -= 1) on = translateFlag(chain[i]!, on);
+  return on;
+}
+
 /** One translation pass over a subtree; returns how many texts it rewrote. */
 export function translateSubtree(root: Element, language: string, options: SubtreePassOptions = {}): number {
   const translate = options.translate ?? translateText;
@@ -77,16 +104,22 @@ export function translateSubtree(root: Element, language: string, options: Subtr
 
   // A plain sibling walk with an explicit stack: much cheaper than tree walkers or selectors, and a
   // deep page cannot overflow the call stack.
-  visitAttributes(root);
-  const stack: (Node | null)[] = [root.firstChild];
+  // Each entry carries whether its node (and its siblings) may be translated.
+  const rootOn = isTranslatable(root);
+  if (rootOn) visitAttributes(root);
+  const stack: [Node | null, boolean][] = [[root.firstChild, rootOn]];
   while (stack.length > 0) {
-    const node = stack.pop();
+    const [node, on] = stack.pop()!;
     if (!node) continue;
-    stack.push(node.nextSibling);
-    if (node.nodeType === TEXT_NODE) visitText(node);
-    else if (node.nodeType === ELEMENT_NODE) {
-      visitAttributes(node as Element);
-      stack.push(node.firstChild);
+    stack.push([node.nextSibling, on]);
+    if (node.nodeType === TEXT_NODE) {
+      if (on) visitText(node);
+    } else if (node.nodeType === ELEMENT_NODE) {
+      const element = node as Element;
+      if (SKIPPED_ELEMENTS.has(element.nodeName)) continue;
+      const childOn = translateFlag(element, on);
+      if (childOn) visitAttributes(element);
+      stack.push([element.firstChild, childOn]);
     }
   }
   return changed;
@@ -129,12 +162,70 @@ export class SubtreeTranslator {
       childList: true,
       characterData: true,
       attributes: true,
-      attributeFilter: [...TRANSLATED_ATTRIBUTES],
+      attributeFilter: OBSERVED_ATTRIBUTES,
     });
   }
 
   stop(): void {
     this.observer?.disconnect();
     this.observer = null;
+  }
+}
+
+/**
+ * Keeps the component kit's portals translated: modals, drawers, popovers and tooltips are rendered
+ * as children of the document body, outside every wrapper. Each body child except the ones `skip`
+ * names (the application root, which has its own wrappers) gets a translator while it is attached.
+ */
+export class PortalTranslator {
+  private observer: MutationObserver | null = null;
+  private readonly translators = new Map<Element, SubtreeTranslator>();
+  private language: string;
+
+  constructor(
+    private readonly host: Element,
+    private readonly skip: (element: Element) => boolean,
+    language: string,
+  ) {
+    this.language = language;
+  }
+
+  start(): void {
+    for (const child of Array.from(this.host.children)) this.attach(child);
+    this.observer = new MutationObserver((records) => {
+      for (const record of records) {
+        record.removedNodes.forEach((node) => this.detach(node));
+        record.addedNodes.forEach((node) => {
+          if (node.nodeType === ELEMENT_NODE && node.parentNode === this.host) this.attach(node as Element);
+        });
+      }
+    });
+    this.observer.observe(this.host, { childList: true });
+  }
+
+  setLanguage(language: string): void {
+    this.language = language;
+    for (const translator of this.translators.values()) translator.setLanguage(language);
+  }
+
+  stop(): void {
+    this.observer?.disconnect();
+    this.observer = null;
+    for (const translator of this.translators.values()) translator.stop();
+    this.translators.clear();
+  }
+
+  private attach(element: Element): void {
+    if (this.translators.has(element) || SKIPPED_ELEMENTS.has(element.nodeName) || this.skip(element)) return;
+    const translator = new SubtreeTranslator(element, this.language);
+    this.translators.set(element, translator);
+    translator.start();
+  }
+
+  private detach(node: Node): void {
+    const translator = this.translators.get(node as Element);
+    if (!translator) return;
+    translator.stop();
+    this.translators.delete(node as Element);
   }
 }

@@ -1,4 +1,3 @@
-export type Language = 'zh-CN' | 'en-US';
 export type Dictionary = readonly (readonly [english: string, chinese: string])[];
 
 const LATIN = /[A-Za-z]/;

@@ -1,10 +1,22 @@
 // The console's configuration of the product frame.
-import { addToast } from '@heroui/react';
 import { Languages, LogOut } from 'lucide-react';
-import { useMemo, type ReactNode } from 'react';
+import { useCallback, useMemo, type ReactNode } from 'react';
+import { useNavigate } from 'react-router';
 import { useTranslation } from 'react-i18next';
 import { logout } from '../../auth/renewal';
-import { getDisplayName, getValidTokens, isAuthenticated, onTokensChanged } from '../../auth/tokenStore';
+import { hostBridge } from '../../auth/hostBridge';
+import {
+  getAccessToken,
+  getDisplayName,
+  getValidTokens,
+  isAuthenticated,
+  onTokensChanged,
+} from '../../auth/tokenStore';
+import { createIdentityApi } from '../../shell/avatar/identityApi';
+import { NotificationBell } from '../../shell/notifications/NotificationBell';
+import type { GoTo } from '../../shell/notifications/notificationModel';
+import { createNotificationsAdapter } from '../../shell/notifications/notificationsAdapter';
+import { UpdateBadge, type UpdateConfig } from '../../shell/update/UpdateBadge';
 import {
   ProductFrame,
   type AvatarMenuEntry,
@@ -14,8 +26,10 @@ import {
 import { ThemeSwitch } from '../../shell/theme/ThemeSwitch';
 import { hasAnyScope } from '../access/access';
 import { filterNavByScopes, NAV_GROUPS } from '../access/navigation';
-import { selectedOrgId } from '../api/consoleApiFetch';
+import { API_ORIGIN, AVATAR_SERVICE, DEFAULT_API_BASE } from '../api/config';
+import { createConsoleApiFetch, selectedOrgId } from '../api/consoleApiFetch';
 import { useLanguageSwitch } from '../i18n/useLanguageSwitch';
+import { showToast } from './toastLook';
 
 export function frameUser(): FrameUser | null {
   if (!isAuthenticated()) return null;
@@ -32,6 +46,29 @@ const frameAuth: FrameAuth = {
   hasAnyScope,
 };
 
+// Made once: the bell keeps one stream per adapter, so a redraw must not make a new one.
+const consoleFetch = createConsoleApiFetch({ getAccessToken, getValidTokens });
+const notifications = createNotificationsAdapter(consoleFetch, {
+  base: API_ORIGIN,
+  getToken: getAccessToken,
+});
+const identity = {
+  api: createIdentityApi(consoleFetch),
+  avatarService: AVATAR_SERVICE,
+  apiOrigin: API_ORIGIN,
+};
+
+async function installedVersion(): Promise<string | null> {
+  const bridge = hostBridge();
+  if (!bridge?.appVersion) throw new Error('no host version');
+  return bridge.appVersion();
+}
+
+/** The web view hands a launcher link to the operating system when the window navigates to it. */
+function openLink(url: string): void {
+  window.location.href = url;
+}
+
 export function logoutFailedText(prefix: string, error: unknown): string {
   const message = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
   return `${prefix}: ${message || prefix}`;
@@ -39,7 +76,28 @@ export function logoutFailedText(prefix: string, error: unknown): string {
 
 export default function ConsoleFrame({ children }: { children?: ReactNode }) {
   const { t } = useTranslation('nav');
-  const language = useLanguageSwitch((message) => addToast({ title: message, color: 'success' }));
+  const language = useLanguageSwitch((message) => showToast('success', message));
+  const navigate = useNavigate();
+  const goTo = useCallback(
+    (target: GoTo) => {
+      if (target.kind === 'route') navigate(target.path);
+      // A new window of another site goes to the system browser.
+      else window.open(target.url, '_blank', 'noopener,noreferrer');
+    },
+    [navigate],
+  );
+  // Built anew with each language (a redraw), which also checks again, as a fresh start would.
+  const updates = useMemo<UpdateConfig>(
+    () => ({
+      productId: 'monetization',
+      apiBase: DEFAULT_API_BASE,
+      getAccessToken,
+      installedVersion,
+      openLink,
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [language.label],
+  );
 
   const menu = useMemo<AvatarMenuEntry[]>(() => {
     const failed = t('logoutFailed', { defaultValue: '退出失败，请重试' });
@@ -52,7 +110,7 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
         danger: true,
         onAction: () => {
           logout({ redirectTo: '/' }).catch((error: unknown) =>
-            addToast({ title: logoutFailedText(failed, error), color: 'danger' }),
+            showToast('danger', logoutFailedText(failed, error)),
           );
         },
       },
@@ -70,11 +128,11 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
       avatarMenu={menu}
       auth={frameAuth}
       i18nNs="nav"
+      identity={identity}
       topBarEnd={
         <>
-          {/* Places kept for the update badge and the notification bell. */}
-          <span data-slot-name="update-badge" />
-          <span data-slot-name="notification-bell" />
+          <UpdateBadge config={updates} />
+          <NotificationBell adapter={notifications} onGoTo={goTo} />
           <ThemeSwitch />
         </>
       }

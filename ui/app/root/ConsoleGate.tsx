@@ -11,7 +11,7 @@ export default function ConsoleGate() {
   return (
     <Suspense fallback={<FullScreenSpinner />}>
       <RequireAuth fallback={<LoginScreen />}>
-        <DomTranslator>
+        <DomTranslator portals>
           <ConsoleFrame>
             <Outlet />
           </ConsoleFrame>

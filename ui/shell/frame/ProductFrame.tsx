@@ -1,6 +1,6 @@
 // The product frame around every signed-in screen: icon rail with flyouts, top bar with breadcrumbs,
 // avatar menu, and the scrolling content area.
-import { ChevronRight, type LucideIcon } from 'lucide-react';
+import { ChevronRight, ImageIcon, type LucideIcon } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
@@ -15,6 +15,10 @@ import {
   type FlyoutAnchor,
   type FrameGroup,
 } from './frameModel';
+import { AvatarDialog } from '../avatar/AvatarDialog';
+import { displayNameOf, isAllowedPicture, type UserIdentity } from '../avatar/avatarModel';
+import type { IdentityApi } from '../avatar/identityApi';
+import { UserAvatar } from '../avatar/UserAvatar';
 
 export interface FrameNavItem {
   path: string;
@@ -62,6 +66,8 @@ export interface ProductFrameProps {
   avatarMenu: readonly AvatarMenuEntry[];
   auth: FrameAuth;
   i18nNs: string;
+  /** The user's identity and avatar: the picture service (a build setting) and the API's origin. */
+  identity?: { api: IdentityApi; avatarService: string; apiOrigin: string };
   /** Top bar, right: update badge, notification bell, theme switch (in this order). */
   topBarEnd?: ReactNode;
   children?: ReactNode;
@@ -69,13 +75,6 @@ export interface ProductFrameProps {
 
 const allowed = (required: readonly string[] | undefined, has: (...s: string[]) => boolean) =>
   !required || required.length === 0 || has(...required);
-
-function initialsOf(name: string): string {
-  const words = name.replace(/·/g, ' ').trim().split(/\s+/).filter(Boolean);
-  const first = words[0]?.[0] ?? '';
-  const second = words.length > 1 ? (words[words.length - 1]?.[0] ?? '') : '';
-  return (first + second).toUpperCase() || 'U';
-}
 
 /**
  * 11-pixel group label; longer (English) labels get a smaller size and may use the rail's full width
@@ -111,6 +110,7 @@ export function ProductFrame({
   avatarMenu,
   auth,
   i18nNs,
+  identity,
   topBarEnd,
   children,
 }: ProductFrameProps) {
@@ -139,7 +139,48 @@ export function ProductFrame({
   const crumbs = breadcrumbsOf(labelled, location.pathname, location.search);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const user = useMemo(() => auth.getUser(), [auth, authVersion]);
-  const menu = avatarMenu.filter((entry) => allowed(entry.requiredScopes, auth.hasAnyScope));
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const menu = [
+    ...(identity
+      ? [
+          {
+            key: '__change_avatar__',
+            label: t('avatar.change', { defaultValue: '更换头像' }),
+            icon: ImageIcon,
+            onAction: () => setDialogOpen(true),
+          } satisfies AvatarMenuEntry,
+        ]
+      : []),
+    ...avatarMenu.filter((entry) => allowed(entry.requiredScopes, auth.hasAnyScope)),
+  ];
+
+  // The identity: loaded on mount and after every sign-in change; the initial shows meanwhile and
+  // after a failure. An answer that a newer load overtook is dropped.
+  const [loaded, setMe] = useState<{ key: number; identity: UserIdentity | null; picture: string | null }>({
+    key: -1,
+    identity: null,
+    picture: null,
+  });
+  useEffect(() => {
+    if (!identity) return undefined;
+    let overtaken = false;
+    identity.api.getMe().then(
+      (answer) => {
+        if (!overtaken) setMe({ key: authVersion, identity: answer, picture: answer.avatarUrl ?? null });
+      },
+      () => undefined,
+    );
+    return () => {
+      overtaken = true;
+    };
+  }, [identity, authVersion]);
+  // What an earlier sign-in state loaded is not shown: the initial stands in until the answer.
+  const me = loaded.key === authVersion ? loaded : { identity: null, picture: null };
+  const shownName = displayNameOf(me.identity, user?.username);
+  const picture =
+    identity && me.picture && isAllowedPicture(me.picture, identity.avatarService, identity.apiOrigin)
+      ? me.picture
+      : null;
 
   // Flyouts: open after the pointer rests 60 ms on a rail button, close 220 ms after it leaves.
   const [flyout, setFlyout] = useState<OpenFlyout | null>(null);
@@ -267,14 +308,13 @@ export function ProductFrame({
             aria-haspopup="menu"
             aria-expanded={menuOpen}
             onClick={() => setMenuOpen((v) => !v)}
-            className="flex h-9 w-9 items-center justify-center rounded-full text-xs font-semibold text-white ring-2 ring-offset-2 ring-offset-content2"
-            style={{
-              background: 'var(--product-identity)',
-              ['--tw-ring-color' as string]: 'var(--product-action)',
-            }}
-            title={user?.name}
+            data-testid="avatar-button"
+            className="flex h-9 w-9 items-center justify-center rounded-full ring-2 ring-offset-2 ring-offset-content2"
+            style={{ ['--tw-ring-color' as string]: 'var(--product-action)' }}
+            title={shownName}
+            translate="no"
           >
-            {initialsOf(user?.username || user?.name || '')}
+            <UserAvatar name={shownName} picture={picture} size={36} />
           </button>
           {menuOpen ? (
             <div
@@ -283,7 +323,8 @@ export function ProductFrame({
               className="absolute bottom-0 left-12 z-50 w-56 rounded-xl border border-divider bg-content1 p-1 shadow-xl"
             >
               {user ? (
-                <div className="border-b border-divider px-3 py-2">
+                // The user's name and organisation are data: never rewritten by the translator.
+                <div className="border-b border-divider px-3 py-2" translate="no" data-testid="menu-identity">
                   <p className="truncate text-sm font-medium text-foreground">{user.name}</p>
                   {auth.getSelectedOrgId() ? (
                     <p className="truncate text-xs text-default-500">{auth.getSelectedOrgId()}</p>
@@ -358,6 +399,17 @@ export function ProductFrame({
           {children}
         </main>
       </div>
+      {identity ? (
+        <AvatarDialog
+          isOpen={dialogOpen}
+          onClose={() => setDialogOpen(false)}
+          api={identity.api}
+          service={identity.avatarService}
+          name={shownName}
+          current={picture}
+          onSaved={(url) => setMe({ key: authVersion, identity: me.identity, picture: url })}
+        />
+      ) : null}
       {flyout && flyoutGroup ? (
         <div
           role="menu"

@@ -6,6 +6,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { filterNavByScopes, NAV_GROUPS } from '../../app/access/navigation';
 import { activeGroupOf, breadcrumbsOf, flyoutPosition, matchesNavPath, type FrameGroup } from './frameModel';
+import { DomTranslator } from '../../app/i18n/DomTranslator';
 import { ProductFrame, type FrameNavGroup } from './ProductFrame';
 
 const NAV_ZH: FrameGroup[] = [
@@ -120,31 +121,43 @@ function Where() {
   return <output data-testid="where">{location.pathname}</output>;
 }
 
-function renderFrame() {
+function renderFrame({
+  lng = 'en-US',
+  path = '/',
+  user = null,
+  orgId = null,
+}: {
+  lng?: string;
+  path?: string;
+  user?: { name: string; username: string } | null;
+  orgId?: string | null;
+} = {}) {
   const i18n = i18next.createInstance();
-  void i18n.use(initReactI18next).init({ lng: 'en-US', resources: {}, initAsync: false });
+  void i18n.use(initReactI18next).init({ lng, resources: {}, initAsync: false });
   return render(
     <I18nextProvider i18n={i18n}>
-      <MemoryRouter initialEntries={['/']}>
+      <MemoryRouter initialEntries={[path]}>
         <Routes>
           <Route
             path="*"
             element={
-              <ProductFrame
-                brand={{ appName: 'App', logo: null }}
-                navGroups={GROUPS}
-                filterGroups={(g) => [...g]}
-                avatarMenu={[]}
-                auth={{
-                  onAuthChanged: () => () => undefined,
-                  getUser: () => null,
-                  getSelectedOrgId: () => null,
-                  hasAnyScope: () => true,
-                }}
-                i18nNs="nav"
-              >
-                <Where />
-              </ProductFrame>
+              <DomTranslator>
+                <ProductFrame
+                  brand={{ appName: 'App', logo: null }}
+                  navGroups={GROUPS}
+                  filterGroups={(g) => [...g]}
+                  avatarMenu={[]}
+                  auth={{
+                    onAuthChanged: () => () => undefined,
+                    getUser: () => user,
+                    getSelectedOrgId: () => orgId,
+                    hasAnyScope: () => true,
+                  }}
+                  i18nNs="nav"
+                >
+                  <Where />
+                </ProductFrame>
+              </DomTranslator>
             }
           />
         </Routes>
@@ -200,5 +213,46 @@ describe('flyouts', () => {
     expect(open()).toBeNull();
     fireEvent.click(rail('c'));
     expect(screen.getByTestId('where')).toHaveTextContent('/settings');
+  });
+});
+
+describe('server data in the frame', () => {
+  it('keeps the user name and organisation as sent in zh-CN, while interface texts are translated', () => {
+    renderFrame({
+      lng: 'zh-CN',
+      path: '/report',
+      user: { name: 'Home Depot', username: 'Home' },
+      orgId: 'Home Settlements',
+    });
+    fireEvent.click(screen.getByRole('button', { name: '用户菜单' }));
+    const identity = screen.getByTestId('menu-identity');
+    expect(identity).toHaveTextContent('Home Depot');
+    expect(identity).toHaveTextContent('Home Settlements');
+    expect(screen.getByRole('button', { name: '用户菜单' })).toHaveAttribute('title', 'Home');
+    // The crumb labels here are keys without resources, so they are English interface text.
+    expect(screen.getByTestId('breadcrumbs')).toHaveTextContent('报表');
+  });
+});
+
+describe('breadcrumbs in the top bar', () => {
+  it.each([
+    // [location, crumbs that are links (label → where they go), the current crumb]
+    ['/report', [['A', '/']], 'Report'],
+    ['/accounts', [['B', '/networks']], 'Accounts'],
+    ['/settings', [['C', '/settings']], 'Settings'],
+    ['/nowhere', [], 'A'],
+  ])('at %s', (path, links, current) => {
+    renderFrame({ path });
+    const bar = screen.getByTestId('breadcrumbs');
+    const buttons = Array.from(bar.querySelectorAll('button, a'));
+    expect(buttons.map((b) => b.textContent)).toEqual(links.map(([label]) => label));
+    const marked = bar.querySelectorAll('[aria-current="page"]');
+    expect(marked).toHaveLength(1);
+    expect(marked[0]).toHaveTextContent(current as string);
+    expect(marked[0]!.closest('button, a')).toBeNull();
+    for (const [label, target] of links) {
+      fireEvent.click(buttons.find((b) => b.textContent === label)!);
+      expect(screen.getByTestId('where')).toHaveTextContent(target as string);
+    }
   });
 });

@@ -50,7 +50,11 @@ describe('first-frame theme script', () => {
     [null, 'throws', 'light'],
   ] as const)('stored %j with system dark %j marks the root %s', (stored, systemDark, expected) => {
     document.documentElement.classList.add(expected === 'dark' ? 'light' : 'dark');
-    expect(runScript(stored, systemDark)).toEqual({ classes: [expected], scheme: expected, product: 'monetization' });
+    expect(runScript(stored, systemDark)).toEqual({
+      classes: [expected],
+      scheme: expected,
+      product: 'monetization',
+    });
   });
 
   it('still resolves the system scheme when local storage refuses to be read', () => {
@@ -89,7 +93,9 @@ describe('entry document with the first-frame theme', () => {
     ['<html><head><title>x</title></head><body></body></html>', '<head>'],
     ['<html><head lang="en"><meta charset="utf-8"></head></html>', '<meta charset="utf-8">'],
   ])('goes right after the anchor of %s', (doc, anchor) => {
-    expect(withFirstFrameTheme(doc, 'monetization').indexOf('<style')).toBe(doc.indexOf(anchor) + anchor.length + 1);
+    expect(withFirstFrameTheme(doc, 'monetization').indexOf('<style')).toBe(
+      doc.indexOf(anchor) + anchor.length + 1,
+    );
   });
 
   it('refuses a document without a head', () => {

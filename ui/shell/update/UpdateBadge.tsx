@@ -1,0 +1,84 @@
+// The top bar's upgrade button: shown while the installed version is behind the release train.
+import { Download, RefreshCw } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { PRODUCT_PALETTES } from '../theme/palette';
+import { checkForUpdate, launcherUpgradeUrl, type BadgeState } from './updateModel';
+
+export const UPDATE_CHECK_MS = 360 * 60 * 1000;
+const BUSY_MS = 900;
+
+export interface UpdateConfig {
+  productId: string;
+  apiBase: string | undefined;
+  channel?: string;
+  getAccessToken: () => string | null | undefined | Promise<string | null | undefined>;
+  /** The installed version as the host reports it. */
+  installedVersion: () => Promise<string | null | undefined>;
+  /** Hands the launcher link to the operating system (the host's URL opener). */
+  openLink: (url: string) => void;
+  fetchImpl?: typeof fetch;
+}
+
+const ACCENT = PRODUCT_PALETTES.monetization.action;
+
+export function badgeLook(tier: BadgeState['tier']) {
+  if (tier === 'forced') {
+    return {
+      label: '升级必需',
+      color: '#B42318',
+      background: 'rgba(180,35,24,0.10)',
+      border: 'rgba(180,35,24,0.22)',
+    };
+  }
+  return { label: '可升级', color: ACCENT, background: `${ACCENT}16`, border: `${ACCENT}33` };
+}
+
+export function UpdateBadge({ config }: { config: UpdateConfig }) {
+  const [badge, setBadge] = useState<BadgeState | null>(null);
+  const [busy, setBusy] = useState(false);
+  const busyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  // A new configuration starts over with an immediate check.
+  useEffect(() => {
+    let live = true;
+    const check = () =>
+      checkForUpdate({ ...config, channel: config.channel ?? 'stable' }).then((next) => {
+        if (live && next !== undefined) setBadge(next);
+      });
+    void check();
+    const timer = setInterval(() => void check(), UPDATE_CHECK_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [config]);
+
+  useEffect(() => () => clearTimeout(busyTimer.current), []);
+
+  if (!badge) return null;
+  const look = badgeLook(badge.tier);
+  const Icon = busy ? RefreshCw : Download;
+  return (
+    <button
+      type="button"
+      data-testid="update-badge"
+      data-tier={badge.tier}
+      title={`升级到 ${badge.version}`}
+      aria-label={`升级 ${config.productId} 到 ${badge.version}`}
+      onClick={() => {
+        setBusy(true);
+        config.openLink(launcherUpgradeUrl(config.productId));
+        clearTimeout(busyTimer.current);
+        busyTimer.current = setTimeout(() => setBusy(false), BUSY_MS);
+      }}
+      className="inline-flex h-8 items-center gap-1.5 rounded-full px-3 text-xs font-medium transition-[filter] hover:brightness-95"
+      style={{ color: look.color, background: look.background, border: `1px solid ${look.border}` }}
+    >
+      <Icon size={14} aria-hidden className={busy ? 'animate-spin' : undefined} />
+      <span>{look.label}</span>
+      <span translate="no" className="font-mono text-[11px] text-default-500">
+        {badge.version}
+      </span>
+    </button>
+  );
+}
