@@ -23,7 +23,7 @@ const std::map<std::string, std::string> &dimension_sql() {
 
 bool is_money_metric(const std::string &m) {
     return m == "gross_revenue" || m == "fee_received" || m == "fee_received_real" || m == "platform_margin" ||
-           m == "cpm";
+           m == "cpm" || m == "spend";
 }
 
 double round_to(double v, int digits) {
@@ -113,8 +113,10 @@ double metric_number(const std::string &m, const ReportSums &s, bool settled, Ro
     if (m == "fee_received") return static_cast<double>(fee) / micros;
     if (m == "fee_received_real") return static_cast<double>(s.fee_real) / micros;
     if (m == "platform_margin") return static_cast<double>(margin) / micros;
+    if (m == "spend") return static_cast<double>(s.spend) / micros;
     if (m == "cpm") {
-        int64_t revenue = view == RoleView::Platform ? gross : fee;
+        // Platform: gross per mille; advertisers: what they paid per mille; the others: their net.
+        int64_t revenue = view == RoleView::Platform ? gross : view == RoleView::Advertiser ? s.spend : fee;
         if (s.impressions == 0) return 0.0;
         return static_cast<double>(revenue) / micros / static_cast<double>(s.impressions) * 1000.0;
     }
@@ -147,10 +149,14 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
     auto grouped_by = [&](const char *d) { return std::find(q.group_by.begin(), q.group_by.end(), d) != q.group_by.end(); };
     const std::string joins = std::string(grouped_by("ad_unit") ? " JOIN ad_units u ON u.id = r.ad_unit_id" : "") +
                               (grouped_by("downstream_merchant") ? " JOIN enterprises e ON e.id = r.merchant_id" : "");
-    const std::string sql = "SELECT " + select +
-                            "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
-                            " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros) FROM report_rows r" +
-                            joins + " WHERE " + scope_condition(scope, "r.merchant_id") +
+    // Advertisers see the delivery of their own campaigns; everyone else the publishers' report rows.
+    const bool advertiser = scope.view == RoleView::Advertiser;
+    const std::string sums =
+        advertiser ? "0, 0, SUM(r.impressions), SUM(r.clicks), 0, 0, 0, 0, SUM(r.spend_micros) FROM delivery_rows r"
+                   : "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
+                     " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros), 0 FROM report_rows r";
+    const std::string sql = "SELECT " + select + sums + joins + " WHERE " +
+                            (advertiser ? std::string("r.advertiser_id = ?1") : scope_condition(scope, "r.merchant_id")) +
                             " AND r.date BETWEEN ?2 AND ?3" + (group.empty() ? "" : " GROUP BY " + group);
     const size_t ndims = q.group_by.size();
     auto fetch = [&](int64_t from, int64_t to) {
@@ -161,9 +167,9 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
             std::vector<std::string> key;
             for (size_t i = 0; i < ndims; ++i) key.push_back(st.text(static_cast<int>(i)));
             int c = static_cast<int>(ndims);
-            if (st.is_null(c)) continue;  // an ungrouped query over no rows at all
-            ReportSums s{st.int64(c),     st.int64(c + 1), st.int64(c + 2), st.int64(c + 3),
-                         st.int64(c + 4), st.int64(c + 5), st.int64(c + 6), st.int64(c + 7)};
+            if (st.is_null(c + 2)) continue;  // an ungrouped query over no rows at all
+            ReportSums s{st.int64(c),     st.int64(c + 1), st.int64(c + 2), st.int64(c + 3), st.int64(c + 4),
+                         st.int64(c + 5), st.int64(c + 6), st.int64(c + 7), st.int64(c + 8)};
             out.emplace_back(std::move(key), s);
         }
         return out;
@@ -183,10 +189,14 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
             previous[k] = sums;
         }
     }
-    // Days in order when grouped by date; otherwise the strongest rows first.
+    // Grouped by date, the most recent days first (a limited query keeps the latest days), and within a
+    // day the other keys in order; otherwise the strongest rows first.
     const std::string sort_metric = q.metrics.empty() ? "fee_received" : q.metrics.front();
     std::stable_sort(current.begin(), current.end(), [&](const auto &a, const auto &b) {
-        if (by_date) return a.first < b.first;
+        if (by_date) {
+            if (a.first[date_pos] != b.first[date_pos]) return a.first[date_pos] > b.first[date_pos];
+            return a.first < b.first;
+        }
         return metric_number(sort_metric, a.second, q.settled, scope.view) >
                metric_number(sort_metric, b.second, q.settled, scope.view);
     });
@@ -195,7 +205,7 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
     // Rows grouped above the ad unit (and not by day) name their leading ad unit by net revenue, so
     // that a page working per ad unit (the yield skill's dry run) has one to start from.
     std::map<std::vector<std::string>, std::string> leading_unit;
-    if (ndims > 0 && !by_date && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
+    if (ndims > 0 && !by_date && !advertiser && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
         Stmt st(db.handle(), "SELECT " + select + "r.ad_unit_id, SUM(r.fee_micros) AS fee FROM report_rows r" + joins +
                                  " WHERE " + scope_condition(scope, "r.merchant_id") +
                                  " AND r.date BETWEEN ?2 AND ?3 GROUP BY " + group + ", r.ad_unit_id ORDER BY fee DESC");

@@ -41,6 +41,7 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope);
 struct ReportSums {
     int64_t requests = 0, fills = 0, impressions = 0, clicks = 0;
     int64_t gross = 0, fee = 0, fee_real = 0, margin = 0;
+    int64_t spend = 0;  // what an advertiser paid for its delivery
 };
 // The metric as sent to clients (money as decimal strings, rates as percentages, counts as integers).
 nlohmann::json metric_value(const std::string &metric, const ReportSums &s, bool settled, RoleView view);

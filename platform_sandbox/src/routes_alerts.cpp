@@ -38,12 +38,15 @@ std::optional<int64_t> window_days(const std::string &w) {
     return days > 366 ? std::nullopt : std::optional<int64_t>(days);
 }
 
-RuleInput read_rule(const json &body) {
+// A rule watches a figure its owner may see: a merchant's rule on gross revenue would leak the platform's.
+RuleInput read_rule(const json &body, RoleView view) {
     BodyReader b(body, {"metric", "op", "threshold", "windowSpec", "channels", "enabled"});
     RuleInput in;
     in.metric = *b.text("metric", true, 64);
     if (std::find(report_metrics().begin(), report_metrics().end(), in.metric) == report_metrics().end())
         throw bad_request("unknown metric: " + in.metric);
+    if (!view_may_see_metric(view, in.metric))
+        throw bad_request("metric " + in.metric + " is not available to the " + std::string(role_view_name(view)) + " view");
     in.op = *b.text("op", true, 8);
     if (in.op != "gt" && in.op != "gte" && in.op != "lt" && in.op != "lte" && in.op != "eq")
         throw bad_request("op must be gt, gte, lt, lte or eq");
@@ -91,7 +94,7 @@ void register_alert_routes(Router &r) {
 
     r.authed("POST", A + "/rules", [&app](const Req &req, Res &res, const AuthContext &ctx) {
         require_scope(ctx, ALERT_WRITE);
-        RuleInput in = read_rule(body_json(req));
+        RuleInput in = read_rule(body_json(req), ctx.view);
         std::string id = new_id("alr");
         Db &db = app.db();
         db.run("INSERT INTO alert_rules (id, enterprise_id, metric, op, threshold, window_spec, channels, enabled, updated_at)"
@@ -102,7 +105,7 @@ void register_alert_routes(Router &r) {
 
     r.authed("PATCH", A + "/rules/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
         require_scope(ctx, ALERT_WRITE);
-        RuleInput in = read_rule(body_json(req));
+        RuleInput in = read_rule(body_json(req), ctx.view);
         std::string id = req.matches[1];
         Db &db = app.db();
         if (db.run("UPDATE alert_rules SET metric = ?, op = ?, threshold = ?, window_spec = ?, channels = ?, enabled = ?,"
@@ -141,6 +144,11 @@ void register_alert_routes(Router &r) {
             auto days = window_days(rule["window_spec"].get<std::string>());
             if (!rule["enabled"].get<bool>() || !days) {
                 ++skipped;
+                continue;
+            }
+            // Rules stored before metrics were checked against the view are not evaluated.
+            if (!view_may_see_metric(scope.view, rule["metric"].get<std::string>())) {
+                ++failed;
                 continue;
             }
             ReportQuery q;

@@ -1,5 +1,6 @@
 // The notification feed of the signed-in user and its server-sent event stream.
 #include <memory>
+#include <optional>
 
 #include "http.h"
 #include "seed.h"
@@ -27,15 +28,21 @@ std::string sse(const json &message) { return "data: " + message.dump() + "\n\n"
 // Adds a notification for a user and wakes the streams. Used by alert scans and the test hooks.
 json push_notification(App &app, Db &db, const std::string &user_id, const json &fields) {
     std::string id = new_id("ntf");
-    int64_t seq = db.scalar_int("SELECT COALESCE(MAX(seq), 0) + 1 FROM notifications").value_or(1);
+    // Streams deliver by sequence number, so two pushes must never share one: the number is taken and
+    // used under the write lock, in the caller's transaction when it holds one (BEGIN IMMEDIATE).
+    std::optional<Tx> own;
+    if (sqlite3_get_autocommit(db.handle())) own.emplace(db);
     db.run("INSERT INTO notifications (id, user_id, title, body, created_at, is_read, severity, category, type, data, seq)"
-           " VALUES (?,?,?,?,?,0,?,?,?,?,?)",
+           " VALUES (?,?,?,?,?,0,?,?,?,?,(SELECT COALESCE(MAX(seq), 0) + 1 FROM notifications))",
            {id, user_id, fields.value("title", ""), fields.value("body", ""), now_iso(), fields.value("severity", "info"),
             fields.contains("category") && fields["category"].is_string() ? Arg(fields["category"].get<std::string>())
                                                                            : Arg(nullptr),
-            fields.value("type", "system.message"), fields.value("data", json::object()).dump(), seq});
+            fields.value("type", "system.message"), fields.value("data", json::object()).dump()});
+    json note = strip_nulls(*db.row(std::string("SELECT ") + NOTE_COLUMNS + " FROM notifications WHERE id = ?", {id}, NOTE_SHAPE));
+    if (own) own->commit();
+    // Inside a caller's transaction this wakes the streams early; the caller publishes again after its commit.
     app.hub.publish();
-    return strip_nulls(*db.row(std::string("SELECT ") + NOTE_COLUMNS + " FROM notifications WHERE id = ?", {id}, NOTE_SHAPE));
+    return note;
 }
 
 void register_notification_routes(Router &r) {
@@ -52,7 +59,7 @@ void register_notification_routes(Router &r) {
         Args args{ctx.user_id, category, unread == "true" ? 1 : 0, limit};
         json data = json::array();
         for (auto &n : db.rows(std::string("SELECT ") + NOTE_COLUMNS + " FROM notifications WHERE " + where +
-                                   " ORDER BY seq DESC LIMIT ?4",
+                                   " ORDER BY created_at DESC, seq DESC LIMIT ?4",
                                args, NOTE_SHAPE))
             data.push_back(strip_nulls(n));
         int64_t total = db.scalar_int("SELECT COUNT(*) FROM notifications WHERE " + where, {ctx.user_id, category,
@@ -102,6 +109,7 @@ void register_notification_routes(Router &r) {
         Db &db = app.db();
         struct State {
             std::string user;
+            std::string session;
             int64_t last_seq = 0;
             int64_t last_unread = -1;
             uint64_t version = 0;
@@ -110,6 +118,7 @@ void register_notification_routes(Router &r) {
         };
         auto st = std::make_shared<State>();
         st->user = ctx.user_id;
+        st->session = ctx.session_id;
         st->last_seq = db.scalar_int("SELECT COALESCE(MAX(seq), 0) FROM notifications").value_or(0);
         auto fault = app.faults.take("GET", req.path, true);
         st->drop = fault && fault->drop_stream;
@@ -123,6 +132,9 @@ void register_notification_routes(Router &r) {
             else st->version = a->hub.version();
             if (a->hub.stopping()) return false;
             Db &conn = a->db();
+            // Signing out (or a reset) ends the session, and with it the stream: the client sees the end.
+            if (!conn.scalar_int("SELECT 1 FROM sessions WHERE id = ? AND revoked_at IS NULL", {st->session}))
+                return false;
             std::string out;
             for (auto &n : conn.rows(std::string("SELECT seq, ") + NOTE_COLUMNS +
                                          " FROM notifications WHERE user_id = ? AND seq > ? ORDER BY seq",

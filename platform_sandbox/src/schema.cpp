@@ -40,6 +40,8 @@ CREATE TABLE IF NOT EXISTS notifications (
   created_at TEXT NOT NULL, is_read INTEGER NOT NULL DEFAULT 0, severity TEXT NOT NULL,
   category TEXT, type TEXT NOT NULL, data TEXT NOT NULL DEFAULT '{}', seq INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS notifications_user ON notifications(user_id, seq);
+CREATE INDEX IF NOT EXISTS notifications_user_time ON notifications(user_id, created_at);
+CREATE INDEX IF NOT EXISTS notifications_seq ON notifications(seq);
 CREATE TABLE IF NOT EXISTS networks (
   network TEXT PRIMARY KEY, auth_type TEXT NOT NULL, placements TEXT NOT NULL, currencies TEXT NOT NULL,
   credential_schema TEXT NOT NULL, revenue_granularity TEXT, sort INTEGER NOT NULL);
@@ -76,6 +78,11 @@ CREATE TABLE IF NOT EXISTS report_rows (
 -- Covers the report sums, so a month of rows is read from the index alone, already in (date, source) order.
 CREATE INDEX IF NOT EXISTS report_rows_cover ON report_rows(date, network, merchant_id, ad_unit_id, country, site,
   requests, fills, impressions, clicks, gross_micros, fee_micros, fee_real_micros, margin_micros);
+-- What the advertisers' campaigns delivered: the advertiser view's report rows.
+CREATE TABLE IF NOT EXISTS delivery_rows (
+  date TEXT NOT NULL, advertiser_id TEXT NOT NULL, campaign_id TEXT NOT NULL, country TEXT NOT NULL,
+  impressions INTEGER NOT NULL, clicks INTEGER NOT NULL, spend_micros INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS delivery_rows_advertiser ON delivery_rows(advertiser_id, date);
 CREATE TABLE IF NOT EXISTS mediation_rules (
   ad_unit_id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, enabled_networks TEXT NOT NULL,
   floor_ecpm TEXT, updated_at TEXT NOT NULL);
@@ -161,7 +168,7 @@ const std::vector<std::string> &data_tables() {
     static const std::vector<std::string> tables = {
         "webhook_deliveries", "webhooks", "api_keys", "alert_routes", "alert_rules", "spend_records",
         "recharges", "advertiser_balances", "direct_ads", "creatives", "ad_groups", "campaigns",
-        "withdrawal_approvals", "withdrawals", "payee_balances", "mediation_rules", "report_rows",
+        "withdrawal_approvals", "withdrawals", "payee_balances", "mediation_rules", "report_rows", "delivery_rows",
         "ad_units", "ad_spaces", "media_apps", "integration_settings", "network_accounts",
         "vault_credentials", "networks", "notifications", "handoff_tickets", "sso_tickets",
         "sso_employees", "sso_states", "refresh_tokens", "session_cookies", "sessions", "placement_proposals", "audit_logs",

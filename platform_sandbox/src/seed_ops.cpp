@@ -69,17 +69,33 @@ void seed_operations(Db &db, int64_t today) {
     }
 
     // Direct demand of the advertiser: campaigns, ad groups, creatives in every review state, ads, wallets.
-    struct Camp { const char *id, *name, *status, *bid, *daily, *total, *spent, *today; };
+    // Each campaign delivered over its days (first..last days back); its spend is the sum of that delivery.
+    struct Camp { const char *id, *name, *status, *bid, *daily, *total; int first, last; };
     const Camp camps[] = {
-        {"cmp_spring", "Spring Sale Push", "active", "1.200000", "500.000000", "12000.000000", "4380.250000", "212.400000"},
-        {"cmp_loyalty", "Loyalty Retargeting", "paused", "0.850000", "200.000000", nullptr, "1290.000000", "0.000000"},
-        {"cmp_launch", "New Store Launch", "draft", "1.000000", nullptr, nullptr, "0.000000", "0.000000"},
+        {"cmp_spring", "Spring Sale Push", "active", "1.200000", "500.000000", "12000.000000", 38, 0},
+        {"cmp_loyalty", "Loyalty Retargeting", "paused", "0.850000", "200.000000", nullptr, 29, 8},
+        {"cmp_launch", "New Store Launch", "draft", "1.000000", nullptr, nullptr, -1, 0},
     };
-    for (const auto &c : camps)
+    const char *delivery_countries[] = {"US", "CN", "JP", "DE", "BR"};
+    int64_t wallet_spent = 0;
+    for (const auto &c : camps) {
+        int64_t total = 0, today_spend = 0;
+        for (int back = c.first; back >= c.last && back >= 0; --back) {
+            std::string date = civil_from_days(today - back);
+            for (const char *country : delivery_countries) {
+                DeliveryFigures f = delivery_figures(date, c.id, country, m(c.bid));
+                insert(db, "delivery_rows", {"date", "advertiser_id", "campaign_id", "country", "impressions", "clicks", "spend_micros"},
+                       {date, "ent_brightcart", c.id, country, f.impressions, f.clicks, f.spend_micros});
+                total += f.spend_micros;
+                if (back == 0) today_spend += f.spend_micros;
+            }
+        }
+        wallet_spent += total;
         insert(db, "campaigns", {"id", "enterprise_id", "name", "status", "bid_micros", "daily_budget_micros", "total_budget_micros",
                                  "total_spend_micros", "today_spend_micros", "created_at"},
                {c.id, "ent_brightcart", c.name, c.status, m(c.bid), c.daily ? Arg(m(c.daily)) : Arg(nullptr),
-                c.total ? Arg(m(c.total)) : Arg(nullptr), m(c.spent), m(c.today), at(40)});
+                c.total ? Arg(m(c.total)) : Arg(nullptr), total, today_spend, at(40)});
+    }
     insert(db, "ad_groups", {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
            {"adg_spring_us", "ent_brightcart", "cmp_spring", "US shoppers", m("1.400000"), "active", at(39)});
     insert(db, "ad_groups", {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
@@ -102,7 +118,7 @@ void seed_operations(Db &db, int64_t today) {
     insert(db, "direct_ads", {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status", "created_at"},
            {"ad_loyalty_card", "ent_brightcart", "adg_loyalty_all", "crv_native_loyal", "https://brightcart.example/club", "paused", at(29)});
     insert(db, "advertiser_balances", {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
-           {"ent_brightcart", "USD", m("8620.000000"), m("5670.250000"), at(0, 8)});
+           {"ent_brightcart", "USD", m("8620.000000"), wallet_spent, at(0, 8)});
     insert(db, "advertiser_balances", {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
            {"ent_brightcart", "CNY", m("15000.000000"), m("0.000000"), at(9)});
     insert(db, "recharges", {"id", "enterprise_id", "amount_micros", "currency", "status", "created_at"},
@@ -112,7 +128,8 @@ void seed_operations(Db &db, int64_t today) {
     struct Rule { const char *id, *ent, *metric, *op, *threshold, *window, *channels; int enabled; };
     const Rule rules[] = {
         {"alr_platform_gross", "ent_orvane", "gross_revenue", "lt", "1000.000000", "1d", R"(["inapp","email"])", 1},
-        {"alr_platform_fill", "ent_orvane", "rate_fill", "lt", "60", "7d", R"(["inapp"])", 1},
+        {"alr_platform_fill", "ent_orvane", "rate_fill", "lt", "90", "7d", R"(["inapp"])", 1},
+        {"alr_pixel_fill", "ent_pixel", "rate_fill", "lt", "90", "7d", R"(["inapp","email"])", 1},
         {"alr_lumen_fee", "ent_lumen", "fee_received", "lt", "50.000000", "1d", R"(["inapp","email"])", 1},
         {"alr_lumen_cpm", "ent_lumen", "cpm", "gt", "25.000000", "1d", R"(["webhook"])", 0},
         {"alr_northstar_fee", "ent_northstar", "fee_received", "gt", "100.000000", "7d", R"(["inapp"])", 1},
@@ -212,6 +229,7 @@ void seed_operations(Db &db, int64_t today) {
         {"New platform release", "Monetization desktop 0.2.0 is available on the stable train.", "info", "platform", "platform.release", "{}", 0},
         {"AI proposal ready", "A placement proposal for unit_1 needs review.", "info", "agent", "agent.proposal", R"({"link":"/yield-proposals","proposalId":"prop_1"})", 0},
     };
+    // Seeded notifications are at least a day old, so anything that arrives later is newer.
     // One older, already read message for each remaining category, so every category chip has an example.
     const char *more_categories[] = {"buyer", "seller", "cloud", "openclaw", "intel", "supply", "sharing",
                                      "hris", "shield", "products", "order"};
@@ -223,7 +241,7 @@ void seed_operations(Db &db, int64_t today) {
             ++seq;
             ++k;
             insert(db, "notifications", {"id", "user_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
-                   {"ntf_" + std::to_string(seq), user, note.title, note.body, at(k / 3, 7 + k), note.read, note.severity,
+                   {"ntf_" + std::to_string(seq), user, note.title, note.body, at(1 + k / 3, 7 + k), note.read, note.severity,
                     note.category ? Arg(note.category) : Arg(nullptr), note.type, note.data, seq});
         }
         for (const char *category : more_categories) {

@@ -71,9 +71,11 @@ void build_server(httplib::Server &svr, App &app) {
     // SO_REUSEADDR, so a restart on the same port is not refused while connections of an earlier
     // listener there linger in TIME_WAIT. Not SO_REUSEPORT (the library's default here): that would
     // let a second server share the port silently.
-    svr.set_socket_options([](socket_t sock) {
+    App *listener_of = &app;
+    svr.set_socket_options([listener_of](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listener_of->listen_socket = sock;  // the listening socket: see widen_backlog()
     });
     svr.set_keep_alive_max_count(10000);
     svr.set_keep_alive_timeout(30);
@@ -86,6 +88,12 @@ void build_server(httplib::Server &svr, App &app) {
 
     App *a = &app;
     svr.set_pre_routing_handler([a](const Req &req, Res &res) {
+        // A request with neither Content-Length nor Transfer-Encoding has no body (RFC 9112, 6.3), and that
+        // is how the web view sends a body-less POST, PATCH or DELETE. The HTTP library would instead read
+        // until the keep-alive connection closes, so the request would hang and then be refused. It reads
+        // the body only after this handler, from the very Request object it handed us as const.
+        if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+            const_cast<Req &>(req).headers.emplace("Content-Length", "0");
         if (req.method == "OPTIONS" || req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         auto fault = a->faults.take(req.method, req.path, false);
         if (!fault) return httplib::Server::HandlerResponse::Unhandled;
@@ -135,6 +143,13 @@ void build_server(httplib::Server &svr, App &app) {
     register_sandbox_routes(r);
 }
 
+// The HTTP library listens with a backlog of 5. A burst of connections (a page opening, sixty clients at
+// once) overflows that queue, and the kernel then resets some of them. Listening again on the bound
+// socket only widens its queue.
+void widen_backlog(const App &app) {
+    if (app.listen_socket >= 0) ::listen(app.listen_socket, SOMAXCONN);
+}
+
 int serve(const Settings &settings) {
     // Signals are taken by a thread of our own so that stopping runs outside a signal handler; they
     // are held from the start, so a stop asked for while seeding is honoured once serving begins.
@@ -165,6 +180,7 @@ int serve(const Settings &settings) {
                   << std::strerror(errno) << "\n";
         return 1;
     }
+    widen_backlog(app);
     if (app.settings.public_url.empty()) app.settings.public_url = "http://localhost:" + std::to_string(port);
 
     std::thread signals([&] {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -184,4 +185,79 @@ TEST(Faults, ADroppedStreamEndsAfterItsFirstMessage) {
     EXPECT_TRUE(stream.wait_end());
     EXPECT_NE(stream.text().find(R"("kind":"unread")"), std::string::npos);
     EXPECT_EQ(call(cli, "DELETE", "/sandbox/faults").status, 204);
+}
+
+TEST(Notifications, ListsComeNewestFirstByCreationTime) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    Reply pushed = post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Just now"}});
+    ASSERT_EQ(pushed.status, 201) << pushed.text;
+    for (const char *query : {"?limit=100", "?limit=100&unread=true", "?limit=3"}) {
+        Reply page = get(cli, API + "/notifications" + query, token);
+        ASSERT_EQ(page.status, 200) << query;
+        ASSERT_FALSE(page.body["data"].empty()) << query;
+        EXPECT_EQ(page.body["data"][0]["id"], pushed.body["id"]) << query;
+        std::string before = "9999";
+        for (const auto &n : page.body["data"]) {
+            EXPECT_LE(n["createdAt"].get<std::string>(), before) << query << ": " << n.dump();
+            before = n["createdAt"];
+        }
+    }
+    reset(cli);
+}
+
+TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    StreamReader stream(sb, token);
+    ASSERT_TRUE(stream.wait_for(R"("kind":"unread")")) << stream.text();
+    constexpr int PUSHES = 60;
+    std::vector<std::string> ids(PUSHES);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < PUSHES; ++i)
+        threads.emplace_back([&, i] {
+            auto own = sb.client();
+            try {
+                Reply r = post(own, "/sandbox/notifications",
+                               {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Burst " + std::to_string(i)}});
+                if (r.status == 201) ids[static_cast<size_t>(i)] = r.body["id"];
+                else ids[static_cast<size_t>(i)] = "";
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "push %d: %s\n", i, e.what());
+            }
+        });
+    for (auto &t : threads) t.join();
+    for (int i = 0; i < PUSHES; ++i) {
+        ASSERT_FALSE(ids[static_cast<size_t>(i)].empty()) << "push " << i << " was refused";
+        EXPECT_TRUE(stream.wait_for("\"id\":\"" + ids[static_cast<size_t>(i)] + "\"")) << "push " << i << " never arrived";
+    }
+    // Each arrived exactly once.
+    std::string text = stream.text();
+    for (const auto &id : ids) {
+        std::string needle = "\"id\":\"" + id + "\"";
+        size_t first = text.find(needle);
+        EXPECT_EQ(text.find(needle, first + 1), std::string::npos) << id << " arrived twice";
+    }
+    reset(cli);
+}
+
+TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string leaving = token_of(cli, "orvane", "ops-admin");
+    std::string staying = token_of(cli, "orvane", "ops-admin");  // another session of the same user
+    StreamReader ends(sb, leaving);
+    StreamReader goes_on(sb, staying);
+    ASSERT_TRUE(ends.wait_for(R"("kind":"unread")")) << ends.text();
+    ASSERT_TRUE(goes_on.wait_for(R"("kind":"unread")")) << goes_on.text();
+    EXPECT_EQ(call(cli, "POST", API + "/auth/logout", leaving).status, 204);
+    EXPECT_TRUE(ends.wait_end()) << ends.text();
+    // The other session's stream still delivers.
+    ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Still here"}}).status, 201);
+    EXPECT_TRUE(goes_on.wait_for("Still here")) << goes_on.text();
+    reset(cli);
 }
