@@ -35,7 +35,11 @@ struct RowScope {
     std::string enterprise_id;
 };
 
-nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope);
+// Where the sums come from: the fastest source that holds the query's grouping (the per-day sums when no
+// finer key is asked for), or always the raw rows, against which the faster sources are checked.
+enum class ReportPath { Fastest, RawRows };
+
+nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope, ReportPath path = ReportPath::Fastest);
 
 // Sums over a set of report rows, from which every metric is derived.
 struct ReportSums {

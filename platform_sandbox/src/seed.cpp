@@ -391,7 +391,18 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
             ++u_index;
         }
     }
+    rebuild_report_aggregates(db);
     seed_operations(db, today);
+}
+
+void rebuild_report_aggregates(Db &db) {
+    const char *sums = "SUM(requests), SUM(fills), SUM(impressions), SUM(clicks), SUM(gross_micros), SUM(fee_micros),"
+                       " SUM(fee_real_micros), SUM(margin_micros), SUM(agent_micros)";
+    db.exec("DELETE FROM report_daily; DELETE FROM report_daily_network;");
+    db.exec(std::string("INSERT INTO report_daily SELECT date, network, merchant_id, ") + sums +
+            " FROM report_rows GROUP BY date, network, merchant_id");
+    db.exec(std::string("INSERT INTO report_daily_network SELECT date, network, ") + sums +
+            " FROM report_daily GROUP BY date, network");
 }
 
 }  // namespace sandbox

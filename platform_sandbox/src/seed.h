@@ -42,6 +42,9 @@ inline constexpr int REPORT_DAYS = 120;
 // The demo accounts' password is hashed on the way in.
 void seed_database(Db &db, const std::string &demo_password, int64_t today);
 
+// Fills the per-day sums of the report rows (report_daily, report_daily_network) from report_rows.
+void rebuild_report_aggregates(Db &db);
+
 // The operational part of the dataset (balances, withdrawals, campaigns, alerts, keys, audit, ...).
 void seed_operations(Db &db, int64_t today);
 

@@ -44,6 +44,11 @@ std::string prepare_data_dir(App &app) {
             tx.commit();
             // Fold the seed into the main file so that reads need not search a large write-ahead log.
             db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } else if (!db.scalar_int("SELECT 1 FROM report_daily LIMIT 1") && db.scalar_int("SELECT 1 FROM report_rows LIMIT 1")) {
+            // A data directory seeded before the daily sums existed.
+            Tx tx(db);
+            rebuild_report_aggregates(db);
+            tx.commit();
         }
     } catch (const DbError &e) {
         return e.what();
@@ -160,6 +165,7 @@ int serve(const Settings &settings) {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    configure_sqlite();
     App app;
     app.settings = settings;
     if (std::string err = prepare_data_dir(app); !err.empty()) {

@@ -125,6 +125,7 @@ TEST(Downline, RecentSettlementsShowSeveralPayStatuses) {
     for (const auto &s : statuses) EXPECT_TRUE(s == "paid" || s == "pending" || s == "approved" || s == "failed") << s;
     // A settlement of two months ago is paid throughout.
     std::string old_day = sandbox::civil_from_days(sandbox::today_days() - 60);
-    for (const auto &row : get(cli, API + "/monetization/downline?date=" + old_day, token_of(cli, "orvane", "ops-admin")).body["rows"])
-        EXPECT_EQ(row["pay_status"], "paid");
+    Reply old = get(cli, API + "/monetization/downline?date=" + old_day, token_of(cli, "orvane", "ops-admin"));
+    ASSERT_FALSE(old.body["rows"].empty()) << old.text;
+    for (const auto &row : old.body["rows"]) EXPECT_EQ(row["pay_status"], "paid");
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "sandbox_process.h"
@@ -259,5 +260,50 @@ TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
     // The other session's stream still delivers.
     ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Still here"}}).status, 201);
     EXPECT_TRUE(goes_on.wait_for("Still here")) << goes_on.text();
+    reset(cli);
+}
+
+TEST(Notifications, EachTenantSeesOnlyItsOwn) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string lumen = token_of(cli, "lumen-games", "publisher");
+    std::string pixel = token_of(cli, "pixel-forge", "owner");
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    // Seeded: each sees the withdrawals of its own enterprise only.
+    auto withdrawals_in = [&](const std::string &token) {
+        std::set<std::string> ids;
+        Reply page = get(cli, API + "/notifications?limit=100", token);
+        for (const auto &n : page.body["data"])
+            if (n["data"].contains("withdrawalId")) ids.insert(n["data"]["withdrawalId"].get<std::string>());
+        return ids;
+    };
+    EXPECT_EQ(withdrawals_in(lumen), (std::set<std::string>{"wd_1001"}));
+    EXPECT_EQ(withdrawals_in(pixel), (std::set<std::string>{"wd_1005"}));
+
+    StreamReader lumen_stream(sb, lumen);
+    StreamReader pixel_stream(sb, pixel);
+    ASSERT_TRUE(lumen_stream.wait_for(R"("kind":"unread")")) << lumen_stream.text();
+    ASSERT_TRUE(pixel_stream.wait_for(R"("kind":"unread")")) << pixel_stream.text();
+    int64_t pixel_unread = get(cli, API + "/notifications/unread-count", pixel).body["count"];
+    int64_t lumen_unread = get(cli, API + "/notifications/unread-count", lumen).body["count"];
+
+    // The platform approves Lumen's withdrawal: Lumen is told, Pixel Forge is not.
+    ASSERT_EQ(post(cli, API + "/monetization/withdrawals/wd_1001/decision", {{"status", "approved"}}, admin).status, 200);
+    EXPECT_TRUE(lumen_stream.wait_for("withdrawal_approved")) << lumen_stream.text();
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", lumen).body["count"], lumen_unread + 1);
+    EXPECT_EQ(withdrawals_in(lumen), (std::set<std::string>{"wd_1001"}));
+    // A later notification of Pixel Forge's arrives on its stream; Lumen's never came before it.
+    ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "pixel-forge"}, {"username", "owner"}, {"title", "Pixel marker"}}).status, 201);
+    ASSERT_TRUE(pixel_stream.wait_for("Pixel marker")) << pixel_stream.text();
+    EXPECT_EQ(pixel_stream.text().find("wd_1001"), std::string::npos) << pixel_stream.text();
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", pixel).body["count"], pixel_unread + 1);
+    EXPECT_EQ(withdrawals_in(pixel), (std::set<std::string>{"wd_1005"}));
+    // Nor can one tenant act on the other's items.
+    std::string lumen_item = get(cli, API + "/notifications?limit=1", lumen).body["data"][0]["id"];
+    EXPECT_EQ(call(cli, "PATCH", API + "/notifications/" + lumen_item + "/read", pixel).status, 404);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/" + lumen_item, pixel).status, 404);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/clear", pixel).status, 204);
+    EXPECT_FALSE(get(cli, API + "/notifications?limit=100", lumen).body["data"].empty());
     reset(cli);
 }

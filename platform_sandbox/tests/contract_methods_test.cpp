@@ -219,7 +219,9 @@ TEST(ClientMethods, BodylessWritesAsTheWebViewSendsThemAreAnsweredAtOnce) {
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", operator_token).status, 200);
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", publisher).status, 401);  // signed out by the last one
     Reply creative = get(cli, API + "/monetization/dsp/creatives?limit=40", operator_token);
+    json reviewed;
     for (const auto &c : creative.body)
-        if (c["id"] == "crv_draft_teaser") EXPECT_EQ(c["audit_status"], "pending");
+        if (c["id"] == "crv_draft_teaser") reviewed = c;
+    EXPECT_EQ(reviewed["audit_status"], "pending") << creative.text;
     reset(cli);
 }

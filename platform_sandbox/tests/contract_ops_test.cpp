@@ -205,7 +205,9 @@ TEST(Alerts, RulesWatchOnlyMetricsTheCallersViewMaySee) {
     Reply scan = call(cli, "POST", API + "/monetization/alerts/scan", publisher);
     ASSERT_EQ(scan.status, 200) << scan.text;
     EXPECT_EQ(scan.body["failed"], 1);
-    for (const auto &n : get(cli, API + "/notifications?limit=100", publisher).body["data"])
+    Reply notes = get(cli, API + "/notifications?limit=100", publisher);
+    ASSERT_FALSE(notes.body["data"].empty());
+    for (const auto &n : notes.body["data"])
         EXPECT_EQ(n["title"].get<std::string>().find("gross_revenue"), std::string::npos) << n.dump();
     reset(cli);
 }
