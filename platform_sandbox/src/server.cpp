@@ -22,18 +22,16 @@ bool make_dir(const std::string &path) { return ::mkdir(path.c_str(), 0700) == 0
 
 }  // namespace
 
-std::string prepare_data_dir(App &app) {
+Status prepare_data_dir(App &app) {
     const std::string &dir = app.settings.data_dir;
     // mkdir -p, each level private to the user
     for (size_t pos = 1; pos != std::string::npos;) {
         pos = dir.find('/', pos + 1);
-        if (!make_dir(dir.substr(0, pos))) return "cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno);
+        if (!make_dir(dir.substr(0, pos))) return Error{"cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno)};
     }
     app.uploads_dir = dir + "/uploads";
-    if (!make_dir(app.uploads_dir)) return "cannot create " + app.uploads_dir + ": " + std::strerror(errno);
-    auto key = load_or_create_key(dir + "/signing.key");
-    if (!key.error.empty()) return key.error;
-    app.signing_key = key.key;
+    if (!make_dir(app.uploads_dir)) return Error{"cannot create " + app.uploads_dir + ": " + std::strerror(errno)};
+    app.signing_key = TRY(load_or_create_key(dir + "/signing.key"));
     app.db_path = dir + "/sandbox.db";
     try {
         Db &db = app.db();
@@ -51,9 +49,9 @@ std::string prepare_data_dir(App &app) {
             tx.commit();
         }
     } catch (const DbError &e) {
-        return e.what();
+        return Error{e.what()};
     }
-    return "";
+    return ok();
 }
 
 void reset_database(App &app) {
@@ -168,8 +166,8 @@ int serve(const Settings &settings) {
     configure_sqlite();
     App app;
     app.settings = settings;
-    if (std::string err = prepare_data_dir(app); !err.empty()) {
-        std::cerr << "orvane-platform-sandbox: " << err << "\n";
+    if (Status prepared = prepare_data_dir(app); !prepared) {
+        std::cerr << "orvane-platform-sandbox: " << prepared.error().message << "\n";
         return 1;
     }
 
