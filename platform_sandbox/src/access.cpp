@@ -50,15 +50,18 @@ const std::vector<std::string> &report_metrics() {
     static const std::vector<std::string> metrics = {
         "gross_revenue", "fee_received",     "fee_received_real", "platform_margin",
         "cpm",           "rate_fill",        "rate_real",         "fee_rate",
-        "quantity_request", "quantity_fill", "quantity_show",     "quantity_click"};
+        "quantity_request", "quantity_fill", "quantity_show",     "quantity_click", "spend"};
     return metrics;
 }
 
 bool view_may_see_metric(RoleView view, std::string_view metric) {
     if (std::find(report_metrics().begin(), report_metrics().end(), metric) == report_metrics().end())
         return false;
+    // Advertisers see the delivery they bought (impressions, clicks, what it cost), nothing of the publishers'.
+    if (view == RoleView::Advertiser)
+        return metric == "quantity_show" || metric == "quantity_click" || metric == "spend" || metric == "cpm";
+    if (metric == "spend") return false;
     if (view == RoleView::Platform) return true;
-    if (view == RoleView::Advertiser) return false;
     return metric != "gross_revenue" && metric != "platform_margin" && metric != "fee_rate";
 }
 
@@ -66,7 +69,7 @@ bool view_may_group_by(RoleView view, std::string_view dimension) {
     if (std::find(report_dimensions().begin(), report_dimensions().end(), dimension) ==
         report_dimensions().end())
         return false;
-    if (view == RoleView::Advertiser) return false;
+    if (view == RoleView::Advertiser) return dimension == "date" || dimension == "country";
     if (view == RoleView::Merchant) return dimension != "downstream_merchant";
     return true;
 }

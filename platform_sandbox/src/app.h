@@ -18,6 +18,7 @@ struct App {
     std::string signing_key;
     NotifyHub hub;
     Faults faults;
+    int listen_socket = -1;
 
     Db &db() const { return thread_db(db_path); }
 };

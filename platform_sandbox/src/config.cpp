@@ -31,7 +31,7 @@ std::string usage_text() {
            std::string(DEFAULT_DEMO_PASSWORD) + "\")\n";
 }
 
-ParseResult parse_command(const std::vector<std::string> &args,
+Expected<Command> parse_command(const std::vector<std::string> &args,
                           const std::function<std::optional<std::string>(const std::string &)> &env) {
     Command cmd;
     size_t i = 0;
@@ -53,7 +53,7 @@ ParseResult parse_command(const std::vector<std::string> &args,
         std::string err;
         if (a == "-h" || a == "--help") {
             cmd.kind = Command::Kind::Help;
-            return {cmd, ""};
+            return cmd;
         } else if (a == "--data-dir") {
             err = value(a, v);
             cmd.settings.data_dir = v;
@@ -94,7 +94,7 @@ ParseResult parse_command(const std::vector<std::string> &args,
         } else {
             err = "unknown argument: " + a;
         }
-        if (!err.empty()) return {std::nullopt, err};
+        if (!err.empty()) return Error{err};
     }
     (void)port_given;
     if (cmd.settings.data_dir.empty()) {
@@ -103,8 +103,8 @@ ParseResult parse_command(const std::vector<std::string> &args,
     }
     if (auto pw = env("ORVANE_SANDBOX_DEMO_PASSWORD"); pw && !pw->empty()) cmd.settings.demo_password = *pw;
     if (cmd.kind == Command::Kind::HandoffTicket && (cmd.handoff.company.empty() || cmd.handoff.user.empty()))
-        return {std::nullopt, "handoff-ticket needs --company and --user"};
-    return {cmd, ""};
+        return Error{"handoff-ticket needs --company and --user"};
+    return cmd;
 }
 
 }  // namespace sandbox

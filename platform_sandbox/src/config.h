@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "expected.h"
+
 namespace sandbox {
 
 // Used when ORVANE_SANDBOX_DEMO_PASSWORD is not set. Documented in the README; demo data only.
@@ -40,12 +42,8 @@ struct Command {
 };
 
 // Parses argv (without the program name). `env` looks up environment variables (injectable for
-// tests). Returns an error text on bad input.
-struct ParseResult {
-    std::optional<Command> command;
-    std::string error;
-};
-ParseResult parse_command(const std::vector<std::string> &args,
+// tests). Bad input is an error that says what is wrong.
+Expected<Command> parse_command(const std::vector<std::string> &args,
                           const std::function<std::optional<std::string>(const std::string &)> &env);
 
 std::string default_data_dir(const std::function<std::optional<std::string>(const std::string &)> &env);

@@ -88,7 +88,31 @@ Db::Db(const std::string &path) {
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
-Db::~Db() { sqlite3_close(db_); }
+Db::~Db() {
+    cache_.clear();  // statements are finalized before their connection closes
+    sqlite3_close(db_);
+}
+
+Lease::~Lease() {
+    if (in_use_) {
+        stmt_->reset();
+        *in_use_ = false;
+    }
+}
+
+Lease Db::prepared(std::string_view sql) {
+    // Texts are built from fixed fragments, so the set is small; the cap only guards against a mistake.
+    constexpr size_t MAX_CACHED = 512;
+    auto it = cache_.find(std::string(sql));
+    if (it == cache_.end()) {
+        if (cache_.size() >= MAX_CACHED)
+            for (auto c = cache_.begin(); c != cache_.end();) c = c->second.in_use ? std::next(c) : cache_.erase(c);
+        it = cache_.emplace(std::string(sql), Cached{std::make_unique<Stmt>(db_, sql), false}).first;
+    }
+    if (it->second.in_use) return Lease(std::make_unique<Stmt>(db_, sql));
+    it->second.in_use = true;
+    return Lease(it->second.stmt.get(), &it->second.in_use);
+}
 
 void Db::exec(std::string_view sql) {
     char *err = nullptr;
@@ -101,40 +125,40 @@ void Db::exec(std::string_view sql) {
 }
 
 int64_t Db::run(std::string_view sql, const Args &args) {
-    Stmt s(db_, sql);
-    s.bind(args);
-    while (s.step()) {
+    Lease s = prepared(sql);
+    s->bind(args);
+    while (s->step()) {
     }
     return sqlite3_changes(db_);
 }
 
 nlohmann::json Db::rows(std::string_view sql, const Args &args, const Shape &shape) {
-    Stmt s(db_, sql);
-    s.bind(args);
+    Lease s = prepared(sql);
+    s->bind(args);
     nlohmann::json out = nlohmann::json::array();
-    while (s.step()) out.push_back(s.row_json(shape));
+    while (s->step()) out.push_back(s->row_json(shape));
     return out;
 }
 
 std::optional<nlohmann::json> Db::row(std::string_view sql, const Args &args, const Shape &shape) {
-    Stmt s(db_, sql);
-    s.bind(args);
-    if (!s.step()) return std::nullopt;
-    return s.row_json(shape);
+    Lease s = prepared(sql);
+    s->bind(args);
+    if (!s->step()) return std::nullopt;
+    return s->row_json(shape);
 }
 
 std::optional<int64_t> Db::scalar_int(std::string_view sql, const Args &args) {
-    Stmt s(db_, sql);
-    s.bind(args);
-    if (!s.step() || s.is_null(0)) return std::nullopt;
-    return s.int64(0);
+    Lease s = prepared(sql);
+    s->bind(args);
+    if (!s->step() || s->is_null(0)) return std::nullopt;
+    return s->int64(0);
 }
 
 std::optional<std::string> Db::scalar_text(std::string_view sql, const Args &args) {
-    Stmt s(db_, sql);
-    s.bind(args);
-    if (!s.step() || s.is_null(0)) return std::nullopt;
-    return s.text(0);
+    Lease s = prepared(sql);
+    s->bind(args);
+    if (!s->step() || s->is_null(0)) return std::nullopt;
+    return s->text(0);
 }
 
 Tx::Tx(Db &db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
@@ -149,6 +173,11 @@ Tx::~Tx() {
 void Tx::commit() {
     db_.exec("COMMIT");
     done_ = true;
+}
+
+void configure_sqlite() {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 Db &thread_db(const std::string &path) {

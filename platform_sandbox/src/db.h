@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -69,6 +71,32 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
+class Db;
+
+// A statement on loan from its connection's cache: reset and unbound again when the loan ends. When the
+// cached one is already out (a nested use of the same text), the loan holds a fresh one of its own.
+class Lease {
+public:
+    Lease(Stmt *cached, bool *in_use) : stmt_(cached), in_use_(in_use) {}
+    explicit Lease(std::unique_ptr<Stmt> own) : own_(std::move(own)), stmt_(own_.get()) {}
+    Lease(Lease &&other) noexcept
+        : own_(std::move(other.own_)), stmt_(other.stmt_), in_use_(other.in_use_) {
+        other.stmt_ = nullptr;
+        other.in_use_ = nullptr;
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    Lease &operator=(Lease &&) = delete;
+    ~Lease();
+    Stmt &operator*() const { return *stmt_; }
+    Stmt *operator->() const { return stmt_; }
+
+private:
+    std::unique_ptr<Stmt> own_;
+    Stmt *stmt_ = nullptr;
+    bool *in_use_ = nullptr;
+};
+
 class Db {
 public:
     explicit Db(const std::string &path);
@@ -84,8 +112,17 @@ public:
     std::optional<std::string> scalar_text(std::string_view sql, const Args &args = {});
     sqlite3 *handle() { return db_; }
 
+    // The statement for this text, prepared on first use and kept with the connection (one per thread),
+    // so a busy endpoint does not parse its SQL again on every request.
+    Lease prepared(std::string_view sql);
+
 private:
+    struct Cached {
+        std::unique_ptr<Stmt> stmt;
+        bool in_use = false;
+    };
     sqlite3 *db_ = nullptr;
+    std::unordered_map<std::string, Cached> cache_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when not committed. Immediate so that read-then-write
@@ -100,6 +137,11 @@ private:
     Db &db_;
     bool done_ = false;
 };
+
+// Process-wide SQLite settings; call before the first connection opens. Every connection belongs to one
+// thread, so SQLite's own locks (a global one around each allocation's accounting, one per connection)
+// only make busy threads queue behind each other.
+void configure_sqlite();
 
 // One connection per worker thread, all on the same file (WAL lets readers run side by side).
 Db &thread_db(const std::string &path);

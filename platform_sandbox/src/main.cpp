@@ -46,14 +46,14 @@ int handoff_ticket(const sandbox::HandoffArgs &args) {
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = sandbox::parse_command(args, env);
-    if (!parsed.command) {
-        std::cerr << "orvane-platform-sandbox: " << parsed.error << "\n" << sandbox::usage_text();
+    if (!parsed) {
+        std::cerr << "orvane-platform-sandbox: " << parsed.error().message << "\n" << sandbox::usage_text();
         return 2;
     }
-    switch (parsed.command->kind) {
+    switch (parsed->kind) {
         case sandbox::Command::Kind::Help: std::cout << sandbox::usage_text(); return 0;
-        case sandbox::Command::Kind::HandoffTicket: return handoff_ticket(parsed.command->handoff);
-        case sandbox::Command::Kind::Serve: return sandbox::serve(parsed.command->settings);
+        case sandbox::Command::Kind::HandoffTicket: return handoff_ticket(parsed->handoff);
+        case sandbox::Command::Kind::Serve: return sandbox::serve(parsed->settings);
     }
     return 2;
 }

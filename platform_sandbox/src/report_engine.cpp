@@ -23,7 +23,7 @@ const std::map<std::string, std::string> &dimension_sql() {
 
 bool is_money_metric(const std::string &m) {
     return m == "gross_revenue" || m == "fee_received" || m == "fee_received_real" || m == "platform_margin" ||
-           m == "cpm";
+           m == "cpm" || m == "spend";
 }
 
 double round_to(double v, int digits) {
@@ -113,8 +113,10 @@ double metric_number(const std::string &m, const ReportSums &s, bool settled, Ro
     if (m == "fee_received") return static_cast<double>(fee) / micros;
     if (m == "fee_received_real") return static_cast<double>(s.fee_real) / micros;
     if (m == "platform_margin") return static_cast<double>(margin) / micros;
+    if (m == "spend") return static_cast<double>(s.spend) / micros;
     if (m == "cpm") {
-        int64_t revenue = view == RoleView::Platform ? gross : fee;
+        // Platform: gross per mille; advertisers: what they paid per mille; the others: their net.
+        int64_t revenue = view == RoleView::Platform ? gross : view == RoleView::Advertiser ? s.spend : fee;
         if (s.impressions == 0) return 0.0;
         return static_cast<double>(revenue) / micros / static_cast<double>(s.impressions) * 1000.0;
     }
@@ -135,7 +137,24 @@ nlohmann::json metric_value(const std::string &m, const ReportSums &s, bool sett
     return v;
 }
 
-nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
+namespace {
+
+// The table the sums are read from; its columns are those of report_rows for every key it holds.
+const char *source_table(const ReportQuery &q, const RowScope &scope, ReportPath path) {
+    if (scope.view == RoleView::Advertiser) return "delivery_rows";
+    if (path == ReportPath::RawRows) return "report_rows";
+    bool by_merchant = false;
+    for (const auto &d : q.group_by) {
+        if (d == "downstream_merchant") by_merchant = true;
+        else if (d != "date" && d != "network") return "report_rows";
+    }
+    // Only the platform sees every merchant, so only it can skip the merchant key.
+    return scope.view == RoleView::Platform && !by_merchant ? "report_daily_network" : "report_daily";
+}
+
+}  // namespace
+
+nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope, ReportPath path) {
     std::string select;
     std::string group;
     for (size_t i = 0; i < q.group_by.size(); ++i) {
@@ -147,63 +166,101 @@ nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope) {
     auto grouped_by = [&](const char *d) { return std::find(q.group_by.begin(), q.group_by.end(), d) != q.group_by.end(); };
     const std::string joins = std::string(grouped_by("ad_unit") ? " JOIN ad_units u ON u.id = r.ad_unit_id" : "") +
                               (grouped_by("downstream_merchant") ? " JOIN enterprises e ON e.id = r.merchant_id" : "");
-    const std::string sql = "SELECT " + select +
-                            "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
-                            " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros) FROM report_rows r" +
-                            joins + " WHERE " + scope_condition(scope, "r.merchant_id") +
-                            " AND r.date BETWEEN ?2 AND ?3" + (group.empty() ? "" : " GROUP BY " + group);
+    // Advertisers see the delivery of their own campaigns; everyone else the publishers' report rows.
+    const bool advertiser = scope.view == RoleView::Advertiser;
+    const std::string table = source_table(q, scope, path);
+    // Grouped by exactly the per-day-and-source key, each stored row is already one group: read it as it is.
+    const bool stored_groups = table == "report_daily_network" && q.group_by.size() == 2;
+    const std::string sum_columns =
+        advertiser ? "0, 0, SUM(r.impressions), SUM(r.clicks), 0, 0, 0, 0, SUM(r.spend_micros) FROM " + table + " r"
+        : stored_groups
+            ? "r.requests, r.fills, r.impressions, r.clicks, r.gross_micros, r.fee_micros, r.fee_real_micros,"
+              " r.margin_micros, 0 FROM " + table + " r"
+            : "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
+              " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros), 0 FROM " + table + " r";
+    const std::string sql = "SELECT " + select + sum_columns + joins + " WHERE " +
+                            (advertiser ? std::string("r.advertiser_id = ?1") : scope_condition(scope, "r.merchant_id")) +
+                            " AND r.date BETWEEN ?2 AND ?3" + (group.empty() || stored_groups ? "" : " GROUP BY " + group);
     const size_t ndims = q.group_by.size();
-    auto fetch = [&](int64_t from, int64_t to) {
+    const size_t date_pos =
+        static_cast<size_t>(std::find(q.group_by.begin(), q.group_by.end(), "date") - q.group_by.begin());
+    const bool by_date = date_pos < ndims;
+    // Grouped by date, the rows kept are the first `limit` in day order, so the database can order and cut
+    // them (the same order as the sort below: the day descending, then the other keys as text); the
+    // previous period then needs only the days those rows move back to.
+    const bool narrow = by_date && path == ReportPath::Fastest;
+    std::string ordered_sql;
+    if (narrow) {
+        ordered_sql = sql + " ORDER BY " + dimension_sql().at("date") + " DESC";
+        for (const auto &d : q.group_by)
+            if (d != "date") ordered_sql += ", " + dimension_sql().at(d);
+        ordered_sql += " LIMIT ?4";
+    }
+    auto fetch = [&](int64_t from, int64_t to, bool cut) {
         std::vector<std::pair<std::vector<std::string>, ReportSums>> out;
-        Stmt st(db.handle(), sql);
-        st.bind({scope.enterprise_id, civil_from_days(from), civil_from_days(to)});
-        while (st.step()) {
+        Lease st = db.prepared(cut ? ordered_sql : sql);
+        if (cut) st->bind({scope.enterprise_id, civil_from_days(from), civil_from_days(to), q.limit});
+        else st->bind({scope.enterprise_id, civil_from_days(from), civil_from_days(to)});
+        while (st->step()) {
             std::vector<std::string> key;
-            for (size_t i = 0; i < ndims; ++i) key.push_back(st.text(static_cast<int>(i)));
+            for (size_t i = 0; i < ndims; ++i) key.push_back(st->text(static_cast<int>(i)));
             int c = static_cast<int>(ndims);
-            if (st.is_null(c)) continue;  // an ungrouped query over no rows at all
-            ReportSums s{st.int64(c),     st.int64(c + 1), st.int64(c + 2), st.int64(c + 3),
-                         st.int64(c + 4), st.int64(c + 5), st.int64(c + 6), st.int64(c + 7)};
+            if (st->is_null(c + 2)) continue;  // an ungrouped query over no rows at all
+            ReportSums s{st->int64(c),     st->int64(c + 1), st->int64(c + 2), st->int64(c + 3), st->int64(c + 4),
+                         st->int64(c + 5), st->int64(c + 6), st->int64(c + 7), st->int64(c + 8)};
             out.emplace_back(std::move(key), s);
         }
         return out;
     };
-    auto current = fetch(q.from, q.to);
+    auto current = fetch(q.from, q.to, narrow);
     const int64_t span = q.to - q.from + 1;
-    const size_t date_pos =
-        static_cast<size_t>(std::find(q.group_by.begin(), q.group_by.end(), "date") - q.group_by.begin());
-    const bool by_date = date_pos < ndims;
     // The previous period's rows, keyed like the current ones (its days moved forward by the span).
     std::map<std::vector<std::string>, ReportSums> previous;
     if (q.compare) {
-        for (auto &[key, sums] : fetch(q.from - span, q.from - 1)) {
+        int64_t prev_from = q.from - span, prev_to = q.from - 1;
+        if (narrow && !current.empty()) {
+            // Rows come newest first: the last holds the earliest day kept, the first the latest.
+            int64_t earliest = q.from, latest = q.to;
+            if (parse_iso_date(current.back().first[date_pos], earliest) &&
+                parse_iso_date(current.front().first[date_pos], latest)) {
+                prev_from = earliest - span;
+                prev_to = latest - span;
+            }
+        }
+        for (auto &[key, sums] : fetch(prev_from, prev_to, false)) {
             auto k = key;
             int64_t d = 0;
             if (by_date && parse_iso_date(k[date_pos], d)) k[date_pos] = civil_from_days(d + span);
             previous[k] = sums;
         }
     }
-    // Days in order when grouped by date; otherwise the strongest rows first.
+    // Grouped by date, the most recent days first (a limited query keeps the latest days), and within a
+    // day the other keys in order; otherwise the strongest rows first.
     const std::string sort_metric = q.metrics.empty() ? "fee_received" : q.metrics.front();
     std::stable_sort(current.begin(), current.end(), [&](const auto &a, const auto &b) {
-        if (by_date) return a.first < b.first;
-        return metric_number(sort_metric, a.second, q.settled, scope.view) >
-               metric_number(sort_metric, b.second, q.settled, scope.view);
+        if (by_date) {
+            if (a.first[date_pos] != b.first[date_pos]) return a.first[date_pos] > b.first[date_pos];
+            return a.first < b.first;
+        }
+        double x = metric_number(sort_metric, a.second, q.settled, scope.view);
+        double y = metric_number(sort_metric, b.second, q.settled, scope.view);
+        if (x != y) return x > y;
+        return a.first < b.first;  // equal figures in key order, whatever order the source gave
     });
     if (static_cast<int64_t>(current.size()) > q.limit) current.resize(static_cast<size_t>(q.limit));
 
     // Rows grouped above the ad unit (and not by day) name their leading ad unit by net revenue, so
     // that a page working per ad unit (the yield skill's dry run) has one to start from.
     std::map<std::vector<std::string>, std::string> leading_unit;
-    if (ndims > 0 && !by_date && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
-        Stmt st(db.handle(), "SELECT " + select + "r.ad_unit_id, SUM(r.fee_micros) AS fee FROM report_rows r" + joins +
-                                 " WHERE " + scope_condition(scope, "r.merchant_id") +
-                                 " AND r.date BETWEEN ?2 AND ?3 GROUP BY " + group + ", r.ad_unit_id ORDER BY fee DESC");
-        st.bind({scope.enterprise_id, civil_from_days(q.from), civil_from_days(q.to)});
-        while (st.step()) {
+    if (ndims > 0 && !by_date && !advertiser && !grouped_by("ad_unit_id") && !grouped_by("ad_unit")) {
+        Lease st = db.prepared("SELECT " + select + "r.ad_unit_id, SUM(r.fee_micros) AS fee FROM report_rows r" + joins +
+                               " WHERE " + scope_condition(scope, "r.merchant_id") +
+                               " AND r.date BETWEEN ?2 AND ?3 GROUP BY " + group + ", r.ad_unit_id ORDER BY fee DESC");
+        st->bind({scope.enterprise_id, civil_from_days(q.from), civil_from_days(q.to)});
+        while (st->step()) {
             std::vector<std::string> key;
-            for (size_t i = 0; i < ndims; ++i) key.push_back(st.text(static_cast<int>(i)));
-            leading_unit.emplace(std::move(key), st.text(static_cast<int>(ndims)));  // the first is the largest
+            for (size_t i = 0; i < ndims; ++i) key.push_back(st->text(static_cast<int>(i)));
+            leading_unit.emplace(std::move(key), st->text(static_cast<int>(ndims)));  // the first is the largest
         }
     }
 

@@ -35,12 +35,17 @@ struct RowScope {
     std::string enterprise_id;
 };
 
-nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope);
+// Where the sums come from: the fastest source that holds the query's grouping (the per-day sums when no
+// finer key is asked for), or always the raw rows, against which the faster sources are checked.
+enum class ReportPath { Fastest, RawRows };
+
+nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope, ReportPath path = ReportPath::Fastest);
 
 // Sums over a set of report rows, from which every metric is derived.
 struct ReportSums {
     int64_t requests = 0, fills = 0, impressions = 0, clicks = 0;
     int64_t gross = 0, fee = 0, fee_real = 0, margin = 0;
+    int64_t spend = 0;  // what an advertiser paid for its delivery
 };
 // The metric as sent to clients (money as decimal strings, rates as percentages, counts as integers).
 nlohmann::json metric_value(const std::string &metric, const ReportSums &s, bool settled, RoleView view);

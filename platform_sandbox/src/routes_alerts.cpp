@@ -39,14 +39,15 @@ std::optional<int64_t> window_days(const std::string &w) {
     return days > 366 ? std::nullopt : std::optional<int64_t>(days);
 }
 
-// A rule may only watch a metric the caller's view may see: the scan's notification states its value.
+// A rule watches a figure its owner may see: a merchant's rule on gross revenue would leak the platform's.
 RuleInput read_rule(const json &body, RoleView view) {
     BodyReader b(body, {"metric", "op", "threshold", "windowSpec", "channels", "enabled"});
     RuleInput in;
     in.metric = *b.text("metric", true, 64);
     if (std::find(report_metrics().begin(), report_metrics().end(), in.metric) == report_metrics().end())
         throw bad_request("unknown metric: " + in.metric);
-    if (!view_may_see_metric(view, in.metric)) throw bad_request("metric not available to this view: " + in.metric);
+    if (!view_may_see_metric(view, in.metric))
+        throw bad_request("metric " + in.metric + " is not available to the " + std::string(role_view_name(view)) + " view");
     in.op = *b.text("op", true, 8);
     if (in.op != "gt" && in.op != "gte" && in.op != "lt" && in.op != "lte" && in.op != "eq")
         throw bad_request("op must be gt, gte, lt, lte or eq");
@@ -142,10 +143,13 @@ void register_alert_routes(Router &r) {
                                   {ctx.enterprise_id}, Shape{{"enabled"}, {}, {}})) {
             ++scanned;
             auto days = window_days(rule["window_spec"].get<std::string>());
-            // A rule on a metric this view may not see (written before the check above) is not evaluated.
-            if (!rule["enabled"].get<bool>() || !days || !view_may_see_metric(ctx.view, rule["metric"].get<std::string>()) ||
-                !view_may_see_metric(scope.view, rule["metric"].get<std::string>())) {
+            if (!rule["enabled"].get<bool>() || !days) {
                 ++skipped;
+                continue;
+            }
+            // Rules stored before metrics were checked against the view are not evaluated.
+            if (!view_may_see_metric(scope.view, rule["metric"].get<std::string>())) {
+                ++failed;
                 continue;
             }
             ReportQuery q;

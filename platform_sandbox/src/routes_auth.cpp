@@ -185,6 +185,7 @@ void register_auth_routes(Router &r) {
             db.run("UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
                    " (SELECT session_id FROM refresh_tokens WHERE token_hash = ?)",
                    {now_seconds(), sha256_hex(*t)});
+        app.hub.publish();  // wakes the event streams so that those of the ended session close
         no_content(res);
     });
 

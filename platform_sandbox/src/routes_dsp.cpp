@@ -194,6 +194,12 @@ void register_dsp_routes(Router &r) {
         check_currency(currency);
         Db &db = app.db();
         Tx tx(db);
+        // A wallet holds at most the largest amount we accept; past it the sum would leave int64 micro-units
+        // (SQLite would quietly turn it into an inexact real).
+        int64_t held = db.scalar_int("SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
+                                     {ctx.enterprise_id, currency}).value_or(0);
+        if (held > MAX_MONEY_MICROS - amount)
+            throw ApiError(422, "the recharge would take the " + currency + " wallet above " + format_money(MAX_MONEY_MICROS));
         db.run("INSERT INTO advertiser_balances (enterprise_id, currency, available_micros, spent_micros, updated_at)"
                " VALUES (?1, ?2, ?3, 0, ?4) ON CONFLICT(enterprise_id, currency) DO UPDATE SET"
                " available_micros = available_micros + ?3, updated_at = ?4",
@@ -227,6 +233,13 @@ void register_dsp_routes(Router &r) {
                            " WHERE g.id = ? AND g.campaign_id = ? AND a.id = ?",
                            {group, campaign, ad}))
             throw bad_request("the ad does not belong to that ad group and campaign");
+        // Lifetime spend stays within int64 micro-units like every other amount.
+        auto spent = db.row("SELECT w.spent_micros AS w, c.total_spend_micros AS c FROM advertiser_balances w, campaigns c"
+                            " WHERE w.enterprise_id = ? AND w.currency = 'USD' AND c.id = ?",
+                            {ent, campaign});
+        if (spent && ((*spent)["w"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend ||
+                      (*spent)["c"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend))
+            throw ApiError(422, "the spend would take the lifetime spend above the largest total kept");
         // Spend is charged to the prepaid USD wallet and may not overdraw it.
         if (db.run("UPDATE advertiser_balances SET available_micros = available_micros - ?1, spent_micros = spent_micros + ?1,"
                    " updated_at = ?2 WHERE enterprise_id = ?3 AND currency = 'USD' AND available_micros >= ?1",

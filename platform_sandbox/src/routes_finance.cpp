@@ -66,7 +66,16 @@ void register_finance_routes(Router &r) {
         const bool platform = ctx.view == RoleView::Platform;
         const std::string report_date = civil_from_days(to);
         const std::string issued = civil_from_days(to + 1);
-        const std::string pay_status = to < today_days() - 30 ? "paid" : "pending";
+        // Settlements older than a month are paid; recent ones are at different steps per merchant and
+        // ad source (a fixed pick from the pair, so a row keeps its status from one load to the next).
+        const bool settled_long_ago = to < today_days() - 30;
+        auto pay_status_of = [&](const std::string &merchant, const std::string &network) -> std::string {
+            if (settled_long_ago) return "paid";
+            static const char *steps[] = {"pending", "approved", "paid", "pending", "failed", "paid"};
+            uint32_t h = 2166136261u;
+            for (unsigned char ch : merchant + "|" + network) h = (h ^ ch) * 16777619u;
+            return steps[h % 6];
+        };
         json rows = json::array();
         int n = 0;
         while (st.step()) {
@@ -86,7 +95,7 @@ void register_finance_routes(Router &r) {
                             {"fee_received", format_money(amount)},
                             {"report_date", report_date},
                             {"issued_date", issued},
-                            {"pay_status", pay_status},
+                            {"pay_status", pay_status_of(merchant, network)},
                             {"settlement_path", agent_parent ? "platform>" + parent + ">" + merchant : "platform>" + merchant}};
                 if (override_row) row["own_override_amount"] = format_money(amount);
                 else row["amount_local"] = format_money(amount);
@@ -225,6 +234,7 @@ void register_finance_routes(Router &r) {
         notify_payee(app, db, (*w)["enterprise_id"], id, next);
         json out = withdrawal(db, id);
         tx.commit();
+        app.hub.publish();  // the payee's streams see the committed notification
         send_json(res, out);
     });
 
@@ -249,6 +259,7 @@ void register_finance_routes(Router &r) {
         notify_payee(app, db, (*w)["enterprise_id"], id, "paid");
         json out = withdrawal(db, id);
         tx.commit();
+        app.hub.publish();  // the payee's streams see the committed notification
         send_json(res, out);
     });
 }

@@ -1,4 +1,6 @@
 // Ad source registry, network accounts and integration credential routes.
+#include <algorithm>
+
 #include "http.h"
 #include "seed.h"
 #include "tokens.h"
@@ -29,6 +31,18 @@ const std::vector<std::string_view> ACCOUNT_WRITE = {"monetization:account:manag
 void require_network(Db &db, const std::string &network) {
     if (!db.scalar_int("SELECT 1 FROM networks WHERE network = ?", {network})) throw bad_request("unknown network: " + network.substr(0, 64));
 }
+
+// Outside aggregators whose reports the platform can fetch with an API key. They are no ad sources of
+// the registry, so they are known here rather than in the networks table.
+const std::vector<std::string> AGGREGATORS = {"aggregator_x"};
+
+void require_network_or_aggregator(Db &db, const std::string &network) {
+    if (std::find(AGGREGATORS.begin(), AGGREGATORS.end(), network) != AGGREGATORS.end()) return;
+    require_network(db, network);
+}
+
+const char *VAULT_COLUMNS =
+    "id, 'vault://' || id AS ref, network, kind, enterprise_id AS enterpriseId, created_at AS createdAt";
 
 std::string owner_enterprise(const AuthContext &ctx, const std::string &owner_type) {
     if (owner_type != "platform" && owner_type != "enterprise") throw bad_request("ownerType must be \"platform\" or \"enterprise\"");
@@ -87,6 +101,16 @@ void register_supply_routes(Router &r) {
         send_json(res, *db.row(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE id = ?", {id}), 201);
     });
 
+    // Stored credentials the caller may reference (by id when linking an account, by "vault://id" in a
+    // credential route). Only references: the secrets themselves never leave the server.
+    r.authed("GET", M + "/vault-credentials", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+        require_scope(ctx, ACCOUNT_READ);
+        auto network = query_str(req, "network", 64);
+        send_json(res, app.db().rows(std::string("SELECT ") + VAULT_COLUMNS + " FROM vault_credentials WHERE " +
+                                         visible_where(ctx) + " AND (?2 IS NULL OR network = ?2) ORDER BY network, id",
+                                     {ctx.enterprise_id, network}));
+    });
+
     r.authed("GET", M + "/integration-settings", [&app](const Req &, Res &res, const AuthContext &ctx) {
         require_scope(ctx, ACCOUNT_READ);
         send_json(res, app.db().rows(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE " +
@@ -142,7 +166,7 @@ void register_supply_routes(Router &r) {
             if (auto h = m.text("secretHeaderName", false, 64)) metadata["secretHeaderName"] = *h;
         }
         Db &db = app.db();
-        require_network(db, network);
+        require_network_or_aggregator(db, network);
         Tx tx(db);
         // Secrets are kept only as a fingerprint: nothing ever shows them again.
         std::string vault = new_id("vault");

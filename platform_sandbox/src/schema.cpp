@@ -35,11 +35,14 @@ CREATE TABLE IF NOT EXISTS sso_tickets (
 CREATE TABLE IF NOT EXISTS handoff_tickets (
   ticket_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id), expires_at INTEGER NOT NULL,
   used_at INTEGER);
+-- A notification belongs to a user within one organisation (enterprise_id): what one tenant is told
+-- never reaches another.
 CREATE TABLE IF NOT EXISTS notifications (
-  id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id), title TEXT NOT NULL, body TEXT NOT NULL,
+  id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id), enterprise_id TEXT NOT NULL DEFAULT '',
+  title TEXT NOT NULL, body TEXT NOT NULL,
   created_at TEXT NOT NULL, is_read INTEGER NOT NULL DEFAULT 0, severity TEXT NOT NULL,
   category TEXT, type TEXT NOT NULL, data TEXT NOT NULL DEFAULT '{}', seq INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS notifications_user ON notifications(user_id, seq);
+CREATE INDEX IF NOT EXISTS notifications_seq ON notifications(seq);
 CREATE TABLE IF NOT EXISTS networks (
   network TEXT PRIMARY KEY, auth_type TEXT NOT NULL, placements TEXT NOT NULL, currencies TEXT NOT NULL,
   credential_schema TEXT NOT NULL, revenue_granularity TEXT, sort INTEGER NOT NULL);
@@ -76,6 +79,23 @@ CREATE TABLE IF NOT EXISTS report_rows (
 -- Covers the report sums, so a month of rows is read from the index alone, already in (date, source) order.
 CREATE INDEX IF NOT EXISTS report_rows_cover ON report_rows(date, network, merchant_id, ad_unit_id, country, site,
   requests, fills, impressions, clicks, gross_micros, fee_micros, fee_real_micros, margin_micros);
+-- Report rows summed per day, ad source and merchant, and per day and ad source: queries that group by no
+-- finer key read these instead of every ad unit and country. Their keys follow the report's grouping.
+CREATE TABLE IF NOT EXISTS report_daily (
+  date TEXT NOT NULL, network TEXT NOT NULL, merchant_id TEXT NOT NULL, requests INTEGER NOT NULL,
+  fills INTEGER NOT NULL, impressions INTEGER NOT NULL, clicks INTEGER NOT NULL, gross_micros INTEGER NOT NULL,
+  fee_micros INTEGER NOT NULL, fee_real_micros INTEGER NOT NULL, margin_micros INTEGER NOT NULL,
+  agent_micros INTEGER NOT NULL, PRIMARY KEY (date, network, merchant_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS report_daily_network (
+  date TEXT NOT NULL, network TEXT NOT NULL, requests INTEGER NOT NULL, fills INTEGER NOT NULL,
+  impressions INTEGER NOT NULL, clicks INTEGER NOT NULL, gross_micros INTEGER NOT NULL, fee_micros INTEGER NOT NULL,
+  fee_real_micros INTEGER NOT NULL, margin_micros INTEGER NOT NULL, agent_micros INTEGER NOT NULL,
+  PRIMARY KEY (date, network)) WITHOUT ROWID;
+-- What the advertisers' campaigns delivered: the advertiser view's report rows.
+CREATE TABLE IF NOT EXISTS delivery_rows (
+  date TEXT NOT NULL, advertiser_id TEXT NOT NULL, campaign_id TEXT NOT NULL, country TEXT NOT NULL,
+  impressions INTEGER NOT NULL, clicks INTEGER NOT NULL, spend_micros INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS delivery_rows_advertiser ON delivery_rows(advertiser_id, date);
 CREATE TABLE IF NOT EXISTS mediation_rules (
   ad_unit_id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, enabled_networks TEXT NOT NULL,
   floor_ecpm TEXT, updated_at TEXT NOT NULL);
@@ -155,13 +175,40 @@ CREATE TABLE IF NOT EXISTS release_components (
 )SQL";
 }  // namespace
 
-void create_schema(Db &db) { db.exec(SCHEMA); }
+namespace {
+
+// Indexes over columns that older data directories gain in migrate() below.
+constexpr const char *LATE_INDEXES = R"SQL(
+CREATE INDEX IF NOT EXISTS notifications_owner ON notifications(user_id, enterprise_id, seq);
+CREATE INDEX IF NOT EXISTS notifications_owner_time ON notifications(user_id, enterprise_id, created_at);
+)SQL";
+
+bool has_column(Db &db, const std::string &table, const std::string &column) {
+    return db.scalar_int("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", {table, column}).has_value();
+}
+
+// Brings a data directory made by an earlier version up to this schema without losing its rows.
+void migrate(Db &db) {
+    if (!has_column(db, "notifications", "enterprise_id")) {
+        db.exec("ALTER TABLE notifications ADD COLUMN enterprise_id TEXT NOT NULL DEFAULT ''");
+        db.exec("UPDATE notifications SET enterprise_id = COALESCE((SELECT enterprise_id FROM users"
+                " WHERE users.id = notifications.user_id), '')");
+    }
+}
+
+}  // namespace
+
+void create_schema(Db &db) {
+    db.exec(SCHEMA);
+    migrate(db);
+    db.exec(LATE_INDEXES);
+}
 
 const std::vector<std::string> &data_tables() {
     static const std::vector<std::string> tables = {
         "webhook_deliveries", "webhooks", "api_keys", "alert_routes", "alert_rules", "spend_records",
         "recharges", "advertiser_balances", "direct_ads", "creatives", "ad_groups", "campaigns",
-        "withdrawal_approvals", "withdrawals", "payee_balances", "mediation_rules", "report_rows",
+        "withdrawal_approvals", "withdrawals", "payee_balances", "mediation_rules", "report_rows", "report_daily", "report_daily_network", "delivery_rows",
         "ad_units", "ad_spaces", "media_apps", "integration_settings", "network_accounts",
         "vault_credentials", "networks", "notifications", "handoff_tickets", "sso_tickets",
         "sso_employees", "sso_states", "refresh_tokens", "session_cookies", "sessions", "placement_proposals", "audit_logs",

@@ -107,6 +107,17 @@ double country_factor(std::string_view country) {
     return 0.5;
 }
 
+// Share of requests an ad unit fills: most inventory is healthy (at least 90 %), Pixel Forge's fills
+// poorly and Bluewave's sits just below, so the views and rows of the demo differ visibly.
+struct FillBand {
+    double low, spread;
+};
+FillBand fill_band(std::string_view ad_unit) {
+    if (ad_unit == "unit_5" || ad_unit == "unit_6") return {0.48, 0.24};
+    if (ad_unit == "unit_7" || ad_unit == "unit_8") return {0.78, 0.1};
+    return {0.9, 0.08};
+}
+
 int64_t to_i(double v) { return static_cast<int64_t>(std::llround(v)); }
 
 void insert(Db &db, const std::string &table, const std::vector<std::string> &cols, const Args &args) {
@@ -151,7 +162,8 @@ ReportFigures report_figures(std::string_view date, std::string_view ad_unit, st
     ReportFigures f{};
     double base = 1500.0 + 9000.0 * unit(fnv1a(std::string(ad_unit) + std::string(country)), 1);
     f.requests = to_i(base * (0.8 + 0.4 * unit(h, 2)));
-    f.fills = to_i(static_cast<double>(f.requests) * (0.55 + 0.4 * unit(h, 3)));
+    const FillBand band = fill_band(ad_unit);
+    f.fills = to_i(static_cast<double>(f.requests) * (band.low + band.spread * unit(h, 3)));
     f.impressions = to_i(static_cast<double>(f.fills) * (0.88 + 0.11 * unit(h, 4)));
     f.clicks = to_i(static_cast<double>(f.impressions) * (0.004 + 0.025 * unit(h, 5)));
     double ecpm = network_ecpm(network) * country_factor(country) * (0.75 + 0.5 * unit(h, 6));
@@ -160,6 +172,17 @@ ReportFigures report_figures(std::string_view date, std::string_view ad_unit, st
     f.agent_micros = under_agent ? f.gross_micros * 5 / 100 : 0;
     f.fee_micros = f.gross_micros - f.margin_micros - f.agent_micros;
     f.fee_real_micros = to_i(static_cast<double>(f.fee_micros) * (0.94 + 0.06 * unit(h, 7)));
+    return f;
+}
+
+DeliveryFigures delivery_figures(std::string_view date, std::string_view campaign, std::string_view country,
+                                 int64_t bid_micros) {
+    uint64_t h = fnv1a(std::string(date) + "|" + std::string(campaign) + "|" + std::string(country));
+    DeliveryFigures f{};
+    double base = 700.0 + 600.0 * unit(fnv1a(std::string(campaign)), 1);
+    f.impressions = to_i(base * country_factor(country) * (0.8 + 0.4 * unit(h, 2)));
+    f.clicks = to_i(static_cast<double>(f.impressions) * (0.008 + 0.012 * unit(h, 3)));
+    f.spend_micros = f.clicks * bid_micros;
     return f;
 }
 
@@ -271,14 +294,14 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
     };
     for (const auto &a : accs) {
         insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-               {a.vault, a.ent, a.net, "api_key", sha256_hex(std::string("seed-secret-") + a.vault).substr(0, 16), day_iso(58)});
+               {a.vault, a.ent, a.net, "api_key", sha256_hex(std::string("seed-secret-") + a.vault).substr(0, 16), day_iso(REPORT_DAYS + 8)});
         insert(db, "network_accounts", {"id", "enterprise_id", "network", "external_account_id", "vault_credential_id", "status", "created_at"},
-               {a.id, a.ent, a.net, a.ext ? Arg(a.ext) : Arg(nullptr), a.vault, a.status, day_iso(57)});
+               {a.id, a.ent, a.net, a.ext ? Arg(a.ext) : Arg(nullptr), a.vault, a.status, day_iso(REPORT_DAYS + 7)});
     }
     insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-           {"vault_platform_admob", "ent_orvane", "admob", "oauth", sha256_hex("seed-platform-admob").substr(0, 16), day_iso(59)});
+           {"vault_platform_admob", "ent_orvane", "admob", "oauth", sha256_hex("seed-platform-admob").substr(0, 16), day_iso(REPORT_DAYS + 9)});
     insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-           {"vault_platform_adsense", "ent_orvane", "adsense", "oauth", sha256_hex("seed-platform-adsense").substr(0, 16), day_iso(59)});
+           {"vault_platform_adsense", "ent_orvane", "adsense", "oauth", sha256_hex("seed-platform-adsense").substr(0, 16), day_iso(REPORT_DAYS + 9)});
 
     struct Setting {
         const char *id, *ent, *owner, *net, *ref, *provider, *mode, *cred;
@@ -312,7 +335,7 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         bool keyless = status == "pending" || status == "rejected";
         insert(db, "media_apps", {"id", "enterprise_id", "name", "platform", "package_name", "app_key", "status", "allowed_origins", "created_at"},
                {a.id, a.ent, a.name, a.platform, a.pkg ? Arg(a.pkg) : Arg(nullptr),
-                keyless ? Arg(nullptr) : Arg("ak_" + sha256_hex(a.id).substr(0, 28)), a.status, a.origins, day_iso(50)});
+                keyless ? Arg(nullptr) : Arg("ak_" + sha256_hex(a.id).substr(0, 28)), a.status, a.origins, day_iso(REPORT_DAYS + 10)});
     }
     struct Space {
         const char *id, *ent, *app, *name, *format, *area;
@@ -329,9 +352,9 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
     };
     for (const auto &s : spaces)
         insert(db, "ad_spaces", {"id", "enterprise_id", "app_id", "name", "ad_format", "area", "countries", "frequency_daily", "enabled", "status", "created_at"},
-               {s.id, s.ent, s.app, s.name, s.format, s.area, R"(["ALL"])", 20, s.enabled, s.status, day_iso(45)});
+               {s.id, s.ent, s.app, s.name, s.format, s.area, R"(["ALL"])", 20, s.enabled, s.status, day_iso(REPORT_DAYS + 5)});
 
-    // Ad units, and 60 days of report rows for each unit x three ad sources x five countries.
+    // Ad units, and REPORT_DAYS days of report rows for each unit x three ad sources x five countries.
     int idx = 0;
     for (const auto &u : UNITS) {
         std::string os = u.os;
@@ -341,7 +364,7 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
                                 "server_verify", "reward_count", "audit_status", "enabled", "created_at"},
                {u.id, u.merchant, nullptr, u.network, u.name, u.format, u.os, os == "web" ? Arg(nullptr) : Arg(u.site),
                 os == "web" ? Arg(u.site) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr),
-                pending ? "pending" : "approved", pending ? 0 : 1, day_iso(59)});
+                pending ? "pending" : "approved", pending ? 0 : 1, day_iso(REPORT_DAYS + 9)});
         ++idx;
     }
     Stmt row(db.handle(),
@@ -368,7 +391,18 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
             ++u_index;
         }
     }
+    rebuild_report_aggregates(db);
     seed_operations(db, today);
+}
+
+void rebuild_report_aggregates(Db &db) {
+    const char *sums = "SUM(requests), SUM(fills), SUM(impressions), SUM(clicks), SUM(gross_micros), SUM(fee_micros),"
+                       " SUM(fee_real_micros), SUM(margin_micros), SUM(agent_micros)";
+    db.exec("DELETE FROM report_daily; DELETE FROM report_daily_network;");
+    db.exec(std::string("INSERT INTO report_daily SELECT date, network, merchant_id, ") + sums +
+            " FROM report_rows GROUP BY date, network, merchant_id");
+    db.exec(std::string("INSERT INTO report_daily_network SELECT date, network, ") + sums +
+            " FROM report_daily GROUP BY date, network");
 }
 
 }  // namespace sandbox

@@ -1,4 +1,4 @@
-// The deterministic demo dataset: enterprises, demo accounts and 60 days of report rows.
+// The deterministic demo dataset: enterprises, demo accounts and REPORT_DAYS days of report rows.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,14 @@ struct ReportFigures {
 ReportFigures report_figures(std::string_view date, std::string_view ad_unit, std::string_view network,
                              std::string_view country, bool under_agent);
 
+struct DeliveryFigures {
+    int64_t impressions, clicks, spend_micros;
+};
+
+// What a campaign delivered in a country on a day, paid per click at its bid; a pure function of the key.
+DeliveryFigures delivery_figures(std::string_view date, std::string_view campaign, std::string_view country,
+                                 int64_t bid_micros);
+
 // Days since the Unix epoch <-> "YYYY-MM-DD".
 int64_t days_from_civil(int y, unsigned m, unsigned d);
 std::string civil_from_days(int64_t days);
@@ -27,11 +35,15 @@ std::string now_iso();  // current UTC time, "YYYY-MM-DDTHH:MM:SSZ"
 std::string iso_at(int64_t unix_seconds);
 int64_t now_seconds();
 
-inline constexpr int REPORT_DAYS = 60;
+// Four months, so that every 30-day period a console shows has its whole previous period.
+inline constexpr int REPORT_DAYS = 120;
 
 // Fills an empty database (schema present) with the demo dataset; the last report day is `today`.
 // The demo accounts' password is hashed on the way in.
 void seed_database(Db &db, const std::string &demo_password, int64_t today);
+
+// Fills the per-day sums of the report rows (report_daily, report_daily_network) from report_rows.
+void rebuild_report_aggregates(Db &db);
 
 // The operational part of the dataset (balances, withdrawals, campaigns, alerts, keys, audit, ...).
 void seed_operations(Db &db, int64_t today);

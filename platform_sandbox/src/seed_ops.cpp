@@ -69,17 +69,33 @@ void seed_operations(Db &db, int64_t today) {
     }
 
     // Direct demand of the advertiser: campaigns, ad groups, creatives in every review state, ads, wallets.
-    struct Camp { const char *id, *name, *status, *bid, *daily, *total, *spent, *today; };
+    // Each campaign delivered over its days (first..last days back); its spend is the sum of that delivery.
+    struct Camp { const char *id, *name, *status, *bid, *daily, *total; int first, last; };
     const Camp camps[] = {
-        {"cmp_spring", "Spring Sale Push", "active", "1.200000", "500.000000", "12000.000000", "4380.250000", "212.400000"},
-        {"cmp_loyalty", "Loyalty Retargeting", "paused", "0.850000", "200.000000", nullptr, "1290.000000", "0.000000"},
-        {"cmp_launch", "New Store Launch", "draft", "1.000000", nullptr, nullptr, "0.000000", "0.000000"},
+        {"cmp_spring", "Spring Sale Push", "active", "1.200000", "500.000000", "12000.000000", 38, 0},
+        {"cmp_loyalty", "Loyalty Retargeting", "paused", "0.850000", "200.000000", nullptr, 29, 8},
+        {"cmp_launch", "New Store Launch", "draft", "1.000000", nullptr, nullptr, -1, 0},
     };
-    for (const auto &c : camps)
+    const char *delivery_countries[] = {"US", "CN", "JP", "DE", "BR"};
+    int64_t wallet_spent = 0;
+    for (const auto &c : camps) {
+        int64_t total = 0, today_spend = 0;
+        for (int back = c.first; back >= c.last && back >= 0; --back) {
+            std::string date = civil_from_days(today - back);
+            for (const char *country : delivery_countries) {
+                DeliveryFigures f = delivery_figures(date, c.id, country, m(c.bid));
+                insert(db, "delivery_rows", {"date", "advertiser_id", "campaign_id", "country", "impressions", "clicks", "spend_micros"},
+                       {date, "ent_brightcart", c.id, country, f.impressions, f.clicks, f.spend_micros});
+                total += f.spend_micros;
+                if (back == 0) today_spend += f.spend_micros;
+            }
+        }
+        wallet_spent += total;
         insert(db, "campaigns", {"id", "enterprise_id", "name", "status", "bid_micros", "daily_budget_micros", "total_budget_micros",
                                  "total_spend_micros", "today_spend_micros", "created_at"},
                {c.id, "ent_brightcart", c.name, c.status, m(c.bid), c.daily ? Arg(m(c.daily)) : Arg(nullptr),
-                c.total ? Arg(m(c.total)) : Arg(nullptr), m(c.spent), m(c.today), at(40)});
+                c.total ? Arg(m(c.total)) : Arg(nullptr), total, today_spend, at(40)});
+    }
     insert(db, "ad_groups", {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
            {"adg_spring_us", "ent_brightcart", "cmp_spring", "US shoppers", m("1.400000"), "active", at(39)});
     insert(db, "ad_groups", {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
@@ -102,7 +118,7 @@ void seed_operations(Db &db, int64_t today) {
     insert(db, "direct_ads", {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status", "created_at"},
            {"ad_loyalty_card", "ent_brightcart", "adg_loyalty_all", "crv_native_loyal", "https://brightcart.example/club", "paused", at(29)});
     insert(db, "advertiser_balances", {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
-           {"ent_brightcart", "USD", m("8620.000000"), m("5670.250000"), at(0, 8)});
+           {"ent_brightcart", "USD", m("8620.000000"), wallet_spent, at(0, 8)});
     insert(db, "advertiser_balances", {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
            {"ent_brightcart", "CNY", m("15000.000000"), m("0.000000"), at(9)});
     insert(db, "recharges", {"id", "enterprise_id", "amount_micros", "currency", "status", "created_at"},
@@ -112,7 +128,8 @@ void seed_operations(Db &db, int64_t today) {
     struct Rule { const char *id, *ent, *metric, *op, *threshold, *window, *channels; int enabled; };
     const Rule rules[] = {
         {"alr_platform_gross", "ent_orvane", "gross_revenue", "lt", "1000.000000", "1d", R"(["inapp","email"])", 1},
-        {"alr_platform_fill", "ent_orvane", "rate_fill", "lt", "60", "7d", R"(["inapp"])", 1},
+        {"alr_platform_fill", "ent_orvane", "rate_fill", "lt", "90", "7d", R"(["inapp"])", 1},
+        {"alr_pixel_fill", "ent_pixel", "rate_fill", "lt", "90", "7d", R"(["inapp","email"])", 1},
         {"alr_lumen_fee", "ent_lumen", "fee_received", "lt", "50.000000", "1d", R"(["inapp","email"])", 1},
         {"alr_lumen_cpm", "ent_lumen", "cpm", "gt", "25.000000", "1d", R"(["webhook"])", 0},
         {"alr_northstar_fee", "ent_northstar", "fee_received", "gt", "100.000000", "7d", R"(["inapp"])", 1},
@@ -200,37 +217,65 @@ void seed_operations(Db &db, int64_t today) {
                     a.res ? Arg(a.res) : Arg(nullptr), a.email ? Arg(a.email) : Arg(nullptr), a.user, at(50 - n, 8 + n % 10, n % 60)});
         }
 
-    // Notifications of every category for the demo accounts.
+    // Notifications: what every account hears about (maintenance, reviews, releases, weekly digests of every
+    // category), and what concerns its own organisation only (its withdrawals, accounts, units, creatives).
     struct Note { const char *title, *body, *severity, *category, *type, *data; int read; };
-    const Note notes[] = {
+    const Note common[] = {
         {"Scheduled maintenance", "The platform API is read-only on Sunday 02:00-03:00 UTC.\nWrites are queued.", "info", "system", "system.maintenance", R"({"window":"Sun 02:00-03:00 UTC"})", 1},
-        {"Fill rate dropped", "Fill rate of unit_3 fell below 60% in the last hour.", "critical", "health", "health.fill_rate", R"({"link":"/mediation","adUnit":"unit_3"})", 0},
         {"Weekly ops review", "Review the top 10 ad units by revenue change.", "info", "ops", "ops.review", R"({"link":"/report"})", 0},
-        {"Withdrawal approved", "Withdrawal wd_1003 was approved and awaits payment.", "info", nullptr, "finance.withdrawal_approved", R"({"link":"/withdrawal","withdrawalId":"wd_1003"})", 0},
-        {"Creative rejected", "Creative crv_native_loyal was rejected: landing page unreachable.", "warning", "ads", "ads.creative_rejected", R"({"link":"/creatives"})", 0},
-        {"AdMob token expires soon", "Re-authorise the AdMob account within 7 days.", "warning", "integrations", "integrations.token_expiry", R"({"url":"https://admob.example/reauth","network":"admob"})", 1},
         {"New platform release", "Monetization desktop 0.2.0 is available on the stable train.", "info", "platform", "platform.release", "{}", 0},
-        {"AI proposal ready", "A placement proposal for unit_1 needs review.", "info", "agent", "agent.proposal", R"({"link":"/yield-proposals","proposalId":"prop_1"})", 0},
     };
-    // One older, already read message for each remaining category, so every category chip has an example.
+    struct TenantNote { const char *enterprise; Note note; };
+    const TenantNote own[] = {
+        {"ent_orvane", {"Fill rate dropped", "Fill rate of unit_6 (Pixel Forge) fell below 60% in the last hour.", "critical", "health", "health.fill_rate", R"({"link":"/mediation","adUnit":"unit_6"})", 0}},
+        {"ent_orvane", {"Withdrawal awaiting approval", "Withdrawal wd_1001 of Lumen Games (1500.00 USD) awaits approval.", "warning", nullptr, "finance.withdrawal_requested", R"({"link":"/withdrawal","withdrawalId":"wd_1001"})", 0}},
+        {"ent_orvane", {"Creative waiting for review", "Creative crv_video_spring of BrightCart waits for review.", "info", "ads", "ads.creative_review", R"({"link":"/creatives","creativeId":"crv_video_spring"})", 0}},
+        {"ent_orvane", {"AdMob token expires soon", "Re-authorise the platform AdMob account within 7 days.", "warning", "integrations", "integrations.token_expiry", R"({"url":"https://admob.example/reauth","network":"admob"})", 1}},
+        {"ent_orvane", {"AI proposal ready", "A placement proposal for unit_1 needs review.", "info", "agent", "agent.proposal", R"({"link":"/yield-proposals","proposalId":"prop_1"})", 0}},
+        {"ent_lumen", {"Fill rate dropped", "Fill rate of unit_3 fell below 60% in the last hour.", "critical", "health", "health.fill_rate", R"({"link":"/mediation","adUnit":"unit_3"})", 0}},
+        {"ent_lumen", {"Withdrawal requested", "Your withdrawal wd_1001 of 1500.00 USD awaits approval.", "info", nullptr, "finance.withdrawal_requested", R"({"link":"/withdrawal","withdrawalId":"wd_1001"})", 0}},
+        {"ent_lumen", {"Ad unit under review", "Lumen Arcade Feed (unit_4) is waiting for review.", "warning", "ads", "ads.ad_unit_review", R"({"link":"/ad-units","adUnit":"unit_4"})", 0}},
+        {"ent_lumen", {"AdMob token expires soon", "Re-authorise the AdMob account within 7 days.", "warning", "integrations", "integrations.token_expiry", R"({"url":"https://admob.example/reauth","network":"admob"})", 1}},
+        {"ent_lumen", {"Unity account not verified", "Account acct_lumen_unity still waits for verification.", "info", "integrations", "integrations.account_pending", R"({"link":"/accounts","accountId":"acct_lumen_unity"})", 0}},
+        {"ent_pixel", {"Fill rate low", "Fill rate of Pixel Quest Banner (unit_5) stayed below 70% this week.", "critical", "health", "health.fill_rate", R"({"link":"/mediation","adUnit":"unit_5"})", 0}},
+        {"ent_pixel", {"Withdrawal rejected", "Your withdrawal wd_1005 of 9999.00 USD was rejected.", "warning", nullptr, "finance.withdrawal_rejected", R"({"link":"/withdrawal","withdrawalId":"wd_1005"})", 0}},
+        {"ent_pixel", {"Pangle account error", "Reports of acct_pixel_pangle failed to sync.", "warning", "integrations", "integrations.account_error", R"({"link":"/accounts","accountId":"acct_pixel_pangle"})", 0}},
+        {"ent_northstar", {"Withdrawal requested", "Your withdrawal wd_1002 of 800.00 USD awaits approval.", "info", nullptr, "finance.withdrawal_requested", R"({"link":"/withdrawal","withdrawalId":"wd_1002"})", 0}},
+        {"ent_northstar", {"Downline fill below 90%", "Pixel Forge fills less than 90% of its requests.", "warning", "health", "health.downline_fill", R"({"link":"/report"})", 0}},
+        {"ent_northstar", {"Withdrawal paid", "Withdrawal wd_1008 of 3000.00 USD was paid by PayPal.", "info", nullptr, "finance.withdrawal_paid", R"({"link":"/withdrawal","withdrawalId":"wd_1008"})", 1}},
+        {"ent_brightcart", {"Creative rejected", "Creative crv_native_loyal was rejected: landing page unreachable.", "warning", "ads", "ads.creative_rejected", R"({"link":"/creatives","creativeId":"crv_native_loyal"})", 0}},
+        {"ent_brightcart", {"Creative needs changes", "Creative crv_banner_launch needs changes before review.", "warning", "ads", "ads.creative_changes", R"({"link":"/creatives","creativeId":"crv_banner_launch"})", 0}},
+        {"ent_brightcart", {"Campaign paused", "Loyalty Retargeting is paused; its ads no longer deliver.", "info", "ads", "ads.campaign_paused", R"({"link":"/campaigns","campaignId":"cmp_loyalty"})", 1}},
+        {"ent_ssoonly", {"Mintegral account linked", "Account acct_sso_mintegral is linked and active.", "info", "integrations", "integrations.account_linked", R"({"link":"/accounts"})", 1}},
+    };
+    // Seeded notifications are at least a day old, so anything that arrives later is newer.
+    // One older, already read digest for each remaining category, so every category chip has an example.
     const char *more_categories[] = {"buyer", "seller", "cloud", "openclaw", "intel", "supply", "sharing",
                                      "hris", "shield", "products", "order"};
-    const char *users[] = {"usr_ops_admin", "usr_agent_lead", "usr_publisher", "usr_buyer", "usr_no_access", "usr_access_denied", "usr_mei_lin", "usr_pixel_owner"};
+    struct Account { const char *user, *enterprise; };
+    const Account accounts[] = {{"usr_ops_admin", "ent_orvane"},      {"usr_agent_lead", "ent_northstar"},
+                                {"usr_publisher", "ent_lumen"},       {"usr_buyer", "ent_brightcart"},
+                                {"usr_no_access", "ent_lumen"},       {"usr_access_denied", "ent_lumen"},
+                                {"usr_mei_lin", "ent_ssoonly"},       {"usr_pixel_owner", "ent_pixel"}};
     int seq = 0;
-    for (const char *user : users) {
+    for (const auto &account : accounts) {
+        std::vector<const Note *> notes;
+        for (const auto &t : own)
+            if (std::string(t.enterprise) == account.enterprise) notes.push_back(&t.note);
+        for (const auto &c : common) notes.push_back(&c);
         int k = 0;
-        for (const auto &note : notes) {
+        for (const Note *note : notes) {
             ++seq;
             ++k;
-            insert(db, "notifications", {"id", "user_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
-                   {"ntf_" + std::to_string(seq), user, note.title, note.body, at(k / 3, 7 + k), note.read, note.severity,
-                    note.category ? Arg(note.category) : Arg(nullptr), note.type, note.data, seq});
+            insert(db, "notifications", {"id", "user_id", "enterprise_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
+                   {"ntf_" + std::to_string(seq), account.user, account.enterprise, note->title, note->body, at(1 + k / 3, 7 + k), note->read,
+                    note->severity, note->category ? Arg(note->category) : Arg(nullptr), note->type, note->data, seq});
         }
         for (const char *category : more_categories) {
             ++seq;
             ++k;
-            insert(db, "notifications", {"id", "user_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
-                   {"ntf_" + std::to_string(seq), user, std::string("Weekly ") + category + " digest",
+            insert(db, "notifications", {"id", "user_id", "enterprise_id", "title", "body", "created_at", "is_read", "severity", "category", "type", "data", "seq"},
+                   {"ntf_" + std::to_string(seq), account.user, account.enterprise, std::string("Weekly ") + category + " digest",
                     std::string("Nothing needs your attention in ") + category + " this week.", at(4 + k / 4, 6), 1, "info",
                     category, std::string(category) + ".digest", "{}", seq});
         }

@@ -22,18 +22,16 @@ bool make_dir(const std::string &path) { return ::mkdir(path.c_str(), 0700) == 0
 
 }  // namespace
 
-std::string prepare_data_dir(App &app) {
+Status prepare_data_dir(App &app) {
     const std::string &dir = app.settings.data_dir;
     // mkdir -p, each level private to the user
     for (size_t pos = 1; pos != std::string::npos;) {
         pos = dir.find('/', pos + 1);
-        if (!make_dir(dir.substr(0, pos))) return "cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno);
+        if (!make_dir(dir.substr(0, pos))) return Error{"cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno)};
     }
     app.uploads_dir = dir + "/uploads";
-    if (!make_dir(app.uploads_dir)) return "cannot create " + app.uploads_dir + ": " + std::strerror(errno);
-    auto key = load_or_create_key(dir + "/signing.key");
-    if (!key.error.empty()) return key.error;
-    app.signing_key = key.key;
+    if (!make_dir(app.uploads_dir)) return Error{"cannot create " + app.uploads_dir + ": " + std::strerror(errno)};
+    app.signing_key = TRY(load_or_create_key(dir + "/signing.key"));
     app.db_path = dir + "/sandbox.db";
     try {
         Db &db = app.db();
@@ -44,11 +42,16 @@ std::string prepare_data_dir(App &app) {
             tx.commit();
             // Fold the seed into the main file so that reads need not search a large write-ahead log.
             db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } else if (!db.scalar_int("SELECT 1 FROM report_daily LIMIT 1") && db.scalar_int("SELECT 1 FROM report_rows LIMIT 1")) {
+            // A data directory seeded before the daily sums existed.
+            Tx tx(db);
+            rebuild_report_aggregates(db);
+            tx.commit();
         }
     } catch (const DbError &e) {
-        return e.what();
+        return Error{e.what()};
     }
-    return "";
+    return ok();
 }
 
 void reset_database(App &app) {
@@ -71,9 +74,11 @@ void build_server(httplib::Server &svr, App &app) {
     // SO_REUSEADDR, so a restart on the same port is not refused while connections of an earlier
     // listener there linger in TIME_WAIT. Not SO_REUSEPORT (the library's default here): that would
     // let a second server share the port silently.
-    svr.set_socket_options([](socket_t sock) {
+    App *listener_of = &app;
+    svr.set_socket_options([listener_of](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listener_of->listen_socket = sock;  // the listening socket: see widen_backlog()
     });
     svr.set_keep_alive_max_count(10000);
     svr.set_keep_alive_timeout(30);
@@ -86,6 +91,12 @@ void build_server(httplib::Server &svr, App &app) {
 
     App *a = &app;
     svr.set_pre_routing_handler([a](const Req &req, Res &res) {
+        // A request with neither Content-Length nor Transfer-Encoding has no body (RFC 9112, 6.3), and that
+        // is how the web view sends a body-less POST, PATCH or DELETE. The HTTP library would instead read
+        // until the keep-alive connection closes, so the request would hang and then be refused. It reads
+        // the body only after this handler, from the very Request object it handed us as const.
+        if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+            const_cast<Req &>(req).headers.emplace("Content-Length", "0");
         if (req.method == "OPTIONS" || req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         auto fault = a->faults.take(req.method, req.path, false);
         if (!fault) return httplib::Server::HandlerResponse::Unhandled;
@@ -135,6 +146,13 @@ void build_server(httplib::Server &svr, App &app) {
     register_sandbox_routes(r);
 }
 
+// The HTTP library listens with a backlog of 5. A burst of connections (a page opening, sixty clients at
+// once) overflows that queue, and the kernel then resets some of them. Listening again on the bound
+// socket only widens its queue.
+void widen_backlog(const App &app) {
+    if (app.listen_socket >= 0) ::listen(app.listen_socket, SOMAXCONN);
+}
+
 int serve(const Settings &settings) {
     // Signals are taken by a thread of our own so that stopping runs outside a signal handler; they
     // are held from the start, so a stop asked for while seeding is honoured once serving begins.
@@ -145,10 +163,11 @@ int serve(const Settings &settings) {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    configure_sqlite();
     App app;
     app.settings = settings;
-    if (std::string err = prepare_data_dir(app); !err.empty()) {
-        std::cerr << "orvane-platform-sandbox: " << err << "\n";
+    if (Status prepared = prepare_data_dir(app); !prepared) {
+        std::cerr << "orvane-platform-sandbox: " << prepared.error().message << "\n";
         return 1;
     }
 
@@ -165,6 +184,7 @@ int serve(const Settings &settings) {
                   << std::strerror(errno) << "\n";
         return 1;
     }
+    widen_backlog(app);
     if (app.settings.public_url.empty()) app.settings.public_url = "http://localhost:" + std::to_string(port);
 
     std::thread signals([&] {

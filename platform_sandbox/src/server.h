@@ -6,12 +6,12 @@
 #include <string>
 
 #include "app.h"
+#include "expected.h"
 
 namespace sandbox {
 
 // Creates the data directory, the signing key and the database (seeded when empty).
-// Returns an error text on failure.
-std::string prepare_data_dir(App &app);
+Status prepare_data_dir(App &app);
 
 // Deletes every row and seeds again; every session ends with it.
 void reset_database(App &app);

@@ -157,26 +157,26 @@ std::optional<nlohmann::json> verify_token(std::string_view key, std::string_vie
     return payload;
 }
 
-KeyResult load_or_create_key(const std::string &path) {
+Expected<std::string> load_or_create_key(const std::string &path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         std::string key = random_bytes(32);
         bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
         ok = ::fsync(fd) == 0 && ok;
         ::close(fd);
-        if (!ok) return {"", "cannot write signing key " + path + ": " + std::strerror(errno)};
-        return {key, ""};
+        if (!ok) return Error{"cannot write signing key " + path + ": " + std::strerror(errno)};
+        return key;
     }
-    if (errno != EEXIST) return {"", "cannot create signing key " + path + ": " + std::strerror(errno)};
+    if (errno != EEXIST) return Error{"cannot create signing key " + path + ": " + std::strerror(errno)};
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {"", "cannot open signing key " + path + ": " + std::strerror(errno)};
+    if (fd < 0) return Error{"cannot open signing key " + path + ": " + std::strerror(errno)};
     struct stat st {};
     if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
     char buf[64];
     ssize_t n = ::read(fd, buf, sizeof buf);
     ::close(fd);
-    if (n != 32) return {"", "signing key " + path + " is damaged (expected 32 bytes)"};
-    return {std::string(buf, 32), ""};
+    if (n != 32) return Error{"signing key " + path + " is damaged (expected 32 bytes)"};
+    return std::string(buf, 32);
 }
 
 std::string hash_password(std::string_view password, int iterations) {

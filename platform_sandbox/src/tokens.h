@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "expected.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +28,8 @@ std::string sign_token(std::string_view key, const nlohmann::json &payload);
 std::optional<nlohmann::json> verify_token(std::string_view key, std::string_view token, int64_t now_s);
 
 // The per-data-dir signing key: 32 random bytes in `path`, created with mode 0600. A key file that
-// others may read is tightened to 0600. Returns an error text on failure.
-struct KeyResult {
-    std::string key;
-    std::string error;
-};
-KeyResult load_or_create_key(const std::string &path);
+// others may read is tightened to 0600.
+Expected<std::string> load_or_create_key(const std::string &path);
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
 std::string hash_password(std::string_view password, int iterations = 20000);

@@ -76,3 +76,27 @@ TEST(Dsp, RechargesAddToTheWalletAndOthersSeeNothing) {
     EXPECT_EQ(get(cli, API + "/monetization/dsp/campaigns", token_of(cli, "lumen-games", "publisher")).status, 403);
     EXPECT_EQ(get(cli, API + "/monetization/dsp/campaigns?limit=20", token_of(cli, "orvane", "ops-admin")).body.size(), 3u);
 }
+
+TEST(Dsp, ARechargeThatWouldOverflowTheWalletIsRefusedAndChangesNothing) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string buyer = token_of(cli, "brightcart", "buyer");
+    const std::string largest = "1000000000000";  // the largest amount accepted at all
+    auto usd = [&] { return get(cli, API + "/monetization/dsp/balances?limit=20", buyer).body[0]; };
+    json before = usd();
+    // The wallet holds 8620: the largest amount on top of it is too much, and so is any later top-up.
+    struct Case { std::string amount; int status; };
+    const Case cases[] = {{largest, 422}, {"999999991380.000000", 201}, {"0.000001", 422}, {"1", 422}};
+    for (const auto &c : cases) {
+        Reply r = post(cli, API + "/monetization/dsp/recharges", {{"amount", c.amount}, {"currency", "USD"}}, buyer);
+        EXPECT_EQ(r.status, c.status) << c.amount << ": " << r.text;
+        if (c.status == 422) {
+            EXPECT_NE(r.body["message"].get<std::string>().find("wallet"), std::string::npos) << r.text;
+            EXPECT_NE(r.body["status"], "succeeded");
+        }
+    }
+    json after = usd();
+    EXPECT_EQ(after["available_amount"], "1000000000000.000000");
+    EXPECT_EQ(after["spent_total"], before["spent_total"]);
+    reset(cli);
+}

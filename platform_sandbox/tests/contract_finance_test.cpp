@@ -4,6 +4,7 @@
 #include <set>
 
 #include "sandbox_process.h"
+#include "seed.h"
 
 using namespace sandbox_test;
 
@@ -112,4 +113,19 @@ TEST(Withdrawals, RejectingReturnsTheMoneyAndViewsSeeTheirOwn) {
     EXPECT_EQ(post(cli, API + "/monetization/withdrawals", {{"amount", "1"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, agent).status, 400);
     EXPECT_EQ(post(cli, API + "/monetization/withdrawals", {{"amount", "0"}, {"currency", "USD"}, {"payeeRole", "agent"}}, agent).status, 400);
     EXPECT_EQ(post(cli, API + "/monetization/withdrawals/wd_nope/decision", {{"status", "approved"}}, admin).status, 404);
+}
+
+TEST(Downline, RecentSettlementsShowSeveralPayStatuses) {
+    auto cli = shared_sandbox().client();
+    Reply r = get(cli, API + "/monetization/downline", token_of(cli, "orvane", "ops-admin"));
+    ASSERT_EQ(r.status, 200) << r.text;
+    std::set<std::string> statuses;
+    for (const auto &row : r.body["rows"]) statuses.insert(row["pay_status"].get<std::string>());
+    EXPECT_GE(statuses.size(), 3u) << json(statuses).dump();
+    for (const auto &s : statuses) EXPECT_TRUE(s == "paid" || s == "pending" || s == "approved" || s == "failed") << s;
+    // A settlement of two months ago is paid throughout.
+    std::string old_day = sandbox::civil_from_days(sandbox::today_days() - 60);
+    Reply old = get(cli, API + "/monetization/downline?date=" + old_day, token_of(cli, "orvane", "ops-admin"));
+    ASSERT_FALSE(old.body["rows"].empty()) << old.text;
+    for (const auto &row : old.body["rows"]) EXPECT_EQ(row["pay_status"], "paid");
 }

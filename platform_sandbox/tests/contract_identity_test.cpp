@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "sandbox_process.h"
@@ -222,4 +224,124 @@ TEST(Faults, ADroppedStreamEndsAfterItsFirstMessage) {
     EXPECT_TRUE(stream.wait_end());
     EXPECT_NE(stream.text().find(R"("kind":"unread")"), std::string::npos);
     EXPECT_EQ(call(cli, "DELETE", "/sandbox/faults").status, 204);
+}
+
+TEST(Notifications, ListsComeNewestFirstByCreationTime) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    Reply pushed = post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Just now"}});
+    ASSERT_EQ(pushed.status, 201) << pushed.text;
+    for (const char *query : {"?limit=100", "?limit=100&unread=true", "?limit=3"}) {
+        Reply page = get(cli, API + "/notifications" + query, token);
+        ASSERT_EQ(page.status, 200) << query;
+        ASSERT_FALSE(page.body["data"].empty()) << query;
+        EXPECT_EQ(page.body["data"][0]["id"], pushed.body["id"]) << query;
+        std::string before = "9999";
+        for (const auto &n : page.body["data"]) {
+            EXPECT_LE(n["createdAt"].get<std::string>(), before) << query << ": " << n.dump();
+            before = n["createdAt"];
+        }
+    }
+    reset(cli);
+}
+
+TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    StreamReader stream(sb, token);
+    ASSERT_TRUE(stream.wait_for(R"("kind":"unread")")) << stream.text();
+    constexpr int PUSHES = 60;
+    std::vector<std::string> ids(PUSHES);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < PUSHES; ++i)
+        threads.emplace_back([&, i] {
+            auto own = sb.client();
+            try {
+                Reply r = post(own, "/sandbox/notifications",
+                               {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Burst " + std::to_string(i)}});
+                if (r.status == 201) ids[static_cast<size_t>(i)] = r.body["id"];
+                else ids[static_cast<size_t>(i)] = "";
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "push %d: %s\n", i, e.what());
+            }
+        });
+    for (auto &t : threads) t.join();
+    for (int i = 0; i < PUSHES; ++i) {
+        ASSERT_FALSE(ids[static_cast<size_t>(i)].empty()) << "push " << i << " was refused";
+        EXPECT_TRUE(stream.wait_for("\"id\":\"" + ids[static_cast<size_t>(i)] + "\"")) << "push " << i << " never arrived";
+    }
+    // Each arrived exactly once.
+    std::string text = stream.text();
+    for (const auto &id : ids) {
+        std::string needle = "\"id\":\"" + id + "\"";
+        size_t first = text.find(needle);
+        EXPECT_EQ(text.find(needle, first + 1), std::string::npos) << id << " arrived twice";
+    }
+    reset(cli);
+}
+
+TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string leaving = token_of(cli, "orvane", "ops-admin");
+    std::string staying = token_of(cli, "orvane", "ops-admin");  // another session of the same user
+    StreamReader ends(sb, leaving);
+    StreamReader goes_on(sb, staying);
+    ASSERT_TRUE(ends.wait_for(R"("kind":"unread")")) << ends.text();
+    ASSERT_TRUE(goes_on.wait_for(R"("kind":"unread")")) << goes_on.text();
+    EXPECT_EQ(call(cli, "POST", API + "/auth/logout", leaving).status, 204);
+    EXPECT_TRUE(ends.wait_end()) << ends.text();
+    // The other session's stream still delivers.
+    ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Still here"}}).status, 201);
+    EXPECT_TRUE(goes_on.wait_for("Still here")) << goes_on.text();
+    reset(cli);
+}
+
+TEST(Notifications, EachTenantSeesOnlyItsOwn) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string lumen = token_of(cli, "lumen-games", "publisher");
+    std::string pixel = token_of(cli, "pixel-forge", "owner");
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    // Seeded: each sees the withdrawals of its own enterprise only.
+    auto withdrawals_in = [&](const std::string &token) {
+        std::set<std::string> ids;
+        Reply page = get(cli, API + "/notifications?limit=100", token);
+        for (const auto &n : page.body["data"])
+            if (n["data"].contains("withdrawalId")) ids.insert(n["data"]["withdrawalId"].get<std::string>());
+        return ids;
+    };
+    EXPECT_EQ(withdrawals_in(lumen), (std::set<std::string>{"wd_1001"}));
+    EXPECT_EQ(withdrawals_in(pixel), (std::set<std::string>{"wd_1005"}));
+
+    StreamReader lumen_stream(sb, lumen);
+    StreamReader pixel_stream(sb, pixel);
+    ASSERT_TRUE(lumen_stream.wait_for(R"("kind":"unread")")) << lumen_stream.text();
+    ASSERT_TRUE(pixel_stream.wait_for(R"("kind":"unread")")) << pixel_stream.text();
+    int64_t pixel_unread = get(cli, API + "/notifications/unread-count", pixel).body["count"];
+    int64_t lumen_unread = get(cli, API + "/notifications/unread-count", lumen).body["count"];
+
+    // The platform approves Lumen's withdrawal: Lumen is told, Pixel Forge is not.
+    ASSERT_EQ(post(cli, API + "/monetization/withdrawals/wd_1001/decision", {{"status", "approved"}}, admin).status, 200);
+    EXPECT_TRUE(lumen_stream.wait_for("withdrawal_approved")) << lumen_stream.text();
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", lumen).body["count"], lumen_unread + 1);
+    EXPECT_EQ(withdrawals_in(lumen), (std::set<std::string>{"wd_1001"}));
+    // A later notification of Pixel Forge's arrives on its stream; Lumen's never came before it.
+    ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "pixel-forge"}, {"username", "owner"}, {"title", "Pixel marker"}}).status, 201);
+    ASSERT_TRUE(pixel_stream.wait_for("Pixel marker")) << pixel_stream.text();
+    EXPECT_EQ(pixel_stream.text().find("wd_1001"), std::string::npos) << pixel_stream.text();
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", pixel).body["count"], pixel_unread + 1);
+    EXPECT_EQ(withdrawals_in(pixel), (std::set<std::string>{"wd_1005"}));
+    // Nor can one tenant act on the other's items.
+    std::string lumen_item = get(cli, API + "/notifications?limit=1", lumen).body["data"][0]["id"];
+    EXPECT_EQ(call(cli, "PATCH", API + "/notifications/" + lumen_item + "/read", pixel).status, 404);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/" + lumen_item, pixel).status, 404);
+    EXPECT_EQ(call(cli, "DELETE", API + "/notifications/clear", pixel).status, 204);
+    EXPECT_FALSE(get(cli, API + "/notifications?limit=100", lumen).body["data"].empty());
+    reset(cli);
 }

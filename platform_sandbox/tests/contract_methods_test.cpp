@@ -1,6 +1,15 @@
 // Every method of the console's monetization client, with the verb, path, query and body it sends,
 // is answered with the kind of value the console reads.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 #include "sandbox_process.h"
 #include "seed.h"
@@ -121,5 +130,98 @@ TEST(ClientMethods, EveryMethodIsAnswered) {
             case Kind::Text: EXPECT_FALSE(r.text.empty()); EXPECT_TRUE(r.body.is_null()); break;
         }
     }
+    reset(cli);
+}
+
+namespace {
+
+// One keep-alive connection that sends requests byte for byte as given, the way the web view does.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("cannot connect");
+        // Generous for a loaded machine, yet below the server's 30-second read timeout: a server that
+        // waits for the body until the connection closes answers nothing within it.
+        timeval tv{20, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~RawConnection() { close(fd_); }
+
+    // The status code of the answer, or 0 when none came.
+    int send(const std::string &request, std::string *body = nullptr) {
+        if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return 0;
+        std::string head;
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            char c;
+            if (recv(fd_, &c, 1, 0) != 1) return 0;
+            head += c;
+        }
+        size_t length = 0;
+        std::string lower = head;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (auto at = lower.find("content-length:"); at != std::string::npos) length = std::stoul(lower.substr(at + 15));
+        std::string content(length, '\0');
+        for (size_t got = 0; got < length;) {
+            ssize_t n = recv(fd_, content.data() + got, length - got, 0);
+            if (n <= 0) return 0;
+            got += static_cast<size_t>(n);
+        }
+        if (body) *body = content;
+        return std::stoi(head.substr(9, 3));
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A body-less write as the web view sends it: no Content-Length, no Transfer-Encoding, connection kept.
+std::string webview_request(const std::string &method, const std::string &path, const std::string &token) {
+    return method + " " + path + " HTTP/1.1\r\nHost: localhost:4200\r\nOrigin: orvane://localhost\r\nAccept: */*\r\n"
+                                 "Authorization: Bearer " + token + "\r\nConnection: keep-alive\r\n\r\n";
+}
+
+}  // namespace
+
+TEST(ClientMethods, BodylessWritesAsTheWebViewSendsThemAreAnsweredAtOnce) {
+    auto &sb = shared_sandbox();
+    auto cli = sb.client();
+    reset(cli);
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    std::string operator_token = token_of(cli, "orvane", "ops-admin");
+    json unread = get(cli, API + "/notifications?unread=true&limit=2", publisher).body["data"];
+    ASSERT_EQ(unread.size(), 2u);
+    const std::string first = unread[0]["id"], second = unread[1]["id"];
+
+    struct Case { const char *method; std::string path; const std::string &token; int status; };
+    const Case cases[] = {
+        {"PATCH", API + "/notifications/" + first + "/read", publisher, 204},
+        {"DELETE", API + "/notifications/" + second, publisher, 204},
+        {"DELETE", API + "/notifications/" + second, publisher, 404},  // refusals come at once too
+        {"POST", API + "/notifications/read-all", publisher, 204},
+        {"POST", API + "/monetization/dsp/creatives/crv_draft_teaser/review", operator_token, 200},
+        {"POST", API + "/monetization/alerts/scan", publisher, 200},
+        {"POST", API + "/auth/logout", publisher, 204},
+    };
+    // All on one connection, as the web view reuses it: each answer must come without the connection closing.
+    RawConnection conn(sb.port());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        std::string body;
+        EXPECT_EQ(conn.send(webview_request(c.method, c.path, c.token), &body), c.status) << body;
+    }
+    // The writes took effect.
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", operator_token).status, 200);
+    EXPECT_EQ(get(cli, API + "/notifications/unread-count", publisher).status, 401);  // signed out by the last one
+    Reply creative = get(cli, API + "/monetization/dsp/creatives?limit=40", operator_token);
+    json reviewed;
+    for (const auto &c : creative.body)
+        if (c["id"] == "crv_draft_teaser") reviewed = c;
+    EXPECT_EQ(reviewed["audit_status"], "pending") << creative.text;
     reset(cli);
 }

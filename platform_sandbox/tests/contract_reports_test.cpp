@@ -36,9 +36,10 @@ TEST(Reports, QueryAnswersTheShapeTheConsoleReads) {
     EXPECT_EQ(r.body["query"]["revenueBasis"], "estimated");
     const json &rows = r.body["rows"];
     ASSERT_EQ(rows.size(), 50u);
-    std::string last_date;
+    EXPECT_EQ(rows[0]["date"], sandbox::civil_from_days(sandbox::today_days()));
+    std::string last_date = "9999-12-31";
     for (const auto &row : rows) {
-        EXPECT_GE(row["date"].get<std::string>(), last_date);  // days in order
+        EXPECT_LE(row["date"].get<std::string>(), last_date);  // the most recent days first
         last_date = row["date"];
         for (const char *m : {"gross_revenue", "fee_received", "cpm"}) {
             ASSERT_TRUE(row[m].is_string()) << m;  // money travels as decimal strings
@@ -110,14 +111,102 @@ TEST(Reports, RowsAboveTheAdUnitNameTheirLeadingAdUnit) {
     EXPECT_EQ(r.body["query"]["groupByList"], json({"network"}));  // the table's columns stay as asked
 }
 
-TEST(Reports, AdvertisersGetAnEmptyProjection) {
+TEST(Reports, ALimitedQueryKeepsTheMostRecentRows) {
     auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    struct Case { std::vector<std::string> groups; int limit; };
+    const Case cases[] = {{{"date", "network"}, 50}, {{"date"}, 7}, {{"network", "date"}, 13}, {{"date", "country"}, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(json(c.groups).dump());
+        Reply all = post(cli, API + "/monetization/reports/query", query_body(c.groups, {"fee_received"}, 1000), token);
+        Reply limited = post(cli, API + "/monetization/reports/query", query_body(c.groups, {"fee_received"}, c.limit), token);
+        ASSERT_EQ(all.status, 200) << all.text;
+        ASSERT_EQ(limited.status, 200) << limited.text;
+        const json &rows = all.body["rows"];
+        ASSERT_GT(rows.size(), static_cast<size_t>(c.limit));
+        // The full answer runs from the most recent day back, and the limited one is its beginning.
+        EXPECT_EQ(rows[0]["date"], sandbox::civil_from_days(sandbox::today_days()));
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_LE(rows[i]["date"].get<std::string>(), rows[i - 1]["date"].get<std::string>()) << i;
+        ASSERT_EQ(limited.body["rows"].size(), static_cast<size_t>(c.limit));
+        for (size_t i = 0; i < static_cast<size_t>(c.limit); ++i) EXPECT_EQ(limited.body["rows"][i], rows[i]) << i;
+    }
+}
+
+TEST(Reports, EveryThirtyDayPeriodOfTheLastThreeMonthsHasItsWholePreviousPeriod) {
+    auto cli = shared_sandbox().client();
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    const int64_t today = sandbox::today_days();
+    for (int64_t end_back : {0, 30, 60}) {
+        SCOPED_TRACE(end_back);
+        json body = {{"groupByList", {"date"}}, {"metrics", {"quantity_request"}}, {"dateCompare", "prev_period"},
+                     {"dateRange", {{"from", sandbox::civil_from_days(today - end_back - 29)}, {"to", sandbox::civil_from_days(today - end_back)}}},
+                     {"limit", 100}};
+        Reply r = post(cli, API + "/monetization/reports/query", body, token);
+        ASSERT_EQ(r.status, 200) << r.text;
+        ASSERT_EQ(r.body["rows"].size(), 30u);
+        for (const auto &row : r.body["rows"]) {
+            EXPECT_GT(row["quantity_request_prev"].get<int64_t>(), 0) << row.dump();
+            EXPECT_TRUE(row["quantity_request_delta_rate"].is_number()) << row.dump();
+        }
+    }
+}
+
+TEST(Reports, AdvertisersSeeTheDeliveryOfTheirCampaigns) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string buyer = token_of(cli, "brightcart", "buyer");
+    // The dashboard's query: dimensions and metrics the view may not see are dropped, delivery stays.
     Reply r = post(cli, API + "/monetization/reports/query",
-                   query_body({"network", "ad_unit"}, {"fee_received", "cpm", "quantity_show"}, 20), token_of(cli, "brightcart", "buyer"));
+                   query_body({"network", "ad_unit"}, {"fee_received", "cpm", "quantity_request", "quantity_fill", "quantity_show", "quantity_click"}, 20),
+                   buyer);
     ASSERT_EQ(r.status, 200) << r.text;
     EXPECT_EQ(r.body["projection"]["view"], "advertiser");
-    EXPECT_TRUE(r.body["rows"].empty());
-    EXPECT_TRUE(r.body["query"]["metrics"].empty());
+    EXPECT_EQ(r.body["projection"]["columns"], json({"date", "country", "cpm", "quantity_show", "quantity_click", "spend"}));
+    EXPECT_EQ(r.body["query"]["groupByList"], json::array());
+    EXPECT_EQ(r.body["query"]["metrics"], json({"cpm", "quantity_show", "quantity_click"}));
+    ASSERT_EQ(r.body["rows"].size(), 1u);
+    const json &total = r.body["rows"][0];
+    EXPECT_GT(total["quantity_show"].get<int64_t>(), 0);
+    EXPECT_GT(total["quantity_click"].get<int64_t>(), 0);
+    EXPECT_LT(total["quantity_click"].get<int64_t>(), total["quantity_show"].get<int64_t>());
+    EXPECT_FALSE(total.contains("ad_unit_id"));  // no publisher inventory
+
+    // Spend by day adds up to the campaigns' lifetime spend, which the wallet's spent total equals.
+    json by_day = {{"groupByList", {"date"}}, {"metrics", {"spend", "gross_revenue", "fee_received"}},
+                   {"dateRange", {{"from", sandbox::civil_from_days(sandbox::today_days() - 89)}, {"to", sandbox::civil_from_days(sandbox::today_days())}}},
+                   {"limit", 1000}};
+    Reply days = post(cli, API + "/monetization/reports/query", by_day, buyer);
+    ASSERT_EQ(days.status, 200) << days.text;
+    EXPECT_EQ(days.body["query"]["metrics"], json({"spend"}));
+    double spend = 0;
+    for (const auto &row : days.body["rows"]) spend += std::stod(row["spend"].get<std::string>());
+    double campaigns = 0;
+    for (const auto &c : get(cli, API + "/monetization/dsp/campaigns?limit=20", buyer).body) campaigns += std::stod(c["total_spend"].get<std::string>());
+    Reply wallets = get(cli, API + "/monetization/dsp/balances?limit=10", buyer);
+    ASSERT_EQ(wallets.status, 200);
+    EXPECT_GT(spend, 0);
+    EXPECT_NEAR(spend, campaigns, 0.005);
+    EXPECT_NEAR(spend, std::stod(wallets.body[0]["spent_total"].get<std::string>()), 0.005);
+
+    // Publishers see no spend, and their rows are not the advertiser's.
+    Reply merchant = post(cli, API + "/monetization/reports/query", query_body({"date"}, {"spend", "quantity_show"}, 5),
+                          token_of(cli, "lumen-games", "publisher"));
+    ASSERT_EQ(merchant.status, 200);
+    EXPECT_EQ(merchant.body["query"]["metrics"], json({"quantity_show"}));
+}
+
+TEST(Reports, DemoFillsDifferBetweenMerchants) {
+    auto cli = shared_sandbox().client();
+    // Healthy fill is at least 90 % of requests.
+    struct Case { const char *company, *user; bool healthy; };
+    const Case cases[] = {{"lumen-games", "publisher", true}, {"pixel-forge", "owner", false}, {"orvane", "ops-admin", false}};
+    for (const auto &c : cases) {
+        Reply r = post(cli, API + "/monetization/reports/query", query_body({}, {"rate_fill"}, 1), token_of(cli, c.company, c.user));
+        ASSERT_EQ(r.status, 200) << r.text;
+        double fill = r.body["rows"][0]["rate_fill"];
+        EXPECT_EQ(fill >= 90.0, c.healthy) << c.company << " fills " << fill << " %";
+    }
 }
 
 TEST(Reports, TheSameDayAlwaysShowsTheSameFigures) {

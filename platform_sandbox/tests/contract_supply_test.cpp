@@ -164,3 +164,54 @@ TEST(Mediation, RulesAreSavedAndNetworksRanked) {
     EXPECT_EQ(get(cli, API + "/monetization/mediation/ranking?ad_unit_id=unit_1&from=" + to + "&to=" + from, admin).status, 400);
     EXPECT_EQ(get(cli, API + "/monetization/mediation/rules?ad_unit_id=unit_5", token_of(cli, "lumen-games", "publisher")).status, 403);
 }
+
+TEST(Supply, StoredCredentialsAreListedAsReferencesOnly) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    struct Case { const char *company, *user; std::set<std::string> ids; };
+    const Case cases[] = {
+        {"lumen-games", "publisher", {"vault_lumen_admob", "vault_lumen_adsense", "vault_lumen_applovin", "vault_lumen_unity"}},
+        {"pixel-forge", "owner", {"vault_pixel_admob", "vault_pixel_pangle"}},
+    };
+    for (const auto &c : cases) {
+        Reply r = get(cli, API + "/monetization/vault-credentials", token_of(cli, c.company, c.user));
+        ASSERT_EQ(r.status, 200) << r.text;
+        std::set<std::string> ids;
+        for (const auto &v : r.body) {
+            ids.insert(v["id"].get<std::string>());
+            EXPECT_EQ(v["ref"], "vault://" + v["id"].get<std::string>());
+            EXPECT_TRUE(v["network"].is_string());
+            EXPECT_FALSE(v.contains("fingerprint"));
+        }
+        EXPECT_EQ(ids, c.ids) << c.company;
+    }
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    Reply admob = get(cli, API + "/monetization/vault-credentials?network=admob", admin);
+    ASSERT_EQ(admob.status, 200);
+    std::set<std::string> ids;
+    for (const auto &v : admob.body) ids.insert(v["id"].get<std::string>());
+    EXPECT_TRUE(ids.count("vault_platform_admob"));
+    for (const auto &v : admob.body) EXPECT_EQ(v["network"], "admob");
+    // Each listed reference is accepted where forms need one.
+    EXPECT_EQ(post(cli, API + "/monetization/accounts/link", {{"network", "admob"}, {"vaultCredentialId", "vault_platform_admob"}}, admin).status, 201);
+    EXPECT_EQ(get(cli, API + "/monetization/vault-credentials", token_of(cli, "brightcart", "buyer")).status, 403);
+}
+
+TEST(Supply, TheAggregatorFormsDefaultNetworkIsAccepted) {
+    auto cli = shared_sandbox().client();
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    struct Case { const char *network; int status; };
+    for (const Case &c : {Case{"aggregator_x", 201}, Case{"unity", 201}, Case{"aggregator_unknown", 400}}) {
+        Reply r = post(cli, API + "/monetization/integration-settings/credentials",
+                       {{"ownerType", "enterprise"}, {"network", c.network}, {"apiKey", "k-123"}, {"enabled", true},
+                        {"metadata", {{"reportEndpoint", "https://reports.example/api"}, {"authHeaderName", "X-API-Key"},
+                                      {"secretHeaderName", "X-API-Secret"}}}},
+                       admin);
+        EXPECT_EQ(r.status, c.status) << c.network << ": " << r.text;
+        if (c.status == 201) {
+            EXPECT_EQ(r.body["network"], c.network);
+        }
+    }
+    // A credential route still names a registered ad source.
+    EXPECT_EQ(post(cli, API + "/monetization/integration-settings", {{"ownerType", "enterprise"}, {"network", "nope"}}, admin).status, 400);
+}

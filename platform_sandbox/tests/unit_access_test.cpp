@@ -32,6 +32,12 @@ TEST(Access, ReportProjectionPerView) {
         {RoleView::Advertiser, "fee_received", true, false}, {RoleView::Merchant, "made_up", true, false},
         {RoleView::Agent, "downstream_merchant", false, true}, {RoleView::Merchant, "downstream_merchant", false, false},
         {RoleView::Merchant, "ad_unit_id", false, true},      {RoleView::Platform, "users", false, false},
+        // Advertisers: their delivery only, never the publishers' figures or inventory.
+        {RoleView::Advertiser, "quantity_show", true, true},  {RoleView::Advertiser, "spend", true, true},
+        {RoleView::Advertiser, "quantity_request", true, false}, {RoleView::Advertiser, "gross_revenue", true, false},
+        {RoleView::Platform, "spend", true, false},           {RoleView::Merchant, "spend", true, false},
+        {RoleView::Advertiser, "date", false, true},          {RoleView::Advertiser, "ad_unit", false, false},
+        {RoleView::Advertiser, "downstream_merchant", false, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.metric ? view_may_see_metric(c.view, c.key) : view_may_group_by(c.view, c.key), c.allowed) << c.key;

@@ -48,7 +48,7 @@ TEST(Seed, TwoSeedsOfTheSameDayHoldTheSameReports) {
     auto two = checksum(std::string(tmpl) + "/b.db");
     EXPECT_EQ(one, two);
     EXPECT_EQ((*one)["n"], 9 * 3 * 5 * REPORT_DAYS);
-    EXPECT_EQ((*one)["first"], "2026-10-14");
+    EXPECT_EQ((*one)["first"], "2026-08-15");
     EXPECT_EQ((*one)["last"], "2026-12-12");
     std::filesystem::remove_all(tmpl);
 }

@@ -46,17 +46,20 @@ TEST(Tokens, TheSigningKeyIsPrivateAndStable) {
     ASSERT_TRUE(mkdtemp(tmpl));
     std::string path = std::string(tmpl) + "/signing.key";
     auto first = load_or_create_key(path);
-    ASSERT_TRUE(first.error.empty()) << first.error;
-    EXPECT_EQ(first.key.size(), 32u);
+    ASSERT_TRUE(first) << first.error().message;
+    EXPECT_EQ(first->size(), 32u);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     chmod(path.c_str(), 0644);
     auto again = load_or_create_key(path);
-    EXPECT_EQ(again.key, first.key);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(*again, *first);
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // tightened
     std::ofstream(path, std::ios::trunc) << "short";
-    EXPECT_FALSE(load_or_create_key(path).error.empty());
+    auto damaged = load_or_create_key(path);
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.error().message.find("damaged"), std::string::npos);
     std::filesystem::remove_all(tmpl);
 }
