@@ -102,10 +102,8 @@ describe('top bar services', () => {
     console.log(`# toast ${latency} ms after the push`);
   });
 
-  // The web view sends this PATCH without a body or Content-Length; the stand-in server answers such
-  // a request only once its fix for them is in, until then the request hangs.
-  it('marking it read from the toast lowers the badge, and a reload keeps it',
-    { todo: 'needs the stand-in server to answer a body-less PATCH as the web view sends it' }, async () => {
+  // The web view sends this PATCH without a body or Content-Length.
+  it('marking it read from the toast lowers the badge, and a reload keeps it', async () => {
     const { driver } = page;
     const before = Number(await badge(driver));
     const [id] = await toastIds(driver);
