@@ -58,6 +58,31 @@ describe('command bridge', () => {
     assert.equal(JSON.parse(fs.readFileSync(sessionFile, 'utf8')).accessToken, 'access-1');
   });
 
+  it('refuses out-of-range numbers, oversized messages and deep nesting with a clear error, and keeps serving', async () => {
+    const sessionFile = path.join(stage.dirs.session, 'orvane-session.json');
+    const before = fs.existsSync(sessionFile) ? fs.readFileSync(sessionFile, 'utf8') : null;
+    const write = {
+      accessToken: 'access-2', refreshToken: 'refresh-2', idToken: null, expiresAt: 1e300,
+      orgId: 'org-1', userKey: 'user-1:org-1', scopes: [], updatedBy: 'e2e',
+    };
+    const refused = await page.invoke('write_session_credential', write);
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /expiresAt is out of range/);
+    assert.equal(fs.existsSync(sessionFile) ? fs.readFileSync(sessionFile, 'utf8') : null, before);
+
+    const answers = await page.driver.executeAsyncScript(`
+      const done = arguments[0];
+      let deep = 1;
+      // As deep as the page's own JSON.stringify goes (it is recursive); the host refuses far less.
+      for (let i = 0; i < 3000; i += 1) deep = [deep];
+      const attempt = (args) => window.__ORVANE_HOST__.invoke('read_session_credential', args)
+        .then(() => 'answered', (e) => String(e));
+      Promise.all([attempt({ deep }), attempt({ big: 'x'.repeat(1100000) })]).then(done, (e) => done(['threw', String(e)]));`);
+    assert.match(answers[0], /nested deeper than/);
+    assert.match(answers[1], /larger than 1 MiB/);
+    assert.equal(await page.driver.executeAsyncScript('window.__ORVANE_HOST__.appVersion().then(arguments[0])'), '0.1.1');
+  });
+
   it('answers the application version', async () => {
     assert.equal(await page.driver.executeAsyncScript('window.__ORVANE_HOST__.appVersion().then(arguments[0])'), '0.1.1');
   });
@@ -98,8 +123,24 @@ describe('command bridge', () => {
   });
 
   it('gives a page of another origin no bridge', async (t) => {
+    // The frame tries the message channel by hand in every form it could guess and tells its parent.
+    const frameScript = `
+      const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.webshell;
+      const attempts = [
+        JSON.stringify({ command: 'read_session_credential', args: {} }),
+        '\\n"read_session_credential"\\n{}',
+        'guess\\n"read_session_credential"\\n{}',
+      ];
+      const report = (value) => parent.postMessage({ fromFrame: value }, '*');
+      if (!channel) report(['no channel']);
+      else Promise.all(attempts.map((m) => channel.postMessage(m).then((v) => 'answered ' + v,
+        (e) => 'refused: ' + (e && e.message ? e.message : e)))).then(report);`;
     const server = http.createServer((req, res) => {
       res.writeHead(200, { 'content-type': 'text/html' });
+      if (req.url === '/frame') {
+        res.end(`<!doctype html><title>api origin frame</title><script>${frameScript}</script>`);
+        return;
+      }
       res.end('<!doctype html><title>api origin page</title><p>not the app</p>');
     });
     const listening = await new Promise((resolve) => {
@@ -111,6 +152,23 @@ describe('command bridge', () => {
       return;
     }
     try {
+      // A frame of the API origin inside the app's page reaches the channel but not the host.
+      await page.invoke('write_session_credential', {
+        accessToken: 'secret-access', refreshToken: 'secret-refresh', idToken: null, expiresAt: Date.now() + 3600000,
+        orgId: 'org-1', userKey: 'user-1:org-1', scopes: [], updatedBy: 'e2e',
+      });
+      const fromFrame = await page.driver.executeAsyncScript(`
+        const [url, done] = arguments;
+        window.addEventListener('message', (e) => { if (e.data && e.data.fromFrame) done(e.data.fromFrame); });
+        const frame = document.createElement('iframe');
+        frame.src = url;
+        document.body.appendChild(frame);`, `http://localhost:${API_PORT}/frame`);
+      assert.ok(Array.isArray(fromFrame) && fromFrame.length > 0, JSON.stringify(fromFrame));
+      for (const answer of fromFrame) {
+        assert.match(answer, /^(refused: .*origin|no channel)/);
+        assert.doesNotMatch(answer, /secret/);
+      }
+
       await page.driver.get(`http://localhost:${API_PORT}/`);
       await waitFor(async () => (await page.driver.getTitle()) === 'api origin page', { what: 'the API origin page' });
       assert.equal(await page.driver.executeScript('return typeof window.__ORVANE_HOST__'), 'undefined');
@@ -119,7 +177,7 @@ describe('command bridge', () => {
         const done = arguments[0];
         const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.webshell;
         if (!channel) { done('no channel'); return; }
-        channel.postMessage(JSON.stringify({ command: 'take_pending_sso_results', args: {} }))
+        channel.postMessage('\\n"take_pending_sso_results"\\n{}')
           .then((v) => done('answered ' + v), (e) => done('refused: ' + (e && e.message ? e.message : e)));`);
       assert.match(direct, /^(refused: .*origin|no channel)/);
     } finally {
@@ -129,7 +187,7 @@ describe('command bridge', () => {
     await waitFor(() => page.driver.executeScript('return !!window.__ORVANE_HOST__'), { what: 'the bridge back on the app' });
   });
 
-  it('hands navigation to other sites to the system handler and stays on the app', async () => {
+  it('hands a clicked link to another site to the system handler, never a script\'s navigation, and stays on the app', async () => {
     // A stand-in "browser" registered for http links in this session's XDG directories.
     const opened = path.join(stage.root, 'opened.txt');
     const script = path.join(stage.root, 'record-open.sh');
@@ -140,10 +198,20 @@ describe('command bridge', () => {
     fs.writeFileSync(path.join(stage.dirs.config, 'mimeapps.list'),
       '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n');
     const port = await freePort();
-    const target = `http://127.0.0.1:${port}/elsewhere`;
-    await page.driver.executeScript('location.href = arguments[0]', target);
-    await waitFor(() => fs.existsSync(opened) && fs.readFileSync(opened, 'utf8').includes(target),
-      { what: 'the system handler to receive the link' });
+    const fromScript = `http://127.0.0.1:${port}/from-script`;
+    const clicked = `http://127.0.0.1:${port}/clicked`;
+    // A script alone may not open anything; the user's click on a link does.
+    await page.driver.executeScript('location.href = arguments[0]', fromScript);
+    await page.driver.executeScript(`
+      const link = document.createElement('a');
+      link.id = 'outside-link';
+      link.href = arguments[0];
+      link.textContent = 'help';
+      document.body.prepend(link);`, clicked);
+    await page.driver.findElement({ id: 'outside-link' }).click();
+    await waitFor(() => fs.existsSync(opened) && fs.readFileSync(opened, 'utf8').includes(clicked),
+      { what: 'the system handler to receive the clicked link' });
+    assert.doesNotMatch(fs.readFileSync(opened, 'utf8'), /from-script/);
     assert.equal(await page.driver.executeScript('return location.origin'), 'orvane://localhost');
   });
 });

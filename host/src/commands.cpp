@@ -34,13 +34,13 @@ std::vector<webshell::Command> host_commands() {
          {
              {"accessToken", ArgType::String},
              {"refreshToken", ArgType::String},
-             {"idToken", ArgType::String, true, true},
+             {.key = "idToken", .type = ArgType::String, .optional = true, .nullable = true},
              {"expiresAt", ArgType::Integer},
-             {"orgId", ArgType::String, true, true},
-             {"userKey", ArgType::String, true, true},
+             {.key = "orgId", .type = ArgType::String, .optional = true, .nullable = true},
+             {.key = "userKey", .type = ArgType::String, .optional = true, .nullable = true},
              {"scopes", ArgType::StringArray},
              {"updatedBy", ArgType::String},
-             {"expectedSession", ArgType::Object, true, true},
+             {.key = "expectedSession", .type = ArgType::Object, .optional = true, .nullable = true},
          },
          [](webshell::App&, const Json& args) {
              return from_session(orvane::session::ipc::write_session_credential(nlohmann::json(args)));

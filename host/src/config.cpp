@@ -18,14 +18,21 @@ const std::set<std::string>& main_window_operations() {
     return ops;
 }
 
-webshell::AppConfig app_config() {
+UiSource built_ui_source() {
+#ifdef ORVANE_HOST_DEV_SERVER
+    return UiSource::DevServer;
+#else
+    return UiSource::Embedded;
+#endif
+}
+
+webshell::AppConfig app_config(UiSource source) {
     webshell::AppConfig config;
     config.identity = {
         .product_name = "Orvane Monetization",
-        .version = "0.1.1",
+        .version = ORVANE_APP_VERSION,  // the CMake project's version
         .identifier = "com.orvane.monetization",
         .package_name = "orvane-monetization",
-        .description = "Orvane Monetization Desktop — 广告变现运营平台",
     };
     config.windows.push_back({
         .label = std::string(kMainWindow),
@@ -41,6 +48,7 @@ webshell::AppConfig app_config() {
     });
     config.scheme = "orvane";
     config.host = "localhost";
+    if (source == UiSource::DevServer) config.dev_server_origin = std::string(kDevServerOrigin);
     config.navigable_origins = {std::string(kApiOrigin)};
     config.assets = &orvane_embedded_assets();
     config.permissions.app_origin = config.app_origin();

@@ -12,9 +12,17 @@ inline constexpr std::string_view kLauncherScheme = "orvane-launcher";
 inline constexpr std::string_view kApiOrigin = "http://localhost:4200";
 inline constexpr std::string_view kBridgeGlobal = "__ORVANE_HOST__";
 
+// Where the UI comes from: the build compiled into the program, or, in a build made for UI work only
+// (the ORVANE_DEV_SERVER CMake option), the development server with hot reload.
+enum class UiSource { Embedded, DevServer };
+inline constexpr std::string_view kDevServerOrigin = "http://localhost:5114";
+
+// The source this build uses; Embedded in every build that is shipped.
+UiSource built_ui_source();
+
 // Shell operations the UI in the main window may call.
 const std::set<std::string>& main_window_operations();
 
-webshell::AppConfig app_config();
+webshell::AppConfig app_config(UiSource source = built_ui_source());
 
 }  // namespace orvane::host

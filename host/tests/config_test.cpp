@@ -71,10 +71,48 @@ TEST(HostConfig, PermissionSetGrantsQueriesAndEventsButNoWindowChanges) {
         EXPECT_FALSE(p.allows_operation("main", op)) << op;
     }
     using V = webshell::CallVerdict;
-    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results", true, false), V::Allowed);
-    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results", true, false),
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results", webshell::CallTarget::HostCommand), V::Allowed);
+    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results", webshell::CallTarget::HostCommand),
               V::ForeignOrigin);
-    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size", false, true), V::NotPermitted);
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size", webshell::CallTarget::ShellOperation), V::NotPermitted);
+}
+
+TEST(HostConfig, OnlyABuildMadeForUiWorkLoadsTheDevelopmentServer) {
+    using orvane::host::UiSource;
+#ifdef ORVANE_HOST_DEV_SERVER
+    EXPECT_EQ(orvane::host::built_ui_source(), UiSource::DevServer);
+#else
+    // A default (shippable) build never loads the development server, and its bridge refuses that origin.
+    EXPECT_EQ(orvane::host::built_ui_source(), UiSource::Embedded);
+    EXPECT_TRUE(orvane::host::app_config().dev_server_origin.empty());
+    EXPECT_EQ(orvane::host::app_config().app_origin(), "orvane://localhost");
+#endif
+    using V = webshell::CallVerdict;
+    struct Case {
+        UiSource source;
+        const char* page_origin;
+        V verdict;
+    };
+    const Case cases[] = {
+        {UiSource::Embedded, "orvane://localhost", V::Allowed},
+        {UiSource::Embedded, "http://localhost:5114", V::ForeignOrigin},
+        {UiSource::Embedded, "http://127.0.0.1:5114", V::ForeignOrigin},
+        {UiSource::DevServer, "http://localhost:5114", V::Allowed},
+        {UiSource::DevServer, "orvane://localhost", V::ForeignOrigin},
+        {UiSource::DevServer, "http://127.0.0.1:5114", V::ForeignOrigin},
+        {UiSource::DevServer, "http://localhost:4200", V::ForeignOrigin},
+    };
+    for (const auto& c : cases) {
+        auto config = orvane::host::app_config(c.source);
+        EXPECT_EQ(webshell::judge_call(config.permissions, "main", c.page_origin, "read_session_credential",
+                                       webshell::CallTarget::HostCommand),
+                  c.verdict)
+            << c.page_origin;
+        EXPECT_EQ(config.permissions.app_origin, config.app_origin());
+        // The API server stays reachable for the sign-in flows; nothing else is added.
+        EXPECT_EQ(config.navigable_origins, std::vector<std::string>{"http://localhost:4200"});
+    }
+    EXPECT_EQ(orvane::host::app_config(UiSource::DevServer).app_origin(), "http://localhost:5114");
 }
 
 TEST(HostCommands, ExactlyTheFiveCommands) {

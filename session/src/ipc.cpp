@@ -58,42 +58,30 @@ Expected<Session, std::string> session_from_args(const json& args) {
     if (!args.is_object()) return unexpected(std::string("invalid arguments: expected an object"));
     Session s;
     s.version = 1;
-    auto access = arg_text(args, "accessToken");
-    if (!access) return unexpected(access.error());
-    auto refresh = arg_text(args, "refreshToken");
-    if (!refresh) return unexpected(refresh.error());
-    auto id_token = arg_optional_text(args, "idToken");
-    if (!id_token) return unexpected(id_token.error());
+    s.accessToken = TRY(arg_text(args, "accessToken"));
+    s.refreshToken = TRY(arg_text(args, "refreshToken"));
+    s.idToken = TRY(arg_optional_text(args, "idToken"));
     auto expires = args.find("expiresAt");
     std::optional<std::int64_t> expires_at = expires == args.end() ? std::nullopt : as_i64(*expires);
     if (!expires_at) return unexpected(invalid("expiresAt", "a signed 64-bit integer"));
-    auto org = arg_optional_text(args, "orgId");
-    if (!org) return unexpected(org.error());
-    auto user = arg_optional_text(args, "userKey");
-    if (!user) return unexpected(user.error());
+    s.expiresAt = *expires_at;
+    s.orgId = TRY(arg_optional_text(args, "orgId"));
+    s.userKey = TRY(arg_optional_text(args, "userKey"));
     auto scopes = args.find("scopes");
     if (scopes == args.end() || !scopes->is_array()) return unexpected(invalid("scopes", "a list of text"));
     for (const auto& scope : *scopes) {
         if (!scope.is_string()) return unexpected(invalid("scopes", "a list of text"));
         s.scopes.push_back(scope.get<std::string>());
     }
-    auto by = arg_text(args, "updatedBy");
-    if (!by) return unexpected(by.error());
-
-    s.accessToken = std::move(*access);
-    s.refreshToken = std::move(*refresh);
-    s.idToken = std::move(*id_token);
-    s.expiresAt = *expires_at;
-    s.orgId = std::move(*org);
-    s.userKey = std::move(*user);
-    s.updatedBy = std::move(*by);
+    s.updatedBy = TRY(arg_text(args, "updatedBy"));
     return s;
 }
 
 Expected<Ok, std::string> write_marker(std::int64_t at) {
     const std::string text = std::to_string(at);
     const auto path = logout_marker_path();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link planted at the marker's name, and never waiting on a FIFO put there.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return unexpected(std::system_category().message(errno));
     ssize_t n;
     do {
@@ -120,7 +108,7 @@ void append_audit_line(std::int64_t at) {
     json line = {{"at", at}, {"event", "explicit_logout"}, {"pid", ::getpid()}, {"process", executable_name()}};
     // nlohmann::json keeps keys sorted, which is the line's required order; bad UTF-8 is replaced.
     std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    int fd = ::open(audit_log_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(audit_log_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return;
     ssize_t n;
     do {

@@ -14,11 +14,7 @@ namespace orvane::session {
 Expected<std::optional<SessionLock>, store::IoError> SessionLock::try_acquire() {
     const std::filesystem::path dir = runtime_dir();
     const std::filesystem::path path = dir / kLockFileName;
-    if (!dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) return unexpected(store::IoError{ec.message()});
-    }
+    if (auto prepared = store::prepare_private_dir(dir); !prepared) return unexpected(prepared.error());
     // flock locks belong to the open file description: a second open in this process conflicts too,
     // and the kernel drops the lock when the holder dies.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

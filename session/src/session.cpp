@@ -80,21 +80,14 @@ Expected<Session, std::string> parse_session(std::string_view text) {
     }
     s.version = static_cast<std::uint32_t>(version->get<std::uint64_t>());
 
-#define ORVANE_TAKE(field, getter)                        \
-    {                                                     \
-        auto r = getter(doc, #field);                     \
-        if (!r) return unexpected(r.error());             \
-        s.field = std::move(*r);                          \
-    }
-    ORVANE_TAKE(accessToken, required_text)
-    ORVANE_TAKE(refreshToken, required_text)
-    ORVANE_TAKE(idToken, optional_text)
-    ORVANE_TAKE(expiresAt, required_i64)
-    ORVANE_TAKE(orgId, optional_text)
-    ORVANE_TAKE(userKey, optional_text)
-    ORVANE_TAKE(updatedAt, required_i64)
-    ORVANE_TAKE(updatedBy, required_text)
-#undef ORVANE_TAKE
+    s.accessToken = TRY(required_text(doc, "accessToken"));
+    s.refreshToken = TRY(required_text(doc, "refreshToken"));
+    s.idToken = TRY(optional_text(doc, "idToken"));
+    s.expiresAt = TRY(required_i64(doc, "expiresAt"));
+    s.orgId = TRY(optional_text(doc, "orgId"));
+    s.userKey = TRY(optional_text(doc, "userKey"));
+    s.updatedAt = TRY(required_i64(doc, "updatedAt"));
+    s.updatedBy = TRY(required_text(doc, "updatedBy"));
 
     if (auto scopes = doc.find("scopes"); scopes != doc.end()) {
         if (!scopes->is_array()) return unexpected(std::string("field `scopes` is not a list"));

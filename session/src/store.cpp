@@ -18,8 +18,20 @@ constexpr std::size_t kMaxSessionFileBytes = 4 * 1024 * 1024;
 IoError os_error(int err) { return IoError{std::system_category().message(err)}; }
 
 Expected<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO put where the session belongs cannot hang a reader; only a regular
+    // file is ever read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return unexpected(os_error(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return unexpected(os_error(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return unexpected(IoError{S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file"});
+    }
     std::string text;
     char buf[16384];
     for (;;) {
@@ -67,6 +79,19 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
 
 std::filesystem::path session_path() { return runtime_dir() / kSessionFileName; }
 
+Expected<Ok, IoError> prepare_private_dir(const std::filesystem::path& dir) {
+    if (dir.empty()) return Ok{};
+    std::error_code ec;
+    if (auto parent = dir.parent_path(); !parent.empty() && parent != dir) {
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return unexpected(IoError{ec.message()});
+    }
+    // Made private at creation: no moment in which another user could look inside.
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return unexpected(os_error(errno));
+    ::chmod(dir.c_str(), 0700);  // best effort: the directory may belong to someone else
+    return Ok{};
+}
+
 std::optional<Session> read() {
     auto s = read_from(session_path());
     if (!s) return std::nullopt;
@@ -92,13 +117,7 @@ bool is_stale_write(const Session& stored, const Session& incoming) {
 Expected<Ok, IoError> write_unlocked(const Session& session) { return write_to(session_path(), session); }
 
 Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session& session) {
-    const std::filesystem::path parent = path.parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return unexpected(IoError{ec.message()});
-        ::chmod(parent.c_str(), 0700);  // best effort: the directory may belong to someone else
-    }
+    if (auto prepared = prepare_private_dir(path.parent_path()); !prepared) return prepared;
 
     if (auto current = read_from(path); current && is_stale_write(*current, session)) {
         return Ok{};
@@ -112,9 +131,11 @@ Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session&
     }
 
     const std::filesystem::path tmp = temporary_path(path);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A file left at the temporary name (a crashed writer with our pid, or a planted link) is removed, never
+    // written through: the new file is created exclusively and links are not followed.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return unexpected(os_error(errno));
-    ::fchmod(fd, 0600);  // a leftover temporary file keeps its old mode otherwise
     auto written = write_all(fd, text);
     int close_rc = ::close(fd);
     int close_err = errno;

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -31,6 +32,17 @@ void emit_change(EventSink& sink, const SessionChange& change) {
     }
 }
 
+void report(const char* what) { std::fprintf(stderr, "[session-watch] %s\n", what); }
+
+std::optional<Session> read_reporting() {
+    try {
+        return store::read();
+    } catch (const std::exception& e) {
+        report(e.what());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SessionChange> session_change(const std::optional<Session>& previous,
@@ -54,12 +66,20 @@ void spawn_session_watcher(std::chrono::milliseconds interval, std::shared_ptr<E
             char name[16] = {};
             std::copy_n(kThreadName, sizeof name - 1, name);
             pthread_setname_np(pthread_self(), name);
-            std::optional<Session> previous = store::read();
+            std::optional<Session> previous = read_reporting();
             for (;;) {
                 std::this_thread::sleep_for(interval);
-                std::optional<Session> current = store::read();
-                if (auto change = session_change(previous, current)) emit_change(*app, *change);
-                previous = std::move(current);
+                // An exception must not end the process (an uncaught one in a thread does): report it
+                // and keep the previous reading, so the change is announced on a later round.
+                try {
+                    std::optional<Session> current = store::read();
+                    if (auto change = session_change(previous, current)) emit_change(*app, *change);
+                    previous = std::move(current);
+                } catch (const std::exception& e) {
+                    report(e.what());
+                } catch (...) {
+                    report("unknown exception");
+                }
             }
         }).detach();
     } catch (const std::exception&) {

@@ -31,12 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (webshell::origin_of(*origin) != origin) __builtin_trap();
     }
 
+    // Bridge messages: whatever the bytes, opening and decoding answer (no crash, no deep recursion).
+    if (auto message = webshell::open_bridge_message(bytes, "t")) {
+        (void)webshell::decode_args(message->command, message->args);
+    }
+    (void)webshell::decode_args("fuzz", bytes);
+
     auto args = webshell::Json::parse(bytes, nullptr, false);
     if (!args.is_discarded()) {
         static const std::vector<webshell::ArgSpec> expected_args{
             {"s", webshell::ArgType::String},
-            {"i", webshell::ArgType::Integer, true},
-            {"l", webshell::ArgType::StringArray, true, true},
+            {.key = "i", .type = webshell::ArgType::Integer, .optional = true},
+            {.key = "l", .type = webshell::ArgType::StringArray, .optional = true, .nullable = true},
         };
         (void)webshell::check_args("fuzz", expected_args, args);
     }

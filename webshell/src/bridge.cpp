@@ -1,6 +1,14 @@
 #include "webshell/bridge.hpp"
 
+#include <orvane/url/url.hpp>
+
+#include <sys/random.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace webshell {
@@ -20,12 +28,23 @@ std::string_view type_name(ArgType type) {
     return "any value";
 }
 
+// Whether a number is a whole number that fits a signed 64-bit integer. JavaScript sends every number as a
+// double, and JSON.stringify writes large ones in exponent form, which parses as a float here.
 bool is_integer(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
     if (value.is_number_integer()) return true;
-    // JavaScript sends every number as a double; accept those with no fractional part that fit.
     if (!value.is_number_float()) return false;
     double d = value.get<double>();
-    return d == static_cast<double>(static_cast<long long>(d)) && d >= -9.2e18 && d <= 9.2e18;
+    // The range test comes first: converting a double outside it is undefined.
+    return std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 && std::trunc(d) == d;
+}
+
+// A number that is whole but does not fit, as opposed to one with a fraction.
+bool is_out_of_range(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
+    if (!value.is_number_float()) return false;
+    double d = value.get<double>();
+    return !std::isfinite(d) || (std::trunc(d) == d && (d < -9223372036854775808.0 || d >= 9223372036854775808.0));
 }
 
 bool has_type(const Json& value, ArgType type) {
@@ -47,12 +66,6 @@ bool has_type(const Json& value, ArgType type) {
     return false;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 Status check_args(std::string_view command, const std::vector<ArgSpec>& expected_args, const Json& args) {
@@ -70,6 +83,10 @@ Status check_args(std::string_view command, const std::vector<ArgSpec>& expected
             return Error{"invalid args for command " + std::string(command) + ": key " + arg.key + " must be " +
                          std::string(type_name(arg.type)) + ", not null"};
         }
+        if (arg.type == ArgType::Integer && is_out_of_range(*found)) {
+            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key +
+                         " is out of range for a 64-bit integer"};
+        }
         if (!has_type(*found, arg.type)) {
             return Error{"invalid args for command " + std::string(command) + ": key " + arg.key + " must be " +
                          std::string(type_name(arg.type))};
@@ -78,58 +95,101 @@ Status check_args(std::string_view command, const std::vector<ArgSpec>& expected
     return ok();
 }
 
-std::optional<std::string> origin_of(std::string_view uri) {
-    auto colon = uri.find(':');
-    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    std::string scheme = lower(uri.substr(0, colon));
-    for (char c : scheme) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return std::nullopt;
-    auto rest = uri.substr(colon + 1);
-    if (rest.substr(0, 2) != "//") return std::nullopt;
-    rest.remove_prefix(2);
-    auto end = rest.find_first_of("/?#");
-    auto authority = rest.substr(0, end);
-    // Credentials never belong to the origin; a '@' may only come before the host.
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    if (authority.empty()) return std::nullopt;
-    std::string host;
-    std::string port;
-    if (authority.front() == '[') {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = lower(authority.substr(0, close + 1));
-        auto after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':') return std::nullopt;
-            port = std::string(after.substr(1));
+namespace {
+
+// Whether JSON text nests arrays and objects at most `limit` deep. A linear scan with no recursion, so it
+// is safe on any input; malformed text is left for the parser to refuse.
+bool nesting_within(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
         }
-    } else {
-        auto pc = authority.rfind(':');
-        host = lower(authority.substr(0, pc));
-        if (pc != std::string_view::npos) port = std::string(authority.substr(pc + 1));
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
     }
-    if (host.empty()) return std::nullopt;
-    // Only what a host name or an IPv6 literal may hold; anything else is no origin at all.
-    bool bracketed = host.front() == '[';
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        auto c = static_cast<unsigned char>(host[i]);
-        bool ok = bracketed ? (std::isxdigit(c) || c == ':' || c == '.' || (i == 0 && c == '[') ||
-                               (i + 1 == host.size() && c == ']'))
-                            : (std::isalnum(c) || std::string_view("-._~%!$&'()*+,;=").find(static_cast<char>(c)) !=
-                                                      std::string_view::npos);
-        if (!ok) return std::nullopt;
+    return true;
+}
+
+// Compares without an early exit, so the time taken says nothing about how much of the token matched.
+bool same_secret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+constexpr std::string_view kRefusedMessage = "bridge message refused: the page's origin may not use the host";
+
+}  // namespace
+
+Result<BridgeMessage> open_bridge_message(std::string_view message, std::string_view token) {
+    if (message.size() > kMaxBridgeMessageBytes) {
+        return Error{"bridge message refused: larger than " + std::to_string(kMaxBridgeMessageBytes >> 20) + " MiB"};
     }
-    for (char c : port) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    auto token_end = message.find('\n');
+    if (token.empty() || token_end == std::string_view::npos || !same_secret(message.substr(0, token_end), token)) {
+        return Error{std::string(kRefusedMessage)};
     }
-    if (port.size() > 5) return std::nullopt;
-    while (port.size() > 1 && port.front() == '0') port.erase(0, 1);
-    if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443")) port.clear();
-    std::string origin = scheme + "://" + host;
-    if (!port.empty()) origin += ":" + port;
-    return origin;
+    auto rest = message.substr(token_end + 1);
+    auto command_end = rest.find('\n');
+    if (command_end == std::string_view::npos) return Error{"malformed bridge message"};
+    Json command = Json::parse(rest.substr(0, command_end), nullptr, false);
+    if (command.is_discarded() || !command.is_string()) return Error{"malformed bridge message"};
+    return BridgeMessage{command.get<std::string>(), rest.substr(command_end + 1)};
+}
+
+Result<Json> decode_args(std::string_view command, std::string_view args_text) {
+    auto invalid = [&](std::string_view why) {
+        return Error{"invalid args for command " + std::string(command) + ": " + std::string(why)};
+    };
+    if (args_text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
+    if (!nesting_within(args_text, kMaxArgsDepth)) {
+        return invalid("nested deeper than " + std::to_string(kMaxArgsDepth) + " levels");
+    }
+    Json args = Json::parse(args_text, nullptr, false);
+    if (args.is_discarded()) return invalid("not valid JSON");
+    if (args.is_null()) return Json::object();
+    if (!args.is_object()) return invalid("expected an object of named arguments");
+    return args;
+}
+
+Result<std::string> new_bridge_token() {
+    unsigned char bytes[24];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Error{std::string("no random bytes for the bridge token: ") + std::strerror(errno)};
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token.push_back(kHex[b >> 4]);
+        token.push_back(kHex[b & 15]);
+    }
+    return token;
+}
+
+std::optional<std::string> origin_of(std::string_view uri) {
+    auto parsed = orvane::url::parse(uri);
+    if (!parsed) return std::nullopt;
+    return parsed->origin();
 }
 
 bool PermissionSet::window_known(std::string_view window) const {
@@ -142,12 +202,11 @@ bool PermissionSet::allows_operation(std::string_view window, std::string_view o
 }
 
 CallVerdict judge_call(const PermissionSet& permissions, std::string_view window,
-                       std::optional<std::string_view> page_origin, std::string_view command,
-                       bool is_host_command, bool is_shell_operation) {
+                       std::optional<std::string_view> page_origin, std::string_view command, CallTarget target) {
     if (!page_origin || *page_origin != permissions.app_origin) return CallVerdict::ForeignOrigin;
     if (!permissions.window_known(window)) return CallVerdict::UnknownWindow;
-    if (is_host_command) return CallVerdict::Allowed;
-    if (!is_shell_operation) return CallVerdict::UnknownCommand;
+    if (target == CallTarget::HostCommand) return CallVerdict::Allowed;
+    if (target == CallTarget::Unknown) return CallVerdict::UnknownCommand;
     return permissions.allows_operation(window, command) ? CallVerdict::Allowed : CallVerdict::NotPermitted;
 }
 

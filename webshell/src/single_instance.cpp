@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,8 @@ constexpr std::uint32_t kMaxArgs = 4096;
 constexpr std::uint32_t kMaxItemBytes = 1u << 20;
 constexpr std::size_t kMaxMessageBytes = 8u << 20;
 constexpr char kAck = 'K';
+constexpr char kWakeStop = 's';
+constexpr char kWakeDeliver = 'd';
 
 std::string os_error(std::string_view what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -246,11 +249,10 @@ Primary::Primary(int lock_fd, int listen_fd, Rendezvous where)
 
 Primary::~Primary() {
     if (thread_.joinable()) {
-        char stop = 1;
-        [[maybe_unused]] auto n = ::write(stop_pipe_[1], &stop, 1);
+        wake(kWakeStop);
         thread_.join();
     }
-    for (int fd : stop_pipe_) {
+    for (int fd : wake_pipe_) {
         if (fd >= 0) ::close(fd);
     }
     ::unlink(where_.socket.c_str());
@@ -258,31 +260,102 @@ Primary::~Primary() {
     ::close(lock_fd_);
 }
 
-void Primary::start(LaunchHandler handler) {
-    if (thread_.joinable() || ::pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
-    handler_ = std::move(handler);
+void Primary::wake(char why) {
+    if (wake_pipe_[1] < 0) return;
+    ssize_t n;
+    do {
+        n = ::write(wake_pipe_[1], &why, 1);
+    } while (n < 0 && errno == EINTR);
+}
+
+void Primary::start() {
+    if (thread_.joinable() || ::pipe2(wake_pipe_, O_CLOEXEC) != 0) return;
     thread_ = std::thread([this] { serve(); });
+}
+
+void Primary::start(LaunchHandler handler) {
+    {
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(handler);
+    }
+    if (!thread_.joinable()) {
+        start();
+    } else {
+        wake(kWakeDeliver);  // launches kept meanwhile go to the handler on the serving thread
+    }
+}
+
+void Primary::deliver(std::optional<Launch> arrived) {
+    LaunchHandler handler;
+    std::vector<Launch> batch;
+    {
+        std::lock_guard lock(mutex_);
+        if (!handler_) {
+            if (arrived) kept_.push_back(std::move(*arrived));
+            return;
+        }
+        handler = handler_;
+        batch.swap(kept_);
+    }
+    if (arrived) batch.push_back(std::move(*arrived));
+    for (auto& launch : batch) {
+        try {
+            handler(std::move(launch));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[single-instance] handling a launch failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "[single-instance] handling a launch failed: unknown exception\n");
+        }
+    }
+}
+
+void Primary::serve_connection(int fd) {
+    set_timeouts(fd, 5);
+    if (!peer_is_same_user(fd)) return;
+    auto body = read_message(fd);
+    if (!body) return;
+    auto launch = decode_launch(*body);
+    if (!launch) return;
+    bool has_handler = false;
+    {
+        std::lock_guard lock(mutex_);
+        has_handler = static_cast<bool>(handler_);
+    }
+    if (!has_handler) {
+        // Still starting up: answer now, so the launch does not wait for our start-up, and keep it.
+        write_all(fd, std::string_view(&kAck, 1));
+        deliver(std::move(*launch));
+        return;
+    }
+    // Answered once handled, so launches of one caller are seen in the order they were made.
+    deliver(std::move(*launch));
+    write_all(fd, std::string_view(&kAck, 1));
 }
 
 void Primary::serve() {
     for (;;) {
-        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
+            std::fprintf(stderr, "[single-instance] %s\n", os_error("poll").c_str());
             return;
         }
-        if (fds[1].revents != 0) return;
+        if (fds[1].revents != 0) {
+            char why[16];
+            ssize_t n = ::read(wake_pipe_[0], why, sizeof why);
+            if (n <= 0 || std::memchr(why, kWakeStop, static_cast<std::size_t>(n)) != nullptr) return;
+            deliver(std::nullopt);
+        }
         if ((fds[0].revents & POLLIN) == 0) continue;
         int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        set_timeouts(fd, 5);
-        if (peer_is_same_user(fd)) {
-            if (auto body = read_message(fd)) {
-                if (auto launch = decode_launch(*body)) {
-                    handler_(std::move(*launch));
-                    write_all(fd, std::string_view(&kAck, 1));
-                }
-            }
+        // Nothing that goes wrong with one launch may end the process or stop serving the next.
+        try {
+            serve_connection(fd);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[single-instance] a launch failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "[single-instance] a launch failed: unknown exception\n");
         }
         ::close(fd);
     }

@@ -53,6 +53,126 @@ TEST(CheckArgs, RefusesMissingAndMistypedArgumentsByKey) {
     }
 }
 
+TEST(CheckArgs, RefusesIntegersOutsideSigned64BitsInsteadOfConvertingThem) {
+    const std::vector<ArgSpec> expected_args{{"expiresAt", ArgType::Integer}};
+    struct Case {
+        const char* args;
+        const char* error_part;  // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"expiresAt":1e300})", "out of range"},
+        {R"({"expiresAt":-1e300})", "out of range"},
+        {R"({"expiresAt":1e19})", "out of range"},
+        {R"({"expiresAt":9223372036854775808})", "out of range"},
+        {R"({"expiresAt":18446744073709551615})", "out of range"},
+        {R"({"expiresAt":9.3e18})", "out of range"},
+        {R"({"expiresAt":-9.3e18})", "out of range"},
+        {R"({"expiresAt":1.5})", "must be an integer"},
+        {R"({"expiresAt":1e-300})", "must be an integer"},
+        {R"({"expiresAt":9223372036854775807})", ""},
+        {R"({"expiresAt":-9223372036854775808})", ""},
+        {R"({"expiresAt":1e18})", ""},
+        {R"({"expiresAt":1735689600000})", ""},
+    };
+    for (const auto& c : cases) {
+        auto status = webshell::check_args("write", expected_args, Json::parse(c.args));
+        if (std::string(c.error_part).empty()) {
+            EXPECT_TRUE(status) << c.args << ": " << (status ? "" : status.error().message);
+        } else {
+            ASSERT_FALSE(status) << c.args;
+            EXPECT_NE(status.error().message.find(c.error_part), std::string::npos)
+                << c.args << " -> " << status.error().message;
+        }
+    }
+}
+
+std::string nested(std::size_t depth, std::string_view inner = "1") {
+    return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST(BridgeMessage, OnlyMessagesCarryingTheTokenAreOpenedAndNothingIsDecodedThere) {
+    const std::string token = "0123456789abcdef";
+    struct Case {
+        const char* what;
+        std::string message;
+        const char* command;     // empty: refused
+        const char* args;        // the undecoded remainder
+        const char* error_part;
+    };
+    const std::string huge_args(webshell::kMaxBridgeMessageBytes, ' ');
+    const Case cases[] = {
+        {"well formed", token + "\n\"read_session_credential\"\n{}", "read_session_credential", "{}", ""},
+        {"arguments stay undecoded", token + "\n\"x\"\n" + nested(60000), "x", "", ""},
+        {"escaped command", token + "\n\"a\\nb\"\n", "a\nb", "", ""},
+        {"no token", "{\"command\":\"take_pending_sso_results\",\"args\":{}}", "", "", "origin may not use the host"},
+        {"wrong token", "0123456789abcdeF\n\"x\"\n{}", "", "", "origin may not use the host"},
+        {"token prefix", token.substr(0, 8) + "\n\"x\"\n{}", "", "", "origin may not use the host"},
+        {"empty token", "\n\"x\"\n{}", "", "", "origin may not use the host"},
+        {"command not a string", token + "\n42\n{}", "", "", "malformed"},
+        {"command line missing", token + "\n\"x\"", "", "", "malformed"},
+        {"over the size limit", token + "\n\"x\"\n" + huge_args, "", "", "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        auto opened = webshell::open_bridge_message(c.message, token);
+        if (c.command[0] != '\0') {
+            ASSERT_TRUE(opened) << c.what << ": " << opened.error().message;
+            EXPECT_EQ(opened->command, c.command) << c.what;
+            if (c.args[0] != '\0') {
+                EXPECT_EQ(opened->args, c.args) << c.what;
+            }
+        } else {
+            ASSERT_FALSE(opened) << c.what;
+            EXPECT_NE(opened.error().message.find(c.error_part), std::string::npos)
+                << c.what << " -> " << opened.error().message;
+        }
+    }
+    // No token configured: nothing is ever opened.
+    EXPECT_FALSE(webshell::open_bridge_message("\n\"x\"\n{}", ""));
+}
+
+TEST(BridgeMessage, ArgumentsNestedTooDeepOrMalformedAreRefusedWithAClearError) {
+    const auto limit = webshell::kMaxArgsDepth;
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* error_part;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"empty text means no arguments", "", ""},
+        {"null means no arguments", "null", ""},
+        {"at the depth limit", "{\"a\":" + nested(limit - 1) + "}", ""},
+        {"brackets inside strings do not count", "{\"a\":\"" + std::string(100000, '[') + "\"}", ""},
+        {"escaped quotes do not end a string", "{\"a\":\"\\\"[[[[\"}", ""},
+        {"one level too deep", "{\"a\":" + nested(limit) + "}", "nested deeper than"},
+        {"sixty thousand levels", "{\"a\":" + nested(60000) + "}", "nested deeper than"},
+        {"unclosed sixty thousand levels", std::string(60000, '['), "nested deeper than"},
+        {"an array", "[1,2]", "expected an object"},
+        {"malformed", "{\"a\":", "not valid JSON"},
+        {"number overflow", "{\"a\":1e400}", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto args = webshell::decode_args("cmd", c.args);
+        if (c.error_part[0] == '\0') {
+            ASSERT_TRUE(args) << c.what << ": " << args.error().message;
+            EXPECT_TRUE(args->is_object()) << c.what;
+        } else {
+            ASSERT_FALSE(args) << c.what;
+            EXPECT_NE(args.error().message.find(c.error_part), std::string::npos)
+                << c.what << " -> " << args.error().message;
+            EXPECT_NE(args.error().message.find("cmd"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST(BridgeMessage, TokensAreRandomHex) {
+    auto a = webshell::new_bridge_token();
+    auto b = webshell::new_bridge_token();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(a->size(), 48u);
+    EXPECT_EQ(a->find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
 TEST(OriginOf, NormalisesSchemeHostAndDefaultPorts) {
     struct Case {
         const char* uri;
@@ -123,7 +243,10 @@ TEST(JudgeCall, ChecksOriginWindowCommandAndPermission) {
     for (const auto& c : cases) {
         std::optional<std::string_view> origin;
         if (c.origin[0] != '\0') origin = c.origin;
-        EXPECT_EQ(webshell::judge_call(permissions, c.window, origin, c.command, c.host, c.shell), c.verdict)
+        auto target = c.host    ? webshell::CallTarget::HostCommand
+                      : c.shell ? webshell::CallTarget::ShellOperation
+                                : webshell::CallTarget::Unknown;
+        EXPECT_EQ(webshell::judge_call(permissions, c.window, origin, c.command, target), c.verdict)
             << c.window << " " << c.origin << " " << c.command;
     }
     EXPECT_EQ(webshell::verdict_message(V::UnknownCommand, "main", "take_pending"), "command take_pending not found");

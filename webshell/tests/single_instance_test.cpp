@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,33 @@ pid_t spawn_elector(const si::Rendezvous& where, std::vector<std::string> args, 
     return pid;
 }
 
+// Launches forked before any thread of the test runs (a fork beside a running thread may inherit a held
+// allocator lock); each elects when released.
+class PendingLaunches {
+public:
+    PendingLaunches(const si::Rendezvous& where, const std::vector<std::string>& names) {
+        for (const auto& name : names) {
+            int go[2];
+            if (::pipe(go) != 0) std::abort();
+            pids_.push_back(spawn_elector(where, {"prog", name}, go[0]));
+            ::close(go[0]);
+            go_.push_back(go[1]);
+        }
+    }
+    ~PendingLaunches() {
+        for (int fd : go_) ::close(fd);
+    }
+    // Lets launch `i` elect and answers its exit status.
+    int release(std::size_t i) {
+        if (::write(go_[i], "g", 1) != 1) return -1;
+        return wait_exit(pids_[i]);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+    std::vector<int> go_;
+};
+
 TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     TempDir dir;
     int go[2];
@@ -93,6 +121,54 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     EXPECT_EQ(inbox.launches[0].cwd, "/work/dir");
     ::close(go[0]);
     ::close(go[1]);
+}
+
+TEST(SingleInstance, ALaunchReachingAPrimaryStillStartingUpIsAnsweredAndKeptInOrder) {
+    TempDir dir;
+    PendingLaunches launches(dir.rendezvous(), {"first", "second", "third"});
+    auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
+    ASSERT_TRUE(election) << election.error().message;
+    auto& primary = std::get<std::unique_ptr<si::Primary>>(*election);
+    primary->start();  // serving, but the app is not ready for launches yet
+
+    // Both launches end (forwarded) although no handler exists yet.
+    EXPECT_EQ(launches.release(0), 10);
+    EXPECT_EQ(launches.release(1), 10);
+
+    Inbox inbox;
+    primary->start([&](si::Launch launch) {
+        std::lock_guard lock(inbox.mutex);
+        inbox.launches.push_back(std::move(launch));
+        inbox.cv.notify_all();
+    });
+    EXPECT_EQ(launches.release(2), 10);
+    ASSERT_TRUE(inbox.wait_for(3));
+    std::lock_guard lock(inbox.mutex);
+    ASSERT_EQ(inbox.launches.size(), 3u);
+    EXPECT_EQ(inbox.launches[0].args[1], "first");
+    EXPECT_EQ(inbox.launches[1].args[1], "second");
+    EXPECT_EQ(inbox.launches[2].args[1], "third");
+}
+
+TEST(SingleInstance, AHandlerThatThrowsDoesNotEndTheProcessOrTheServing) {
+    TempDir dir;
+    PendingLaunches launches(dir.rendezvous(), {"bad", "worse", "good"});
+    auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
+    ASSERT_TRUE(election) << election.error().message;
+    auto& primary = std::get<std::unique_ptr<si::Primary>>(*election);
+    Inbox inbox;
+    primary->start([&](si::Launch launch) {
+        if (launch.args.at(1) == "bad") throw std::runtime_error("the handler failed");
+        if (launch.args.at(1) == "worse") throw 42;
+        std::lock_guard lock(inbox.mutex);
+        inbox.launches.push_back(std::move(launch));
+        inbox.cv.notify_all();
+    });
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(launches.release(i), 10) << i;
+    ASSERT_TRUE(inbox.wait_for(1));
+    std::lock_guard lock(inbox.mutex);
+    ASSERT_EQ(inbox.launches.size(), 1u);
+    EXPECT_EQ(inbox.launches[0].args[1], "good");
 }
 
 TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {

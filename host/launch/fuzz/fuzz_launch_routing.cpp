@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "orvane/launch/routing.hpp"
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool is_ascii(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    namespace url = orvane::launch::url;
+    namespace url = orvane::url;
 
     if (auto parsed = url::parse(input)) {
         const std::string href = parsed->href();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 
 namespace orvane::launch {
 namespace {

@@ -22,7 +22,6 @@ struct AppIdentity {
     std::string version;
     std::string identifier;  // also names the single-instance rendezvous
     std::string package_name;
-    std::string description;
 };
 
 // Sizes in logical pixels, as a configuration states them.
@@ -45,6 +44,9 @@ struct AppConfig {
     // The app is served as "<scheme>://<host>/"; the scheme is registered secure and CORS-enabled.
     std::string scheme = "app";
     std::string host = "localhost";
+    // When set ("http://localhost:5114"), the pages come from this server instead of the asset table, and
+    // this origin is the app's: the bridge is bound to it alone. Only for development builds.
+    std::string dev_server_origin;
     // Origins besides the app's own that the web view may navigate to; everything else goes to the
     // system's handler. Pages of these origins get no bridge.
     std::vector<std::string> navigable_origins;
@@ -53,7 +55,7 @@ struct AppConfig {
     // Name of the global marker object the bridge defines in pages of the app's origin.
     std::string bridge_global = "__WEBSHELL__";
 
-    std::string app_origin() const { return scheme + "://" + host; }
+    std::string app_origin() const { return dev_server_origin.empty() ? scheme + "://" + host : dev_server_origin; }
 };
 
 class App : public WindowLookup {
@@ -105,7 +107,8 @@ public:
     }
 
     Builder& opener(OpenerOptions options = {});
-    // Records the schemes; the association with the program comes from the installed .desktop file.
+    // Deep links of these schemes: the association with the program comes from the installed .desktop
+    // file, so nothing is registered at run time.
     Builder& deep_link(std::vector<std::string> schemes);
     Builder& single_instance(SecondLaunchHandler handler);
     Builder& command(Command command);
@@ -123,7 +126,6 @@ private:
     bool duplicate_state_ = false;
     bool opener_ = false;
     OpenerOptions opener_options_;
-    std::vector<std::string> deep_link_schemes_;
     SecondLaunchHandler second_launch_;
     std::vector<Command> commands_;
     SetupStep setup_;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -30,8 +32,11 @@ struct Launch {
 
 using LaunchHandler = std::function<void(Launch)>;
 
-// The elected process. It holds the lock for its whole life; start() serves later launches on a
-// thread of its own, calling the handler there, one launch at a time.
+// The elected process. It holds the lock for its whole life and serves later launches on a thread of
+// its own. A launch that arrives before the handler is set (the primary is still starting up) is
+// acknowledged at once and kept; the handler gets the kept launches first, in order of arrival. The
+// handler always runs on the serving thread, one launch at a time; an exception it throws is reported
+// on standard error and does not end the process.
 class Primary {
 public:
     Primary(int lock_fd, int listen_fd, Rendezvous where);
@@ -39,16 +44,26 @@ public:
     Primary(const Primary&) = delete;
     Primary& operator=(const Primary&) = delete;
 
+    // Starts serving: launches are acknowledged and kept until a handler is set.
+    void start();
+    // Starts serving if not yet, and hands every kept and later launch to `handler`.
     void start(LaunchHandler handler);
 
 private:
     void serve();
+    void serve_connection(int fd);
+    // Hands `arrived` (if any) and the kept launches to the handler, or keeps `arrived` when there is
+    // none yet.
+    void deliver(std::optional<Launch> arrived);
+    void wake(char why);
 
     int lock_fd_;
     int listen_fd_;
-    int stop_pipe_[2] = {-1, -1};
+    int wake_pipe_[2] = {-1, -1};
     Rendezvous where_;
+    std::mutex mutex_;  // guards handler_ and kept_
     LaunchHandler handler_;
+    std::vector<Launch> kept_;
     std::thread thread_;
 };
 

@@ -14,39 +14,17 @@
 #include <utility>
 #include <variant>
 
+#include <orvane/expected.hpp>
+
 namespace webshell {
 
-// An operation that failed, with a message fit for a log line or the UI.
-struct Error {
-    std::string message;
-};
-
-// Success without a value.
-struct Unit {};
-
+// The shared result type (orvane/expected.hpp) under the shell's names.
+using orvane::Error;
+using orvane::ok;
+using orvane::Status;
+using orvane::Unit;
 template <class T>
-class Result {
-public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
-
-    bool has_value() const { return v_.index() == 0; }
-    explicit operator bool() const { return has_value(); }
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    const Error& error() const { return std::get<1>(v_); }
-
-private:
-    std::variant<T, Error> v_;
-};
-
-using Status = Result<Unit>;
-inline Status ok() { return Unit{}; }
+using Result = orvane::Expected<T>;
 
 struct PhysicalSize {
     std::uint32_t width = 0;

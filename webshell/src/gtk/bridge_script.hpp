@@ -1,12 +1,15 @@
 #pragma once
 // The script injected at document start into the top frame of every web view. It defines the global
 // marker object only on a page of the app's origin; the host checks the origin again on every call.
+// Every message carries the bridge token, which lives only in this closure: frames of other origins
+// can reach the message channel, but what they send without the token is refused.
 #include <string>
 #include <string_view>
 
 namespace webshell::gtk {
 
-inline std::string bridge_script(std::string_view global, std::string_view origin, std::string_view handler) {
+inline std::string bridge_script(std::string_view global, std::string_view origin, std::string_view handler,
+                                 std::string_view token) {
     std::string js = R"JS((() => {
   'use strict';
   const GLOBAL = '@GLOBAL@';
@@ -15,10 +18,11 @@ inline std::string bridge_script(std::string_view global, std::string_view origi
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
   const toText = (e) => (e instanceof Error ? e.message : String(e));
+  const TOKEN = '@TOKEN@';
   const call = (command, args) => {
     let message;
     try {
-      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+      message = TOKEN + '\n' + JSON.stringify(String(command)) + '\n' + JSON.stringify(args === undefined ? {} : args);
     } catch (e) {
       return Promise.reject(toText(e));
     }
@@ -59,6 +63,7 @@ inline std::string bridge_script(std::string_view global, std::string_view origi
     replace("@GLOBAL@", global);
     replace("@ORIGIN@", origin);
     replace("@HANDLER@", handler);
+    replace("@TOKEN@", token);
     return js;
 }
 

@@ -1,6 +1,8 @@
 // Kept apart from the rest of the backend: Xlib's macros (Status, None, ...) collide with our names.
 #include "x11_frame.hpp"
 
+#include "../workarea.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -76,12 +78,11 @@ std::optional<GdkRectangle> net_workarea(Display* display) {
         return out;
     };
     auto current = read_longs("_NET_CURRENT_DESKTOP", 1);
-    long desktop = current.empty() ? 0 : current[0];
     auto areas = read_longs("_NET_WORKAREA", 4 * 64);
-    if (areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return std::nullopt;
-    auto at = static_cast<std::size_t>(4 * desktop);
-    return GdkRectangle{static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
-                        static_cast<int>(areas[at + 3])};
+    auto area = work_area_of_desktop(areas, current.empty() ? std::nullopt : std::optional<long>(current[0]));
+    if (!area) return std::nullopt;
+    return GdkRectangle{static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(area->width),
+                        static_cast<int>(area->height)};
 }
 
 }  // namespace

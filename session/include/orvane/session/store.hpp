@@ -17,6 +17,10 @@ struct IoError {
 
 std::filesystem::path session_path();
 
+// Creates `dir` (and its missing ancestors) with the directory itself private (0700) from the start,
+// and makes an existing one private where we may. An empty path (the working directory) is left alone.
+Expected<Ok, IoError> prepare_private_dir(const std::filesystem::path& dir);
+
 // The parsed session file, or none when it is missing, unreadable or does not parse.
 std::optional<Session> read();
 Expected<Session, IoError> read_from(const std::filesystem::path& path);

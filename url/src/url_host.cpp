@@ -1,13 +1,13 @@
-#include "host.hpp"
+#include "url_host.hpp"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 #include "text.hpp"
 
-namespace orvane::launch::url::detail {
+namespace orvane::url::detail {
 namespace {
 
 bool is_forbidden_host_code_point(char32_t c) {
@@ -283,4 +283,4 @@ std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque)
     return ascii_domain;
 }
 
-}  // namespace orvane::launch::url::detail
+}  // namespace orvane::url::detail

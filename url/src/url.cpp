@@ -1,11 +1,11 @@
 // The basic URL parser's state machine, reduced to what parsing without a base URL and without a
 // state override reaches.
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 
-#include "host.hpp"
+#include "url_host.hpp"
 #include "text.hpp"
 
-namespace orvane::launch::url {
+namespace orvane::url {
 namespace {
 
 using namespace detail;
@@ -344,6 +344,18 @@ std::optional<Url> parse(std::string_view raw) {
     return url;
 }
 
+std::optional<std::string> Url::origin() const {
+    if (!host || host->empty() || scheme == "file") return std::nullopt;
+    std::string h = *host;
+    if (!is_special()) {
+        if (h.find('%') != std::string::npos) return std::nullopt;
+        for (char& c : h) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+    }
+    std::string out = scheme + "://" + h;
+    if (port) out += ":" + std::to_string(*port);
+    return out;
+}
+
 std::string Url::protocol() const { return scheme + ":"; }
 
 std::string Url::hostname() const { return host.value_or(std::string()); }
@@ -384,4 +396,4 @@ std::string Url::href() const {
     return out;
 }
 
-}  // namespace orvane::launch::url
+}  // namespace orvane::url

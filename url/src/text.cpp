@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvane::launch::url::detail {
+namespace orvane::url::detail {
 
 std::u32string utf8_decode(std::string_view bytes) {
     std::u32string out;
@@ -120,4 +120,4 @@ void append_percent_encoded(std::string& out, char32_t cp, EncodeSet set) {
     }
 }
 
-}  // namespace orvane::launch::url::detail
+}  // namespace orvane::url::detail

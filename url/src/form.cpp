@@ -1,7 +1,7 @@
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 #include "text.hpp"
 
-namespace orvane::launch::url {
+namespace orvane::url {
 
 std::string percent_decode(std::string_view input) {
     std::string out;
@@ -47,4 +47,4 @@ std::vector<NameValue> parse_form_urlencoded(std::string_view input) {
     return pairs;
 }
 
-}  // namespace orvane::launch::url
+}  // namespace orvane::url

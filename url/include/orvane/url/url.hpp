@@ -1,7 +1,7 @@
 #pragma once
 // Absolute-URL parsing after the WHATWG URL Standard, and its application/x-www-form-urlencoded
-// parser. Launch routing only ever parses command-line arguments without a base URL, so relative
-// references are failures here.
+// parser. Nothing here has a base URL (command-line arguments, a web view's addresses), so relative
+// references are failures.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvane::launch::url {
+namespace orvane::url {
 
 struct Url {
     std::string scheme;  // lower case, without ":"
@@ -32,6 +32,12 @@ struct Url {
     std::string pathname() const;
     std::string search() const;  // "" for an absent or empty query, else "?query"
     std::string hash() const;
+
+    // The origin "scheme://host[:port]" (default ports left out) as the web view gives it to its pages:
+    // custom schemes with a host have one too (the standard calls theirs opaque), their host compared in
+    // lower case. None for URLs without a host (about:, data:, blob:, javascript:, file:) and for a
+    // custom scheme's host that had to be percent-encoded: no page of ours has such an origin.
+    std::optional<std::string> origin() const;
 };
 
 // Parses `input` (UTF-8; invalid sequences count as U+FFFD) as an absolute URL.
@@ -47,4 +53,4 @@ std::vector<NameValue> parse_form_urlencoded(std::string_view input);
 // "%" stays as it is.
 std::string percent_decode(std::string_view input);
 
-}  // namespace orvane::launch::url
+}  // namespace orvane::url

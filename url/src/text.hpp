@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::launch::url::detail {
+namespace orvane::url::detail {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
@@ -39,4 +39,4 @@ inline unsigned hex_value(char32_t c) {
     return static_cast<unsigned>(c - 'A' + 10);
 }
 
-}  // namespace orvane::launch::url::detail
+}  // namespace orvane::url::detail

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 
-namespace url = orvane::launch::url;
+namespace url = orvane::url;
 
 namespace {
 
@@ -126,6 +126,49 @@ TEST(PercentDecode, DecodesOnlyCompleteEscapes) {
     EXPECT_EQ(url::percent_decode("%41%4a%4A%"), "AJJ%");
     EXPECT_EQ(url::percent_decode("%4"), "%4");
     EXPECT_EQ(url::percent_decode("%g1%00"), std::string("%g1\0", 4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Origin, SchemeHostAndPortAsTheWebViewGivesThemToPages) {
+    struct Case {
+        const char* input;
+        const char* origin;  // empty: none
+    };
+    const Case cases[] = {
+        {"orvane://localhost/index.html", "orvane://localhost"},
+        {"ORVANE://LocalHost/sso/result?x=1", "orvane://localhost"},
+        {"orvane://localhost:8080/", "orvane://localhost:8080"},
+        {"http://LOCALHOST:4200/api", "http://localhost:4200"},
+        {"http://localhost:80/", "http://localhost"},
+        {"https://example.test:443/", "https://example.test"},
+        {"http://user:pw@localhost:4200/", "http://localhost:4200"},
+        {"http://localhost:4200@evil.test/", "http://evil.test"},
+        {"http://[0:0::1]:4200/", "http://[::1]:4200"},
+        {"http://0x7f.1/", "http://127.0.0.1"},
+        {"http://b\xc3\xbc\x63her.example/", "http://xn--bcher-kva.example"},
+        {"nn://%41host/", ""},
+        {"nn://\xaa\x10host/", ""},
+        {"orvane:///index.html", ""},
+        {"file:///etc/passwd", ""},
+        {"file://server/share", ""},
+        {"about:blank", ""},
+        {"data:text/html,hi", ""},
+        {"blob:orvane://localhost/5c1f", ""},
+        {"javascript:alert(1)", ""},
+    };
+    for (const auto& c : cases) {
+        auto parsed = orvane::url::parse(c.input);
+        auto origin = parsed ? parsed->origin() : std::nullopt;
+        if (c.origin[0] == '\0') {
+            EXPECT_FALSE(origin) << c.input << " -> " << origin.value_or("");
+        } else {
+            ASSERT_TRUE(origin) << c.input;
+            EXPECT_EQ(*origin, c.origin) << c.input;
+        }
+    }
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "orvane/launch/url.hpp"
+#include "orvane/url/url.hpp"
 
-namespace url = orvane::launch::url;
+namespace url = orvane::url;
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

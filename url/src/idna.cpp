@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "host.hpp"
+#include "url_host.hpp"
 
-namespace orvane::launch::url::detail {
+namespace orvane::url::detail {
 namespace {
 
 const UIDNA* uts46() {
@@ -51,4 +51,4 @@ std::optional<std::string> domain_to_ascii_unicode(const std::string& utf8_domai
     return std::nullopt;
 }
 
-}  // namespace orvane::launch::url::detail
+}  // namespace orvane::url::detail

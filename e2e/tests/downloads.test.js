@@ -1,0 +1,64 @@
+// A page's downloads (the CSV exports) are saved in the user's download directory under the suggested
+// name, never over an earlier file.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { Stage, waitFor } from '../lib/harness.js';
+
+describe('downloads', () => {
+  let stage;
+  let page;
+  let downloads;
+  before(async () => {
+    stage = new Stage();
+    // The XDG download directory of this session, with a space in its name as users have it.
+    downloads = path.join(stage.dirs.home, 'Saved exports');
+    fs.writeFileSync(path.join(stage.dirs.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved exports"\n');
+    await stage.startDisplay();
+    page = await stage.startProgram();
+  });
+  after(async () => { await stage?.close(); });
+
+  // Makes the page download `content` as `name` the way the console's exports do (downloadText): a blob or
+  // a data URL on a link with the download attribute, clicked from script, the blob revoked at once.
+  const download = (name, content, kind = 'blob') => page.driver.executeScript(`
+    const [name, content, kind] = arguments;
+    const link = document.createElement('a');
+    link.download = name;
+    link.href = kind === 'blob'
+      ? URL.createObjectURL(new Blob([content], { type: 'text/csv;charset=utf-8' }))
+      : 'data:text/plain;charset=utf-8,' + encodeURIComponent(content);
+    document.body.appendChild(link);
+    try {
+      link.click();
+    } finally {
+      link.remove();
+      if (kind === 'blob') URL.revokeObjectURL(link.href);
+    }`, name, content, kind);
+
+  const saved = (name) => path.join(downloads, name);
+  const hasContent = (name, content) => () => fs.existsSync(saved(name)) && fs.readFileSync(saved(name), 'utf8') === content;
+
+  it('saves a blob download under its suggested name, then " (1)" beside it, and stays on the app', async () => {
+    const first = 'date,revenue\n2026-01-01,12.500000\n';
+    await download('收入报表.csv', first);
+    await waitFor(hasContent('收入报表.csv', first), { what: 'the first export on disk' });
+
+    const second = 'date,revenue\n2026-01-02,13.000000\n';
+    await download('收入报表.csv', second);
+    await waitFor(hasContent('收入报表 (1).csv', second), { what: 'the second export beside the first' });
+    assert.equal(fs.readFileSync(saved('收入报表.csv'), 'utf8'), first, 'the first file is untouched');
+    assert.equal(await page.driver.executeScript('return location.origin + location.pathname'), 'orvane://localhost/index.html');
+    assert.equal(await page.driver.executeScript('return !!window.__ORVANE_HOST__'), true);
+  });
+
+  it('saves a data URL download and keeps a hostile name inside the download directory', async () => {
+    const text = 'audit line\n';
+    await download('../../escape.txt', text, 'data');
+    await waitFor(hasContent('escape.txt', text), { what: 'the data download on disk' });
+    assert.equal(fs.existsSync(path.join(stage.dirs.home, '..', 'escape.txt')), false);
+    assert.deepEqual(fs.readdirSync(downloads).sort(), ['escape.txt', '收入报表 (1).csv', '收入报表.csv'].sort());
+  });
+});

@@ -1,0 +1,207 @@
+// What a web view of the app does with requests, navigations, downloads and bridge messages.
+#include <cstring>
+#include <filesystem>
+
+#include "../downloads.hpp"
+#include "../navigation.hpp"
+#include "app.hpp"
+
+namespace webshell {
+namespace {
+
+// The address whose failed load a web view already retried (see retry_refused_redirect).
+constexpr const char* kRetriedUriKey = "webshell-retried-uri";
+
+// The user's download directory (XDG), else ~/Downloads.
+std::filesystem::path download_directory() {
+    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+        dir != nullptr && dir[0] != '\0') {
+        return dir;
+    }
+    return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+}  // namespace
+
+void forget_retried_uri(WebKitWebView* view) {
+    g_object_set_data(G_OBJECT(view), kRetriedUriKey, nullptr);
+}
+
+namespace {
+
+// The shell operations' view of one window of the app.
+class GtkSurface final : public ShellSurface {
+  public:
+    GtkSurface(GtkApp& app, GtkWindowImpl& window) : app_(app), window_(window) {}
+    Window& window() override { return window_; }
+    const AppIdentity& identity() const override { return app_.identity(); }
+    std::string title() override { return window_.title(); }
+    int scale_factor() override { return window_.scale(); }
+    bool is_visible() override { return window_.is_visible(); }
+    bool is_minimized() override { return window_.is_minimized(); }
+    bool is_focused() override { return window_.is_focused(); }
+    std::vector<Monitor> monitors() override {
+        std::vector<Monitor> out;
+        for (const auto& m : gtk::logical_monitors(GTK_WIDGET(window_.gtk_window()))) {
+            out.push_back(to_monitor(m, window_.scale()));
+        }
+        return out;
+    }
+    void close() override { gtk_window_close(window_.gtk_window()); }
+    bool has_window(std::string_view label) override { return app_.window(label) != nullptr; }
+    void emit(const std::optional<std::string>& label, std::string_view event, const Json& payload) override {
+        app_.emit_to(label, event, payload);
+    }
+    Status open_url(std::string_view url) override { return app_.open_url(url); }
+
+  private:
+    GtkApp& app_;
+    GtkWindowImpl& window_;
+};
+
+}  // namespace
+
+Result<Json> GtkApp::dispatch(GtkWindowImpl& w, std::string_view message) {
+    const char* uri = webkit_web_view_get_uri(w.view());
+    std::string label = w.label();
+    GtkSurface surface(*this, w);
+    return handle_bridge_message(message, bridge_token_, config_.permissions, commands_,
+                                 {.window = label, .page_origin = uri ? origin_of(uri) : std::nullopt}, *this,
+                                 surface, builder_.call_observer_);
+}
+
+void GtkApp::serve_scheme(WebKitURISchemeRequest* request) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    std::string_view p = path ? path : "/";
+    const Asset* asset = config_.assets ? resolve_asset(*config_.assets, p) : nullptr;
+    if (asset == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto bytes = decompress(*asset);
+    if (!bytes) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, bytes.error().message.c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* owned = new std::string(std::move(*bytes));
+    GBytes* data = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    std::string mime(asset->mime);
+    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(data);
+}
+
+gboolean GtkApp::decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                               WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string target = uri ? uri : "";
+    const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    auto verdict =
+        decide_navigation(navigable_, config_.app_origin(),
+                          {.uri = target,
+                           .new_window = new_window,
+                           .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+                           .from_app_page = page_is_app(view)});
+    switch (verdict) {
+        case NavigationVerdict::Load:
+            webkit_policy_decision_use(decision);
+            break;
+        case NavigationVerdict::Download:
+            if (new_window) {
+                webkit_policy_decision_ignore(decision);
+                webkit_web_view_download_uri(view, target.c_str());
+            } else {
+                webkit_policy_decision_download(decision);
+            }
+            break;
+        case NavigationVerdict::OpenInBrowser:
+            webkit_policy_decision_ignore(decision);
+            if (auto st = open_url(target); !st) std::cerr << "[webshell] " << st.error().message << "\n";
+            break;
+        case NavigationVerdict::Ignore:
+            webkit_policy_decision_ignore(decision);
+            break;
+    }
+    return TRUE;
+}
+
+// Saves a page's download in the user's download directory under the suggested name, never over an
+// existing file.
+void GtkApp::on_download(WebKitDownload* download) {
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer) -> gboolean {
+                         auto path = downloads::reserve_download_path(download_directory(),
+                                                                      suggested ? suggested : "");
+                         if (!path) {
+                             std::cerr << "[webshell] download refused: " << path.error().message << "\n";
+                             webkit_download_cancel(d);
+                             return TRUE;
+                         }
+                         g_autofree char* dest = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+                         // The name was reserved above as an empty file of our own.
+                         webkit_download_set_allow_overwrite(d, TRUE);
+                         webkit_download_set_destination(d, dest);
+                         return TRUE;
+                     }),
+                     nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer) {
+                         const char* dest = webkit_download_get_destination(d);
+                         std::cerr << "[webshell] download " << (dest ? dest : "")
+                                   << " failed: " << (error ? error->message : "unknown error") << "\n";
+                     }),
+                     nullptr);
+}
+
+// WebKit refuses to follow an HTTP redirect into another scheme, so a server that sends the view back to
+// the app (the end of the SSO flow: a 302 to orvane://localhost/sso/result?...) leaves it on an error page
+// at the app's own address. A page of the app can always be served from the table, so load that address
+// again as a navigation of its own, once in a row per address so that a real failure cannot loop.
+gboolean GtkApp::retry_refused_redirect(WebKitWebView* view, const char* failing_uri, const GError* error) {
+    if (failing_uri == nullptr ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        return FALSE;
+    }
+    auto origin = origin_of(failing_uri);
+    if (!origin || *origin != config_.app_origin()) return FALSE;
+    const auto* retried = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kRetriedUriKey));
+    if (retried != nullptr && std::strcmp(retried, failing_uri) == 0) return FALSE;
+    g_object_set_data_full(G_OBJECT(view), kRetriedUriKey, g_strdup(failing_uri), g_free);
+    struct Retry {
+        WebKitWebView* view;
+        std::string uri;
+    };
+    // Not from inside the failure signal: the new load starts from the main loop.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            auto* retry = static_cast<Retry*>(data);
+            webkit_web_view_load_uri(retry->view, retry->uri.c_str());
+            return G_SOURCE_REMOVE;
+        },
+        new Retry{WEBKIT_WEB_VIEW(g_object_ref(view)), failing_uri},
+        +[](gpointer data) {
+            auto* retry = static_cast<Retry*>(data);
+            g_object_unref(retry->view);
+            delete retry;
+        });
+    return TRUE;
+}
+
+}  // namespace webshell

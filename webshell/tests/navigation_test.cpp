@@ -1,0 +1,79 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "navigation.hpp"
+#include "workarea.hpp"
+
+namespace {
+
+using webshell::NavigationVerdict;
+
+TEST(Navigation, AppAndAllowedOriginsLoadDownloadsAreSavedAndTheRestNeedsAClick) {
+    const std::set<std::string, std::less<>> navigable{"orvane://localhost", "http://localhost:4200"};
+    using V = NavigationVerdict;
+    struct Case {
+        const char* uri;
+        bool new_window;
+        bool gesture;
+        bool from_app;
+        V verdict;
+    };
+    const Case cases[] = {
+        {"orvane://localhost/sso/result?x=1", false, false, true, V::Load},
+        {"http://localhost:4200/api/v1/auth/sso/feishu/authorize", false, false, true, V::Load},
+        {"about:blank", false, false, true, V::Load},
+        // Other sites: the system browser, only after the user's click.
+        {"https://example.test/help", false, true, true, V::OpenInBrowser},
+        {"https://example.test/help", false, false, true, V::Ignore},
+        {"orvane-launcher://open", false, true, true, V::OpenInBrowser},
+        {"orvane-launcher://open", false, false, false, V::Ignore},
+        // New windows never open inside the program, even for allowed origins.
+        {"orvane://localhost/", true, true, true, V::OpenInBrowser},
+        {"http://localhost:4200/", true, false, true, V::Ignore},
+        // Files the app made: saved, with or without a click, but only from the app's own page.
+        {"blob:orvane://localhost/5c1f0c8e-1b7e-4a4e-9b1e-0d1f2a3b4c5d", false, false, true, V::Download},
+        {"BLOB:orvane://localhost/5c1f", true, true, true, V::Download},
+        {"data:text/csv;charset=utf-8,a%2Cb", false, false, true, V::Download},
+        {"blob:http://localhost:4200/5c1f", false, true, true, V::Ignore},
+        {"blob:orvane://localhost/5c1f", false, true, false, V::Ignore},
+        {"data:text/html,<script>alert(1)</script>", false, true, false, V::Ignore},
+        {"", false, true, true, V::Ignore},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(webshell::decide_navigation(navigable, "orvane://localhost",
+                                              {.uri = c.uri,
+                                               .new_window = c.new_window,
+                                               .user_gesture = c.gesture,
+                                               .from_app_page = c.from_app}),
+                  c.verdict)
+            << c.uri << " new_window=" << c.new_window << " gesture=" << c.gesture << " app=" << c.from_app;
+    }
+}
+
+TEST(WorkArea, TheCurrentDesktopIsUsedOnlyWhenItNamesAnEntry) {
+    using webshell::WorkArea;
+    const std::vector<long> two{0, 25, 1440, 875, 0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        std::vector<long> areas;
+        std::optional<long> desktop;
+        std::optional<WorkArea> expected;
+    };
+    const Case cases[] = {
+        {"first desktop", two, 0, WorkArea{0, 25, 1440, 875}},
+        {"second desktop", two, 1, WorkArea{0, 0, 1920, 1080}},
+        {"unset", two, std::nullopt, WorkArea{0, 25, 1440, 875}},
+        {"-1 (no desktop) is ignored", two, -1, WorkArea{0, 25, 1440, 875}},
+        {"past the end is ignored", two, 2, WorkArea{0, 25, 1440, 875}},
+        {"far out of range is ignored", two, 0x7fffffffL, WorkArea{0, 25, 1440, 875}},
+        {"very negative is ignored", two, -0x7fffffffL, WorkArea{0, 25, 1440, 875}},
+        {"no whole entry", {0, 25, 1440}, 0, std::nullopt},
+        {"empty list", {}, 0, std::nullopt},
+        {"empty area", {0, 0, 0, 0}, 0, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webshell::work_area_of_desktop(c.areas, c.desktop), c.expected) << c.what;
+}
+
+}  // namespace
