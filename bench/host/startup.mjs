@@ -100,7 +100,7 @@ let runNumber = 0;
 async function settled(program, display, sessionSeed) {
   const { root, dirs } = freshDirs(sessionSeed);
   runNumber += 1;
-  const args = ['--quiet-ms', '2500', '--timeout-ms', '60000'];
+  const args = ['--frames', '--quiet-ms', '2500', '--timeout-ms', '60000'];
   let keep = '';
   if (saveDir) {
     keep = path.join(saveDir, `${String(runNumber).padStart(2, '0')}-${path.basename(program)}`);
@@ -109,9 +109,13 @@ async function settled(program, display, sessionSeed) {
   }
   try {
     const r = await runToEnd(bin.settle, [...args, '--', program], envFor(display, dirs));
-    const line = r.out.trim().split('\n').pop();
-    const result = JSON.parse(line);
-    if (result.timedOut || result.exited) throw new Error(`${program} never settled: ${line} ${r.err}`);
+    const lines = r.out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+    const result = lines.pop();
+    if (result.timedOut || result.exited) throw new Error(`${program} never settled: ${JSON.stringify(result)} ${r.err}`);
+    // Both sign-in screens are dark. On a loaded machine the blank (light) page before the form can stay
+    // quiet for longer than the quiet period and pass for the kept frame: such a run measured nothing.
+    const kept = lines.at(-1);
+    if (mode === 'signin' && kept && kept.light > 0.5) return null;
     return result.settledMs;
   } finally {
     fs.rmSync(root, { recursive: true, force: true });
@@ -214,16 +218,26 @@ try {
   await measureHost();
   const host = [];
   const floor = [];
+  let discarded = 0;
   for (let i = 0; i < pairs; i += 1) {
     // Alternate which goes first so that neither always runs on a warmer machine.
-    if (i % 2 === 0) { floor.push(await measureFloor()); host.push(await measureHost()); }
-    else { host.push(await measureHost()); floor.push(await measureFloor()); }
+    let pair;
+    for (let attempt = 0; ; attempt += 1) {
+      if (i % 2 === 0) { const f = await measureFloor(); pair = [await measureHost(), f]; }
+      else { const h = await measureHost(); pair = [h, await measureFloor()]; }
+      if (pair[0] !== null && pair[1] !== null) break;
+      discarded += 1;
+      if (attempt >= 4) throw new Error('five pairs in a row ended on a blank page; the machine is too loaded to measure');
+    }
+    host.push(pair[0]);
+    floor.push(pair[1]);
   }
   const ratios = host.map((h, i) => h / floor[i]);
   console.log(`mode: ${mode}, pairs: ${pairs}`);
   console.log(`floor (${names[1]}) median: ${median(floor).toFixed(1)} ms  [${floor.map((x) => x.toFixed(0)).join(' ')}]`);
   console.log(`host  (${names[0]}) median: ${median(host).toFixed(1)} ms  [${host.map((x) => x.toFixed(0)).join(' ')}]`);
   console.log(`median of per-pair ratios host/floor: ${median(ratios).toFixed(3)}`);
+  if (discarded) console.log(`pairs measured again because a run ended on the blank page before the form: ${discarded}`);
 } finally {
   server?.stop();
   xvfb.kill();

@@ -1,8 +1,9 @@
 // The home page: one panel whose load runs the five requests at once and draws the cockpit.
-import { useCallback, useEffect, useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import type { RoleView } from '../../app/access/access';
 import { DataPanel, PageFrame, lastDays } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
+import { usePaintMarks } from '../shared/paintMarks';
 import { DashboardView } from './DashboardView';
 import { loadDashboard } from './dashboardLoad';
 import { buildDashboardModel, previewDashboardModel, type DashboardInput } from './dashboardModel';
@@ -14,10 +15,8 @@ export interface DashboardPageProps {
 
 function DrawnDashboard({ input }: { input: DashboardInput }) {
   const model = useMemo(() => buildDashboardModel(input), [input]);
-  useEffect(() => {
-    // Marks for the navigation benchmark: data arrived, then the figures are in the document.
-    performance.mark('orvane:dashboard-drawn');
-  }, [model]);
+  // For the navigation benchmark: the figures in the document, then on screen.
+  usePaintMarks('orvane:dashboard', model);
   return <DashboardView model={model} />;
 }
 

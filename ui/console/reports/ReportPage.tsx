@@ -6,6 +6,7 @@ import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplat
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
 import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
+import { usePaintMarks } from '../shared/paintMarks';
 import { ReportView, type ReportActions, type ReportData } from './ReportView';
 import {
   REPORT_PAGE_CODE,
@@ -21,6 +22,12 @@ import {
   viewTemplateInput,
   type ReportState,
 } from './reportModel';
+
+/** The loaded report; marks when its table is in the document and on screen, for the benchmark. */
+function DrawnReport(props: Parameters<typeof ReportView>[0] & { data: ReportData }) {
+  usePaintMarks('orvane:report', props.data);
+  return <ReportView {...props} />;
+}
 
 export interface ReportPageProps {
   view: RoleView;
@@ -116,7 +123,7 @@ export default function ReportPage({ view, api }: ReportPageProps) {
         loadingPreview={<ReportView view={view} data={preview} state={state} />}
         load={load}
         render={(data, reload) => (
-          <ReportView view={view} data={data} state={state} actions={actionsFor(data, reload)} />
+          <DrawnReport view={view} data={data} state={state} actions={actionsFor(data, reload)} />
         )}
       />
       <PageWriteStatus status={write.status} error={write.error} />

@@ -1,0 +1,419 @@
+// The home page and the revenue report in the real program against the stand-in server: the figures
+// every role view reads, the report's basis switch, a saved view, the CSV export read back from the
+// download directory, and a failing load that the panel's refresh recovers from.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, describe, it } from 'node:test';
+import { By } from 'selenium-webdriver';
+
+import { Stage, waitFor } from '../lib/harness.js';
+import {
+  ACCOUNTS,
+  API_BASE,
+  exists,
+  logoutThroughMenu,
+  platformLogin,
+  signIn,
+  startRealProgram,
+  startSandbox,
+  waitForConsole,
+} from '../lib/auth-helpers.js';
+
+const run = promisify(execFile);
+
+// ---- the server's own answers ----
+
+async function api(token, method, route, body) {
+  const res = await fetch(`${API_BASE}${route}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  assert.equal(res.status, 200, `${method} ${route}: ${await res.clone().text()}`);
+  return res.json();
+}
+
+const rowsOf = (answer) => (Array.isArray(answer) ? answer : answer.items ?? answer.data ?? answer.rows ?? []);
+const num = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
+const sum = (rows, key) => rows.reduce((total, row) => total + num(row[key]), 0);
+const first = (record, ...keys) => keys.map((k) => record?.[k]).find((v) => v !== undefined && v !== null);
+
+function lastDays(days = 30, now = new Date()) {
+  const from = new Date(now.getTime() - days * 86_400_000);
+  return { from: from.toISOString().slice(0, 10), to: now.toISOString().slice(0, 10) };
+}
+
+// Amounts as the page writes them: two fraction digits in the web view's own locale (digit grouping
+// depends on the machine's locale), "$" for USD, else the code and a blank.
+let pageDriver = null;
+async function localeText(amount) {
+  return pageDriver.executeScript(
+    'return Number(arguments[0]).toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 })', num(amount));
+}
+const money = async (amount, currency = 'USD') => {
+  const text = await localeText(amount);
+  return currency === 'USD' ? `$${text}` : `${currency} ${text}`;
+};
+const ratio = (part, whole) => (whole <= 0 ? '0.0%' : `${((part / whole) * 100).toFixed(1)}%`);
+
+const OTHER_METRICS = ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'];
+function dashboardQuery(view) {
+  return {
+    groupByList: ['network', 'ad_unit'],
+    metrics: view === 'platform' ? ['gross_revenue', 'fee_received', 'platform_margin', ...OTHER_METRICS.slice(1)] : OTHER_METRICS,
+    dateRange: lastDays(),
+    revenueBasis: 'estimated',
+    limit: 20,
+  };
+}
+
+// Per view: two KPI cards and what they must read, worked out from the server's answers.
+const DASHBOARD_CASES = [
+  {
+    view: 'platform',
+    role: 'Platform cockpit',
+    expected: async (token) => {
+      const { rows } = await api(token, 'POST', '/monetization/reports/query', dashboardQuery('platform'));
+      return {
+        'Gross revenue': await money(sum(rows, 'gross_revenue')),
+        'Fill rate': ratio(sum(rows, 'quantity_fill'), sum(rows, 'quantity_request')),
+      };
+    },
+  },
+  {
+    view: 'agent',
+    role: 'Agent cockpit',
+    expected: async (token) => {
+      const { rows } = await api(token, 'POST', '/monetization/reports/query', dashboardQuery('agent'));
+      const balance = rowsOf(await api(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
+      return {
+        'Downline net': await money(sum(rows, 'fee_received'), balance?.currency ?? 'USD'),
+        'Pending exposure': await money(first(balance, 'pendingAmount', 'pending_amount'), balance?.currency ?? 'USD'),
+      };
+    },
+  },
+  {
+    view: 'merchant',
+    role: 'Merchant cockpit',
+    expected: async (token) => {
+      const { rows } = await api(token, 'POST', '/monetization/reports/query', dashboardQuery('merchant'));
+      const balance = rowsOf(await api(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
+      return {
+        'Net revenue': await money(sum(rows, 'fee_received'), balance?.currency ?? 'USD'),
+        'Available balance': await money(first(balance, 'availableAmount', 'available_amount'), balance?.currency ?? 'USD'),
+      };
+    },
+  },
+  {
+    view: 'advertiser',
+    role: 'Advertiser cockpit',
+    expected: async (token) => {
+      const wallet = rowsOf(await api(token, 'GET', '/monetization/dsp/balances?limit=10'))[0];
+      const campaigns = rowsOf(await api(token, 'GET', '/monetization/dsp/campaigns?limit=20'));
+      const currency = wallet?.currency ?? 'USD';
+      return {
+        'Prepaid balance': await money(first(wallet, 'availableAmount', 'available_amount'), currency),
+        'Active campaigns': String(campaigns.filter((c) => c.status === 'active').length),
+      };
+    },
+  },
+];
+
+// ---- the page ----
+
+async function go(driver, route) {
+  await driver.executeScript(
+    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
+  await waitFor(async () => (await driver.executeScript('return location.pathname')) === route, { what: `the path ${route}` });
+}
+
+// Each case starts signed out, whatever the one before it left behind (a reload closes open dialogs).
+async function signInFresh(driver, account) {
+  if (await exists(driver, '[data-testid="monetization-page-shell"]')) {
+    await driver.navigate().refresh();
+    await waitForConsole(driver);
+    await logoutThroughMenu(driver);
+  }
+  await signIn(driver, account);
+}
+
+async function kpiValues(driver) {
+  return driver.executeScript(`
+    const out = {};
+    for (const card of document.querySelectorAll('[data-kpi]')) {
+      out[card.getAttribute('data-kpi')] = card.querySelector('[translate="no"]')?.textContent ?? null;
+    }
+    return out;`);
+}
+
+async function buttonByText(driver, label, scope = 'body') {
+  return waitFor(async () => {
+    const found = await driver.executeScript(`
+      const [scope, label] = arguments;
+      const root = document.querySelector(scope);
+      return root ? [...root.querySelectorAll('button')].find((b) => b.textContent.trim() === label && !b.disabled) ?? null : null;`,
+    scope, label);
+    return found;
+  }, { what: `the button "${label}" in ${scope}`, timeout: 60000 });
+}
+
+// Presses a button; one still sliding in (or covered for a moment) is brought into view and clicked there.
+async function pressText(driver, label, scope) {
+  const button = await buttonByText(driver, label, scope);
+  try {
+    await button.click();
+  } catch (e) {
+    if (!/NotInteractable|ClickIntercepted/.test(e.name)) throw e;
+    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" }); arguments[0].click();', button);
+  }
+}
+
+async function reportColumns(driver) {
+  return driver.executeScript('return [...document.querySelectorAll("[data-report-table] th")].map((th) => th.getAttribute("data-column"))');
+}
+
+async function waitForReport(driver, what = 'the report table') {
+  // The loaded view has its actions: the export button is enabled only then.
+  await waitFor(async () => (await exists(driver, '[data-report-table]')) &&
+    driver.executeScript('return [...document.querySelectorAll("[data-report-view] button")].some((b) => b.textContent.trim() === "导出" && !b.disabled)'),
+  { timeout: 60000, what });
+}
+
+async function tileValue(driver, label) {
+  return driver.executeScript('const t = document.querySelector(`[data-tile="${arguments[0]}"]`); return t ? t.innerText : null;', label);
+}
+
+async function headerLine(driver) {
+  return driver.executeScript('return document.querySelector("[data-report-header-line]")?.textContent ?? null');
+}
+
+// A CSV reader for the export: quoted cells with doubled quotes, "," between cells, "\n" between lines.
+function parseCsv(text) {
+  const lines = [];
+  let cells = [];
+  let cell = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') { cell += '"'; i += 1; } else if (c === '"') quoted = false; else cell += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ',') { cells.push(cell); cell = ''; } else if (c === '\n') { cells.push(cell); lines.push(cells); cells = []; cell = ''; } else cell += c;
+  }
+  cells.push(cell);
+  lines.push(cells);
+  return lines;
+}
+
+// Tenant-named data that a spreadsheet would run, and a clawback day: a network whose name starts
+// with "=" and a negative net figure on one day, written into the server's database as a fixture.
+const FORMULA_NETWORK = '=HYPERLINK("http://evil.example/x","open")';
+async function plantHostileRow(dataDir, date) {
+  const group = `date = '${date}' AND network = '${FORMULA_NETWORK.replace(/'/g, "''")}'`;
+  const sql = [
+    `UPDATE report_rows SET network = '${FORMULA_NETWORK.replace(/'/g, "''")}' WHERE network = 'pangle' AND date = '${date}';`,
+    `UPDATE report_rows SET gross_micros = 0, fee_micros = 0, fee_real_micros = 0, margin_micros = 0, agent_micros = 0,
+       requests = 0, fills = 0, impressions = 0, clicks = 0 WHERE ${group};`,
+    `UPDATE report_rows SET gross_micros = -15000000, fee_micros = -12340000, fee_real_micros = -12340000,
+       requests = 2000, fills = 1500, impressions = 1000 WHERE rowid = (SELECT MIN(rowid) FROM report_rows WHERE ${group});`,
+    `SELECT changes();`,
+  ].join('\n');
+  const { stdout } = await run('sqlite3', ['-cmd', '.timeout 10000', path.join(dataDir, 'sandbox.db'), sql]);
+  assert.equal(stdout.trim(), '1', 'one row carries the clawback');
+}
+
+function downloadDir(stage) {
+  return path.join(stage.dirs.home, 'Downloads');
+}
+
+describe('console home page and revenue report', () => {
+  let stage;
+  let page;
+  let server;
+  before(async () => {
+    stage = new Stage();
+    // The download directory as the desktop names it (xdg-user-dirs), so the export lands there.
+    fs.mkdirSync(downloadDir(stage), { recursive: true });
+    fs.writeFileSync(path.join(stage.dirs.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    await stage.startDisplay();
+    server = await startSandbox(stage);
+    page = await startRealProgram(stage);
+    pageDriver = page.driver;
+  });
+  after(async () => { await stage?.close(); });
+
+  for (const { view, role, expected } of DASHBOARD_CASES) {
+    it(`shows the ${view} view the figures the server answers`, async () => {
+      const { driver } = page;
+      await signInFresh(driver, ACCOUNTS[view]);
+      await go(driver, '/');
+      const { access_token: token } = await platformLogin(ACCOUNTS[view]);
+      const wanted = await expected(token);
+      await waitFor(() => exists(driver, `[data-dashboard-role="${role}"]`), { timeout: 60000, what: `the ${role}` });
+      let seen = {};
+      await waitFor(async () => {
+        seen = await kpiValues(driver);
+        return Object.entries(wanted).every(([label, value]) => seen[label] === value);
+      }, { timeout: 60000, what: `the KPIs ${JSON.stringify(wanted)}` }).catch((e) => {
+        throw new Error(`${e.message}; the cards read ${JSON.stringify(seen)}`);
+      });
+      // Seven cards, none of them left at the preview's zero for the revenue views.
+      assert.equal(Object.keys(seen).length, 7, JSON.stringify(seen));
+      assert.ok(Object.values(wanted).some((v) => !/^\$?0(\.00)?$/.test(v)), `seeded figures are not all zero: ${JSON.stringify(wanted)}`);
+      await logoutThroughMenu(driver);
+    });
+  }
+
+  it('loads the report, switches the basis, saves and applies a view', async () => {
+    const { driver } = page;
+    await signInFresh(driver, ACCOUNTS.platform);
+    const { access_token: token } = await platformLogin(ACCOUNTS.platform);
+    await go(driver, '/report');
+    await waitForReport(driver);
+    assert.deepEqual(await reportColumns(driver), [
+      'date', 'network', 'gross_revenue', 'gross_revenue_prev', 'gross_revenue_delta_rate',
+      'fee_received', 'fee_received_prev', 'fee_received_delta_rate', 'cpm', 'cpm_prev', 'cpm_delta_rate',
+    ]);
+    assert.match(await headerLine(driver), / · 预估 · /);
+
+    // The basis switch re-runs the query: the primary total follows the settled figures.
+    const settled = await api(token, 'POST', '/monetization/reports/query', {
+      groupByList: ['date', 'network'], metrics: ['gross_revenue', 'fee_received', 'cpm'], dateRange: lastDays(),
+      dateCompare: 'prev_period', revenueBasis: 'settled', limit: 50,
+    });
+    const settledTotal = await localeText(sum(settled.rows, 'gross_revenue'));
+    const estimatedTile = await tileValue(driver, '主指标合计');
+    await driver.findElement(By.css('[data-basis="settled"]')).click();
+    await waitFor(async () => (await headerLine(driver))?.includes(' · 已结算 · ') &&
+      (await tileValue(driver, '主指标合计'))?.includes(settledTotal),
+    { timeout: 60000, what: `the settled total ${settledTotal} (was ${estimatedTile})` });
+    await waitForReport(driver, 'the settled report');
+    assert.equal(await driver.findElement(By.css('[data-basis="settled"]')).getAttribute('aria-pressed'), 'true');
+
+    // Save a view grouped by network and country with one metric.
+    await pressText(driver, '设置报表', '[data-report-view]');
+    await waitFor(() => exists(driver, '[data-picker="汇总方式"]'), { what: 'the settings drawer' });
+    // The report name field, once the drawer has slid in.
+    const name = await waitFor(() => driver.executeScript(`
+      const label = [...document.querySelectorAll('[role="dialog"] label')].find((l) => l.textContent.trim() === '报表名称');
+      const input = label?.closest('[data-slot="base"]')?.querySelector('input') ?? (label?.htmlFor && document.getElementById(label.htmlFor));
+      return input && input.getBoundingClientRect().width > 0 ? input : null;`), { what: 'the report name field' });
+    await driver.executeScript('arguments[0].focus(); arguments[0].select();', name);
+    await name.sendKeys('E2E network view');
+    await waitFor(async () => (await name.getAttribute('value')) === 'E2E network view', { what: 'the typed report name' });
+    await (await driver.findElement(By.css('[data-picker="汇总方式"] [data-key="date"]'))).click();
+    await (await driver.findElement(By.css('[data-picker="汇总方式"] [data-key="country"]'))).click();
+    for (const metric of ['gross_revenue', 'cpm']) {
+      await (await driver.findElement(By.css(`[data-picker="查看指标"] [data-key="${metric}"]`))).click();
+    }
+    await pressText(driver, '保存为常用视图', '[role="dialog"]');
+    let saved;
+    await waitFor(async () => {
+      saved = rowsOf(await api(token, 'GET', '/monetization/report-templates?page_code=revenue_detail'))
+        .find((t) => t.name === 'E2E network view');
+      return saved;
+    }, { timeout: 60000, what: 'the saved view at the server' });
+    const filters = saved.filters ?? {};
+    assert.deepEqual(filters.groupByList ?? filters.group_by_list, ['network', 'country']);
+    assert.deepEqual(filters.metrics, ['fee_received']);
+    assert.equal(filters.revenueBasis ?? filters.revenue_basis, 'settled');
+
+    // Back to the default view by re-opening the page, then apply the saved one from the drawer.
+    await go(driver, '/');
+    await go(driver, '/report');
+    await waitForReport(driver);
+    assert.deepEqual((await reportColumns(driver)).slice(0, 2), ['date', 'network']);
+    await pressText(driver, '设置报表', '[data-report-view]');
+    await waitFor(() => exists(driver, '[data-saved-view="E2E network view"]'), { timeout: 60000, what: 'the saved view in the drawer' });
+    await pressText(driver, '使用', '[data-saved-view="E2E network view"]');
+    await waitFor(async () => JSON.stringify(await reportColumns(driver)) ===
+      JSON.stringify(['network', 'country', 'fee_received', 'fee_received_prev', 'fee_received_delta_rate']),
+    { timeout: 60000, what: 'the table of the applied view' });
+    await waitForReport(driver, 'the applied view to finish loading');
+  });
+
+  it('exports the report as CSV into the download directory, formula-like names neutralised', async () => {
+    const { driver } = page;
+    // The first and the last day of the report carry a network named like a formula, with a net loss
+    // that day (the export holds the first 50 rows in the server's order, whichever end that starts at).
+    const days = [lastDays().from, lastDays().to];
+    for (const day of days) await plantHostileRow(server.dataDir, day);
+    await signInFresh(driver, ACCOUNTS.platform);
+    await go(driver, '/report');
+    await waitForReport(driver);
+    await pressText(driver, '导出', '[data-report-view]');
+    await pressText(driver, '开始导出', '[role="dialog"]');
+    const file = path.join(downloadDir(stage), `orvane-monetization-report-${new Date().toISOString().slice(0, 10)}.csv`);
+    let text = null;
+    await waitFor(() => {
+      if (!fs.existsSync(file)) return false;
+      const now = fs.readFileSync(file, 'utf8');
+      const stable = now !== '' && now === text;
+      text = now;
+      return stable;
+    }, { timeout: 60000, interval: 300, what: `${file} (the directory holds ${JSON.stringify(fs.readdirSync(downloadDir(stage)))})` });
+
+    const lines = text.split('\n');
+    assert.equal(lines[0], '日期,广告源,总收入,净收入,千次展示收益');
+    assert.ok(!text.endsWith('\n'), 'no line feed after the last line');
+    const table = parseCsv(text);
+    assert.ok(table.length > 2, `rows were exported: ${lines.length}`);
+    assert.ok(table.every((cells) => cells.length === 5), 'every line has the five fields');
+    const hostile = lines.find((line) => days.some((day) => line.startsWith(`${day},`)) && line.includes('HYPERLINK'));
+    assert.ok(hostile, `a line for ${days.join(' or ')} names the formula-like network:\n${text.slice(0, 2000)}`);
+    const day = hostile.slice(0, 10);
+    // The name gets a leading apostrophe and, holding quotes and a comma, is quoted with its quotes doubled;
+    // the negative net figure stays a bare number.
+    assert.equal(hostile, `${day},"'=HYPERLINK(""http://evil.example/x"",""open"")",-15.00,-12.34,${hostile.split(',').at(-1)}`);
+    assert.match(hostile.split(',').at(-1), /^-\d+\.\d\d$/, 'the negative eCPM is a bare number');
+    // Where the locale groups digits with commas, grouped figures are quoted.
+    if ((await localeText(1234)).includes(',')) {
+      assert.ok(lines.slice(1).some((line) => /,"\d{1,3}(,\d{3})+\.\d\d"/.test(line)), 'a grouped figure is quoted');
+    }
+    // No cell starts with a bare formula character.
+    for (const cells of table.slice(1)) {
+      for (const cell of cells) assert.ok(!/^[=+@\t\r]/.test(cell) && !/^-(?!\d)/.test(cell), `cell ${JSON.stringify(cell)}`);
+    }
+  });
+
+  // Each panel shows the server's message for a failed load, and its refresh loads again.
+  const FAULTS = [
+    { route: '/', method: 'GET', path: '/api/v1/monetization/withdrawals/balances', refresh: '刷新运营总览', drawn: '[data-kpi="Gross revenue"]' },
+  ];
+  for (const { route, method, path: faultPath, refresh, drawn } of FAULTS) {
+    it(`shows a failed load of ${route} in its panel and recovers on refresh`, async () => {
+      const { driver } = page;
+      await signInFresh(driver, ACCOUNTS.platform);
+      await go(driver, route);
+      await waitFor(() => exists(driver, drawn), { timeout: 60000, what: `${route} drawn` });
+      // A message without words the in-place translator knows ("reports" would read 报表 on screen).
+      const message = `injected outage ${method}-${faultPath.length}`;
+      const res = await fetch(`http://localhost:4200/sandbox/faults`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        // Only the request itself fails, not the CORS preflight before it.
+        body: JSON.stringify({ method, path: faultPath, status: 500, body: { message }, times: 1000 }),
+      });
+      assert.ok(res.ok, `the fault hook answered ${res.status}: ${await res.text()}`);
+      await driver.findElement(By.css(`button[aria-label="${refresh}"]`)).click();
+      await waitFor(async () => driver.executeScript(
+        'return [...document.querySelectorAll("[role=alert]")].some((e) => e.textContent.includes(arguments[0]))', message),
+      { timeout: 60000, what: `the panel's error "${message}"` }).catch(async (e) => {
+        const faults = await (await fetch('http://localhost:4200/sandbox/faults')).text();
+        const alerts = await driver.executeScript('return [...document.querySelectorAll("[role=alert]")].map((e) => e.textContent)');
+        throw new Error(`${e.message}; faults ${faults}; alerts ${JSON.stringify(alerts)}`);
+      });
+      assert.equal(await exists(driver, drawn), false, 'no figures beside the error');
+      const cleared = await fetch('http://localhost:4200/sandbox/faults', { method: 'DELETE' });
+      assert.ok(cleared.ok, `clearing the fault answered ${cleared.status}`);
+      await driver.findElement(By.css(`button[aria-label="${refresh}"]`)).click();
+      await waitFor(() => exists(driver, drawn), { timeout: 60000, what: `${route} drawn again after refresh` });
+      assert.equal(await driver.executeScript(
+        'return [...document.querySelectorAll("[role=alert]")].some((e) => e.textContent.includes(arguments[0]))', message), false);
+      await logoutThroughMenu(driver);
+    });
+  }
+});
