@@ -34,8 +34,10 @@ const char* kFormPage = R"HTML(<!doctype html>
 )HTML";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(kFormPage, static_cast<gssize>(std::strlen(kFormPage)), nullptr);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kFormPage)), "text/html");
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(kFormPage, static_cast<gssize>(std::strlen(kFormPage)), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kFormPage)),
+                                     "text/html");
     g_object_unref(stream);
 }
 
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "orvane");
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          "orvane");
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);

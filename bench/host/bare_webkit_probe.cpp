@@ -23,8 +23,10 @@ window.__ORVANE_HOST__ = {
 };)JS";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-    const webshell::Asset* asset = webshell::resolve_asset(orvane_embedded_assets(), webkit_uri_scheme_request_get_path(request));
-    auto bytes = asset ? webshell::decompress(*asset) : webshell::Result<std::string>(webshell::Error{"missing"});
+    const webshell::Asset* asset =
+        webshell::resolve_asset(orvane_embedded_assets(), webkit_uri_scheme_request_get_path(request));
+    auto bytes =
+        asset ? webshell::decompress(*asset) : webshell::Result<std::string>(webshell::Error{"missing"});
     if (!bytes) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
         webkit_uri_scheme_request_finish_error(request, error);
@@ -32,11 +34,12 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
         return;
     }
     auto* owned = new std::string(std::move(*bytes));
-    GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                              [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
+    GBytes* data = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
     std::string mime(asset->mime);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data)), mime.c_str());
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data)),
+                                     mime.c_str());
     g_object_unref(stream);
     g_bytes_unref(data);
 }
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "probe", nullptr);
     g_signal_connect(content, "script-message-with-reply-received",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer) -> gboolean {
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
+                                    gpointer) -> gboolean {
                          timespec now{};
                          clock_gettime(CLOCK_MONOTONIC, &now);
                          std::printf("first-call %lld probe\n",
@@ -63,15 +67,16 @@ int main(int argc, char** argv) {
                          ::_exit(0);
                      }),
                      nullptr);
-    WebKitUserScript* script = webkit_user_script_new(kBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(kBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content, nullptr));
+    GtkWidget* view = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
     gtk_widget_show_all(window);

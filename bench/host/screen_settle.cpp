@@ -3,12 +3,14 @@
 // to 4x4-pixel block averages, and compared within a tolerance (a blinking caret or a slow glow is not
 // a change). Used by the start-up benchmark and by end-to-end checks of what the first frames show.
 //
-//   screen_settle [--quiet-ms N] [--timeout-ms N] [--tolerance F] [--frames] [--save DIR] -- program [args...]
-//   screen_settle --watch [options]     watches without starting anything: prints "watching" once the
+//   screen_settle [--quiet-ms N] [--timeout-ms N] [--tolerance F] [--frames] [--save DIR] -- program
+//   [args...] screen_settle --watch [options]     watches without starting anything: prints "watching" once
+//   the
 //                                       first frame is taken; times count from then
 //
 // Prints one JSON line: {"settledMs":..,"lastChangeMs":..,"frames":..,"timedOut":..}; with --frames,
-// first one line per frame: {"frame":i,"ms":..,"light":fraction of light blocks,"dark":fraction of dark blocks}.
+// first one line per frame: {"frame":i,"ms":..,"light":fraction of light blocks,"dark":fraction of dark
+// blocks}.
 // --save DIR writes the first and the kept frame (block averages) as PPM files.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -96,16 +98,18 @@ std::optional<Options> parse(int argc, char** argv) {
 }
 
 class Grabber {
-public:
+  public:
     Grabber(Display* display, int width, int height) : display_(display), width_(width), height_(height) {
         int screen = DefaultScreen(display_);
         if (XShmQueryExtension(display_)) {
             image_ = XShmCreateImage(display_, DefaultVisual(display_, screen),
-                                     static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, nullptr, &shm_,
-                                     static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+                                     static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, nullptr,
+                                     &shm_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
             if (image_ != nullptr) {
-                shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_),
-                                    IPC_CREAT | 0600);
+                shm_.shmid = shmget(
+                    IPC_PRIVATE,
+                    static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_),
+                    IPC_CREAT | 0600);
                 shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
                 shm_.readOnly = False;
                 if (shm_.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(display_, &shm_)) {
@@ -136,8 +140,8 @@ public:
         if (image_ != nullptr && XShmGetImage(display_, root, image_, 0, 0, AllPlanes)) {
             image = image_;
         } else {
-            image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), AllPlanes,
-                              ZPixmap);
+            image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(width_),
+                              static_cast<unsigned>(height_), AllPlanes, ZPixmap);
             owned = true;
         }
         std::vector<std::uint8_t> out;
@@ -152,17 +156,21 @@ public:
                 unsigned sum[3] = {0, 0, 0};
                 for (int y = by * kBlock; y < (by + 1) * kBlock; ++y) {
                     for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
-                        unsigned long p = fast ? *reinterpret_cast<const std::uint32_t*>(
-                                                     image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line +
-                                                     static_cast<std::ptrdiff_t>(x) * 4)
-                                               : XGetPixel(image, x, y);
+                        unsigned long p =
+                            fast ? *reinterpret_cast<const std::uint32_t*>(
+                                       image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line +
+                                       static_cast<std::ptrdiff_t>(x) * 4)
+                                 : XGetPixel(image, x, y);
                         sum[0] += static_cast<unsigned>((p >> 16) & 0xff);
                         sum[1] += static_cast<unsigned>((p >> 8) & 0xff);
                         sum[2] += static_cast<unsigned>(p & 0xff);
                     }
                 }
-                std::size_t at = (static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)) * 3;
-                for (std::size_t c = 0; c < 3; ++c) out[at + c] = static_cast<std::uint8_t>(sum[c] / (kBlock * kBlock));
+                std::size_t at = (static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) +
+                                  static_cast<std::size_t>(bx)) *
+                                 3;
+                for (std::size_t c = 0; c < 3; ++c)
+                    out[at + c] = static_cast<std::uint8_t>(sum[c] / (kBlock * kBlock));
             }
         }
         if (owned) XDestroyImage(image);
@@ -172,7 +180,7 @@ public:
     int block_width() const { return width_ / kBlock; }
     int block_height() const { return height_ / kBlock; }
 
-private:
+  private:
     Display* display_;
     int width_;
     int height_;
@@ -232,9 +240,10 @@ void stop(pid_t child) {
 int main(int argc, char** argv) {
     auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: screen_settle [--quiet-ms N] [--timeout-ms N] [--tolerance F] [--frames] [--save DIR] "
-                     "(-- program [args...] | --watch)\n");
+        std::fprintf(
+            stderr,
+            "usage: screen_settle [--quiet-ms N] [--timeout-ms N] [--tolerance F] [--frames] [--save DIR] "
+            "(-- program [args...] | --watch)\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -311,7 +320,8 @@ int main(int argc, char** argv) {
         auto rgb = grabber.grab();
         if (equal_within(rgb, frames.back().rgb, 0)) continue;  // the same picture again
         frames.push_back({seen, std::move(rgb)});
-        if (!equal_within(frames.back().rgb, frames[frames.size() - 2].rgb, options->tolerance)) last_change = seen;
+        if (!equal_within(frames.back().rgb, frames[frames.size() - 2].rgb, options->tolerance))
+            last_change = seen;
     }
     if (child > 0 && !exited) stop(child);
 
@@ -322,16 +332,18 @@ int main(int argc, char** argv) {
     if (options->frames) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             auto [light, dark] = light_and_dark(frames[i].rgb);
-            std::printf("{\"frame\":%zu,\"ms\":%.1f,\"light\":%.4f,\"dark\":%.4f}\n", i, frames[i].ms, light, dark);
+            std::printf("{\"frame\":%zu,\"ms\":%.1f,\"light\":%.4f,\"dark\":%.4f}\n", i, frames[i].ms, light,
+                        dark);
         }
     }
     if (!options->save_dir.empty()) {
-        save_ppm(options->save_dir + "/first.ppm", frames[frames.size() > 1 ? 1 : 0].rgb, grabber.block_width(),
-                 grabber.block_height());
+        save_ppm(options->save_dir + "/first.ppm", frames[frames.size() > 1 ? 1 : 0].rgb,
+                 grabber.block_width(), grabber.block_height());
         save_ppm(options->save_dir + "/kept.ppm", kept, grabber.block_width(), grabber.block_height());
     }
     std::printf("{\"settledMs\":%.1f,\"lastChangeMs\":%.1f,\"frames\":%zu,\"timedOut\":%s,\"exited\":%s}\n",
-                frames[first].ms, last_change, frames.size(), timed_out ? "true" : "false", exited ? "true" : "false");
+                frames[first].ms, last_change, frames.size(), timed_out ? "true" : "false",
+                exited ? "true" : "false");
     std::fflush(stdout);
     XDamageDestroy(display, damage);
     held_grabber.reset();

@@ -44,8 +44,10 @@ double guarded_write_us(long n) {
     auto view = ipc::read_session_credential();
     json args = args_for("u", n);
     const json v = json::parse(view->dump());
-    args["expectedSession"] = {{"accessToken", v["accessToken"]}, {"refreshToken", v["refreshToken"]},
-                               {"userKey", v["userKey"]}, {"updatedAt", v["updatedAt"]}};
+    args["expectedSession"] = {{"accessToken", v["accessToken"]},
+                               {"refreshToken", v["refreshToken"]},
+                               {"userKey", v["userKey"]},
+                               {"updatedAt", v["updatedAt"]}};
     const auto t0 = Clock::now();
     auto r = ipc::write_session_credential(args);
     const auto t1 = Clock::now();
@@ -86,7 +88,8 @@ Contended run_contended(int processes, double seconds, bool locked, const std::f
     sample.updatedBy = "bench";
     const std::string text = serialize_session(sample);
     const auto start = Clock::now();
-    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<pid_t> pids;
     for (int p = 0; p < processes; ++p) {
         pid_t pid = ::fork();
@@ -130,9 +133,12 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvane-session-bench";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
-        if (flag == "--processes") processes = std::clamp(std::atoi(argv[i + 1]), 1, 64);
-        else if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
-        else if (flag == "--dir") dir = argv[i + 1];
+        if (flag == "--processes")
+            processes = std::clamp(std::atoi(argv[i + 1]), 1, 64);
+        else if (flag == "--seconds")
+            seconds = std::atof(argv[i + 1]);
+        else if (flag == "--dir")
+            dir = argv[i + 1];
     }
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -147,10 +153,14 @@ int main(int argc, char** argv) {
 
     const Contended floor = run_contended(processes, seconds, false, dir);
     const Contended locked = run_contended(processes, seconds, true, dir);
-    std::printf("floor  (%d processes, unlocked write+rename): %.0f writes/s, per-write median %.1f us, p99 %.1f us\n",
-                processes, floor.ops_per_s, floor.p50_us, floor.p99_us);
-    std::printf("locked (%d processes, write command):         %.0f writes/s, per-write median %.1f us, p99 %.1f us\n",
-                processes, locked.ops_per_s, locked.p50_us, locked.p99_us);
+    std::printf(
+        "floor  (%d processes, unlocked write+rename): %.0f writes/s, per-write median %.1f us, p99 %.1f "
+        "us\n",
+        processes, floor.ops_per_s, floor.p50_us, floor.p99_us);
+    std::printf(
+        "locked (%d processes, write command):         %.0f writes/s, per-write median %.1f us, p99 %.1f "
+        "us\n",
+        processes, locked.ops_per_s, locked.p50_us, locked.p99_us);
     std::printf("contended throughput / floor: %.2f\n", locked.ops_per_s / floor.ops_per_s);
     std::filesystem::remove_all(dir);
     return 0;

@@ -26,7 +26,8 @@ webshell::Result<Json> take_all(webshell::App& app) {
 
 std::vector<webshell::Command> host_commands() {
     return {
-        {"read_session_credential", {},
+        {"read_session_credential",
+         {},
          [](webshell::App&, const Json& args) {
              return from_session(orvane::session::ipc::read_session_credential(nlohmann::json(args)));
          }},
@@ -45,14 +46,19 @@ std::vector<webshell::Command> host_commands() {
          [](webshell::App&, const Json& args) {
              return from_session(orvane::session::ipc::write_session_credential(nlohmann::json(args)));
          }},
-        {"clear_session_credential", {},
+        {"clear_session_credential",
+         {},
          [](webshell::App&, const Json& args) {
              return from_session(orvane::session::ipc::clear_session_credential(nlohmann::json(args)));
          }},
-        {"take_pending_sso_results", {},
+        {"take_pending_sso_results",
+         {},
          [](webshell::App& app, const Json&) { return take_all<orvane::launch::PendingSsoResults>(app); }},
-        {"take_pending_launcher_handoffs", {},
-         [](webshell::App& app, const Json&) { return take_all<orvane::launch::PendingHandoffTickets>(app); }},
+        {"take_pending_launcher_handoffs",
+         {},
+         [](webshell::App& app, const Json&) {
+             return take_all<orvane::launch::PendingHandoffTickets>(app);
+         }},
     };
 }
 

@@ -8,12 +8,28 @@ const std::set<std::string>& main_window_operations() {
     // Event operations, identity queries, read-only window queries and opening a URL with the system's
     // handler. Nothing that changes a window, spawns a process or reads deep links.
     static const std::set<std::string> ops{
-        "event.listen",          "event.unlisten",        "event.emit",          "event.emit_to",
-        "app.version",           "app.name",              "app.identifier",      "window.label",
-        "window.title",          "window.inner_size",     "window.outer_size",   "window.outer_position",
-        "window.scale_factor",   "window.is_maximized",   "window.is_fullscreen", "window.is_visible", "window.is_minimized",
-        "window.is_focused",     "window.current_monitor", "window.primary_monitor",
-        "window.available_monitors", "opener.open",
+        "event.listen",
+        "event.unlisten",
+        "event.emit",
+        "event.emit_to",
+        "app.version",
+        "app.name",
+        "app.identifier",
+        "window.label",
+        "window.title",
+        "window.inner_size",
+        "window.outer_size",
+        "window.outer_position",
+        "window.scale_factor",
+        "window.is_maximized",
+        "window.is_fullscreen",
+        "window.is_visible",
+        "window.is_minimized",
+        "window.is_focused",
+        "window.current_monitor",
+        "window.primary_monitor",
+        "window.available_monitors",
+        "opener.open",
     };
     return ops;
 }

@@ -1,3 +1,5 @@
 #include <orvane/host/run.hpp>
 
-int main() { orvane::host::run(); }
+int main() {
+    orvane::host::run();
+}

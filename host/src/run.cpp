@@ -24,13 +24,13 @@ using orvane::launch::PendingSsoResults;
 
 // Hands the watcher's events to the shell, which marshals them onto the main loop.
 class AppEventSink final : public orvane::session::watch::EventSink {
-public:
+  public:
     explicit AppEventSink(std::shared_ptr<webshell::App> app) : app_(std::move(app)) {}
     void emit(std::string_view event, const nlohmann::json& payload) override {
         app_->emit(event, webshell::Json(payload));
     }
 
-private:
+  private:
     std::shared_ptr<webshell::App> app_;
 };
 
@@ -73,8 +73,9 @@ int run_app(std::vector<std::string> args, const StartHooks& hooks) {
     builder.deep_link({std::string(kDeepLinkScheme)});
     builder.single_instance([sso_results, handoff_tickets](const std::shared_ptr<webshell::App>& app,
                                                            webshell::single_instance::Launch launch) {
-        perform(*app, orvane::launch::route_arguments(launch.args, orvane::launch::LaunchMode::queue_and_announce,
-                                                      *sso_results, *handoff_tickets));
+        perform(*app,
+                orvane::launch::route_arguments(launch.args, orvane::launch::LaunchMode::queue_and_announce,
+                                                *sso_results, *handoff_tickets));
     });
     for (auto& command : host_commands()) builder.command(std::move(command));
     if (hooks.observe_calls) builder.observe_calls(hooks.observe_calls);
@@ -83,15 +84,16 @@ int run_app(std::vector<std::string> args, const StartHooks& hooks) {
     InstallWindowFit install = hooks.install ? hooks.install : InstallWindowFit(&orvane::window_fit::install);
 #else
     // Without window fitting the window still has to appear.
-    InstallWindowFit install = hooks.install ? hooks.install : InstallWindowFit([](const auto& window) {
-        return window->show();
-    });
+    InstallWindowFit install =
+        hooks.install ? hooks.install : InstallWindowFit([](const auto& window) { return window->show(); });
 #endif
-    builder.setup([sso_results, handoff_tickets, install](const std::shared_ptr<webshell::App>& app) -> webshell::Status {
+    builder.setup([sso_results, handoff_tickets,
+                   install](const std::shared_ptr<webshell::App>& app) -> webshell::Status {
         if (auto window = app->window(kMainWindow)) {
             if (auto status = install(window); !status) return status;
         }
-        orvane::session::watch::spawn_session_watcher(std::chrono::seconds(2), std::make_shared<AppEventSink>(app));
+        orvane::session::watch::spawn_session_watcher(std::chrono::seconds(2),
+                                                      std::make_shared<AppEventSink>(app));
         perform(*app, orvane::launch::route_arguments(app->args(), orvane::launch::LaunchMode::queue_only,
                                                       *sso_results, *handoff_tickets));
         return webshell::ok();
@@ -102,7 +104,8 @@ int run_app(std::vector<std::string> args, const StartHooks& hooks) {
     argv.push_back(nullptr);
     auto status = builder.run(app_config(), static_cast<int>(args.size()), argv.data());
     if (!status) {
-        std::cerr << "error while running the Orvane monetization app: " << status.error().message << std::endl;
+        std::cerr << "error while running the Orvane monetization app: " << status.error().message
+                  << std::endl;
         return kStartupFailureStatus;
     }
     return *status;

@@ -12,7 +12,7 @@ namespace {
 using webshell::Json;
 
 class FakeApp final : public webshell::App {
-public:
+  public:
     FakeApp() {
         states_[std::type_index(typeid(orvane::launch::PendingSsoResults))] = sso;
         states_[std::type_index(typeid(orvane::launch::PendingHandoffTickets))] = tickets;
@@ -25,11 +25,12 @@ public:
     bool automation() const override { return false; }
     void quit() override {}
 
-    std::shared_ptr<orvane::launch::PendingSsoResults> sso = std::make_shared<orvane::launch::PendingSsoResults>();
+    std::shared_ptr<orvane::launch::PendingSsoResults> sso =
+        std::make_shared<orvane::launch::PendingSsoResults>();
     std::shared_ptr<orvane::launch::PendingHandoffTickets> tickets =
         std::make_shared<orvane::launch::PendingHandoffTickets>();
 
-private:
+  private:
     std::vector<std::string> args_;
     webshell::AppIdentity identity_;
 };
@@ -72,10 +73,15 @@ TEST(HostConfig, PermissionSetGrantsQueriesAndEventsButNoWindowChanges) {
         EXPECT_FALSE(p.allows_operation("main", op)) << op;
     }
     using V = webshell::CallVerdict;
-    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results", webshell::CallTarget::HostCommand), V::Allowed);
-    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results", webshell::CallTarget::HostCommand),
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "take_pending_sso_results",
+                                   webshell::CallTarget::HostCommand),
+              V::Allowed);
+    EXPECT_EQ(webshell::judge_call(p, "main", "http://localhost:4200", "take_pending_sso_results",
+                                   webshell::CallTarget::HostCommand),
               V::ForeignOrigin);
-    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size", webshell::CallTarget::ShellOperation), V::NotPermitted);
+    EXPECT_EQ(webshell::judge_call(p, "main", "orvane://localhost", "window.set_size",
+                                   webshell::CallTarget::ShellOperation),
+              V::NotPermitted);
 }
 
 TEST(HostConfig, OnlyABuildMadeForUiWorkLoadsTheDevelopmentServer) {
@@ -127,8 +133,9 @@ TEST(HostCommands, ExactlyTheFiveCommands) {
 TEST(HostCommands, WriteArgumentsAreCheckedBeforeTheCommandRuns) {
     auto table = orvane::host::host_commands();
     const auto& write = command(table, "write_session_credential");
-    Json good = {{"accessToken", "a"}, {"refreshToken", "r"}, {"idToken", nullptr}, {"expiresAt", 1700000000000},
-                 {"orgId", "o1"},      {"userKey", "u:o1"},   {"scopes", {"x"}},    {"updatedBy", "monetization"}};
+    Json good = {
+        {"accessToken", "a"}, {"refreshToken", "r"}, {"idToken", nullptr}, {"expiresAt", 1700000000000},
+        {"orgId", "o1"},      {"userKey", "u:o1"},   {"scopes", {"x"}},    {"updatedBy", "monetization"}};
     EXPECT_TRUE(webshell::check_args(write.name, write.args, good));
     struct Case {
         const char* key;

@@ -15,12 +15,12 @@ std::string_view role_view_name(RoleView view);
 
 // The console derives its view from the scopes the same way: platform scopes first, then the downline
 // scope, then campaign scopes; everyone else is a merchant.
-RoleView role_view_of(const std::vector<std::string> &scopes);
+RoleView role_view_of(const std::vector<std::string>& scopes);
 
-bool has_any_scope(const std::vector<std::string> &scopes, std::initializer_list<std::string_view> wanted);
+bool has_any_scope(const std::vector<std::string>& scopes, std::initializer_list<std::string_view> wanted);
 
 // "platform:admin" or "launcher:{product}:read".
-bool grants_product(const std::vector<std::string> &scopes, std::string_view product_id);
+bool grants_product(const std::vector<std::string>& scopes, std::string_view product_id);
 
 struct AuthContext {
     std::string user_id;
@@ -37,8 +37,8 @@ struct AuthContext {
 // margin are the platform's own figures; merchants see no other merchant.
 bool view_may_see_metric(RoleView view, std::string_view metric);
 bool view_may_group_by(RoleView view, std::string_view dimension);
-const std::vector<std::string> &report_dimensions();
-const std::vector<std::string> &report_metrics();
+const std::vector<std::string>& report_dimensions();
+const std::vector<std::string>& report_metrics();
 std::vector<std::string> projected_columns(RoleView view);
 
 }  // namespace sandbox

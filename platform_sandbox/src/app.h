@@ -20,7 +20,7 @@ struct App {
     Faults faults;
     int listen_socket = -1;
 
-    Db &db() const { return thread_db(db_path); }
+    Db& db() const { return thread_db(db_path); }
 };
 
 }  // namespace sandbox

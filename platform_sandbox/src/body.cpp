@@ -17,33 +17,39 @@ nlohmann::json parse_json_body(std::string_view text, bool allow_empty) {
     return j;
 }
 
-BodyReader::BodyReader(const nlohmann::json &body, std::initializer_list<std::string_view> allowed) : body_(body) {
+BodyReader::BodyReader(const nlohmann::json& body, std::initializer_list<std::string_view> allowed)
+    : body_(body) {
     if (!body_.is_object()) throw bad_request("body must be a JSON object");
-    for (const auto &item : body_.items()) {
+    for (const auto& item : body_.items()) {
         bool known = false;
         for (auto a : allowed) known = known || item.key() == a;
         if (!known) throw bad_request("unknown field: " + item.key().substr(0, 64));
     }
 }
 
-bool BodyReader::has(const std::string &key) const { return body_.contains(key) && !body_[key].is_null(); }
+bool BodyReader::has(const std::string& key) const {
+    return body_.contains(key) && !body_[key].is_null();
+}
 
-const nlohmann::json &BodyReader::raw(const std::string &key) const { return body_.at(key); }
+const nlohmann::json& BodyReader::raw(const std::string& key) const {
+    return body_.at(key);
+}
 
-std::optional<std::string> BodyReader::str(const std::string &key, bool required, size_t max_len) const {
+std::optional<std::string> BodyReader::str(const std::string& key, bool required, size_t max_len) const {
     if (!has(key)) {
         if (required) throw bad_request(key + " is required");
         return std::nullopt;
     }
     if (!body_[key].is_string()) throw bad_request(key + " must be a string");
     std::string v = body_[key].get<std::string>();
-    if (v.size() > max_len) throw bad_request(key + " is too long (at most " + std::to_string(max_len) + " bytes)");
+    if (v.size() > max_len)
+        throw bad_request(key + " is too long (at most " + std::to_string(max_len) + " bytes)");
     for (unsigned char c : v)
         if (c < 0x20 && c != '\n' && c != '\t') throw bad_request(key + " contains control characters");
     return v;
 }
 
-std::optional<std::string> BodyReader::text(const std::string &key, bool required, size_t max_len) const {
+std::optional<std::string> BodyReader::text(const std::string& key, bool required, size_t max_len) const {
     auto v = str(key, false, max_len);
     if (v) *v = trim(*v);
     if (!v || v->empty()) {
@@ -53,7 +59,7 @@ std::optional<std::string> BodyReader::text(const std::string &key, bool require
     return v;
 }
 
-std::optional<int64_t> BodyReader::money(const std::string &key, bool required, bool allow_zero) const {
+std::optional<int64_t> BodyReader::money(const std::string& key, bool required, bool allow_zero) const {
     if (!has(key)) {
         if (required) throw bad_request(key + " is required");
         return std::nullopt;
@@ -65,7 +71,7 @@ std::optional<int64_t> BodyReader::money(const std::string &key, bool required, 
     return v;
 }
 
-std::optional<bool> BodyReader::boolean(const std::string &key, bool required) const {
+std::optional<bool> BodyReader::boolean(const std::string& key, bool required) const {
     if (!has(key)) {
         if (required) throw bad_request(key + " is required");
         return std::nullopt;
@@ -74,30 +80,34 @@ std::optional<bool> BodyReader::boolean(const std::string &key, bool required) c
     return body_[key].get<bool>();
 }
 
-std::optional<int64_t> BodyReader::integer(const std::string &key, int64_t lo, int64_t hi, bool required) const {
+std::optional<int64_t> BodyReader::integer(const std::string& key, int64_t lo, int64_t hi,
+                                           bool required) const {
     if (!has(key)) {
         if (required) throw bad_request(key + " is required");
         return std::nullopt;
     }
-    const auto &v = body_[key];
+    const auto& v = body_[key];
     if (!v.is_number_integer()) throw bad_request(key + " must be an integer");
-    int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : v.get<int64_t>();
+    int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
+                    ? INT64_MAX
+                    : v.get<int64_t>();
     if (n < lo || n > hi)
         throw bad_request(key + " must be between " + std::to_string(lo) + " and " + std::to_string(hi));
     return n;
 }
 
-std::optional<std::vector<std::string>> BodyReader::str_list(const std::string &key, bool required, size_t max_items,
-                                                             size_t max_len) const {
+std::optional<std::vector<std::string>> BodyReader::str_list(const std::string& key, bool required,
+                                                             size_t max_items, size_t max_len) const {
     if (!has(key)) {
         if (required) throw bad_request(key + " is required");
         return std::nullopt;
     }
-    const auto &v = body_[key];
+    const auto& v = body_[key];
     if (!v.is_array()) throw bad_request(key + " must be a list of strings");
-    if (v.size() > max_items) throw bad_request(key + " has too many items (at most " + std::to_string(max_items) + ")");
+    if (v.size() > max_items)
+        throw bad_request(key + " has too many items (at most " + std::to_string(max_items) + ")");
     std::vector<std::string> out;
-    for (const auto &item : v) {
+    for (const auto& item : v) {
         if (!item.is_string()) throw bad_request(key + " must be a list of strings");
         std::string s = trim(item.get<std::string>());
         if (s.size() > max_len) throw bad_request(key + " has an item that is too long");
@@ -116,9 +126,12 @@ std::string trim(std::string_view s) {
 
 bool is_http_url(std::string_view url) {
     std::string_view rest;
-    if (url.rfind("https://", 0) == 0) rest = url.substr(8);
-    else if (url.rfind("http://", 0) == 0) rest = url.substr(7);
-    else return false;
+    if (url.rfind("https://", 0) == 0)
+        rest = url.substr(8);
+    else if (url.rfind("http://", 0) == 0)
+        rest = url.substr(7);
+    else
+        return false;
     if (rest.empty() || rest[0] == '/' || url.size() > 2048) return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '\\') return false;

@@ -17,22 +17,24 @@ inline constexpr size_t MAX_JSON_BODY = 64 * 1024;
 nlohmann::json parse_json_body(std::string_view text, bool allow_empty = false);
 
 class BodyReader {
-public:
-    BodyReader(const nlohmann::json &body, std::initializer_list<std::string_view> allowed);
+  public:
+    BodyReader(const nlohmann::json& body, std::initializer_list<std::string_view> allowed);
 
-    bool has(const std::string &key) const;  // present and not null
-    std::optional<std::string> str(const std::string &key, bool required = false, size_t max_len = 256) const;
+    bool has(const std::string& key) const;  // present and not null
+    std::optional<std::string> str(const std::string& key, bool required = false, size_t max_len = 256) const;
     // Like str, but a blank value counts as missing and the result is trimmed.
-    std::optional<std::string> text(const std::string &key, bool required = false, size_t max_len = 256) const;
-    std::optional<int64_t> money(const std::string &key, bool required = false, bool allow_zero = true) const;
-    std::optional<bool> boolean(const std::string &key, bool required = false) const;
-    std::optional<int64_t> integer(const std::string &key, int64_t lo, int64_t hi, bool required = false) const;
-    std::optional<std::vector<std::string>> str_list(const std::string &key, bool required = false,
+    std::optional<std::string> text(const std::string& key, bool required = false,
+                                    size_t max_len = 256) const;
+    std::optional<int64_t> money(const std::string& key, bool required = false, bool allow_zero = true) const;
+    std::optional<bool> boolean(const std::string& key, bool required = false) const;
+    std::optional<int64_t> integer(const std::string& key, int64_t lo, int64_t hi,
+                                   bool required = false) const;
+    std::optional<std::vector<std::string>> str_list(const std::string& key, bool required = false,
                                                      size_t max_items = 100, size_t max_len = 256) const;
-    const nlohmann::json &raw(const std::string &key) const;
+    const nlohmann::json& raw(const std::string& key) const;
 
-private:
-    const nlohmann::json &body_;
+  private:
+    const nlohmann::json& body_;
 };
 
 std::string trim(std::string_view s);

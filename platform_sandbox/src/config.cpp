@@ -5,7 +5,7 @@
 namespace sandbox {
 namespace {
 
-bool parse_int(const std::string &text, int64_t lo, int64_t hi, int64_t &out) {
+bool parse_int(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
     int64_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size() || value < lo || value > hi) return false;
@@ -15,7 +15,7 @@ bool parse_int(const std::string &text, int64_t lo, int64_t hi, int64_t &out) {
 
 }  // namespace
 
-std::string default_data_dir(const std::function<std::optional<std::string>(const std::string &)> &env) {
+std::string default_data_dir(const std::function<std::optional<std::string>(const std::string&)>& env) {
     if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return *xdg + "/orvane-platform-sandbox";
     if (auto home = env("HOME"); home && !home->empty())
         return *home + "/.local/share/orvane-platform-sandbox";
@@ -31,8 +31,8 @@ std::string usage_text() {
            std::string(DEFAULT_DEMO_PASSWORD) + "\")\n";
 }
 
-Expected<Command> parse_command(const std::vector<std::string> &args,
-                          const std::function<std::optional<std::string>(const std::string &)> &env) {
+Expected<Command> parse_command(const std::vector<std::string>& args,
+                                const std::function<std::optional<std::string>(const std::string&)>& env) {
     Command cmd;
     size_t i = 0;
     if (!args.empty() && args[0] == "handoff-ticket") {
@@ -41,14 +41,14 @@ Expected<Command> parse_command(const std::vector<std::string> &args,
     } else if (!args.empty() && args[0] == "serve") {
         i = 1;
     }
-    auto value = [&](const std::string &flag, std::string &out) -> std::string {
+    auto value = [&](const std::string& flag, std::string& out) -> std::string {
         if (i + 1 >= args.size()) return flag + " needs a value";
         out = args[++i];
         return "";
     };
     bool port_given = false;
     for (; i < args.size(); ++i) {
-        const std::string &a = args[i];
+        const std::string& a = args[i];
         std::string v;
         std::string err;
         if (a == "-h" || a == "--help") {

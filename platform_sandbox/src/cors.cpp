@@ -4,11 +4,12 @@
 
 namespace sandbox {
 
-bool origin_allowed(const std::vector<std::string> &allowed, const std::string &origin) {
+bool origin_allowed(const std::vector<std::string>& allowed, const std::string& origin) {
     return !origin.empty() && std::find(allowed.begin(), allowed.end(), origin) != allowed.end();
 }
 
-void apply_cors(const std::vector<std::string> &allowed, const httplib::Request &req, httplib::Response &res) {
+void apply_cors(const std::vector<std::string>& allowed, const httplib::Request& req,
+                httplib::Response& res) {
     res.set_header("Vary", "Origin");
     std::string origin = req.get_header_value("Origin");
     if (!origin_allowed(allowed, origin)) return;
@@ -17,8 +18,8 @@ void apply_cors(const std::vector<std::string> &allowed, const httplib::Request 
     res.set_header("Access-Control-Expose-Headers", "Content-Disposition");
 }
 
-void register_preflight(httplib::Server &svr, const std::vector<std::string> &allowed) {
-    svr.Options(".*", [allowed](const httplib::Request &req, httplib::Response &res) {
+void register_preflight(httplib::Server& svr, const std::vector<std::string>& allowed) {
+    svr.Options(".*", [allowed](const httplib::Request& req, httplib::Response& res) {
         res.status = 204;
         if (!origin_allowed(allowed, req.get_header_value("Origin"))) return;
         res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");

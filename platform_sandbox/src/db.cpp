@@ -7,22 +7,27 @@
 
 namespace sandbox {
 
-Stmt::Stmt(sqlite3 *db, std::string_view sql) : db_(db) {
+Stmt::Stmt(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
         throw DbError(std::string("prepare: ") + sqlite3_errmsg(db) + " in: " + std::string(sql));
 }
 
-Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+Stmt::~Stmt() {
+    sqlite3_finalize(stmt_);
+}
 
-void Stmt::bind(const Args &args) {
+void Stmt::bind(const Args& args) {
     int i = 1;
-    for (const auto &a : args) {
+    for (const auto& a : args) {
         int rc = SQLITE_OK;
-        if (std::holds_alternative<std::nullptr_t>(a.v)) rc = sqlite3_bind_null(stmt_, i);
-        else if (auto *n = std::get_if<int64_t>(&a.v)) rc = sqlite3_bind_int64(stmt_, i, *n);
-        else if (auto *d = std::get_if<double>(&a.v)) rc = sqlite3_bind_double(stmt_, i, *d);
+        if (std::holds_alternative<std::nullptr_t>(a.v))
+            rc = sqlite3_bind_null(stmt_, i);
+        else if (auto* n = std::get_if<int64_t>(&a.v))
+            rc = sqlite3_bind_int64(stmt_, i, *n);
+        else if (auto* d = std::get_if<double>(&a.v))
+            rc = sqlite3_bind_double(stmt_, i, *d);
         else {
-            const auto &s = std::get<std::string>(a.v);
+            const auto& s = std::get<std::string>(a.v);
             rc = sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) throw DbError(std::string("bind: ") + sqlite3_errmsg(db_));
@@ -42,18 +47,29 @@ void Stmt::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Stmt::columns() const { return sqlite3_column_count(stmt_); }
-std::string Stmt::name(int i) const { return sqlite3_column_name(stmt_, i); }
-bool Stmt::is_null(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-int64_t Stmt::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
-double Stmt::real(int i) const { return sqlite3_column_double(stmt_, i); }
+int Stmt::columns() const {
+    return sqlite3_column_count(stmt_);
+}
+std::string Stmt::name(int i) const {
+    return sqlite3_column_name(stmt_, i);
+}
+bool Stmt::is_null(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+int64_t Stmt::int64(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double Stmt::real(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 std::string Stmt::text(int i) const {
-    auto *p = sqlite3_column_text(stmt_, i);
-    return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)))
+    auto* p = sqlite3_column_text(stmt_, i);
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<size_t>(sqlite3_column_bytes(stmt_, i)))
              : std::string();
 }
 
-nlohmann::json Stmt::row_json(const Shape &shape) const {
+nlohmann::json Stmt::row_json(const Shape& shape) const {
     nlohmann::json obj = nlohmann::json::object();
     for (int i = 0; i < columns(); ++i) {
         std::string key = name(i);
@@ -77,7 +93,7 @@ nlohmann::json Stmt::row_json(const Shape &shape) const {
     return obj;
 }
 
-Db::Db(const std::string &path) {
+Db::Db(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -106,7 +122,8 @@ Lease Db::prepared(std::string_view sql) {
     auto it = cache_.find(std::string(sql));
     if (it == cache_.end()) {
         if (cache_.size() >= MAX_CACHED)
-            for (auto c = cache_.begin(); c != cache_.end();) c = c->second.in_use ? std::next(c) : cache_.erase(c);
+            for (auto c = cache_.begin(); c != cache_.end();)
+                c = c->second.in_use ? std::next(c) : cache_.erase(c);
         it = cache_.emplace(std::string(sql), Cached{std::make_unique<Stmt>(db_, sql), false}).first;
     }
     if (it->second.in_use) return Lease(std::make_unique<Stmt>(db_, sql));
@@ -115,7 +132,7 @@ Lease Db::prepared(std::string_view sql) {
 }
 
 void Db::exec(std::string_view sql) {
-    char *err = nullptr;
+    char* err = nullptr;
     std::string text(sql);
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
@@ -124,7 +141,7 @@ void Db::exec(std::string_view sql) {
     }
 }
 
-int64_t Db::run(std::string_view sql, const Args &args) {
+int64_t Db::run(std::string_view sql, const Args& args) {
     Lease s = prepared(sql);
     s->bind(args);
     while (s->step()) {
@@ -132,7 +149,7 @@ int64_t Db::run(std::string_view sql, const Args &args) {
     return sqlite3_changes(db_);
 }
 
-nlohmann::json Db::rows(std::string_view sql, const Args &args, const Shape &shape) {
+nlohmann::json Db::rows(std::string_view sql, const Args& args, const Shape& shape) {
     Lease s = prepared(sql);
     s->bind(args);
     nlohmann::json out = nlohmann::json::array();
@@ -140,28 +157,30 @@ nlohmann::json Db::rows(std::string_view sql, const Args &args, const Shape &sha
     return out;
 }
 
-std::optional<nlohmann::json> Db::row(std::string_view sql, const Args &args, const Shape &shape) {
+std::optional<nlohmann::json> Db::row(std::string_view sql, const Args& args, const Shape& shape) {
     Lease s = prepared(sql);
     s->bind(args);
     if (!s->step()) return std::nullopt;
     return s->row_json(shape);
 }
 
-std::optional<int64_t> Db::scalar_int(std::string_view sql, const Args &args) {
+std::optional<int64_t> Db::scalar_int(std::string_view sql, const Args& args) {
     Lease s = prepared(sql);
     s->bind(args);
     if (!s->step() || s->is_null(0)) return std::nullopt;
     return s->int64(0);
 }
 
-std::optional<std::string> Db::scalar_text(std::string_view sql, const Args &args) {
+std::optional<std::string> Db::scalar_text(std::string_view sql, const Args& args) {
     Lease s = prepared(sql);
     s->bind(args);
     if (!s->step() || s->is_null(0)) return std::nullopt;
     return s->text(0);
 }
 
-Tx::Tx(Db &db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Tx::Tx(Db& db) : db_(db) {
+    db_.exec("BEGIN IMMEDIATE");
+}
 Tx::~Tx() {
     if (!done_) {
         try {
@@ -180,9 +199,9 @@ void configure_sqlite() {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
-Db &thread_db(const std::string &path) {
+Db& thread_db(const std::string& path) {
     thread_local std::map<std::string, std::unique_ptr<Db>> connections;
-    auto &slot = connections[path];
+    auto& slot = connections[path];
     if (!slot) slot = std::make_unique<Db>(path);
     return *slot;
 }

@@ -31,11 +31,11 @@ struct Arg {
     Arg(long long x) : v(static_cast<int64_t>(x)) {}
     Arg(bool x) : v(static_cast<int64_t>(x ? 1 : 0)) {}
     Arg(double x) : v(x) {}
-    Arg(const char *x) : v(std::string(x)) {}
+    Arg(const char* x) : v(std::string(x)) {}
     Arg(std::string x) : v(std::move(x)) {}
     Arg(std::string_view x) : v(std::string(x)) {}
     template <class T>
-    Arg(const std::optional<T> &x) : v(nullptr) {
+    Arg(const std::optional<T>& x) : v(nullptr) {
         if (x) *this = Arg(*x);
     }
 };
@@ -50,13 +50,13 @@ struct Shape {
 };
 
 class Stmt {
-public:
-    Stmt(sqlite3 *db, std::string_view sql);
+  public:
+    Stmt(sqlite3* db, std::string_view sql);
     ~Stmt();
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-    void bind(const Args &args);
-    bool step();  // true while a row is available
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    void bind(const Args& args);
+    bool step();   // true while a row is available
     void reset();  // ready to bind and run again
     int columns() const;
     std::string name(int i) const;
@@ -64,11 +64,11 @@ public:
     int64_t int64(int i) const;
     double real(int i) const;
     std::string text(int i) const;
-    nlohmann::json row_json(const Shape &shape) const;
+    nlohmann::json row_json(const Shape& shape) const;
 
-private:
-    sqlite3 *db_;
-    sqlite3_stmt *stmt_ = nullptr;
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
 };
 
 class Db;
@@ -76,65 +76,64 @@ class Db;
 // A statement on loan from its connection's cache: reset and unbound again when the loan ends. When the
 // cached one is already out (a nested use of the same text), the loan holds a fresh one of its own.
 class Lease {
-public:
-    Lease(Stmt *cached, bool *in_use) : stmt_(cached), in_use_(in_use) {}
+  public:
+    Lease(Stmt* cached, bool* in_use) : stmt_(cached), in_use_(in_use) {}
     explicit Lease(std::unique_ptr<Stmt> own) : own_(std::move(own)), stmt_(own_.get()) {}
-    Lease(Lease &&other) noexcept
-        : own_(std::move(other.own_)), stmt_(other.stmt_), in_use_(other.in_use_) {
+    Lease(Lease&& other) noexcept : own_(std::move(other.own_)), stmt_(other.stmt_), in_use_(other.in_use_) {
         other.stmt_ = nullptr;
         other.in_use_ = nullptr;
     }
-    Lease(const Lease &) = delete;
-    Lease &operator=(const Lease &) = delete;
-    Lease &operator=(Lease &&) = delete;
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Lease& operator=(Lease&&) = delete;
     ~Lease();
-    Stmt &operator*() const { return *stmt_; }
-    Stmt *operator->() const { return stmt_; }
+    Stmt& operator*() const { return *stmt_; }
+    Stmt* operator->() const { return stmt_; }
 
-private:
+  private:
     std::unique_ptr<Stmt> own_;
-    Stmt *stmt_ = nullptr;
-    bool *in_use_ = nullptr;
+    Stmt* stmt_ = nullptr;
+    bool* in_use_ = nullptr;
 };
 
 class Db {
-public:
-    explicit Db(const std::string &path);
+  public:
+    explicit Db(const std::string& path);
     ~Db();
-    Db(const Db &) = delete;
-    Db &operator=(const Db &) = delete;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
 
     void exec(std::string_view sql);  // statements without parameters (schema, pragmas)
-    int64_t run(std::string_view sql, const Args &args = {});  // returns changes()
-    nlohmann::json rows(std::string_view sql, const Args &args = {}, const Shape &shape = {});
-    std::optional<nlohmann::json> row(std::string_view sql, const Args &args = {}, const Shape &shape = {});
-    std::optional<int64_t> scalar_int(std::string_view sql, const Args &args = {});
-    std::optional<std::string> scalar_text(std::string_view sql, const Args &args = {});
-    sqlite3 *handle() { return db_; }
+    int64_t run(std::string_view sql, const Args& args = {});  // returns changes()
+    nlohmann::json rows(std::string_view sql, const Args& args = {}, const Shape& shape = {});
+    std::optional<nlohmann::json> row(std::string_view sql, const Args& args = {}, const Shape& shape = {});
+    std::optional<int64_t> scalar_int(std::string_view sql, const Args& args = {});
+    std::optional<std::string> scalar_text(std::string_view sql, const Args& args = {});
+    sqlite3* handle() { return db_; }
 
     // The statement for this text, prepared on first use and kept with the connection (one per thread),
     // so a busy endpoint does not parse its SQL again on every request.
     Lease prepared(std::string_view sql);
 
-private:
+  private:
     struct Cached {
         std::unique_ptr<Stmt> stmt;
         bool in_use = false;
     };
-    sqlite3 *db_ = nullptr;
+    sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Cached> cache_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when not committed. Immediate so that read-then-write
 // sequences (balances, single-use tokens) never fail half-way on a lock upgrade.
 class Tx {
-public:
-    explicit Tx(Db &db);
+  public:
+    explicit Tx(Db& db);
     ~Tx();
     void commit();
 
-private:
-    Db &db_;
+  private:
+    Db& db_;
     bool done_ = false;
 };
 
@@ -144,6 +143,6 @@ private:
 void configure_sqlite();
 
 // One connection per worker thread, all on the same file (WAL lets readers run side by side).
-Db &thread_db(const std::string &path);
+Db& thread_db(const std::string& path);
 
 }  // namespace sandbox

@@ -8,11 +8,17 @@ namespace sandbox {
 
 struct ApiError : std::runtime_error {
     int status;
-    ApiError(int s, const std::string &message) : std::runtime_error(message), status(s) {}
+    ApiError(int s, const std::string& message) : std::runtime_error(message), status(s) {}
 };
 
-inline ApiError bad_request(const std::string &m) { return ApiError(400, m); }
-inline ApiError not_found(const std::string &m) { return ApiError(404, m); }
-inline ApiError conflict(const std::string &m) { return ApiError(409, m); }
+inline ApiError bad_request(const std::string& m) {
+    return ApiError(400, m);
+}
+inline ApiError not_found(const std::string& m) {
+    return ApiError(404, m);
+}
+inline ApiError conflict(const std::string& m) {
+    return ApiError(409, m);
+}
 
 }  // namespace sandbox

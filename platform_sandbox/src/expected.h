@@ -28,34 +28,34 @@ struct Unexpected {
 
 template <class T, class E = Error>
 class Expected {
-public:
+  public:
     Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Expected(E error)
-        requires(!std::is_same_v<T, E>)
-        : v_(std::in_place_index<1>, std::move(error)) {}
+    Expected(E error) requires(!std::is_same_v<T, E>) : v_(std::in_place_index<1>, std::move(error)) {}
     template <class G>
     Expected(Unexpected<G> u) : v_(std::in_place_index<1>, E(std::move(u.error))) {}
 
     bool has_value() const { return v_.index() == 0; }
     explicit operator bool() const { return has_value(); }
-    T &value() & { return std::get<0>(v_); }
-    const T &value() const & { return std::get<0>(v_); }
-    T &&value() && { return std::get<0>(std::move(v_)); }
-    T &operator*() & { return value(); }
-    const T &operator*() const & { return value(); }
-    T *operator->() { return &value(); }
-    const T *operator->() const { return &value(); }
-    const E &error() const { return std::get<1>(v_); }
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const E& error() const { return std::get<1>(v_); }
 
     // The error, to be returned from a function whose value type differs (what TRY does).
     Unexpected<E> take_error() && { return {std::get<1>(std::move(v_))}; }
 
-private:
+  private:
     std::variant<T, E> v_;
 };
 
 using Status = Expected<Unit>;
-inline Status ok() { return Unit{}; }
+inline Status ok() {
+    return Unit{};
+}
 
 }  // namespace sandbox
 
@@ -63,7 +63,7 @@ inline Status ok() { return Unit{}; }
 #ifndef TRY
 #define TRY(expression)                                                             \
     __extension__({                                                                 \
-        auto &&orvane_try_result_ = (expression);                                   \
+        auto&& orvane_try_result_ = (expression);                                   \
         if (!orvane_try_result_) return std::move(orvane_try_result_).take_error(); \
         std::move(orvane_try_result_).value();                                      \
     })

@@ -5,22 +5,23 @@
 
 namespace sandbox {
 
-bool fault_matches(const Fault &f, const std::string &method, const std::string &path) {
+bool fault_matches(const Fault& f, const std::string& method, const std::string& path) {
     if (f.method != "*" && f.method != method) return false;
-    if (!f.path.empty() && f.path.back() == '*') return path.rfind(f.path.substr(0, f.path.size() - 1), 0) == 0;
+    if (!f.path.empty() && f.path.back() == '*')
+        return path.rfind(f.path.substr(0, f.path.size() - 1), 0) == 0;
     return path == f.path;
 }
 
-Fault parse_fault(const nlohmann::json &body) {
+Fault parse_fault(const nlohmann::json& body) {
     BodyReader b(body, {"method", "path", "latencyMs", "status", "body", "dropStream", "times"});
     Fault f;
     f.path = *b.str("path", true, 512);
     if (f.path.empty() || f.path[0] != '/') throw bad_request("path must start with /");
     if (auto m = b.str("method", false, 10)) {
         f.method = *m;
-        static const char *known[] = {"*", "GET", "POST", "PUT", "PATCH", "DELETE"};
+        static const char* known[] = {"*", "GET", "POST", "PUT", "PATCH", "DELETE"};
         bool ok = false;
-        for (auto *k : known) ok = ok || f.method == k;
+        for (auto* k : known) ok = ok || f.method == k;
         if (!ok) throw bad_request("method must be *, GET, POST, PUT, PATCH or DELETE");
     }
     f.latency_ms = b.integer("latencyMs", 0, 60000).value_or(0);
@@ -36,8 +37,11 @@ Fault parse_fault(const nlohmann::json &body) {
     return f;
 }
 
-nlohmann::json fault_json(const Fault &f) {
-    nlohmann::json j = {{"id", f.id}, {"method", f.method}, {"path", f.path}, {"latencyMs", f.latency_ms},
+nlohmann::json fault_json(const Fault& f) {
+    nlohmann::json j = {{"id", f.id},
+                        {"method", f.method},
+                        {"path", f.path},
+                        {"latencyMs", f.latency_ms},
                         {"dropStream", f.drop_stream}};
     if (f.status) j["status"] = f.status;
     if (!f.body.is_null()) j["body"] = f.body;
@@ -52,7 +56,7 @@ std::string Faults::add(Fault f) {
     return f.id;
 }
 
-std::optional<Fault> Faults::take(const std::string &method, const std::string &path, bool stream) {
+std::optional<Fault> Faults::take(const std::string& method, const std::string& path, bool stream) {
     std::lock_guard lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->drop_stream != stream || !fault_matches(*it, method, path)) continue;
@@ -66,7 +70,7 @@ std::optional<Fault> Faults::take(const std::string &method, const std::string &
 nlohmann::json Faults::list() {
     std::lock_guard lock(mutex_);
     nlohmann::json out = nlohmann::json::array();
-    for (const auto &f : faults_) out.push_back(fault_json(f));
+    for (const auto& f : faults_) out.push_back(fault_json(f));
     return out;
 }
 

@@ -21,21 +21,21 @@ struct Fault {
     int64_t remaining = -1;    // how many more requests it applies to; -1 for all
 };
 
-bool fault_matches(const Fault &f, const std::string &method, const std::string &path);
+bool fault_matches(const Fault& f, const std::string& method, const std::string& path);
 // Reads a fault from the hook's JSON body; throws ApiError on bad input.
-Fault parse_fault(const nlohmann::json &body);
-nlohmann::json fault_json(const Fault &f);
+Fault parse_fault(const nlohmann::json& body);
+nlohmann::json fault_json(const Fault& f);
 
 class Faults {
-public:
+  public:
     std::string add(Fault f);
     // The fault that applies to this request, counting it down. Stream faults (dropStream) are taken
     // by the event stream itself, the others before routing.
-    std::optional<Fault> take(const std::string &method, const std::string &path, bool stream);
+    std::optional<Fault> take(const std::string& method, const std::string& path, bool stream);
     nlohmann::json list();
     void clear();
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<Fault> faults_;
     int64_t next_id_ = 1;

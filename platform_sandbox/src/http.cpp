@@ -8,23 +8,27 @@
 
 namespace sandbox {
 
-void send_json(Res &res, const json &body, int status) {
+void send_json(Res& res, const json& body, int status) {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void send_error(Res &res, int status, const std::string &message) { send_json(res, {{"message", message}}, status); }
+void send_error(Res& res, int status, const std::string& message) {
+    send_json(res, {{"message", message}}, status);
+}
 
-void no_content(Res &res) {
+void no_content(Res& res) {
     res.status = 204;
     res.body.clear();
 }
 
-AuthContext authenticate(App &app, const Req &req, bool allow_query_token) {
+AuthContext authenticate(App& app, const Req& req, bool allow_query_token) {
     std::string token;
     std::string header = req.get_header_value("Authorization");
-    if (header.rfind("Bearer ", 0) == 0) token = trim(header.substr(7));
-    else if (allow_query_token && req.has_param("access_token")) token = req.get_param_value("access_token");
+    if (header.rfind("Bearer ", 0) == 0)
+        token = trim(header.substr(7));
+    else if (allow_query_token && req.has_param("access_token"))
+        token = req.get_param_value("access_token");
     if (token.empty()) throw ApiError(401, "sign-in required");
     if (token.size() > 8192) throw ApiError(401, "invalid access token");
     auto claims = verify_token(app.signing_key, token, now_seconds());
@@ -38,17 +42,18 @@ AuthContext authenticate(App &app, const Req &req, bool allow_query_token) {
         ctx.roles = claims->at("roles").get<std::vector<std::string>>();
         ctx.username = claims->value("preferred_username", "");
         ctx.email = claims->value("email", "");
-    } catch (const json::exception &) {
+    } catch (const json::exception&) {
         throw ApiError(401, "invalid access token");
     }
     // Signing out (or a reset of the sandbox) ends the session's access tokens too.
     auto revoked = app.db().row("SELECT revoked_at FROM sessions WHERE id = ?", {ctx.session_id});
-    if (!revoked || !(*revoked)["revoked_at"].is_null()) throw ApiError(401, "session has ended; sign in again");
+    if (!revoked || !(*revoked)["revoked_at"].is_null())
+        throw ApiError(401, "session has ended; sign in again");
     ctx.view = role_view_of(ctx.scopes);
     return ctx;
 }
 
-void require_scope(const AuthContext &ctx, const std::vector<std::string_view> &any_of) {
+void require_scope(const AuthContext& ctx, const std::vector<std::string_view>& any_of) {
     for (auto s : any_of)
         if (has_any_scope(ctx.scopes, {s})) return;
     std::string list;
@@ -56,7 +61,7 @@ void require_scope(const AuthContext &ctx, const std::vector<std::string_view> &
     throw ApiError(403, "missing scope: one of " + list);
 }
 
-std::optional<int64_t> query_int(const Req &req, const char *name, int64_t lo, int64_t hi) {
+std::optional<int64_t> query_int(const Req& req, const char* name, int64_t lo, int64_t hi) {
     if (!req.has_param(name)) return std::nullopt;
     std::string v = req.get_param_value(name);
     int64_t n = 0;
@@ -67,7 +72,7 @@ std::optional<int64_t> query_int(const Req &req, const char *name, int64_t lo, i
     return n;
 }
 
-std::optional<std::string> query_str(const Req &req, const char *name, size_t max_len) {
+std::optional<std::string> query_str(const Req& req, const char* name, size_t max_len) {
     if (!req.has_param(name)) return std::nullopt;
     std::string v = req.get_param_value(name);
     if (v.size() > max_len) throw bad_request(std::string(name) + " is too long");
@@ -76,24 +81,29 @@ std::optional<std::string> query_str(const Req &req, const char *name, size_t ma
     return v;
 }
 
-json body_json(const Req &req, bool allow_empty) { return parse_json_body(req.body, allow_empty); }
-
-std::string new_id(std::string_view prefix) { return std::string(prefix) + "_" + random_hex(6); }
-
-void audit(Db &db, const AuthContext &ctx, const std::string &action, const std::string &resource_type,
-           const std::string &resource_id) {
-    db.run("INSERT INTO audit_logs (id, enterprise_id, source, action, resource_type, resource_id, actor_email,"
-           " actor_user_id, occurred_at) VALUES (?,?,?,?,?,?,?,?,?)",
-           {new_id("aud"), ctx.enterprise_id, "enterprise", action, resource_type, resource_id, ctx.email, ctx.user_id,
-            now_iso()});
+json body_json(const Req& req, bool allow_empty) {
+    return parse_json_body(req.body, allow_empty);
 }
 
-void guarded(Res &res, const std::function<void()> &fn) {
+std::string new_id(std::string_view prefix) {
+    return std::string(prefix) + "_" + random_hex(6);
+}
+
+void audit(Db& db, const AuthContext& ctx, const std::string& action, const std::string& resource_type,
+           const std::string& resource_id) {
+    db.run(
+        "INSERT INTO audit_logs (id, enterprise_id, source, action, resource_type, resource_id, actor_email,"
+        " actor_user_id, occurred_at) VALUES (?,?,?,?,?,?,?,?,?)",
+        {new_id("aud"), ctx.enterprise_id, "enterprise", action, resource_type, resource_id, ctx.email,
+         ctx.user_id, now_iso()});
+}
+
+void guarded(Res& res, const std::function<void()>& fn) {
     try {
         fn();
-    } catch (const ApiError &e) {
+    } catch (const ApiError& e) {
         send_error(res, e.status, e.what());
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         std::string what = e.what();
         if (what.find("constraint") != std::string::npos) {
             send_error(res, 409, "the change conflicts with stored data");
@@ -101,25 +111,30 @@ void guarded(Res &res, const std::function<void()> &fn) {
             std::cerr << "[sandbox] database error: " << what << "\n";
             send_error(res, 500, "internal database error");
         }
-    } catch (const json::exception &e) {
+    } catch (const json::exception& e) {
         send_error(res, 400, std::string("malformed input: ") + e.what());
     }
 }
 
-void Router::pub(const char *method, const std::string &pattern, PublicHandler handler) {
-    auto wrapped = [handler](const Req &req, Res &res) { guarded(res, [&] { handler(req, res); }); };
+void Router::pub(const char* method, const std::string& pattern, PublicHandler handler) {
+    auto wrapped = [handler](const Req& req, Res& res) { guarded(res, [&] { handler(req, res); }); };
     std::string m = method;
     std::string path = API + pattern;
-    if (m == "GET") svr_.Get(path, wrapped);
-    else if (m == "POST") svr_.Post(path, wrapped);
-    else if (m == "PUT") svr_.Put(path, wrapped);
-    else if (m == "PATCH") svr_.Patch(path, wrapped);
-    else if (m == "DELETE") svr_.Delete(path, wrapped);
+    if (m == "GET")
+        svr_.Get(path, wrapped);
+    else if (m == "POST")
+        svr_.Post(path, wrapped);
+    else if (m == "PUT")
+        svr_.Put(path, wrapped);
+    else if (m == "PATCH")
+        svr_.Patch(path, wrapped);
+    else if (m == "DELETE")
+        svr_.Delete(path, wrapped);
 }
 
-void Router::authed(const char *method, const std::string &pattern, AuthedHandler handler) {
-    App *app = &app_;
-    pub(method, pattern, [app, handler](const Req &req, Res &res) {
+void Router::authed(const char* method, const std::string& pattern, AuthedHandler handler) {
+    App* app = &app_;
+    pub(method, pattern, [app, handler](const Req& req, Res& res) {
         AuthContext ctx = authenticate(*app, req);
         handler(req, res, ctx);
     });

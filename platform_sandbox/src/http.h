@@ -22,69 +22,69 @@ using Req = httplib::Request;
 using Res = httplib::Response;
 using nlohmann::json;
 
-void send_json(Res &res, const json &body, int status = 200);
-void send_error(Res &res, int status, const std::string &message);
-void no_content(Res &res);
+void send_json(Res& res, const json& body, int status = 200);
+void send_error(Res& res, int status, const std::string& message);
+void no_content(Res& res);
 
 // The caller behind the bearer token; for event streams also the access_token query parameter.
 // Throws 401 for a missing, forged, expired or signed-out token.
-AuthContext authenticate(App &app, const Req &req, bool allow_query_token = false);
+AuthContext authenticate(App& app, const Req& req, bool allow_query_token = false);
 
 // 403 unless the caller holds one of the scopes.
-void require_scope(const AuthContext &ctx, const std::vector<std::string_view> &any_of);
+void require_scope(const AuthContext& ctx, const std::vector<std::string_view>& any_of);
 
 // Query parameters; absurd values are 400s.
-std::optional<int64_t> query_int(const Req &req, const char *name, int64_t lo, int64_t hi);
-std::optional<std::string> query_str(const Req &req, const char *name, size_t max_len = 256);
-json body_json(const Req &req, bool allow_empty = false);
+std::optional<int64_t> query_int(const Req& req, const char* name, int64_t lo, int64_t hi);
+std::optional<std::string> query_str(const Req& req, const char* name, size_t max_len = 256);
+json body_json(const Req& req, bool allow_empty = false);
 
 std::string new_id(std::string_view prefix);
 
 // Appends to the unified audit log as the "enterprise" source.
-void audit(Db &db, const AuthContext &ctx, const std::string &action, const std::string &resource_type,
-           const std::string &resource_id);
+void audit(Db& db, const AuthContext& ctx, const std::string& action, const std::string& resource_type,
+           const std::string& resource_id);
 
 // Adds a notification for a user and wakes the event streams.
-json push_notification(App &app, Db &db, const std::string &user_id, const json &fields);
+json push_notification(App& app, Db& db, const std::string& user_id, const json& fields);
 
 // Ad sources of an ad unit ranked by eCPM x fill rate over [from, to] (days since the epoch).
-json rank_networks(Db &db, const std::string &unit, const std::optional<std::string> &country, int64_t from,
+json rank_networks(Db& db, const std::string& unit, const std::optional<std::string>& country, int64_t from,
                    int64_t to, RoleView view);
 
-using AuthedHandler = std::function<void(const Req &, Res &, const AuthContext &)>;
-using PublicHandler = std::function<void(const Req &, Res &)>;
+using AuthedHandler = std::function<void(const Req&, Res&, const AuthContext&)>;
+using PublicHandler = std::function<void(const Req&, Res&)>;
 
 class Router {
-public:
-    Router(httplib::Server &svr, App &app) : svr_(svr), app_(app) {}
-    void pub(const char *method, const std::string &pattern, PublicHandler handler);
-    void authed(const char *method, const std::string &pattern, AuthedHandler handler);
-    App &app() { return app_; }
-    httplib::Server &server() { return svr_; }
+  public:
+    Router(httplib::Server& svr, App& app) : svr_(svr), app_(app) {}
+    void pub(const char* method, const std::string& pattern, PublicHandler handler);
+    void authed(const char* method, const std::string& pattern, AuthedHandler handler);
+    App& app() { return app_; }
+    httplib::Server& server() { return svr_; }
 
-private:
-    httplib::Server &svr_;
-    App &app_;
+  private:
+    httplib::Server& svr_;
+    App& app_;
 };
 
 // Runs a handler, answering its refusals as JSON errors.
-void guarded(Res &res, const std::function<void()> &fn);
+void guarded(Res& res, const std::function<void()>& fn);
 
-void register_auth_routes(Router &r);
-void register_sso_routes(Router &r);
-void register_identity_routes(Router &r);
-void register_notification_routes(Router &r);
-void register_report_routes(Router &r);
-void register_supply_routes(Router &r);
-void register_inventory_routes(Router &r);
-void register_mediation_routes(Router &r);
-void register_finance_routes(Router &r);
-void register_dsp_routes(Router &r);
-void register_alert_routes(Router &r);
-void register_open_routes(Router &r);
-void register_ai_routes(Router &r);
-void register_audit_routes(Router &r);
-void register_sandbox_routes(Router &r);
+void register_auth_routes(Router& r);
+void register_sso_routes(Router& r);
+void register_identity_routes(Router& r);
+void register_notification_routes(Router& r);
+void register_report_routes(Router& r);
+void register_supply_routes(Router& r);
+void register_inventory_routes(Router& r);
+void register_mediation_routes(Router& r);
+void register_finance_routes(Router& r);
+void register_dsp_routes(Router& r);
+void register_alert_routes(Router& r);
+void register_open_routes(Router& r);
+void register_ai_routes(Router& r);
+void register_audit_routes(Router& r);
+void register_sandbox_routes(Router& r);
 
 inline const std::string API = "/api/v1";
 inline const std::string ID = "([^/]+)";

@@ -10,14 +10,14 @@
 
 namespace {
 
-std::optional<std::string> env(const std::string &name) {
-    const char *v = std::getenv(name.c_str());
+std::optional<std::string> env(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
     return v ? std::optional<std::string>(v) : std::nullopt;
 }
 
-int handoff_ticket(const sandbox::HandoffArgs &args) {
+int handoff_ticket(const sandbox::HandoffArgs& args) {
     std::string path = args.data_dir + "/sandbox.db";
-    sqlite3 *probe = nullptr;
+    sqlite3* probe = nullptr;
     // Never create a database here: a ticket only means something to a seeded data dir.
     if (sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(probe);
@@ -30,12 +30,13 @@ int handoff_ticket(const sandbox::HandoffArgs &args) {
         sandbox::Db db(path);
         auto ticket = sandbox::mint_handoff_ticket(db, args.company, args.user);
         if (!ticket) {
-            std::cerr << "orvane-platform-sandbox: no user " << args.user << " in company " << args.company << "\n";
+            std::cerr << "orvane-platform-sandbox: no user " << args.user << " in company " << args.company
+                      << "\n";
             return 1;
         }
         std::cout << *ticket << std::endl;
         return 0;
-    } catch (const sandbox::DbError &e) {
+    } catch (const sandbox::DbError& e) {
         std::cerr << "orvane-platform-sandbox: " << e.what() << "\n";
         return 1;
     }
@@ -43,7 +44,7 @@ int handoff_ticket(const sandbox::HandoffArgs &args) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = sandbox::parse_command(args, env);
     if (!parsed) {
@@ -51,9 +52,13 @@ int main(int argc, char **argv) {
         return 2;
     }
     switch (parsed->kind) {
-        case sandbox::Command::Kind::Help: std::cout << sandbox::usage_text(); return 0;
-        case sandbox::Command::Kind::HandoffTicket: return handoff_ticket(parsed->handoff);
-        case sandbox::Command::Kind::Serve: return sandbox::serve(parsed->settings);
+        case sandbox::Command::Kind::Help:
+            std::cout << sandbox::usage_text();
+            return 0;
+        case sandbox::Command::Kind::HandoffTicket:
+            return handoff_ticket(parsed->handoff);
+        case sandbox::Command::Kind::Serve:
+            return sandbox::serve(parsed->settings);
     }
     return 2;
 }

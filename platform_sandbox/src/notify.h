@@ -9,7 +9,7 @@
 namespace sandbox {
 
 class NotifyHub {
-public:
+  public:
     void publish();
     // Waits until a publish after `seen`, the timeout, or stop. Returns the current version.
     uint64_t wait(uint64_t seen, std::chrono::milliseconds timeout);
@@ -17,7 +17,7 @@ public:
     void stop();
     bool stopping();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     uint64_t version_ = 0;

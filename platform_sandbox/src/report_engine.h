@@ -27,7 +27,7 @@ inline constexpr int64_t MAX_REPORT_SPAN_DAYS = 366;
 
 // Validates the body (unknown members, wrong types, bad dates and limits are 400s) and drops the
 // dimensions and metrics the view may not see.
-ReportQuery parse_report_query(const nlohmann::json &body, RoleView view, int64_t today);
+ReportQuery parse_report_query(const nlohmann::json& body, RoleView view, int64_t today);
 
 // Which rows the caller may see: everything, an agent's downline, or one enterprise's own.
 struct RowScope {
@@ -39,7 +39,8 @@ struct RowScope {
 // finer key is asked for), or always the raw rows, against which the faster sources are checked.
 enum class ReportPath { Fastest, RawRows };
 
-nlohmann::json run_report(Db &db, const ReportQuery &q, const RowScope &scope, ReportPath path = ReportPath::Fastest);
+nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope,
+                          ReportPath path = ReportPath::Fastest);
 
 // Sums over a set of report rows, from which every metric is derived.
 struct ReportSums {
@@ -48,10 +49,10 @@ struct ReportSums {
     int64_t spend = 0;  // what an advertiser paid for its delivery
 };
 // The metric as sent to clients (money as decimal strings, rates as percentages, counts as integers).
-nlohmann::json metric_value(const std::string &metric, const ReportSums &s, bool settled, RoleView view);
-double metric_number(const std::string &metric, const ReportSums &s, bool settled, RoleView view);
+nlohmann::json metric_value(const std::string& metric, const ReportSums& s, bool settled, RoleView view);
+double metric_number(const std::string& metric, const ReportSums& s, bool settled, RoleView view);
 
 // SQL condition limiting rows of an enterprise column to a scope; the enterprise id binds as ?1.
-std::string scope_condition(const RowScope &scope, const char *enterprise_column);
+std::string scope_condition(const RowScope& scope, const char* enterprise_column);
 
 }  // namespace sandbox

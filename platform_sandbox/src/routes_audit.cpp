@@ -6,8 +6,8 @@ namespace sandbox {
 namespace {
 
 const std::vector<std::string_view> AUDIT_SCOPES = {"platform:monetization:manage",
-                                                                   "platform:monetization:read"};
-const char *AUDIT_COLUMNS =
+                                                    "platform:monetization:read"};
+const char* AUDIT_COLUMNS =
     "id, source, action, resource_type AS resourceType, resource_id AS resourceId, actor_email AS actorEmail,"
     " actor_user_id AS actorUserId, occurred_at AS occurredAt";
 
@@ -16,8 +16,8 @@ struct AuditFilter {
     Args args;
 };
 
-AuditFilter audit_filter(const Req &req) {
-    auto date = [&](const char *name, int64_t shift) -> std::optional<std::string> {
+AuditFilter audit_filter(const Req& req) {
+    auto date = [&](const char* name, int64_t shift) -> std::optional<std::string> {
         auto v = query_str(req, name, 10);
         if (!v || v->empty()) return std::nullopt;
         int64_t d = 0;
@@ -25,18 +25,21 @@ AuditFilter audit_filter(const Req &req) {
         return civil_from_days(d + shift);
     };
     AuditFilter f;
-    f.where = "(?1 IS NULL OR actor_user_id = ?1) AND (?2 IS NULL OR resource_type = ?2) AND (?3 IS NULL OR source = ?3)"
-              " AND (?4 IS NULL OR occurred_at >= ?4) AND (?5 IS NULL OR occurred_at < ?5)";
-    auto opt = [&](const char *name) {
+    f.where =
+        "(?1 IS NULL OR actor_user_id = ?1) AND (?2 IS NULL OR resource_type = ?2) AND (?3 IS NULL OR source "
+        "= ?3)"
+        " AND (?4 IS NULL OR occurred_at >= ?4) AND (?5 IS NULL OR occurred_at < ?5)";
+    auto opt = [&](const char* name) {
         auto v = query_str(req, name, 128);
         return v && !v->empty() ? v : std::nullopt;
     };
-    for (auto v : {opt("actorUserId"), opt("resourceType"), opt("source"), date("startDate", 0), date("endDate", 1)})
+    for (auto v :
+         {opt("actorUserId"), opt("resourceType"), opt("source"), date("startDate", 0), date("endDate", 1)})
         f.args.push_back(v ? Arg(*v) : Arg(nullptr));
     return f;
 }
 
-std::string csv_cell(const json &v) {
+std::string csv_cell(const json& v) {
     std::string s = v.is_null() ? "" : v.is_string() ? v.get<std::string>() : v.dump();
     if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
     std::string out = "\"";
@@ -49,15 +52,15 @@ std::string csv_cell(const json &v) {
 
 }  // namespace
 
-void register_audit_routes(Router &r) {
-    App &app = r.app();
+void register_audit_routes(Router& r) {
+    App& app = r.app();
 
-    r.authed("GET", "/audit-logs/unified", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", "/audit-logs/unified", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, AUDIT_SCOPES);
         AuditFilter f = audit_filter(req);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(50);
         int64_t offset = query_int(req, "offset", 0, 1000000000).value_or(0);
-        Db &db = app.db();
+        Db& db = app.db();
         Args args = f.args;
         args.emplace_back(limit);
         args.emplace_back(offset);
@@ -68,7 +71,7 @@ void register_audit_routes(Router &r) {
         send_json(res, {{"data", data}, {"total", total}});
     });
 
-    r.authed("GET", "/audit-logs/unified/export", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", "/audit-logs/unified/export", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, AUDIT_SCOPES);
         AuditFilter f = audit_filter(req);
         int64_t limit = query_int(req, "limit", 1, 10000).value_or(10000);
@@ -77,12 +80,14 @@ void register_audit_routes(Router &r) {
         args.emplace_back(limit);
         args.emplace_back(offset);
         std::string csv = "id,occurredAt,source,action,resourceType,resourceId,actorEmail,actorUserId";
-        for (const auto &row : app.db().rows(std::string("SELECT ") + AUDIT_COLUMNS + " FROM audit_logs WHERE " + f.where +
-                                                 " ORDER BY occurred_at DESC, id DESC LIMIT ?6 OFFSET ?7",
-                                             args)) {
+        for (const auto& row :
+             app.db().rows(std::string("SELECT ") + AUDIT_COLUMNS + " FROM audit_logs WHERE " + f.where +
+                               " ORDER BY occurred_at DESC, id DESC LIMIT ?6 OFFSET ?7",
+                           args)) {
             csv += "\n";
             bool first = true;
-            for (const char *k : {"id", "occurredAt", "source", "action", "resourceType", "resourceId", "actorEmail", "actorUserId"}) {
+            for (const char* k : {"id", "occurredAt", "source", "action", "resourceType", "resourceId",
+                                  "actorEmail", "actorUserId"}) {
                 csv += (first ? "" : ",") + csv_cell(row[k]);
                 first = false;
             }

@@ -9,15 +9,16 @@ namespace {
 
 const Shape USER_SHAPE{{"product_access_denied", "disabled", "sso_enforced"}, {"scopes", "roles"}, {}};
 
-json load_user(Db &db, const std::string &user_id) {
-    auto u = db.row("SELECT u.id, u.username, u.email, u.display_name, u.scopes, u.roles, u.enterprise_id,"
-                    " e.disabled FROM users u JOIN enterprises e ON e.id = u.enterprise_id WHERE u.id = ?",
-                    {user_id}, USER_SHAPE);
+json load_user(Db& db, const std::string& user_id) {
+    auto u = db.row(
+        "SELECT u.id, u.username, u.email, u.display_name, u.scopes, u.roles, u.enterprise_id,"
+        " e.disabled FROM users u JOIN enterprises e ON e.id = u.enterprise_id WHERE u.id = ?",
+        {user_id}, USER_SHAPE);
     if (!u) throw ApiError(401, "the account no longer exists");
     return *u;
 }
 
-json issue_access(App &app, Db &db, const std::string &user_id, const std::string &session_id) {
+json issue_access(App& app, Db& db, const std::string& user_id, const std::string& session_id) {
     json u = load_user(db, user_id);
     if ((*u.find("disabled")).get<bool>()) throw ApiError(403, "企业账号已停用,请联系商务恢复");
     const int64_t now = now_seconds();
@@ -32,9 +33,9 @@ json issue_access(App &app, Db &db, const std::string &user_id, const std::strin
                    {"iat", now},
                    {"exp", exp},
                    {"iss", "orvane-platform-sandbox"}};
-    json id_claims = {{"sub", u["id"]},  {"email", u["email"]}, {"name", u["display_name"]},
-                      {"aud", "monetization"}, {"iat", now},    {"exp", exp},
-                      {"iss", "orvane-platform-sandbox"}};
+    json id_claims = {
+        {"sub", u["id"]}, {"email", u["email"]}, {"name", u["display_name"]},       {"aud", "monetization"},
+        {"iat", now},     {"exp", exp},          {"iss", "orvane-platform-sandbox"}};
     std::string refresh = random_hex(32);
     db.run("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES (?,?,?)",
            {sha256_hex(refresh), session_id, now + app.settings.refresh_token_ttl});
@@ -52,7 +53,7 @@ json issue_access(App &app, Db &db, const std::string &user_id, const std::strin
 }
 
 // "a=1; b=2" -> {{"a","1"},{"b","2"}}
-std::vector<std::pair<std::string, std::string>> split_cookies(const std::string &header) {
+std::vector<std::pair<std::string, std::string>> split_cookies(const std::string& header) {
     std::vector<std::pair<std::string, std::string>> out;
     size_t pos = 0;
     while (pos < header.size()) {
@@ -66,7 +67,7 @@ std::vector<std::pair<std::string, std::string>> split_cookies(const std::string
     return out;
 }
 
-bool valid_product_id(const std::string &p) {
+bool valid_product_id(const std::string& p) {
     if (p.empty() || p.size() > 64) return false;
     for (char c : p)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
@@ -75,13 +76,15 @@ bool valid_product_id(const std::string &p) {
 
 }  // namespace
 
-std::optional<json> find_enterprise(Db &db, const std::string &company) {
-    return db.row("SELECT id, slug, name, kind, sso_provider, sso_enforced, disabled FROM enterprises"
-                  " WHERE lower(slug) = lower(?1) OR lower(name) = lower(?1) ORDER BY lower(slug) = lower(?1) DESC LIMIT 1",
-                  {company}, Shape{{"sso_enforced", "disabled"}, {}, {}});
+std::optional<json> find_enterprise(Db& db, const std::string& company) {
+    return db.row(
+        "SELECT id, slug, name, kind, sso_provider, sso_enforced, disabled FROM enterprises"
+        " WHERE lower(slug) = lower(?1) OR lower(name) = lower(?1) ORDER BY lower(slug) = lower(?1) DESC "
+        "LIMIT 1",
+        {company}, Shape{{"sso_enforced", "disabled"}, {}, {}});
 }
 
-StartedSession start_session(App &app, Db &db, const std::string &user_id) {
+StartedSession start_session(App& app, Db& db, const std::string& user_id) {
     std::string sid = new_id("ses");
     db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?,?,?)", {sid, user_id, now_seconds()});
     std::string cookie = random_hex(32);
@@ -89,13 +92,13 @@ StartedSession start_session(App &app, Db &db, const std::string &user_id) {
     return {issue_access(app, db, user_id, sid), cookie};
 }
 
-std::string session_cookie_header(const std::string &value, int64_t max_age_s) {
-    return std::string(SESSION_COOKIE) + "=" + value + "; Path=/api/v1/auth; HttpOnly; SameSite=Lax; Max-Age=" +
-           std::to_string(max_age_s);
+std::string session_cookie_header(const std::string& value, int64_t max_age_s) {
+    return std::string(SESSION_COOKIE) + "=" + value +
+           "; Path=/api/v1/auth; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age_s);
 }
 
-std::optional<std::string> mint_handoff_ticket(Db &db, const std::string &company, const std::string &username,
-                                               int64_t ttl_s) {
+std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& company,
+                                               const std::string& username, int64_t ttl_s) {
     auto ent = find_enterprise(db, company);
     if (!ent) return std::nullopt;
     auto user = db.scalar_text("SELECT id FROM users WHERE enterprise_id = ? AND username = ?",
@@ -107,18 +110,18 @@ std::optional<std::string> mint_handoff_ticket(Db &db, const std::string &compan
     return ticket;
 }
 
-void register_auth_routes(Router &r) {
-    App &app = r.app();
+void register_auth_routes(Router& r) {
+    App& app = r.app();
 
-    r.pub("POST", "/auth/headless-login", [&app](const Req &req, Res &res) {
+    r.pub("POST", "/auth/headless-login", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"companyName", "username", "password", "productId"});
         std::string company = *b.text("companyName", true, 128);
         std::string username = *b.text("username", true, 128);
         std::string password = *b.str("password", true, 512);
         b.str("productId", false, 64);
-        Db &db = app.db();
-        const char *refused = "公司名称、用户名或密码不正确";
+        Db& db = app.db();
+        const char* refused = "公司名称、用户名或密码不正确";
         auto ent = find_enterprise(db, company);
         if (!ent) throw ApiError(401, refused);
         auto user = db.row("SELECT id, password_hash FROM users WHERE enterprise_id = ? AND username = ?",
@@ -135,18 +138,19 @@ void register_auth_routes(Router &r) {
         send_json(res, started.tokens);
     });
 
-    r.pub("POST", "/auth/refresh", [&app](const Req &req, Res &res) {
+    r.pub("POST", "/auth/refresh", [&app](const Req& req, Res& res) {
         json body = body_json(req, true);
         BodyReader b(body, {"organizationId", "refreshToken"});
         auto org = b.str("organizationId", false, 128);
         auto token = b.str("refreshToken", false, 256);
         if (!token || token->empty()) throw ApiError(401, "refresh token required");
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
-        auto row = db.row("SELECT t.session_id, t.expires_at, t.used_at, s.revoked_at, s.user_id, u.enterprise_id"
-                          " FROM refresh_tokens t JOIN sessions s ON s.id = t.session_id"
-                          " JOIN users u ON u.id = s.user_id WHERE t.token_hash = ?",
-                          {sha256_hex(*token)});
+        auto row = db.row(
+            "SELECT t.session_id, t.expires_at, t.used_at, s.revoked_at, s.user_id, u.enterprise_id"
+            " FROM refresh_tokens t JOIN sessions s ON s.id = t.session_id"
+            " JOIN users u ON u.id = s.user_id WHERE t.token_hash = ?",
+            {sha256_hex(*token)});
         if (!row || !(*row)["used_at"].is_null() || !(*row)["revoked_at"].is_null() ||
             (*row)["expires_at"].get<int64_t>() <= now_seconds())
             throw ApiError(401, "refresh token is unknown, used, revoked or expired");
@@ -162,8 +166,8 @@ void register_auth_routes(Router &r) {
         send_json(res, tokens);
     });
 
-    r.pub("POST", "/auth/logout", [&app](const Req &req, Res &res) {
-        Db &db = app.db();
+    r.pub("POST", "/auth/logout", [&app](const Req& req, Res& res) {
+        Db& db = app.db();
         std::string header = req.get_header_value("Authorization");
         if (header.rfind("Bearer ", 0) == 0) {
             if (auto claims = verify_token(app.signing_key, trim(header.substr(7)), now_seconds());
@@ -172,54 +176,61 @@ void register_auth_routes(Router &r) {
                        {now_seconds(), (*claims)["sid"].get<std::string>()});
         }
         // The console signs out with cookies only: the session cookie names the session to end.
-        for (const auto &part : split_cookies(req.get_header_value("Cookie")))
+        for (const auto& part : split_cookies(req.get_header_value("Cookie")))
             if (part.first == SESSION_COOKIE)
-                db.run("UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
-                       " (SELECT session_id FROM session_cookies WHERE cookie_hash = ?)",
-                       {now_seconds(), sha256_hex(part.second)});
+                db.run(
+                    "UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
+                    " (SELECT session_id FROM session_cookies WHERE cookie_hash = ?)",
+                    {now_seconds(), sha256_hex(part.second)});
         res.set_header("Set-Cookie", session_cookie_header("", 0));
         // A refresh token in a body ends its session too.
         json body = body_json(req, true);
         BodyReader b(body, {"refreshToken"});
         if (auto t = b.str("refreshToken", false, 256))
-            db.run("UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
-                   " (SELECT session_id FROM refresh_tokens WHERE token_hash = ?)",
-                   {now_seconds(), sha256_hex(*t)});
+            db.run(
+                "UPDATE sessions SET revoked_at = ? WHERE revoked_at IS NULL AND id ="
+                " (SELECT session_id FROM refresh_tokens WHERE token_hash = ?)",
+                {now_seconds(), sha256_hex(*t)});
         app.hub.publish();  // wakes the event streams so that those of the ended session close
         no_content(res);
     });
 
-    r.pub("POST", "/auth/launcher-handoff", [&app](const Req &req, Res &res) {
+    r.pub("POST", "/auth/launcher-handoff", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"ticket", "productId"});
         std::string ticket = *b.str("ticket", true, 128);
         b.str("productId", false, 64);
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
-        auto user = db.scalar_text("SELECT user_id FROM handoff_tickets WHERE ticket_hash = ?"
-                                   " AND used_at IS NULL AND expires_at > ?",
-                                   {sha256_hex(ticket), now_seconds()});
+        auto user = db.scalar_text(
+            "SELECT user_id FROM handoff_tickets WHERE ticket_hash = ?"
+            " AND used_at IS NULL AND expires_at > ?",
+            {sha256_hex(ticket), now_seconds()});
         if (!user) throw ApiError(401, "handoff ticket is unknown, used or expired");
-        db.run("UPDATE handoff_tickets SET used_at = ? WHERE ticket_hash = ?", {now_seconds(), sha256_hex(ticket)});
+        db.run("UPDATE handoff_tickets SET used_at = ? WHERE ticket_hash = ?",
+               {now_seconds(), sha256_hex(ticket)});
         StartedSession started = start_session(app, db, *user);
         tx.commit();
         res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
         send_json(res, started.tokens);
     });
 
-    r.authed("GET", "/platform/products/" + ID + "/access", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        std::string product = req.matches[1];
-        if (!valid_product_id(product)) throw bad_request("unknown product id");
-        auto denied = app.db().scalar_int("SELECT product_access_denied FROM users WHERE id = ?", {ctx.user_id});
-        if (!grants_product(ctx.scopes, product) || denied.value_or(1) != 0) {
-            send_json(res, {{"message", "当前账号未获授权使用此应用，请联系管理员单独授权。"},
-                            {"productId", product},
-                            {"authorized", false}},
-                      403);
-            return;
-        }
-        send_json(res, {{"productId", product}, {"authorized", true}});
-    });
+    r.authed("GET", "/platform/products/" + ID + "/access",
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 std::string product = req.matches[1];
+                 if (!valid_product_id(product)) throw bad_request("unknown product id");
+                 auto denied = app.db().scalar_int("SELECT product_access_denied FROM users WHERE id = ?",
+                                                   {ctx.user_id});
+                 if (!grants_product(ctx.scopes, product) || denied.value_or(1) != 0) {
+                     send_json(res,
+                               {{"message", "当前账号未获授权使用此应用，请联系管理员单独授权。"},
+                                {"productId", product},
+                                {"authorized", false}},
+                               403);
+                     return;
+                 }
+                 send_json(res, {{"productId", product}, {"authorized", true}});
+             });
 }
 
 }  // namespace sandbox

@@ -11,38 +11,39 @@ namespace sandbox {
 namespace {
 
 const std::vector<std::string_view> CAMPAIGN_READ = {
-    "monetization:campaign:read", "monetization:campaign:create", "monetization:creative:create",
-    "monetization:recharge:create", "platform:monetization:read", "platform:monetization:manage"};
+    "monetization:campaign:read",   "monetization:campaign:create", "monetization:creative:create",
+    "monetization:recharge:create", "platform:monetization:read",   "platform:monetization:manage"};
 const std::vector<std::string_view> CAMPAIGN_WRITE = {"monetization:campaign:create",
-                                                                     "platform:monetization:manage"};
+                                                      "platform:monetization:manage"};
 const std::vector<std::string_view> CREATIVE_WRITE = {"monetization:creative:create",
-                                                                     "platform:monetization:manage"};
+                                                      "platform:monetization:manage"};
 const std::vector<std::string_view> RECHARGE = {"monetization:recharge:create",
-                                                               "platform:monetization:manage"};
+                                                "platform:monetization:manage"};
 
 const Shape CAMPAIGN_SHAPE{{}, {}, {"bid", "daily_budget", "total_budget", "total_spend", "today_spend"}};
-const char *CAMPAIGN_COLUMNS =
-    "id, name, status, bid_micros AS bid, daily_budget_micros AS daily_budget, total_budget_micros AS total_budget,"
+const char* CAMPAIGN_COLUMNS =
+    "id, name, status, bid_micros AS bid, daily_budget_micros AS daily_budget, total_budget_micros AS "
+    "total_budget,"
     " total_spend_micros AS total_spend, today_spend_micros AS today_spend, enterprise_id, created_at";
 const Shape GROUP_SHAPE{{}, {}, {"bid"}};
-const char *GROUP_COLUMNS = "id, name, campaign_id, bid_micros AS bid, status, created_at";
-const char *AD_COLUMNS = "id, ad_group_id, creative_id, landing_url, status, created_at";
-const char *CREATIVE_COLUMNS = "id, type, material_ref, audit_status, created_at, updated_at";
+const char* GROUP_COLUMNS = "id, name, campaign_id, bid_micros AS bid, status, created_at";
+const char* AD_COLUMNS = "id, ad_group_id, creative_id, landing_url, status, created_at";
+const char* CREATIVE_COLUMNS = "id, type, material_ref, audit_status, created_at, updated_at";
 const Shape WALLET_SHAPE{{}, {}, {"available_amount", "spent_total"}};
-const char *WALLET_COLUMNS =
+const char* WALLET_COLUMNS =
     "enterprise_id, currency, available_micros AS available_amount, spent_micros AS spent_total, updated_at";
 
-bool one_of(const std::string &v, std::initializer_list<const char *> set) {
-    return std::any_of(set.begin(), set.end(), [&](const char *s) { return v == s; });
+bool one_of(const std::string& v, std::initializer_list<const char*> set) {
+    return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
 }
 
-void check_currency(const std::string &c) {
+void check_currency(const std::string& c) {
     if (c.size() != 3 || !std::all_of(c.begin(), c.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
         throw bad_request("currency must be a three-letter code such as USD");
 }
 
 // "2026-12-12T10:00:00Z" and the like: a date, "T", a time.
-bool looks_like_timestamp(const std::string &ts) {
+bool looks_like_timestamp(const std::string& ts) {
     int64_t d = 0;
     return ts.size() >= 16 && ts.size() <= 40 && parse_iso_date(ts.substr(0, 10), d) && ts[10] == 'T' &&
            std::isdigit(static_cast<unsigned char>(ts[11])) && ts[13] == ':';
@@ -50,47 +51,55 @@ bool looks_like_timestamp(const std::string &ts) {
 
 }  // namespace
 
-void register_dsp_routes(Router &r) {
-    App &app = r.app();
+void register_dsp_routes(Router& r) {
+    App& app = r.app();
     const std::string D = "/monetization/dsp";
 
-    r.authed("GET", D + "/campaigns", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", D + "/campaigns", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE " + visible_where(ctx) +
-                                         " ORDER BY created_at DESC, id LIMIT ?2",
+        send_json(res, app.db().rows(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE " +
+                                         visible_where(ctx) + " ORDER BY created_at DESC, id LIMIT ?2",
                                      {ctx.enterprise_id, limit}, CAMPAIGN_SHAPE));
     });
 
-    r.authed("POST", D + "/campaigns", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/campaigns", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"name", "bid", "status", "dailyBudget", "totalBudget"});
         std::string name = *b.text("name", true, 128);
         int64_t bid = *b.money("bid", true, false);
         std::string status = b.text("status", false, 16).value_or("draft");
-        if (!one_of(status, {"draft", "active", "paused"})) throw bad_request("status must be draft, active or paused");
+        if (!one_of(status, {"draft", "active", "paused"}))
+            throw bad_request("status must be draft, active or paused");
         auto daily = b.money("dailyBudget");
         auto total = b.money("totalBudget");
         std::string id = new_id("cmp");
-        Db &db = app.db();
-        db.run("INSERT INTO campaigns (id, enterprise_id, name, status, bid_micros, daily_budget_micros, total_budget_micros,"
-               " created_at) VALUES (?,?,?,?,?,?,?,?)",
-               {id, ctx.enterprise_id, name, status, bid, daily, total, now_iso()});
+        Db& db = app.db();
+        db.run(
+            "INSERT INTO campaigns (id, enterprise_id, name, status, bid_micros, daily_budget_micros, "
+            "total_budget_micros,"
+            " created_at) VALUES (?,?,?,?,?,?,?,?)",
+            {id, ctx.enterprise_id, name, status, bid, daily, total, now_iso()});
         audit(db, ctx, "campaign.create", "mon_dsp_campaigns", id);
-        send_json(res, *db.row(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?", {id}, CAMPAIGN_SHAPE), 201);
+        send_json(res,
+                  *db.row(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?", {id},
+                          CAMPAIGN_SHAPE),
+                  201);
     });
 
-    r.authed("GET", D + "/ad-groups", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", D + "/ad-groups", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         auto campaign = query_str(req, "campaign_id", 64);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + GROUP_COLUMNS + " FROM ad_groups WHERE " + visible_where(ctx) +
-                                         " AND (?3 IS NULL OR campaign_id = ?3) ORDER BY created_at DESC, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit, campaign}, GROUP_SHAPE));
+        send_json(res,
+                  app.db().rows(
+                      std::string("SELECT ") + GROUP_COLUMNS + " FROM ad_groups WHERE " + visible_where(ctx) +
+                          " AND (?3 IS NULL OR campaign_id = ?3) ORDER BY created_at DESC, id LIMIT ?2",
+                      {ctx.enterprise_id, limit, campaign}, GROUP_SHAPE));
     });
 
-    r.authed("POST", D + "/ad-groups", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/ad-groups", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"campaignId", "name", "bid", "status"});
@@ -99,24 +108,31 @@ void register_dsp_routes(Router &r) {
         auto bid = b.money("bid", false, false);
         std::string status = b.text("status", false, 16).value_or("active");
         if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
-        Db &db = app.db();
+        Db& db = app.db();
         std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
         std::string id = new_id("adg");
-        db.run("INSERT INTO ad_groups (id, enterprise_id, campaign_id, name, bid_micros, status, created_at) VALUES (?,?,?,?,?,?,?)",
-               {id, ent, campaign, name, bid, status, now_iso()});
-        send_json(res, *db.row(std::string("SELECT ") + GROUP_COLUMNS + " FROM ad_groups WHERE id = ?", {id}, GROUP_SHAPE), 201);
+        db.run(
+            "INSERT INTO ad_groups (id, enterprise_id, campaign_id, name, bid_micros, status, created_at) "
+            "VALUES (?,?,?,?,?,?,?)",
+            {id, ent, campaign, name, bid, status, now_iso()});
+        send_json(res,
+                  *db.row(std::string("SELECT ") + GROUP_COLUMNS + " FROM ad_groups WHERE id = ?", {id},
+                          GROUP_SHAPE),
+                  201);
     });
 
-    r.authed("GET", D + "/ads", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", D + "/ads", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         auto group = query_str(req, "ad_group_id", 64);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + AD_COLUMNS + " FROM direct_ads WHERE " + visible_where(ctx) +
-                                         " AND (?3 IS NULL OR ad_group_id = ?3) ORDER BY created_at DESC, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit, group}));
+        send_json(res,
+                  app.db().rows(
+                      std::string("SELECT ") + AD_COLUMNS + " FROM direct_ads WHERE " + visible_where(ctx) +
+                          " AND (?3 IS NULL OR ad_group_id = ?3) ORDER BY created_at DESC, id LIMIT ?2",
+                      {ctx.enterprise_id, limit, group}));
     });
 
-    r.authed("POST", D + "/ads", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/ads", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"adGroupId", "creativeId", "landingUrl", "status"});
@@ -126,25 +142,28 @@ void register_dsp_routes(Router &r) {
         if (!is_http_url(url)) throw bad_request("Landing URL must start with http:// or https://");
         std::string status = b.text("status", false, 16).value_or("active");
         if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
-        Db &db = app.db();
+        Db& db = app.db();
         std::string ent = require_visible(db, "ad_groups", group, ctx, "ad group");
         require_visible(db, "creatives", creative, ctx, "creative");
         std::string id = new_id("ad");
-        db.run("INSERT INTO direct_ads (id, enterprise_id, ad_group_id, creative_id, landing_url, status, created_at)"
-               " VALUES (?,?,?,?,?,?,?)",
-               {id, ent, group, creative, url, status, now_iso()});
-        send_json(res, *db.row(std::string("SELECT ") + AD_COLUMNS + " FROM direct_ads WHERE id = ?", {id}), 201);
+        db.run(
+            "INSERT INTO direct_ads (id, enterprise_id, ad_group_id, creative_id, landing_url, status, "
+            "created_at)"
+            " VALUES (?,?,?,?,?,?,?)",
+            {id, ent, group, creative, url, status, now_iso()});
+        send_json(res, *db.row(std::string("SELECT ") + AD_COLUMNS + " FROM direct_ads WHERE id = ?", {id}),
+                  201);
     });
 
-    r.authed("GET", D + "/creatives", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE " + visible_where(ctx) +
-                                         " ORDER BY created_at DESC, id LIMIT ?2",
+        send_json(res, app.db().rows(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE " +
+                                         visible_where(ctx) + " ORDER BY created_at DESC, id LIMIT ?2",
                                      {ctx.enterprise_id, limit}));
     });
 
-    r.authed("POST", D + "/creatives", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CREATIVE_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"type", "materialRef", "auditStatus"});
@@ -152,70 +171,94 @@ void register_dsp_routes(Router &r) {
         std::string ref = *b.text("materialRef", true, 2048);
         // Review outcomes are the reviewers' to set, never the creator's.
         std::string status = b.text("auditStatus", false, 32).value_or("draft");
-        if (status != "draft" && status != "pending") throw bad_request("auditStatus of a new creative must be draft or pending");
+        if (status != "draft" && status != "pending")
+            throw bad_request("auditStatus of a new creative must be draft or pending");
         std::string id = new_id("crv");
-        Db &db = app.db();
-        db.run("INSERT INTO creatives (id, enterprise_id, type, material_ref, audit_status, created_at, updated_at)"
-               " VALUES (?,?,?,?,?,?,?)",
-               {id, ctx.enterprise_id, type, ref, status, now_iso(), now_iso()});
-        send_json(res, *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id}), 201);
+        Db& db = app.db();
+        db.run(
+            "INSERT INTO creatives (id, enterprise_id, type, material_ref, audit_status, created_at, "
+            "updated_at)"
+            " VALUES (?,?,?,?,?,?,?)",
+            {id, ctx.enterprise_id, type, ref, status, now_iso(), now_iso()});
+        send_json(res,
+                  *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id}),
+                  201);
     });
 
-    r.authed("POST", D + "/creatives/" + ID + "/review", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        require_scope(ctx, CREATIVE_WRITE);
-        if (!trim(req.body).empty()) body_json(req, true);  // no body expected; a malformed one is still refused
-        std::string id = req.matches[1];
-        Db &db = app.db();
-        Tx tx(db);
-        require_visible(db, "creatives", id, ctx, "creative");
-        std::string status = *db.scalar_text("SELECT audit_status FROM creatives WHERE id = ?", {id});
-        if (status != "draft" && status != "rejected" && status != "changes_requested")
-            throw conflict("a creative that is " + status + " cannot be submitted for review");
-        db.run("UPDATE creatives SET audit_status = 'pending', updated_at = ? WHERE id = ?", {now_iso(), id});
-        json out = *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id});
-        tx.commit();
-        send_json(res, out);
-    });
+    r.authed(
+        "POST", D + "/creatives/" + ID + "/review", [&app](const Req& req, Res& res, const AuthContext& ctx) {
+            require_scope(ctx, CREATIVE_WRITE);
+            if (!trim(req.body).empty())
+                body_json(req, true);  // no body expected; a malformed one is still refused
+            std::string id = req.matches[1];
+            Db& db = app.db();
+            Tx tx(db);
+            require_visible(db, "creatives", id, ctx, "creative");
+            std::string status = *db.scalar_text("SELECT audit_status FROM creatives WHERE id = ?", {id});
+            if (status != "draft" && status != "rejected" && status != "changes_requested")
+                throw conflict("a creative that is " + status + " cannot be submitted for review");
+            db.run("UPDATE creatives SET audit_status = 'pending', updated_at = ? WHERE id = ?",
+                   {now_iso(), id});
+            json out =
+                *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id});
+            tx.commit();
+            send_json(res, out);
+        });
 
-    r.authed("GET", D + "/balances", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", D + "/balances", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + WALLET_COLUMNS + " FROM advertiser_balances WHERE " +
-                                         visible_where(ctx) + " ORDER BY currency = 'USD' DESC, currency LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, WALLET_SHAPE));
+        send_json(res,
+                  app.db().rows(std::string("SELECT ") + WALLET_COLUMNS + " FROM advertiser_balances WHERE " +
+                                    visible_where(ctx) + " ORDER BY currency = 'USD' DESC, currency LIMIT ?2",
+                                {ctx.enterprise_id, limit}, WALLET_SHAPE));
     });
 
-    r.authed("POST", D + "/recharges", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/recharges", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, RECHARGE);
         json body = body_json(req);
         BodyReader b(body, {"amount", "currency"});
         int64_t amount = *b.money("amount", true, false);
         std::string currency = *b.text("currency", true, 3);
         check_currency(currency);
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
         // A wallet holds at most the largest amount we accept; past it the sum would leave int64 micro-units
         // (SQLite would quietly turn it into an inexact real).
-        int64_t held = db.scalar_int("SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
-                                     {ctx.enterprise_id, currency}).value_or(0);
+        int64_t held =
+            db.scalar_int(
+                  "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
+                  {ctx.enterprise_id, currency})
+                .value_or(0);
         if (held > MAX_MONEY_MICROS - amount)
-            throw ApiError(422, "the recharge would take the " + currency + " wallet above " + format_money(MAX_MONEY_MICROS));
-        db.run("INSERT INTO advertiser_balances (enterprise_id, currency, available_micros, spent_micros, updated_at)"
-               " VALUES (?1, ?2, ?3, 0, ?4) ON CONFLICT(enterprise_id, currency) DO UPDATE SET"
-               " available_micros = available_micros + ?3, updated_at = ?4",
-               {ctx.enterprise_id, currency, amount, now_iso()});
+            throw ApiError(422, "the recharge would take the " + currency + " wallet above " +
+                                    format_money(MAX_MONEY_MICROS));
+        db.run(
+            "INSERT INTO advertiser_balances (enterprise_id, currency, available_micros, spent_micros, "
+            "updated_at)"
+            " VALUES (?1, ?2, ?3, 0, ?4) ON CONFLICT(enterprise_id, currency) DO UPDATE SET"
+            " available_micros = available_micros + ?3, updated_at = ?4",
+            {ctx.enterprise_id, currency, amount, now_iso()});
         std::string id = new_id("rch");
-        db.run("INSERT INTO recharges (id, enterprise_id, amount_micros, currency, status, created_at) VALUES (?,?,?,?,?,?)",
-               {id, ctx.enterprise_id, amount, currency, "succeeded", now_iso()});
-        auto wallet = *db.row(std::string("SELECT ") + WALLET_COLUMNS + " FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
+        db.run(
+            "INSERT INTO recharges (id, enterprise_id, amount_micros, currency, status, created_at) VALUES "
+            "(?,?,?,?,?,?)",
+            {id, ctx.enterprise_id, amount, currency, "succeeded", now_iso()});
+        auto wallet = *db.row(std::string("SELECT ") + WALLET_COLUMNS +
+                                  " FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
                               {ctx.enterprise_id, currency}, WALLET_SHAPE);
         audit(db, ctx, "advertiser.recharge", "mon_dsp_recharges", id);
         tx.commit();
-        send_json(res, {{"id", id}, {"status", "succeeded"}, {"currency", currency}, {"amount", format_money(amount)},
-                        {"available_amount", wallet["available_amount"]}}, 201);
+        send_json(res,
+                  {{"id", id},
+                   {"status", "succeeded"},
+                   {"currency", currency},
+                   {"amount", format_money(amount)},
+                   {"available_amount", wallet["available_amount"]}},
+                  201);
     });
 
-    r.authed("POST", D + "/spend/deduct", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/spend/deduct", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"campaignId", "adGroupId", "adId", "spend", "date"});
@@ -226,7 +269,7 @@ void register_dsp_routes(Router &r) {
         std::string date = *b.text("date", true, 10);
         int64_t day = 0;
         if (!parse_iso_date(date, day)) throw bad_request("date must be a date YYYY-MM-DD");
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
         std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
         if (!db.scalar_int("SELECT 1 FROM ad_groups g JOIN direct_ads a ON a.ad_group_id = g.id"
@@ -234,31 +277,41 @@ void register_dsp_routes(Router &r) {
                            {group, campaign, ad}))
             throw bad_request("the ad does not belong to that ad group and campaign");
         // Lifetime spend stays within int64 micro-units like every other amount.
-        auto spent = db.row("SELECT w.spent_micros AS w, c.total_spend_micros AS c FROM advertiser_balances w, campaigns c"
-                            " WHERE w.enterprise_id = ? AND w.currency = 'USD' AND c.id = ?",
-                            {ent, campaign});
+        auto spent = db.row(
+            "SELECT w.spent_micros AS w, c.total_spend_micros AS c FROM advertiser_balances w, campaigns c"
+            " WHERE w.enterprise_id = ? AND w.currency = 'USD' AND c.id = ?",
+            {ent, campaign});
         if (spent && ((*spent)["w"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend ||
                       (*spent)["c"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend))
             throw ApiError(422, "the spend would take the lifetime spend above the largest total kept");
         // Spend is charged to the prepaid USD wallet and may not overdraw it.
-        if (db.run("UPDATE advertiser_balances SET available_micros = available_micros - ?1, spent_micros = spent_micros + ?1,"
-                   " updated_at = ?2 WHERE enterprise_id = ?3 AND currency = 'USD' AND available_micros >= ?1",
-                   {spend, now_iso(), ent}) != 1)
+        if (db.run(
+                "UPDATE advertiser_balances SET available_micros = available_micros - ?1, spent_micros = "
+                "spent_micros + ?1,"
+                " updated_at = ?2 WHERE enterprise_id = ?3 AND currency = 'USD' AND available_micros >= ?1",
+                {spend, now_iso(), ent}) != 1)
             throw conflict("insufficient prepaid balance");
-        db.run("UPDATE campaigns SET total_spend_micros = total_spend_micros + ?1,"
-               " today_spend_micros = today_spend_micros + CASE WHEN ?2 THEN ?1 ELSE 0 END WHERE id = ?3",
-               {spend, day == today_days(), campaign});
+        db.run(
+            "UPDATE campaigns SET total_spend_micros = total_spend_micros + ?1,"
+            " today_spend_micros = today_spend_micros + CASE WHEN ?2 THEN ?1 ELSE 0 END WHERE id = ?3",
+            {spend, day == today_days(), campaign});
         std::string id = new_id("spd");
-        db.run("INSERT INTO spend_records (id, enterprise_id, campaign_id, ad_group_id, ad_id, spend_micros, date, created_at)"
-               " VALUES (?,?,?,?,?,?,?,?)",
-               {id, ent, campaign, group, ad, spend, date, now_iso()});
-        auto remaining = db.scalar_int("SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = 'USD'", {ent});
+        db.run(
+            "INSERT INTO spend_records (id, enterprise_id, campaign_id, ad_group_id, ad_id, spend_micros, "
+            "date, created_at)"
+            " VALUES (?,?,?,?,?,?,?,?)",
+            {id, ent, campaign, group, ad, spend, date, now_iso()});
+        auto remaining = db.scalar_int(
+            "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = 'USD'",
+            {ent});
         tx.commit();
-        send_json(res, {{"id", id}, {"status", "recorded"}, {"spend", format_money(spend)},
+        send_json(res, {{"id", id},
+                        {"status", "recorded"},
+                        {"spend", format_money(spend)},
                         {"remainingBalance", format_money(remaining.value_or(0))}});
     });
 
-    r.authed("POST", D + "/direct-fill", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", D + "/direct-fill", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         json body = body_json(req);
         BodyReader b(body, {"adUnitId", "country", "ts", "placementType"});
@@ -267,18 +320,20 @@ void register_dsp_routes(Router &r) {
         std::string ts = *b.text("ts", true, 40);
         if (!looks_like_timestamp(ts)) throw bad_request("ts must be an ISO 8601 timestamp");
         b.text("placementType", false, 32);
-        Db &db = app.db();
+        Db& db = app.db();
         if (!db.scalar_int("SELECT 1 FROM ad_units WHERE id = ?", {unit})) throw not_found("no such ad unit");
         // The highest bid among the caller's live ads with an approved creative and money left.
-        auto pick = db.row("SELECT a.id, a.ad_group_id AS adGroupId, g.campaign_id AS campaignId, a.creative_id AS creativeId,"
-                           " a.landing_url AS landingUrl, COALESCE(g.bid_micros, c.bid_micros) AS bid FROM direct_ads a"
-                           " JOIN ad_groups g ON g.id = a.ad_group_id JOIN campaigns c ON c.id = g.campaign_id"
-                           " JOIN creatives k ON k.id = a.creative_id"
-                           " JOIN advertiser_balances w ON w.enterprise_id = c.enterprise_id AND w.currency = 'USD'"
-                           " WHERE a.status = 'active' AND g.status = 'active' AND c.status = 'active'"
-                           " AND k.audit_status = 'approved' AND w.available_micros > 0 AND " +
-                               visible_where(ctx, "c.enterprise_id") + " ORDER BY bid DESC, a.id LIMIT 1",
-                           {ctx.enterprise_id}, Shape{{}, {}, {"bid"}});
+        auto pick = db.row(
+            "SELECT a.id, a.ad_group_id AS adGroupId, g.campaign_id AS campaignId, a.creative_id AS "
+            "creativeId,"
+            " a.landing_url AS landingUrl, COALESCE(g.bid_micros, c.bid_micros) AS bid FROM direct_ads a"
+            " JOIN ad_groups g ON g.id = a.ad_group_id JOIN campaigns c ON c.id = g.campaign_id"
+            " JOIN creatives k ON k.id = a.creative_id"
+            " JOIN advertiser_balances w ON w.enterprise_id = c.enterprise_id AND w.currency = 'USD'"
+            " WHERE a.status = 'active' AND g.status = 'active' AND c.status = 'active'"
+            " AND k.audit_status = 'approved' AND w.available_micros > 0 AND " +
+                visible_where(ctx, "c.enterprise_id") + " ORDER BY bid DESC, a.id LIMIT 1",
+            {ctx.enterprise_id}, Shape{{}, {}, {"bid"}});
         json out = {{"adUnitId", unit}, {"country", country.value_or("")}, {"ts", ts}};
         if (pick) {
             out.update(*pick);

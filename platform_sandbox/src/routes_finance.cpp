@@ -16,25 +16,29 @@ const std::vector<std::string_view> WITHDRAWAL_READ = {
     "monetization:withdrawal:read", "monetization:withdrawal:create", "platform:monetization:read",
     "platform:monetization:approve", "platform:monetization:manage"};
 const std::vector<std::string_view> WITHDRAWAL_APPROVE = {"platform:monetization:approve",
-                                                                         "platform:monetization:manage"};
+                                                          "platform:monetization:manage"};
 
 const Shape BALANCE_SHAPE{{}, {}, {"availableAmount", "pendingAmount", "withdrawnTotal"}};
-const char *BALANCE_COLUMNS =
-    "id, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, currency, available_micros AS availableAmount,"
+const char* BALANCE_COLUMNS =
+    "id, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, currency, available_micros AS "
+    "availableAmount,"
     " pending_micros AS pendingAmount, withdrawn_micros AS withdrawnTotal";
 const Shape WITHDRAWAL_SHAPE{{}, {}, {"amount"}};
-const char *WITHDRAWAL_COLUMNS =
-    "id, amount_micros AS amount, currency, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, status,"
+const char* WITHDRAWAL_COLUMNS =
+    "id, amount_micros AS amount, currency, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, "
+    "status,"
     " requested_at AS requestedAt, approved_at AS approvedAt, paid_at AS paidAt, pay_channel AS payChannel,"
     " pay_ref AS payRef";
 
-json withdrawal(Db &db, const std::string &id) {
-    return *db.row(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE id = ?", {id}, WITHDRAWAL_SHAPE);
+json withdrawal(Db& db, const std::string& id) {
+    return *db.row(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE id = ?", {id},
+                   WITHDRAWAL_SHAPE);
 }
 
 // Tells the payee's users what happened to their withdrawal.
-void notify_payee(App &app, Db &db, const std::string &enterprise, const std::string &id, const std::string &status) {
-    for (auto &u : db.rows("SELECT id FROM users WHERE enterprise_id = ?", {enterprise}))
+void notify_payee(App& app, Db& db, const std::string& enterprise, const std::string& id,
+                  const std::string& status) {
+    for (auto& u : db.rows("SELECT id FROM users WHERE enterprise_id = ?", {enterprise}))
         push_notification(app, db, u["id"].get<std::string>(),
                           {{"title", "Withdrawal " + status},
                            {"body", "Withdrawal " + id + " is now " + status + "."},
@@ -45,23 +49,28 @@ void notify_payee(App &app, Db &db, const std::string &enterprise, const std::st
 
 }  // namespace
 
-void register_finance_routes(Router &r) {
-    App &app = r.app();
+void register_finance_routes(Router& r) {
+    App& app = r.app();
     const std::string M = "/monetization";
 
     // Settlement rows of the caller's downline: each merchant's net per ad source and, above it, the
     // agent's override. Gross and the platform's margin are the platform's to see.
-    r.authed("GET", M + "/downline", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/downline", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, DOWNLINE_READ);
         int64_t to = today_days();
-        if (auto d = query_str(req, "date", 16); d && !parse_iso_date(*d, to)) throw bad_request("date must be a date YYYY-MM-DD");
+        if (auto d = query_str(req, "date", 16); d && !parse_iso_date(*d, to))
+            throw bad_request("date must be a date YYYY-MM-DD");
         int64_t from = to - 29;
-        Db &db = app.db();
-        Stmt st(db.handle(),
-                "SELECT r.merchant_id, e.parent_id, p.kind, r.network, SUM(r.gross_micros), SUM(r.fee_micros),"
-                " SUM(r.margin_micros), SUM(r.agent_micros) FROM report_rows r JOIN enterprises e ON e.id = r.merchant_id"
-                " JOIN enterprises p ON p.id = e.parent_id WHERE " + visible_where(ctx, "r.merchant_id") +
-                    " AND r.date BETWEEN ?2 AND ?3 GROUP BY r.merchant_id, r.network ORDER BY r.merchant_id, r.network");
+        Db& db = app.db();
+        Stmt st(
+            db.handle(),
+            "SELECT r.merchant_id, e.parent_id, p.kind, r.network, SUM(r.gross_micros), SUM(r.fee_micros),"
+            " SUM(r.margin_micros), SUM(r.agent_micros) FROM report_rows r JOIN enterprises e ON e.id = "
+            "r.merchant_id"
+            " JOIN enterprises p ON p.id = e.parent_id WHERE " +
+                visible_where(ctx, "r.merchant_id") +
+                " AND r.date BETWEEN ?2 AND ?3 GROUP BY r.merchant_id, r.network ORDER BY r.merchant_id, "
+                "r.network");
         st.bind({ctx.enterprise_id, civil_from_days(from), civil_from_days(to)});
         const bool platform = ctx.view == RoleView::Platform;
         const std::string report_date = civil_from_days(to);
@@ -69,9 +78,9 @@ void register_finance_routes(Router &r) {
         // Settlements older than a month are paid; recent ones are at different steps per merchant and
         // ad source (a fixed pick from the pair, so a row keeps its status from one load to the next).
         const bool settled_long_ago = to < today_days() - 30;
-        auto pay_status_of = [&](const std::string &merchant, const std::string &network) -> std::string {
+        auto pay_status_of = [&](const std::string& merchant, const std::string& network) -> std::string {
             if (settled_long_ago) return "paid";
-            static const char *steps[] = {"pending", "approved", "paid", "pending", "failed", "paid"};
+            static const char* steps[] = {"pending", "approved", "paid", "pending", "failed", "paid"};
             uint32_t h = 2166136261u;
             for (unsigned char ch : merchant + "|" + network) h = (h ^ ch) * 16777619u;
             return steps[h % 6];
@@ -83,7 +92,8 @@ void register_finance_routes(Router &r) {
             std::string parent = st.text(1);
             bool agent_parent = st.text(2) == "agent";
             std::string network = st.text(3);
-            auto add = [&](const std::string &payee, const std::string &role, int64_t amount, bool override_row) {
+            auto add = [&](const std::string& payee, const std::string& role, int64_t amount,
+                           bool override_row) {
                 json row = {{"id", "dl_" + std::to_string(++n)},
                             {"payee_enterprise_id", payee},
                             {"source_enterprise_id", merchant},
@@ -96,9 +106,12 @@ void register_finance_routes(Router &r) {
                             {"report_date", report_date},
                             {"issued_date", issued},
                             {"pay_status", pay_status_of(merchant, network)},
-                            {"settlement_path", agent_parent ? "platform>" + parent + ">" + merchant : "platform>" + merchant}};
-                if (override_row) row["own_override_amount"] = format_money(amount);
-                else row["amount_local"] = format_money(amount);
+                            {"settlement_path",
+                             agent_parent ? "platform>" + parent + ">" + merchant : "platform>" + merchant}};
+                if (override_row)
+                    row["own_override_amount"] = format_money(amount);
+                else
+                    row["amount_local"] = format_money(amount);
                 if (platform) {
                     row["gross_revenue"] = format_money(st.int64(4));
                     row["platform_margin"] = format_money(st.int64(6));
@@ -109,50 +122,57 @@ void register_finance_routes(Router &r) {
             add(merchant, "merchant", st.int64(5), false);
             if (agent_parent && ctx.view != RoleView::Merchant) add(parent, "agent", st.int64(7), true);
         }
-        json metrics = platform ? json{"gross_revenue", "platform_margin", "amount_local", "own_override_amount", "net"}
-                                : json{"amount_local", "own_override_amount", "net"};
+        json metrics =
+            platform ? json{"gross_revenue", "platform_margin", "amount_local", "own_override_amount", "net"}
+                     : json{"amount_local", "own_override_amount", "net"};
         if (ctx.view == RoleView::Merchant) metrics = json{"amount_local", "net"};
         send_json(res, {{"enterpriseId", ctx.enterprise_id},
-                        {"projection", {{"view", role_view_name(ctx.view)},
-                                        {"columns", json{"payee_enterprise_id", "payee_role", "network", "amount_local",
-                                                         "own_override_amount", "net"}}}},
+                        {"projection",
+                         {{"view", role_view_name(ctx.view)},
+                          {"columns", json{"payee_enterprise_id", "payee_role", "network", "amount_local",
+                                           "own_override_amount", "net"}}}},
                         {"rows", rows},
-                        {"query", {{"groupByList", {"payee_enterprise_id", "payee_role", "network"}},
-                                   {"metrics", metrics},
-                                   {"revenueBasis", "estimated"},
-                                   {"dateRange", {{"from", civil_from_days(from)}, {"to", report_date}}}}}});
+                        {"query",
+                         {{"groupByList", {"payee_enterprise_id", "payee_role", "network"}},
+                          {"metrics", metrics},
+                          {"revenueBasis", "estimated"},
+                          {"dateRange", {{"from", civil_from_days(from)}, {"to", report_date}}}}}});
     });
 
     // Net per payee and month over the report history.
-    r.authed("GET", M + "/settlements/monthly-board", [&app](const Req &, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/settlements/monthly-board", [&app](const Req&, Res& res, const AuthContext& ctx) {
         require_scope(ctx, DOWNLINE_READ);
-        auto rows = app.db().rows("SELECT substr(r.date, 1, 7) AS period, r.merchant_id AS payeeEnterpriseId,"
-                                  " 'merchant' AS payeeRole, 'USD' AS currency, SUM(r.fee_micros) AS net,"
-                                  " COUNT(DISTINCT r.date) AS days FROM report_rows r WHERE " +
-                                      visible_where(ctx, "r.merchant_id") +
-                                      " GROUP BY period, r.merchant_id ORDER BY period DESC, r.merchant_id",
-                                  {ctx.enterprise_id}, Shape{{}, {}, {"net"}});
-        for (auto &row : rows) row["status"] = row["period"] == civil_from_days(today_days()).substr(0, 7) ? "open" : "issued";
+        auto rows = app.db().rows(
+            "SELECT substr(r.date, 1, 7) AS period, r.merchant_id AS payeeEnterpriseId,"
+            " 'merchant' AS payeeRole, 'USD' AS currency, SUM(r.fee_micros) AS net,"
+            " COUNT(DISTINCT r.date) AS days FROM report_rows r WHERE " +
+                visible_where(ctx, "r.merchant_id") +
+                " GROUP BY period, r.merchant_id ORDER BY period DESC, r.merchant_id",
+            {ctx.enterprise_id}, Shape{{}, {}, {"net"}});
+        for (auto& row : rows)
+            row["status"] = row["period"] == civil_from_days(today_days()).substr(0, 7) ? "open" : "issued";
         send_json(res, rows);
     });
 
-    r.authed("GET", M + "/withdrawals/balances", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/withdrawals/balances", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, WITHDRAWAL_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + BALANCE_COLUMNS + " FROM payee_balances WHERE " +
-                                         visible_where(ctx) + " ORDER BY enterprise_id = ?1 DESC, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, BALANCE_SHAPE));
+        send_json(res,
+                  app.db().rows(std::string("SELECT ") + BALANCE_COLUMNS + " FROM payee_balances WHERE " +
+                                    visible_where(ctx) + " ORDER BY enterprise_id = ?1 DESC, id LIMIT ?2",
+                                {ctx.enterprise_id, limit}, BALANCE_SHAPE));
     });
 
-    r.authed("GET", M + "/withdrawals", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, WITHDRAWAL_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE " +
-                                         visible_where(ctx) + " ORDER BY requested_at DESC, id DESC LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, WITHDRAWAL_SHAPE));
+        send_json(res,
+                  app.db().rows(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE " +
+                                    visible_where(ctx) + " ORDER BY requested_at DESC, id DESC LIMIT ?2",
+                                {ctx.enterprise_id, limit}, WITHDRAWAL_SHAPE));
     });
 
-    r.authed("POST", M + "/withdrawals", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, {"monetization:withdrawal:create"});
         json body = body_json(req);
         BodyReader b(body, {"amount", "currency", "payeeRole", "note"});
@@ -161,107 +181,143 @@ void register_finance_routes(Router &r) {
         std::string role = *b.text("payeeRole", true, 16);
         b.str("note", false, 1000);
         if (role != "merchant" && role != "agent") throw bad_request("payeeRole must be merchant or agent");
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
-        auto bal = db.row("SELECT id, available_micros FROM payee_balances WHERE enterprise_id = ? AND payee_role = ?"
-                          " AND currency = ?",
-                          {ctx.enterprise_id, role, currency});
+        auto bal = db.row(
+            "SELECT id, available_micros FROM payee_balances WHERE enterprise_id = ? AND payee_role = ?"
+            " AND currency = ?",
+            {ctx.enterprise_id, role, currency});
         if (!bal) throw bad_request("no " + currency.substr(0, 8) + " balance for this payee");
-        if (amount > (*bal)["available_micros"].get<int64_t>()) throw conflict("Amount exceeds available balance");
-        db.run("UPDATE payee_balances SET available_micros = available_micros - ?1, pending_micros = pending_micros + ?1"
-               " WHERE id = ?2",
-               {amount, (*bal)["id"].get<std::string>()});
+        if (amount > (*bal)["available_micros"].get<int64_t>())
+            throw conflict("Amount exceeds available balance");
+        db.run(
+            "UPDATE payee_balances SET available_micros = available_micros - ?1, pending_micros = "
+            "pending_micros + ?1"
+            " WHERE id = ?2",
+            {amount, (*bal)["id"].get<std::string>()});
         std::string id = new_id("wd");
-        db.run("INSERT INTO withdrawals (id, enterprise_id, payee_role, amount_micros, currency, status, requested_at)"
-               " VALUES (?,?,?,?,?,'requested',?)",
-               {id, ctx.enterprise_id, role, amount, currency, now_iso()});
+        db.run(
+            "INSERT INTO withdrawals (id, enterprise_id, payee_role, amount_micros, currency, status, "
+            "requested_at)"
+            " VALUES (?,?,?,?,?,'requested',?)",
+            {id, ctx.enterprise_id, role, amount, currency, now_iso()});
         audit(db, ctx, "withdrawal.request", "mon_withdrawals", id);
         json out = withdrawal(db, id);
         tx.commit();
         send_json(res, out, 201);
     });
 
-    r.authed("POST", M + "/withdrawals/" + ID + "/approval", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        require_scope(ctx, WITHDRAWAL_APPROVE);
-        json body = body_json(req);
-        BodyReader b(body, {"submitterEmployeeId", "approverEmployeeId"});
-        std::string submitter = *b.text("submitterEmployeeId", true, 64);
-        std::string approver = *b.text("approverEmployeeId", true, 64);
-        std::string id = req.matches[1];
-        Db &db = app.db();
-        Tx tx(db);
-        auto status = db.scalar_text("SELECT status FROM withdrawals WHERE id = ?", {id});
-        if (!status) throw not_found("no such withdrawal");
-        if (*status != "requested") throw conflict("only a requested withdrawal can go to approval (it is " + *status + ")");
-        std::string approval = new_id("apv");
-        db.run("INSERT INTO withdrawal_approvals (id, withdrawal_id, submitter, approver, status, created_at) VALUES (?,?,?,?,?,?)",
-               {approval, id, submitter, approver, "pending", now_iso()});
-        audit(db, ctx, "withdrawal.approval_create", "mon_withdrawals", id);
-        tx.commit();
-        send_json(res, {{"id", approval}, {"withdrawalId", id}, {"status", "pending"}, {"submitterEmployeeId", submitter},
-                        {"approverEmployeeId", approver}}, 201);
-    });
+    r.authed("POST", M + "/withdrawals/" + ID + "/approval",
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 require_scope(ctx, WITHDRAWAL_APPROVE);
+                 json body = body_json(req);
+                 BodyReader b(body, {"submitterEmployeeId", "approverEmployeeId"});
+                 std::string submitter = *b.text("submitterEmployeeId", true, 64);
+                 std::string approver = *b.text("approverEmployeeId", true, 64);
+                 std::string id = req.matches[1];
+                 Db& db = app.db();
+                 Tx tx(db);
+                 auto status = db.scalar_text("SELECT status FROM withdrawals WHERE id = ?", {id});
+                 if (!status) throw not_found("no such withdrawal");
+                 if (*status != "requested")
+                     throw conflict("only a requested withdrawal can go to approval (it is " + *status + ")");
+                 std::string approval = new_id("apv");
+                 db.run(
+                     "INSERT INTO withdrawal_approvals (id, withdrawal_id, submitter, approver, status, "
+                     "created_at) VALUES (?,?,?,?,?,?)",
+                     {approval, id, submitter, approver, "pending", now_iso()});
+                 audit(db, ctx, "withdrawal.approval_create", "mon_withdrawals", id);
+                 tx.commit();
+                 send_json(res,
+                           {{"id", approval},
+                            {"withdrawalId", id},
+                            {"status", "pending"},
+                            {"submitterEmployeeId", submitter},
+                            {"approverEmployeeId", approver}},
+                           201);
+             });
 
-    r.authed("POST", M + "/withdrawals/" + ID + "/decision", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        require_scope(ctx, WITHDRAWAL_APPROVE);
-        json body = body_json(req);
-        BodyReader b(body, {"status", "reason"});
-        std::string next = *b.text("status", true, 16);
-        b.str("reason", false, 1000);
-        if (next != "approved" && next != "rejected" && next != "cancelled")
-            throw bad_request("status must be approved, rejected or cancelled");
-        std::string id = req.matches[1];
-        Db &db = app.db();
-        Tx tx(db);
-        auto w = db.row("SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals WHERE id = ?", {id});
-        if (!w) throw not_found("no such withdrawal");
-        std::string current = (*w)["status"];
-        bool allowed = current == "requested" || (current == "approved" && next == "cancelled");
-        if (!allowed) throw conflict("a withdrawal that is " + current + " cannot become " + next);
-        if (next == "approved") {
-            db.run("UPDATE withdrawals SET status = 'approved', approved_at = ? WHERE id = ?", {now_iso(), id});
-            db.run("UPDATE withdrawal_approvals SET status = 'approved' WHERE withdrawal_id = ?", {id});
-        } else {
-            // The money goes back to the available balance.
-            db.run("UPDATE withdrawals SET status = ? WHERE id = ?", {next, id});
-            db.run("UPDATE payee_balances SET pending_micros = pending_micros - ?1, available_micros = available_micros + ?1"
-                   " WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
-                   {(*w)["amount_micros"].get<int64_t>(), (*w)["enterprise_id"].get<std::string>(),
-                    (*w)["payee_role"].get<std::string>(), (*w)["currency"].get<std::string>()});
-        }
-        audit(db, ctx, next == "approved" ? "withdrawal.approve" : next == "rejected" ? "withdrawal.reject" : "withdrawal.cancel",
-              "mon_withdrawals", id);
-        notify_payee(app, db, (*w)["enterprise_id"], id, next);
-        json out = withdrawal(db, id);
-        tx.commit();
-        app.hub.publish();  // the payee's streams see the committed notification
-        send_json(res, out);
-    });
+    r.authed("POST", M + "/withdrawals/" + ID + "/decision",
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 require_scope(ctx, WITHDRAWAL_APPROVE);
+                 json body = body_json(req);
+                 BodyReader b(body, {"status", "reason"});
+                 std::string next = *b.text("status", true, 16);
+                 b.str("reason", false, 1000);
+                 if (next != "approved" && next != "rejected" && next != "cancelled")
+                     throw bad_request("status must be approved, rejected or cancelled");
+                 std::string id = req.matches[1];
+                 Db& db = app.db();
+                 Tx tx(db);
+                 auto w = db.row(
+                     "SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals "
+                     "WHERE id = ?",
+                     {id});
+                 if (!w) throw not_found("no such withdrawal");
+                 std::string current = (*w)["status"];
+                 bool allowed = current == "requested" || (current == "approved" && next == "cancelled");
+                 if (!allowed) throw conflict("a withdrawal that is " + current + " cannot become " + next);
+                 if (next == "approved") {
+                     db.run("UPDATE withdrawals SET status = 'approved', approved_at = ? WHERE id = ?",
+                            {now_iso(), id});
+                     db.run("UPDATE withdrawal_approvals SET status = 'approved' WHERE withdrawal_id = ?",
+                            {id});
+                 } else {
+                     // The money goes back to the available balance.
+                     db.run("UPDATE withdrawals SET status = ? WHERE id = ?", {next, id});
+                     db.run(
+                         "UPDATE payee_balances SET pending_micros = pending_micros - ?1, available_micros = "
+                         "available_micros + ?1"
+                         " WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
+                         {(*w)["amount_micros"].get<int64_t>(), (*w)["enterprise_id"].get<std::string>(),
+                          (*w)["payee_role"].get<std::string>(), (*w)["currency"].get<std::string>()});
+                 }
+                 audit(db, ctx,
+                       next == "approved"   ? "withdrawal.approve"
+                       : next == "rejected" ? "withdrawal.reject"
+                                            : "withdrawal.cancel",
+                       "mon_withdrawals", id);
+                 notify_payee(app, db, (*w)["enterprise_id"], id, next);
+                 json out = withdrawal(db, id);
+                 tx.commit();
+                 app.hub.publish();  // the payee's streams see the committed notification
+                 send_json(res, out);
+             });
 
-    r.authed("POST", M + "/withdrawals/" + ID + "/pay", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        require_scope(ctx, WITHDRAWAL_APPROVE);
-        json body = body_json(req);
-        BodyReader b(body, {"connectedAccountId"});
-        std::string account = *b.text("connectedAccountId", true, 128);
-        std::string id = req.matches[1];
-        Db &db = app.db();
-        Tx tx(db);
-        auto w = db.row("SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals WHERE id = ?", {id});
-        if (!w) throw not_found("no such withdrawal");
-        if ((*w)["status"] != "approved") throw conflict("only an approved withdrawal can be paid (it is " + (*w)["status"].get<std::string>() + ")");
-        db.run("UPDATE withdrawals SET status = 'paid', paid_at = ?, pay_channel = 'connected_account', pay_ref = ? WHERE id = ?",
-               {now_iso(), "PAY-" + account.substr(0, 24) + "-" + id.substr(id.size() - 4), id});
-        db.run("UPDATE payee_balances SET pending_micros = pending_micros - ?1, withdrawn_micros = withdrawn_micros + ?1"
-               " WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
-               {(*w)["amount_micros"].get<int64_t>(), (*w)["enterprise_id"].get<std::string>(),
-                (*w)["payee_role"].get<std::string>(), (*w)["currency"].get<std::string>()});
-        audit(db, ctx, "withdrawal.pay", "mon_withdrawals", id);
-        notify_payee(app, db, (*w)["enterprise_id"], id, "paid");
-        json out = withdrawal(db, id);
-        tx.commit();
-        app.hub.publish();  // the payee's streams see the committed notification
-        send_json(res, out);
-    });
+    r.authed("POST", M + "/withdrawals/" + ID + "/pay",
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 require_scope(ctx, WITHDRAWAL_APPROVE);
+                 json body = body_json(req);
+                 BodyReader b(body, {"connectedAccountId"});
+                 std::string account = *b.text("connectedAccountId", true, 128);
+                 std::string id = req.matches[1];
+                 Db& db = app.db();
+                 Tx tx(db);
+                 auto w = db.row(
+                     "SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals "
+                     "WHERE id = ?",
+                     {id});
+                 if (!w) throw not_found("no such withdrawal");
+                 if ((*w)["status"] != "approved")
+                     throw conflict("only an approved withdrawal can be paid (it is " +
+                                    (*w)["status"].get<std::string>() + ")");
+                 db.run(
+                     "UPDATE withdrawals SET status = 'paid', paid_at = ?, pay_channel = "
+                     "'connected_account', pay_ref = ? WHERE id = ?",
+                     {now_iso(), "PAY-" + account.substr(0, 24) + "-" + id.substr(id.size() - 4), id});
+                 db.run(
+                     "UPDATE payee_balances SET pending_micros = pending_micros - ?1, withdrawn_micros = "
+                     "withdrawn_micros + ?1"
+                     " WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
+                     {(*w)["amount_micros"].get<int64_t>(), (*w)["enterprise_id"].get<std::string>(),
+                      (*w)["payee_role"].get<std::string>(), (*w)["currency"].get<std::string>()});
+                 audit(db, ctx, "withdrawal.pay", "mon_withdrawals", id);
+                 notify_payee(app, db, (*w)["enterprise_id"], id, "paid");
+                 json out = withdrawal(db, id);
+                 tx.commit();
+                 app.hub.publish();  // the payee's streams see the committed notification
+                 send_json(res, out);
+             });
 }
 
 }  // namespace sandbox

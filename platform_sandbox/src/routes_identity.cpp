@@ -11,18 +11,19 @@ namespace {
 
 constexpr size_t MAX_AVATAR_BYTES = 2 * 1024 * 1024;
 
-json me(Db &db, const AuthContext &ctx) {
-    auto u = db.row("SELECT u.id, u.username, u.display_name AS displayName, u.email, u.avatar_url AS avatarUrl,"
-                    " u.enterprise_id AS enterpriseId, e.name AS enterpriseName, u.scopes, u.roles"
-                    " FROM users u JOIN enterprises e ON e.id = u.enterprise_id WHERE u.id = ?",
-                    {ctx.user_id}, Shape{{}, {"scopes", "roles"}, {}});
+json me(Db& db, const AuthContext& ctx) {
+    auto u = db.row(
+        "SELECT u.id, u.username, u.display_name AS displayName, u.email, u.avatar_url AS avatarUrl,"
+        " u.enterprise_id AS enterpriseId, e.name AS enterpriseName, u.scopes, u.roles"
+        " FROM users u JOIN enterprises e ON e.id = u.enterprise_id WHERE u.id = ?",
+        {ctx.user_id}, Shape{{}, {"scopes", "roles"}, {}});
     if (!u) throw ApiError(401, "the account no longer exists");
     (*u)["roleView"] = role_view_name(role_view_of((*u)["scopes"].get<std::vector<std::string>>()));
     return *u;
 }
 
 // The stored picture's type from its first bytes; the console offers PNG and JPEG.
-std::string image_extension(const std::string &data) {
+std::string image_extension(const std::string& data) {
     if (data.size() >= 8 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "png";
     if (data.size() >= 3 && data.compare(0, 3, "\xff\xd8\xff") == 0) return "jpg";
     return "";
@@ -32,9 +33,11 @@ std::string image_extension(const std::string &data) {
 // the avatar dialog works on a machine without internet. Served under the API prefix.
 const std::string AVATAR_SERVICE_PATH = "/avatar-service";
 
-std::string gallery_picture(const std::string &style, const std::string &seed) {
-    static const char *const fills[] = {"#ecfccb", "#d1fae5", "#e0e7ff", "#fae8ff", "#fee2e2", "#dbeafe", "#fef3c7"};
-    static const char *const inks[] = {"#3f6212", "#065f46", "#3730a3", "#86198f", "#991b1b", "#1e40af", "#92400e"};
+std::string gallery_picture(const std::string& style, const std::string& seed) {
+    static const char* const fills[] = {"#ecfccb", "#d1fae5", "#e0e7ff", "#fae8ff",
+                                        "#fee2e2", "#dbeafe", "#fef3c7"};
+    static const char* const inks[] = {"#3f6212", "#065f46", "#3730a3", "#86198f",
+                                       "#991b1b", "#1e40af", "#92400e"};
     uint32_t h = 2166136261u;
     for (char c : style + "/" + seed) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     size_t i = h % 7;
@@ -45,21 +48,23 @@ std::string gallery_picture(const std::string &style, const std::string &seed) {
                             ? "<rect x='16' y='16' width='32' height='32' rx='6' transform='rotate(" +
                                   std::to_string(h % 90) + " 32 32)' fill='" + inks[i] + "'/>"
                             : "<circle cx='24' cy='28' r='16' fill='" + std::string(inks[i]) +
-                                  "' opacity='0.55'/><circle cx='40' cy='36' r='16' fill='" + inks[(i + 3) % 7] +
-                                  "' opacity='0.55'/>";
+                                  "' opacity='0.55'/><circle cx='40' cy='36' r='16' fill='" +
+                                  inks[(i + 3) % 7] + "' opacity='0.55'/>";
     // The seed is letters and digits only (checked by the route), so it is safe inside the markup.
     return "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64' viewBox='0 0 64 64'>"
-           "<title>" + seed + "</title><circle cx='32' cy='32' r='32' fill='" + fills[i] + "'/>" + shape + "</svg>";
+           "<title>" +
+           seed + "</title><circle cx='32' cy='32' r='32' fill='" + fills[i] + "'/>" + shape + "</svg>";
 }
 
 }  // namespace
 
-void register_identity_routes(Router &r) {
-    App &app = r.app();
+void register_identity_routes(Router& r) {
+    App& app = r.app();
 
-    r.authed("GET", "/users/me", [&app](const Req &, Res &res, const AuthContext &ctx) { send_json(res, me(app.db(), ctx)); });
+    r.authed("GET", "/users/me",
+             [&app](const Req&, Res& res, const AuthContext& ctx) { send_json(res, me(app.db(), ctx)); });
 
-    r.authed("POST", "/users/me/avatar/preset", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", "/users/me/avatar/preset", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         json body = body_json(req);
         BodyReader b(body, {"presetUrl"});
         std::string url = *b.text("presetUrl", true, 2048);
@@ -72,7 +77,7 @@ void register_identity_routes(Router &r) {
         send_json(res, {{"avatarUrl", url}});
     });
 
-    r.authed("POST", "/users/me/avatar", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", "/users/me/avatar", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         if (!req.is_multipart_form_data() || !req.has_file("file"))
             throw bad_request("expected a multipart form with a \"file\" field");
         const auto file = req.get_file_value("file");
@@ -92,7 +97,7 @@ void register_identity_routes(Router &r) {
     });
 
     // Stored avatars; the name pattern keeps requests inside the uploads directory.
-    r.pub("GET", "/uploads/avatars/([0-9a-f]{32}\\.(?:png|jpg))", [&app](const Req &req, Res &res) {
+    r.pub("GET", "/uploads/avatars/([0-9a-f]{32}\\.(?:png|jpg))", [&app](const Req& req, Res& res) {
         std::string name = req.matches[1];
         std::ifstream in(app.uploads_dir + "/" + name, std::ios::binary);
         if (!in) throw not_found("no such picture");
@@ -101,7 +106,7 @@ void register_identity_routes(Router &r) {
         res.set_content(data, name.ends_with(".png") ? "image/png" : "image/jpeg");
     });
 
-    r.pub("GET", AVATAR_SERVICE_PATH + "/9\\.x/(notionists|shapes|glass)/png", [](const Req &req, Res &res) {
+    r.pub("GET", AVATAR_SERVICE_PATH + "/9\\.x/(notionists|shapes|glass)/png", [](const Req& req, Res& res) {
         std::string seed = req.get_param_value("seed");
         static const std::regex SEED("[A-Za-z0-9]{1,32}");
         if (!std::regex_match(seed, SEED)) throw bad_request("seed must be 1 to 32 letters or digits");
@@ -109,16 +114,19 @@ void register_identity_routes(Router &r) {
         res.set_content(gallery_picture(req.matches[1], seed), "image/svg+xml");
     });
 
-    r.authed("GET", "/platform/release-train/current", [&app](const Req &req, Res &res, const AuthContext &) {
+    r.authed("GET", "/platform/release-train/current", [&app](const Req& req, Res& res, const AuthContext&) {
         std::string channel = query_str(req, "channel", 64).value_or("stable");
-        auto rows = app.db().rows("SELECT train, component, component_type AS componentType, version,"
-                                  " min_version AS minVersion, enforcement FROM release_components"
-                                  " WHERE channel = ? ORDER BY component",
-                                  {channel});
+        auto rows = app.db().rows(
+            "SELECT train, component, component_type AS componentType, version,"
+            " min_version AS minVersion, enforcement FROM release_components"
+            " WHERE channel = ? ORDER BY component",
+            {channel});
         if (rows.empty()) throw not_found("no release train for channel " + channel.substr(0, 64));
         json components = json::array();
-        for (auto &row : rows) {
-            json c = {{"component", row["component"]}, {"componentType", row["componentType"]}, {"version", row["version"]}};
+        for (auto& row : rows) {
+            json c = {{"component", row["component"]},
+                      {"componentType", row["componentType"]},
+                      {"version", row["version"]}};
             if (!row["minVersion"].is_null()) c["minVersion"] = row["minVersion"];
             if (!row["enforcement"].is_null()) c["enforcement"] = row["enforcement"];
             components.push_back(c);

@@ -10,32 +10,34 @@ const std::vector<std::string_view> REPORT_SCOPES = {
     "monetization:revenue:read", "platform:monetization:read", "platform:monetization:manage"};
 // The home page of advertisers asks for a report too; their projection holds no publisher figures.
 const std::vector<std::string_view> QUERY_SCOPES = {"monetization:revenue:read", "platform:monetization:read",
-                                                    "platform:monetization:manage", "monetization:campaign:read"};
+                                                    "platform:monetization:manage",
+                                                    "monetization:campaign:read"};
 
 const Shape COLUMN_SHAPE{{}, {"columns"}, {}};
 const Shape REPORT_TEMPLATE_SHAPE{{}, {"filters"}, {}};
-const char *CT = "SELECT id, page_code AS pageCode, columns, updated_at AS updatedAt FROM column_templates";
-const char *RT = "SELECT id, name, page_code AS pageCode, filters, updated_at AS updatedAt FROM report_templates";
+const char* CT = "SELECT id, page_code AS pageCode, columns, updated_at AS updatedAt FROM column_templates";
+const char* RT =
+    "SELECT id, name, page_code AS pageCode, filters, updated_at AS updatedAt FROM report_templates";
 
 // Templates belong to one user; only the platform may read another user's.
-std::string template_owner(const Req &req, const AuthContext &ctx) {
+std::string template_owner(const Req& req, const AuthContext& ctx) {
     auto user = query_str(req, "user_id", 128);
     if (!user || user->empty() || *user == ctx.user_id) return ctx.user_id;
     if (ctx.view != RoleView::Platform) throw ApiError(403, "templates of another user are not visible");
     return *user;
 }
 
-json column_list(const BodyReader &b, bool required) {
+json column_list(const BodyReader& b, bool required) {
     if (!b.has("columns")) {
         if (required) throw bad_request("columns is required");
         return nullptr;
     }
-    const json &cols = b.raw("columns");
+    const json& cols = b.raw("columns");
     if (!cols.is_array() || cols.empty() || cols.size() > 64)
         throw bad_request("columns must be a list of 1 to 64 items");
     json out = json::array();
     int64_t order = 0;
-    for (const auto &c : cols) {
+    for (const auto& c : cols) {
         ++order;
         if (c.is_string()) {
             if (trim(c.get<std::string>()).empty()) throw bad_request("At least one column is required");
@@ -49,13 +51,13 @@ json column_list(const BodyReader &b, bool required) {
     return out;
 }
 
-json template_filters(const BodyReader &b, bool required) {
+json template_filters(const BodyReader& b, bool required) {
     if (!b.has("filters")) {
         if (required) throw bad_request("filters is required");
         return nullptr;
     }
     BodyReader f(b.raw("filters"), {"groupByList", "group_by_list", "metrics", "revenueBasis"});
-    const char *groups_key = f.has("groupByList") ? "groupByList" : "group_by_list";
+    const char* groups_key = f.has("groupByList") ? "groupByList" : "group_by_list";
     auto groups = f.str_list(groups_key, false, 8, 64).value_or(std::vector<std::string>{});
     auto metrics = f.str_list("metrics", false, 16, 64).value_or(std::vector<std::string>{});
     groups.erase(std::remove(groups.begin(), groups.end(), ""), groups.end());
@@ -63,25 +65,28 @@ json template_filters(const BodyReader &b, bool required) {
     if (groups.empty()) throw bad_request("At least one group dimension is required");
     if (metrics.empty()) throw bad_request("At least one metric is required");
     std::string basis = f.text("revenueBasis", false, 16).value_or("estimated");
-    if (basis != "estimated" && basis != "settled") throw bad_request("revenueBasis must be \"estimated\" or \"settled\"");
+    if (basis != "estimated" && basis != "settled")
+        throw bad_request("revenueBasis must be \"estimated\" or \"settled\"");
     return {{"groupByList", groups}, {"metrics", metrics}, {"revenueBasis", basis}};
 }
 
-RowScope scope_of(const AuthContext &ctx) { return {ctx.view, ctx.enterprise_id}; }
+RowScope scope_of(const AuthContext& ctx) {
+    return {ctx.view, ctx.enterprise_id};
+}
 
 }  // namespace
 
-void register_report_routes(Router &r) {
-    App &app = r.app();
+void register_report_routes(Router& r) {
+    App& app = r.app();
     const std::string M = "/monetization";
 
-    r.authed("POST", M + "/reports/query", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", M + "/reports/query", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, QUERY_SCOPES);
         ReportQuery q = parse_report_query(body_json(req), ctx.view, today_days());
         send_json(res, run_report(app.db(), q, scope_of(ctx)));
     });
 
-    r.authed("GET", M + "/column-templates", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/column-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         std::string owner = template_owner(req, ctx);
         auto page = query_str(req, "page_code", 64);
         send_json(res, app.db().rows(std::string(CT) + " WHERE user_id = ? AND (?2 IS NULL OR page_code = ?2)"
@@ -89,40 +94,45 @@ void register_report_routes(Router &r) {
                                      {owner, page}, COLUMN_SHAPE));
     });
 
-    r.authed("POST", M + "/column-templates", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", M + "/column-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         json body = body_json(req);
         BodyReader b(body, {"pageCode", "columns"});
         std::string page = *b.text("pageCode", true, 64);
         json cols = column_list(b, true);
         std::string id = new_id("col");
-        Db &db = app.db();
-        db.run("INSERT INTO column_templates (id, user_id, page_code, columns, updated_at) VALUES (?,?,?,?,?)",
-               {id, ctx.user_id, page, cols.dump(), now_iso()});
+        Db& db = app.db();
+        db.run(
+            "INSERT INTO column_templates (id, user_id, page_code, columns, updated_at) VALUES (?,?,?,?,?)",
+            {id, ctx.user_id, page, cols.dump(), now_iso()});
         send_json(res, *db.row(std::string(CT) + " WHERE id = ?", {id}, COLUMN_SHAPE), 201);
     });
 
-    r.authed("PATCH", M + "/column-templates/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        json body = body_json(req);
-        BodyReader b(body, {"pageCode", "columns"});
-        auto page = b.text("pageCode", false, 64);
-        json cols = column_list(b, false);
-        std::string id = req.matches[1];
-        Db &db = app.db();
-        if (db.run("UPDATE column_templates SET page_code = COALESCE(?, page_code), columns = COALESCE(?, columns),"
-                   " updated_at = ? WHERE id = ? AND user_id = ?",
-                   {page, cols.is_null() ? Arg(nullptr) : Arg(cols.dump()), now_iso(), id, ctx.user_id}) == 0)
-            throw not_found("no such column template");
-        send_json(res, *db.row(std::string(CT) + " WHERE id = ?", {id}, COLUMN_SHAPE));
-    });
+    r.authed("PATCH", M + "/column-templates/" + ID,
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 json body = body_json(req);
+                 BodyReader b(body, {"pageCode", "columns"});
+                 auto page = b.text("pageCode", false, 64);
+                 json cols = column_list(b, false);
+                 std::string id = req.matches[1];
+                 Db& db = app.db();
+                 if (db.run("UPDATE column_templates SET page_code = COALESCE(?, page_code), columns = "
+                            "COALESCE(?, columns),"
+                            " updated_at = ? WHERE id = ? AND user_id = ?",
+                            {page, cols.is_null() ? Arg(nullptr) : Arg(cols.dump()), now_iso(), id,
+                             ctx.user_id}) == 0)
+                     throw not_found("no such column template");
+                 send_json(res, *db.row(std::string(CT) + " WHERE id = ?", {id}, COLUMN_SHAPE));
+             });
 
-    r.authed("DELETE", M + "/column-templates/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        if (app.db().run("DELETE FROM column_templates WHERE id = ? AND user_id = ?",
-                         {std::string(req.matches[1]), ctx.user_id}) == 0)
-            throw not_found("no such column template");
-        no_content(res);
-    });
+    r.authed("DELETE", M + "/column-templates/" + ID,
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 if (app.db().run("DELETE FROM column_templates WHERE id = ? AND user_id = ?",
+                                  {std::string(req.matches[1]), ctx.user_id}) == 0)
+                     throw not_found("no such column template");
+                 no_content(res);
+             });
 
-    r.authed("GET", M + "/report-templates", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/report-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         std::string owner = template_owner(req, ctx);
         auto page = query_str(req, "page_code", 64);
         send_json(res, app.db().rows(std::string(RT) + " WHERE user_id = ? AND (?2 IS NULL OR page_code = ?2)"
@@ -130,50 +140,56 @@ void register_report_routes(Router &r) {
                                      {owner, page}, REPORT_TEMPLATE_SHAPE));
     });
 
-    r.authed("GET", M + "/report-templates/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        auto t = app.db().row(std::string(RT) + " WHERE id = ? AND user_id = ?", {std::string(req.matches[1]), ctx.user_id},
-                              REPORT_TEMPLATE_SHAPE);
+    r.authed("GET", M + "/report-templates/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
+        auto t = app.db().row(std::string(RT) + " WHERE id = ? AND user_id = ?",
+                              {std::string(req.matches[1]), ctx.user_id}, REPORT_TEMPLATE_SHAPE);
         if (!t) throw not_found("no such report template");
         send_json(res, *t);
     });
 
-    r.authed("POST", M + "/report-templates", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", M + "/report-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         json body = body_json(req);
         BodyReader b(body, {"name", "pageCode", "filters"});
         std::string name = *b.text("name", true, 128);
         std::string page = *b.text("pageCode", true, 64);
         json filters = template_filters(b, true);
         std::string id = new_id("rpt");
-        Db &db = app.db();
-        db.run("INSERT INTO report_templates (id, user_id, name, page_code, filters, updated_at) VALUES (?,?,?,?,?,?)",
-               {id, ctx.user_id, name, page, filters.dump(), now_iso()});
+        Db& db = app.db();
+        db.run(
+            "INSERT INTO report_templates (id, user_id, name, page_code, filters, updated_at) VALUES "
+            "(?,?,?,?,?,?)",
+            {id, ctx.user_id, name, page, filters.dump(), now_iso()});
         send_json(res, *db.row(std::string(RT) + " WHERE id = ?", {id}, REPORT_TEMPLATE_SHAPE), 201);
     });
 
-    r.authed("PATCH", M + "/report-templates/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        json body = body_json(req);
-        BodyReader b(body, {"name", "pageCode", "filters"});
-        auto name = b.text("name", false, 128);
-        auto page = b.text("pageCode", false, 64);
-        json filters = template_filters(b, false);
-        std::string id = req.matches[1];
-        Db &db = app.db();
-        if (db.run("UPDATE report_templates SET name = COALESCE(?, name), page_code = COALESCE(?, page_code),"
-                   " filters = COALESCE(?, filters), updated_at = ? WHERE id = ? AND user_id = ?",
-                   {name, page, filters.is_null() ? Arg(nullptr) : Arg(filters.dump()), now_iso(), id, ctx.user_id}) == 0)
-            throw not_found("no such report template");
-        send_json(res, *db.row(std::string(RT) + " WHERE id = ?", {id}, REPORT_TEMPLATE_SHAPE));
-    });
+    r.authed("PATCH", M + "/report-templates/" + ID,
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 json body = body_json(req);
+                 BodyReader b(body, {"name", "pageCode", "filters"});
+                 auto name = b.text("name", false, 128);
+                 auto page = b.text("pageCode", false, 64);
+                 json filters = template_filters(b, false);
+                 std::string id = req.matches[1];
+                 Db& db = app.db();
+                 if (db.run("UPDATE report_templates SET name = COALESCE(?, name), page_code = COALESCE(?, "
+                            "page_code),"
+                            " filters = COALESCE(?, filters), updated_at = ? WHERE id = ? AND user_id = ?",
+                            {name, page, filters.is_null() ? Arg(nullptr) : Arg(filters.dump()), now_iso(),
+                             id, ctx.user_id}) == 0)
+                     throw not_found("no such report template");
+                 send_json(res, *db.row(std::string(RT) + " WHERE id = ?", {id}, REPORT_TEMPLATE_SHAPE));
+             });
 
-    r.authed("DELETE", M + "/report-templates/" + ID, [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        if (app.db().run("DELETE FROM report_templates WHERE id = ? AND user_id = ?",
-                         {std::string(req.matches[1]), ctx.user_id}) == 0)
-            throw not_found("no such report template");
-        no_content(res);
-    });
+    r.authed("DELETE", M + "/report-templates/" + ID,
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 if (app.db().run("DELETE FROM report_templates WHERE id = ? AND user_id = ?",
+                                  {std::string(req.matches[1]), ctx.user_id}) == 0)
+                     throw not_found("no such report template");
+                 no_content(res);
+             });
 
     // Request -> fill -> show -> click over the last 30 days.
-    r.authed("GET", M + "/reports/funnel", [&app](const Req &, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/reports/funnel", [&app](const Req&, Res& res, const AuthContext& ctx) {
         require_scope(ctx, REPORT_SCOPES);
         ReportQuery q;
         q.metrics = {"quantity_request", "quantity_fill", "quantity_show", "quantity_click", "rate_fill"};
@@ -182,14 +198,14 @@ void register_report_routes(Router &r) {
         json result = run_report(app.db(), q, scope_of(ctx));
         json totals = result["rows"].empty() ? json::object() : result["rows"][0];
         json stages = json::array();
-        for (const char *k : {"quantity_request", "quantity_fill", "quantity_show", "quantity_click"})
+        for (const char* k : {"quantity_request", "quantity_fill", "quantity_show", "quantity_click"})
             stages.push_back({{"stage", k}, {"count", totals.value(k, 0)}});
         send_json(res, {{"dateRange", result["query"]["dateRange"]},
                         {"stages", stages},
                         {"fillRate", totals.value("rate_fill", 0.0)}});
     });
 
-    r.authed("GET", M + "/reports/sdk-versions", [](const Req &, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/reports/sdk-versions", [](const Req&, Res& res, const AuthContext& ctx) {
         require_scope(ctx, REPORT_SCOPES);
         send_json(res, json::array({{{"platform", "android"}, {"version", "4.2.1"}, {"share", 71.5}},
                                     {{"platform", "android"}, {"version", "4.1.0"}, {"share", 18.0}},
@@ -198,11 +214,11 @@ void register_report_routes(Router &r) {
     });
 
     // Last seven days by ad source and country.
-    r.authed("GET", M + "/reports/drilldown", [&app](const Req &, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/reports/drilldown", [&app](const Req&, Res& res, const AuthContext& ctx) {
         require_scope(ctx, REPORT_SCOPES);
         ReportQuery q;
         q.group_by = {"network", "country"};
-        for (const char *m : {"gross_revenue", "fee_received", "cpm", "rate_fill"})
+        for (const char* m : {"gross_revenue", "fee_received", "cpm", "rate_fill"})
             if (view_may_see_metric(ctx.view, m)) q.metrics.push_back(m);
         q.to = today_days();
         q.from = q.to - 6;
@@ -211,22 +227,23 @@ void register_report_routes(Router &r) {
     });
 
     // Revenue of one day (default yesterday) per ad source.
-    r.authed("GET", M + "/revenue", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/revenue", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, REPORT_SCOPES);
         int64_t day = today_days() - 1;
         if (auto d = query_str(req, "date", 16); d && !parse_iso_date(*d, day))
             throw bad_request("date must be a date YYYY-MM-DD");
         ReportQuery q;
         q.group_by = {"date", "network"};
-        for (const char *m : {"gross_revenue", "fee_received", "fee_received_real"})
+        for (const char* m : {"gross_revenue", "fee_received", "fee_received_real"})
             if (view_may_see_metric(ctx.view, m)) q.metrics.push_back(m);
         q.from = q.to = day;
         send_json(res, run_report(app.db(), q, scope_of(ctx))["rows"]);
     });
 
-    r.authed("GET", M + "/dictionaries", [&app](const Req &, Res &res, const AuthContext &) {
+    r.authed("GET", M + "/dictionaries", [&app](const Req&, Res& res, const AuthContext&) {
         json networks = json::array();
-        for (auto &n : app.db().rows("SELECT network FROM networks ORDER BY sort")) networks.push_back(n["network"]);
+        for (auto& n : app.db().rows("SELECT network FROM networks ORDER BY sort"))
+            networks.push_back(n["network"]);
         send_json(res, {{"dimensions", report_dimensions()},
                         {"metrics", report_metrics()},
                         {"networks", networks},

@@ -11,26 +11,32 @@
 namespace sandbox {
 namespace {
 
-bool loopback(const std::string &addr) { return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1"; }
+bool loopback(const std::string& addr) {
+    return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1";
+}
 
-using Hook = std::function<void(const Req &, Res &)>;
+using Hook = std::function<void(const Req&, Res&)>;
 
-void hook(Router &r, const char *method, const std::string &path, Hook fn) {
-    auto wrapped = [fn](const Req &req, Res &res) {
+void hook(Router& r, const char* method, const std::string& path, Hook fn) {
+    auto wrapped = [fn](const Req& req, Res& res) {
         guarded(res, [&] {
             if (!loopback(req.remote_addr)) throw ApiError(403, "test hooks answer loopback callers only");
             fn(req, res);
         });
     };
     std::string m = method;
-    auto &svr = r.server();
-    if (m == "GET") svr.Get(path, wrapped);
-    else if (m == "POST") svr.Post(path, wrapped);
-    else if (m == "PUT") svr.Put(path, wrapped);
-    else if (m == "DELETE") svr.Delete(path, wrapped);
+    auto& svr = r.server();
+    if (m == "GET")
+        svr.Get(path, wrapped);
+    else if (m == "POST")
+        svr.Post(path, wrapped);
+    else if (m == "PUT")
+        svr.Put(path, wrapped);
+    else if (m == "DELETE")
+        svr.Delete(path, wrapped);
 }
 
-std::string user_of(Db &db, const BodyReader &b) {
+std::string user_of(Db& db, const BodyReader& b) {
     std::string company = *b.text("company", true, 128);
     std::string username = *b.text("username", true, 128);
     auto ent = find_enterprise(db, company);
@@ -43,29 +49,29 @@ std::string user_of(Db &db, const BodyReader &b) {
 
 }  // namespace
 
-void register_sandbox_routes(Router &r) {
-    App &app = r.app();
+void register_sandbox_routes(Router& r) {
+    App& app = r.app();
 
-    hook(r, "POST", "/sandbox/reset", [&app](const Req &, Res &res) {
+    hook(r, "POST", "/sandbox/reset", [&app](const Req&, Res& res) {
         reset_database(app);
         send_json(res, {{"reset", true}, {"seededDay", civil_from_days(today_days())}});
     });
 
-    hook(r, "GET", "/sandbox/faults", [&app](const Req &, Res &res) { send_json(res, app.faults.list()); });
-    hook(r, "POST", "/sandbox/faults", [&app](const Req &req, Res &res) {
+    hook(r, "GET", "/sandbox/faults", [&app](const Req&, Res& res) { send_json(res, app.faults.list()); });
+    hook(r, "POST", "/sandbox/faults", [&app](const Req& req, Res& res) {
         Fault f = parse_fault(body_json(req));
         f.id = app.faults.add(f);
         send_json(res, fault_json(f), 201);
     });
-    hook(r, "DELETE", "/sandbox/faults", [&app](const Req &, Res &res) {
+    hook(r, "DELETE", "/sandbox/faults", [&app](const Req&, Res& res) {
         app.faults.clear();
         no_content(res);
     });
 
-    hook(r, "POST", "/sandbox/notifications", [&app](const Req &req, Res &res) {
+    hook(r, "POST", "/sandbox/notifications", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"company", "username", "title", "body", "severity", "category", "type", "data"});
-        Db &db = app.db();
+        Db& db = app.db();
         std::string user = user_of(db, b);
         json fields = {{"title", *b.text("title", true, 200)},
                        {"body", b.str("body", false, 4000).value_or("")},
@@ -80,7 +86,7 @@ void register_sandbox_routes(Router &r) {
     });
 
     // Sends an event to the company's subscribed webhooks, as the platform would when it happens.
-    hook(r, "POST", "/sandbox/webhook-events", [&app](const Req &req, Res &res) {
+    hook(r, "POST", "/sandbox/webhook-events", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"company", "event", "data"});
         std::string company = *b.text("company", true, 128);
@@ -89,10 +95,12 @@ void register_sandbox_routes(Router &r) {
         if (!data.is_object()) throw bad_request("data must be an object");
         auto ent = find_enterprise(app.db(), company);
         if (!ent) throw not_found("no such company");
-        send_json(res, {{"deliveries", emit_webhook_event(app, (*ent)["id"].get<std::string>(), event, data)}}, 202);
+        send_json(res,
+                  {{"deliveries", emit_webhook_event(app, (*ent)["id"].get<std::string>(), event, data)}},
+                  202);
     });
 
-    hook(r, "POST", "/sandbox/handoff-tickets", [&app](const Req &req, Res &res) {
+    hook(r, "POST", "/sandbox/handoff-tickets", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"company", "username", "ttlSeconds"});
         std::string company = *b.text("company", true, 128);
@@ -103,19 +111,23 @@ void register_sandbox_routes(Router &r) {
         send_json(res, {{"ticket", *ticket}, {"expiresIn", ttl}}, 201);
     });
 
-    hook(r, "PUT", "/sandbox/release-train", [&app](const Req &req, Res &res) {
+    hook(r, "PUT", "/sandbox/release-train", [&app](const Req& req, Res& res) {
         json body = body_json(req);
-        BodyReader b(body, {"channel", "train", "component", "componentType", "version", "minVersion", "enforcement"});
+        BodyReader b(
+            body, {"channel", "train", "component", "componentType", "version", "minVersion", "enforcement"});
         std::string channel = b.text("channel", false, 32).value_or("stable");
         std::string component = *b.text("component", true, 64);
-        Db &db = app.db();
-        db.run("INSERT INTO release_components (channel, train, component, component_type, version, min_version, enforcement)"
-               " VALUES (?,?,?,?,?,?,?) ON CONFLICT(channel, component) DO UPDATE SET train = excluded.train,"
-               " component_type = excluded.component_type, version = excluded.version, min_version = excluded.min_version,"
-               " enforcement = excluded.enforcement",
-               {channel, b.text("train", false, 64).value_or(channel + "-train"), component,
-                b.text("componentType", false, 32).value_or("desktop"), *b.text("version", true, 32),
-                b.text("minVersion", false, 32), b.text("enforcement", false, 32)});
+        Db& db = app.db();
+        db.run(
+            "INSERT INTO release_components (channel, train, component, component_type, version, "
+            "min_version, enforcement)"
+            " VALUES (?,?,?,?,?,?,?) ON CONFLICT(channel, component) DO UPDATE SET train = excluded.train,"
+            " component_type = excluded.component_type, version = excluded.version, min_version = "
+            "excluded.min_version,"
+            " enforcement = excluded.enforcement",
+            {channel, b.text("train", false, 64).value_or(channel + "-train"), component,
+             b.text("componentType", false, 32).value_or("desktop"), *b.text("version", true, 32),
+             b.text("minVersion", false, 32), b.text("enforcement", false, 32)});
         no_content(res);
     });
 }

@@ -13,18 +13,18 @@ namespace {
 constexpr int64_t STATE_TTL = 600;
 constexpr int64_t TICKET_TTL = 300;
 
-const std::map<std::string, std::string> &providers() {
+const std::map<std::string, std::string>& providers() {
     static const std::map<std::string, std::string> p = {
         {"feishu", "Feishu / Lark"}, {"dingtalk", "DingTalk"}, {"wecom", "WeCom"}};
     return p;
 }
 
-std::string url_encode(const std::string &s) {
+std::string url_encode(const std::string& s) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -35,23 +35,34 @@ std::string url_encode(const std::string &s) {
     return out;
 }
 
-std::string html_escape(const std::string &s) {
+std::string html_escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 // The origin part (scheme://host[:port]) of a URL, or "" when it has none.
-std::string origin_of(const std::string &url) {
+std::string origin_of(const std::string& url) {
     auto scheme_end = url.find("://");
     if (scheme_end == std::string::npos || scheme_end == 0) return "";
     auto path = url.find_first_of("/?#", scheme_end + 3);
@@ -63,13 +74,14 @@ struct ResultParams {
     std::string reason, ticket, email;
 };
 
-std::string result_location(const App &app, const std::string &return_to, const ResultParams &p) {
-    std::string base = app.settings.sso_deep_link ? "orvane-monetization://sso/result" : return_to + "/sso/result";
-    return base + "?ok=" + (p.ok ? "1" : "0") + "&reason=" + url_encode(p.reason) + "&ticket=" +
-           url_encode(p.ticket) + "&email=" + url_encode(p.email);
+std::string result_location(const App& app, const std::string& return_to, const ResultParams& p) {
+    std::string base =
+        app.settings.sso_deep_link ? "orvane-monetization://sso/result" : return_to + "/sso/result";
+    return base + "?ok=" + (p.ok ? "1" : "0") + "&reason=" + url_encode(p.reason) +
+           "&ticket=" + url_encode(p.ticket) + "&email=" + url_encode(p.email);
 }
 
-void redirect(Res &res, const std::string &location) {
+void redirect(Res& res, const std::string& location) {
     res.status = 302;
     res.set_header("Location", location);
     res.set_content("", "text/plain");
@@ -77,74 +89,83 @@ void redirect(Res &res, const std::string &location) {
 
 }  // namespace
 
-void register_sso_routes(Router &r) {
-    App &app = r.app();
+void register_sso_routes(Router& r) {
+    App& app = r.app();
 
-    r.pub("GET", "/auth/sso/enforce-status", [&app](const Req &req, Res &res) {
+    r.pub("GET", "/auth/sso/enforce-status", [&app](const Req& req, Res& res) {
         auto company = query_str(req, "company", 128);
         if (!company || trim(*company).empty()) throw bad_request("company is required");
         auto ent = find_enterprise(app.db(), trim(*company));
         bool enforced = ent && (*ent)["sso_enforced"].get<bool>();
         send_json(res, {{"company", trim(*company)},
                         {"enforced", enforced},
-                        {"provider", ent && !(*ent)["sso_provider"].is_null() ? (*ent)["sso_provider"] : json(nullptr)}});
+                        {"provider",
+                         ent && !(*ent)["sso_provider"].is_null() ? (*ent)["sso_provider"] : json(nullptr)}});
     });
 
-    r.pub("GET", "/auth/sso/" + ID + "/authorize", [&app](const Req &req, Res &res) {
+    r.pub("GET", "/auth/sso/" + ID + "/authorize", [&app](const Req& req, Res& res) {
         std::string provider = req.matches[1];
         if (!providers().count(provider)) throw bad_request("unknown SSO provider");
         auto return_to = query_str(req, "returnTo", 512).value_or("");
         while (!return_to.empty() && return_to.back() == '/') return_to.pop_back();
         // Only the console's own origins may receive results: anything else would hand tickets to a stranger.
-        const auto &allowed = app.settings.allowed_origins;
+        const auto& allowed = app.settings.allowed_origins;
         if (std::find(allowed.begin(), allowed.end(), origin_of(return_to)) == allowed.end() ||
             origin_of(return_to) != return_to)
             throw bad_request("returnTo must be one of the console's origins");
         std::string slug = trim(query_str(req, "slug", 128).value_or(""));
         std::string product = query_str(req, "app", 64).value_or("");
-        Db &db = app.db();
+        Db& db = app.db();
         auto ent = slug.empty() ? std::nullopt : find_enterprise(db, slug);
-        if (!ent || (*ent)["sso_provider"].is_null() || (*ent)["sso_provider"].get<std::string>() != provider) {
+        if (!ent || (*ent)["sso_provider"].is_null() ||
+            (*ent)["sso_provider"].get<std::string>() != provider) {
             redirect(res, result_location(app, return_to, {false, "no_company", "", ""}));
             return;
         }
         std::string state = random_hex(16);
-        db.run("INSERT INTO sso_states (id, provider, enterprise_id, return_to, app, expires_at) VALUES (?,?,?,?,?,?)",
-               {state, provider, (*ent)["id"].get<std::string>(), return_to, product, now_seconds() + STATE_TTL});
-        auto employees = db.rows("SELECT id, name, email FROM sso_employees WHERE enterprise_id = ? ORDER BY id",
-                                 {(*ent)["id"].get<std::string>()});
-        std::string html = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" +
-                           html_escape(providers().at(provider)) +
-                           " sign-in (sandbox)</title><style>body{font-family:sans-serif;max-width:32rem;margin:3rem auto}"
-                           "a{display:block;padding:.6rem 1rem;margin:.4rem 0;border:1px solid #ccc;border-radius:8px;"
-                           "text-decoration:none;color:#222}</style></head><body><h1>" +
-                           html_escape(providers().at(provider)) + "</h1><p>Sign in to <strong>" +
-                           html_escape((*ent)["name"].get<std::string>()) + "</strong> as:</p>";
-        for (const auto &e : employees) {
-            html += "<a class=\"employee\" href=\"" + API + "/auth/sso/" + provider + "/callback?state=" + state +
-                    "&amp;employee=" + url_encode(e["id"].get<std::string>()) + "\">" +
-                    html_escape(e["name"].get<std::string>()) + " <small>" +
+        db.run(
+            "INSERT INTO sso_states (id, provider, enterprise_id, return_to, app, expires_at) VALUES "
+            "(?,?,?,?,?,?)",
+            {state, provider, (*ent)["id"].get<std::string>(), return_to, product,
+             now_seconds() + STATE_TTL});
+        auto employees =
+            db.rows("SELECT id, name, email FROM sso_employees WHERE enterprise_id = ? ORDER BY id",
+                    {(*ent)["id"].get<std::string>()});
+        std::string html =
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>" +
+            html_escape(providers().at(provider)) +
+            " sign-in (sandbox)</title><style>body{font-family:sans-serif;max-width:32rem;margin:3rem auto}"
+            "a{display:block;padding:.6rem 1rem;margin:.4rem 0;border:1px solid #ccc;border-radius:8px;"
+            "text-decoration:none;color:#222}</style></head><body><h1>" +
+            html_escape(providers().at(provider)) + "</h1><p>Sign in to <strong>" +
+            html_escape((*ent)["name"].get<std::string>()) + "</strong> as:</p>";
+        for (const auto& e : employees) {
+            html += "<a class=\"employee\" href=\"" + API + "/auth/sso/" + provider +
+                    "/callback?state=" + state + "&amp;employee=" + url_encode(e["id"].get<std::string>()) +
+                    "\">" + html_escape(e["name"].get<std::string>()) + " <small>" +
                     html_escape(e["email"].get<std::string>()) + "</small></a>";
         }
         html += "</body></html>";
         res.set_content(html, "text/html; charset=utf-8");
     });
 
-    r.pub("GET", "/auth/sso/" + ID + "/callback", [&app](const Req &req, Res &res) {
+    r.pub("GET", "/auth/sso/" + ID + "/callback", [&app](const Req& req, Res& res) {
         std::string provider = req.matches[1];
         std::string state = query_str(req, "state", 64).value_or("");
         std::string employee = query_str(req, "employee", 64).value_or("");
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
-        auto st = db.row("SELECT enterprise_id, return_to FROM sso_states WHERE id = ? AND provider = ?"
-                         " AND used_at IS NULL AND expires_at > ?",
-                         {state, provider, now_seconds()});
+        auto st = db.row(
+            "SELECT enterprise_id, return_to FROM sso_states WHERE id = ? AND provider = ?"
+            " AND used_at IS NULL AND expires_at > ?",
+            {state, provider, now_seconds()});
         if (!st) throw bad_request("the sign-in attempt is unknown, used or expired; start again");
         db.run("UPDATE sso_states SET used_at = ? WHERE id = ?", {now_seconds(), state});
         std::string return_to = (*st)["return_to"].get<std::string>();
-        auto emp = db.row("SELECT s.email, s.outcome, s.user_id, e.disabled FROM sso_employees s"
-                          " JOIN enterprises e ON e.id = s.enterprise_id WHERE s.id = ? AND s.enterprise_id = ?",
-                          {employee, (*st)["enterprise_id"].get<std::string>()}, Shape{{"disabled"}, {}, {}});
+        auto emp = db.row(
+            "SELECT s.email, s.outcome, s.user_id, e.disabled FROM sso_employees s"
+            " JOIN enterprises e ON e.id = s.enterprise_id WHERE s.id = ? AND s.enterprise_id = ?",
+            {employee, (*st)["enterprise_id"].get<std::string>()}, Shape{{"disabled"}, {}, {}});
         ResultParams p;
         if (!emp) {
             p.reason = "not_found";
@@ -156,7 +177,8 @@ void register_sso_routes(Router &r) {
             } else if (outcome == "ok" && (*emp)["user_id"].is_string()) {
                 std::string ticket = random_hex(16);
                 db.run("INSERT INTO sso_tickets (ticket_hash, user_id, email, expires_at) VALUES (?,?,?,?)",
-                       {sha256_hex(ticket), (*emp)["user_id"].get<std::string>(), p.email, now_seconds() + TICKET_TTL});
+                       {sha256_hex(ticket), (*emp)["user_id"].get<std::string>(), p.email,
+                        now_seconds() + TICKET_TTL});
                 p.ok = true;
                 p.ticket = ticket;
             } else if (outcome == "linked") {
@@ -170,18 +192,20 @@ void register_sso_routes(Router &r) {
         redirect(res, result_location(app, return_to, p));
     });
 
-    r.pub("POST", "/auth/sso/exchange", [&app](const Req &req, Res &res) {
+    r.pub("POST", "/auth/sso/exchange", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"ticket", "productId"});
         std::string ticket = *b.str("ticket", true, 128);
         b.str("productId", false, 64);
-        Db &db = app.db();
+        Db& db = app.db();
         Tx tx(db);
-        auto row = db.row("SELECT user_id, email FROM sso_tickets WHERE ticket_hash = ? AND used_at IS NULL"
-                          " AND expires_at > ?",
-                          {sha256_hex(ticket), now_seconds()});
+        auto row = db.row(
+            "SELECT user_id, email FROM sso_tickets WHERE ticket_hash = ? AND used_at IS NULL"
+            " AND expires_at > ?",
+            {sha256_hex(ticket), now_seconds()});
         if (!row) throw ApiError(401, "SSO ticket is unknown, used or expired");
-        db.run("UPDATE sso_tickets SET used_at = ? WHERE ticket_hash = ?", {now_seconds(), sha256_hex(ticket)});
+        db.run("UPDATE sso_tickets SET used_at = ? WHERE ticket_hash = ?",
+               {now_seconds(), sha256_hex(ticket)});
         StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
         started.tokens["email"] = (*row)["email"];
         tx.commit();

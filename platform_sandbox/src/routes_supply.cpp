@@ -10,15 +10,16 @@ namespace sandbox {
 namespace {
 
 const Shape NETWORK_SHAPE{{}, {"supportedPlacements", "supportedCurrencies", "credentialSchema"}, {}};
-const char *NETWORK_COLUMNS =
+const char* NETWORK_COLUMNS =
     "network, auth_type AS authType, placements AS supportedPlacements, currencies AS supportedCurrencies,"
     " credential_schema AS credentialSchema, revenue_granularity AS revenueGranularity";
-const char *ACCOUNT_COLUMNS =
+const char* ACCOUNT_COLUMNS =
     "id, external_account_id AS externalAccountId, network, enterprise_id AS enterpriseId, status,"
     " created_at AS createdAt";
 const Shape SETTING_SHAPE{{"enabled"}, {"metadata"}, {}};
-const char *SETTING_COLUMNS =
-    "id, owner_type AS ownerType, network, credential_ref AS credentialRef, provider, mode, cred_type AS credType,"
+const char* SETTING_COLUMNS =
+    "id, owner_type AS ownerType, network, credential_ref AS credentialRef, provider, mode, cred_type AS "
+    "credType,"
     " external_account_id AS externalAccountId, api_version AS apiVersion, enabled, metadata,"
     " enterprise_id AS enterpriseId, updated_at AS updatedAt";
 
@@ -26,26 +27,28 @@ const std::vector<std::string_view> ACCOUNT_READ = {
     "monetization:account:manage", "monetization:ad-unit:read", "monetization:network:read",
     "platform:monetization:read", "platform:monetization:manage"};
 const std::vector<std::string_view> ACCOUNT_WRITE = {"monetization:account:manage",
-                                                                    "platform:monetization:manage"};
+                                                     "platform:monetization:manage"};
 
-void require_network(Db &db, const std::string &network) {
-    if (!db.scalar_int("SELECT 1 FROM networks WHERE network = ?", {network})) throw bad_request("unknown network: " + network.substr(0, 64));
+void require_network(Db& db, const std::string& network) {
+    if (!db.scalar_int("SELECT 1 FROM networks WHERE network = ?", {network}))
+        throw bad_request("unknown network: " + network.substr(0, 64));
 }
 
 // Outside aggregators whose reports the platform can fetch with an API key. They are no ad sources of
 // the registry, so they are known here rather than in the networks table.
 const std::vector<std::string> AGGREGATORS = {"aggregator_x"};
 
-void require_network_or_aggregator(Db &db, const std::string &network) {
+void require_network_or_aggregator(Db& db, const std::string& network) {
     if (std::find(AGGREGATORS.begin(), AGGREGATORS.end(), network) != AGGREGATORS.end()) return;
     require_network(db, network);
 }
 
-const char *VAULT_COLUMNS =
+const char* VAULT_COLUMNS =
     "id, 'vault://' || id AS ref, network, kind, enterprise_id AS enterpriseId, created_at AS createdAt";
 
-std::string owner_enterprise(const AuthContext &ctx, const std::string &owner_type) {
-    if (owner_type != "platform" && owner_type != "enterprise") throw bad_request("ownerType must be \"platform\" or \"enterprise\"");
+std::string owner_enterprise(const AuthContext& ctx, const std::string& owner_type) {
+    if (owner_type != "platform" && owner_type != "enterprise")
+        throw bad_request("ownerType must be \"platform\" or \"enterprise\"");
     if (owner_type == "platform" && ctx.view != RoleView::Platform)
         throw ApiError(403, "only the platform may set platform-wide credentials");
     return ctx.enterprise_id;
@@ -53,136 +56,173 @@ std::string owner_enterprise(const AuthContext &ctx, const std::string &owner_ty
 
 }  // namespace
 
-void register_supply_routes(Router &r) {
-    App &app = r.app();
+void register_supply_routes(Router& r) {
+    App& app = r.app();
     const std::string M = "/monetization";
 
-    r.authed("GET", M + "/networks", [&app](const Req &, Res &res, const AuthContext &) {
-        send_json(res, app.db().rows(std::string("SELECT ") + NETWORK_COLUMNS + " FROM networks ORDER BY sort", {}, NETWORK_SHAPE));
+    r.authed("GET", M + "/networks", [&app](const Req&, Res& res, const AuthContext&) {
+        send_json(res,
+                  app.db().rows(std::string("SELECT ") + NETWORK_COLUMNS + " FROM networks ORDER BY sort", {},
+                                NETWORK_SHAPE));
     });
 
-    r.authed("GET", M + "/networks/" + ID + "/meta", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        Db &db = app.db();
-        auto n = db.row(std::string("SELECT ") + NETWORK_COLUMNS + " FROM networks WHERE network = ?",
-                        {std::string(req.matches[1])}, NETWORK_SHAPE);
-        if (!n) throw not_found("no such network");
-        (*n)["linkedAccounts"] = db.scalar_int("SELECT COUNT(*) FROM network_accounts WHERE network = ?2 AND " + visible_where(ctx),
-                                               {ctx.enterprise_id, std::string(req.matches[1])}).value_or(0);
-        send_json(res, *n);
-    });
+    r.authed(
+        "GET", M + "/networks/" + ID + "/meta", [&app](const Req& req, Res& res, const AuthContext& ctx) {
+            Db& db = app.db();
+            auto n = db.row(std::string("SELECT ") + NETWORK_COLUMNS + " FROM networks WHERE network = ?",
+                            {std::string(req.matches[1])}, NETWORK_SHAPE);
+            if (!n) throw not_found("no such network");
+            (*n)["linkedAccounts"] =
+                db.scalar_int(
+                      "SELECT COUNT(*) FROM network_accounts WHERE network = ?2 AND " + visible_where(ctx),
+                      {ctx.enterprise_id, std::string(req.matches[1])})
+                    .value_or(0);
+            send_json(res, *n);
+        });
 
-    r.authed("GET", M + "/accounts", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/accounts", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE " +
-                                         visible_where(ctx) + " ORDER BY created_at, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}));
+        send_json(res,
+                  app.db().rows(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE " +
+                                    visible_where(ctx) + " ORDER BY created_at, id LIMIT ?2",
+                                {ctx.enterprise_id, limit}));
     });
 
-    r.authed("POST", M + "/accounts/link", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", M + "/accounts/link", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"network", "vaultCredentialId", "externalAccountId"});
         std::string network = *b.text("network", true, 64);
         std::string vault = *b.text("vaultCredentialId", true, 128);
         auto external = b.text("externalAccountId", false, 128);
-        Db &db = app.db();
+        Db& db = app.db();
         require_network(db, network);
-        auto cred = db.row("SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx),
-                           {ctx.enterprise_id, vault});
+        auto cred = db.row(
+            "SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx),
+            {ctx.enterprise_id, vault});
         if (!cred) throw bad_request("no stored credential " + vault.substr(0, 64) + " for this enterprise");
-        if ((*cred)["network"] != network) throw bad_request("the stored credential belongs to another network");
+        if ((*cred)["network"] != network)
+            throw bad_request("the stored credential belongs to another network");
         std::string id = new_id("acct");
-        db.run("INSERT INTO network_accounts (id, enterprise_id, network, external_account_id, vault_credential_id, status,"
-               " created_at) VALUES (?,?,?,?,?,?,?)",
-               {id, (*cred)["enterprise_id"].get<std::string>(), network, external, vault,
-                external ? "active" : "pending_verification", now_iso()});
+        db.run(
+            "INSERT INTO network_accounts (id, enterprise_id, network, external_account_id, "
+            "vault_credential_id, status,"
+            " created_at) VALUES (?,?,?,?,?,?,?)",
+            {id, (*cred)["enterprise_id"].get<std::string>(), network, external, vault,
+             external ? "active" : "pending_verification", now_iso()});
         audit(db, ctx, "account.link", "mon_network_accounts", id);
-        send_json(res, *db.row(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE id = ?", {id}), 201);
+        send_json(
+            res,
+            *db.row(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE id = ?", {id}),
+            201);
     });
 
     // Stored credentials the caller may reference (by id when linking an account, by "vault://id" in a
     // credential route). Only references: the secrets themselves never leave the server.
-    r.authed("GET", M + "/vault-credentials", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/vault-credentials", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_READ);
         auto network = query_str(req, "network", 64);
-        send_json(res, app.db().rows(std::string("SELECT ") + VAULT_COLUMNS + " FROM vault_credentials WHERE " +
-                                         visible_where(ctx) + " AND (?2 IS NULL OR network = ?2) ORDER BY network, id",
+        send_json(res, app.db().rows(std::string("SELECT ") + VAULT_COLUMNS +
+                                         " FROM vault_credentials WHERE " + visible_where(ctx) +
+                                         " AND (?2 IS NULL OR network = ?2) ORDER BY network, id",
                                      {ctx.enterprise_id, network}));
     });
 
-    r.authed("GET", M + "/integration-settings", [&app](const Req &, Res &res, const AuthContext &ctx) {
+    r.authed("GET", M + "/integration-settings", [&app](const Req&, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_READ);
-        send_json(res, app.db().rows(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE " +
-                                         visible_where(ctx) + " OR owner_type = 'platform' ORDER BY owner_type DESC, network, id",
+        send_json(res, app.db().rows(std::string("SELECT ") + SETTING_COLUMNS +
+                                         " FROM integration_settings WHERE " + visible_where(ctx) +
+                                         " OR owner_type = 'platform' ORDER BY owner_type DESC, network, id",
                                      {ctx.enterprise_id}, SETTING_SHAPE));
     });
 
-    r.authed("POST", M + "/integration-settings", [&app](const Req &req, Res &res, const AuthContext &ctx) {
+    r.authed("POST", M + "/integration-settings", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_WRITE);
         json body = body_json(req);
-        BodyReader b(body, {"ownerType", "network", "credentialRef", "provider", "mode", "credType", "externalAccountId",
-                            "apiVersion", "enabled"});
+        BodyReader b(body, {"ownerType", "network", "credentialRef", "provider", "mode", "credType",
+                            "externalAccountId", "apiVersion", "enabled"});
         std::string owner = *b.text("ownerType", true, 16);
         std::string ent = owner_enterprise(ctx, owner);
         std::string network = *b.text("network", true, 64);
-        Db &db = app.db();
+        Db& db = app.db();
         require_network(db, network);
         auto ref = b.text("credentialRef", false, 256);
         if (ref) {
             // References point at credentials stored here: "vault://<id>".
             std::string id = ref->rfind("vault://", 0) == 0 ? ref->substr(8) : *ref;
-            if (!db.scalar_int("SELECT 1 FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx), {ctx.enterprise_id, id}))
+            if (!db.scalar_int("SELECT 1 FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx),
+                               {ctx.enterprise_id, id}))
                 throw bad_request("credentialRef does not name a stored credential of this enterprise");
             ref = "vault://" + id;
         }
         std::string id = new_id("ints");
-        db.run("INSERT INTO integration_settings (id, enterprise_id, owner_type, network, credential_ref, provider, mode,"
-               " cred_type, external_account_id, api_version, enabled, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-               {id, ent, owner, network, ref, b.text("provider", false, 64), b.text("mode", false, 32),
-                b.text("credType", false, 32), b.text("externalAccountId", false, 128), b.text("apiVersion", false, 32),
-                b.boolean("enabled").value_or(true), now_iso()});
+        db.run(
+            "INSERT INTO integration_settings (id, enterprise_id, owner_type, network, credential_ref, "
+            "provider, mode,"
+            " cred_type, external_account_id, api_version, enabled, updated_at) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?)",
+            {id, ent, owner, network, ref, b.text("provider", false, 64), b.text("mode", false, 32),
+             b.text("credType", false, 32), b.text("externalAccountId", false, 128),
+             b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), now_iso()});
         audit(db, ctx, "integration_setting.create", "mon_integration_settings", id);
-        send_json(res, *db.row(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE id = ?", {id}, SETTING_SHAPE), 201);
+        send_json(
+            res,
+            *db.row(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE id = ?",
+                    {id}, SETTING_SHAPE),
+            201);
     });
 
-    r.authed("POST", M + "/integration-settings/credentials", [&app](const Req &req, Res &res, const AuthContext &ctx) {
-        require_scope(ctx, ACCOUNT_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"ownerType", "network", "apiKey", "apiSecret", "externalAccountId", "apiVersion", "enabled", "metadata"});
-        std::string owner = *b.text("ownerType", true, 16);
-        std::string ent = owner_enterprise(ctx, owner);
-        std::string network = *b.text("network", true, 64);
-        std::string api_key = *b.text("apiKey", true, 512);
-        auto secret = b.text("apiSecret", false, 512);
-        json metadata = json::object();
-        if (b.has("metadata")) {
-            BodyReader m(b.raw("metadata"), {"reportEndpoint", "authHeaderName", "secretHeaderName"});
-            if (auto ep = m.text("reportEndpoint", false, 2048)) {
-                if (!is_http_url(*ep)) throw bad_request("metadata.reportEndpoint must be an http(s) URL");
-                metadata["reportEndpoint"] = *ep;
+    r.authed(
+        "POST", M + "/integration-settings/credentials",
+        [&app](const Req& req, Res& res, const AuthContext& ctx) {
+            require_scope(ctx, ACCOUNT_WRITE);
+            json body = body_json(req);
+            BodyReader b(body, {"ownerType", "network", "apiKey", "apiSecret", "externalAccountId",
+                                "apiVersion", "enabled", "metadata"});
+            std::string owner = *b.text("ownerType", true, 16);
+            std::string ent = owner_enterprise(ctx, owner);
+            std::string network = *b.text("network", true, 64);
+            std::string api_key = *b.text("apiKey", true, 512);
+            auto secret = b.text("apiSecret", false, 512);
+            json metadata = json::object();
+            if (b.has("metadata")) {
+                BodyReader m(b.raw("metadata"), {"reportEndpoint", "authHeaderName", "secretHeaderName"});
+                if (auto ep = m.text("reportEndpoint", false, 2048)) {
+                    if (!is_http_url(*ep))
+                        throw bad_request("metadata.reportEndpoint must be an http(s) URL");
+                    metadata["reportEndpoint"] = *ep;
+                }
+                if (auto h = m.text("authHeaderName", false, 64)) metadata["authHeaderName"] = *h;
+                if (auto h = m.text("secretHeaderName", false, 64)) metadata["secretHeaderName"] = *h;
             }
-            if (auto h = m.text("authHeaderName", false, 64)) metadata["authHeaderName"] = *h;
-            if (auto h = m.text("secretHeaderName", false, 64)) metadata["secretHeaderName"] = *h;
-        }
-        Db &db = app.db();
-        require_network_or_aggregator(db, network);
-        Tx tx(db);
-        // Secrets are kept only as a fingerprint: nothing ever shows them again.
-        std::string vault = new_id("vault");
-        db.run("INSERT INTO vault_credentials (id, enterprise_id, network, kind, fingerprint, created_at) VALUES (?,?,?,?,?,?)",
-               {vault, ent, network, "api_key", sha256_hex(api_key + "\n" + secret.value_or("")).substr(0, 16), now_iso()});
-        std::string id = new_id("ints");
-        db.run("INSERT INTO integration_settings (id, enterprise_id, owner_type, network, credential_ref, provider, mode,"
-               " cred_type, external_account_id, api_version, enabled, metadata, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-               {id, ent, owner, network, "vault://" + vault, "aggregator", "api", secret ? "api_key_secret" : "api_key",
-                b.text("externalAccountId", false, 128), b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true),
-                metadata.dump(), now_iso()});
-        audit(db, ctx, "integration_credential.create", "mon_integration_settings", id);
-        json out = *db.row(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE id = ?", {id}, SETTING_SHAPE);
-        tx.commit();
-        send_json(res, out, 201);
-    });
+            Db& db = app.db();
+            require_network_or_aggregator(db, network);
+            Tx tx(db);
+            // Secrets are kept only as a fingerprint: nothing ever shows them again.
+            std::string vault = new_id("vault");
+            db.run(
+                "INSERT INTO vault_credentials (id, enterprise_id, network, kind, fingerprint, created_at) "
+                "VALUES (?,?,?,?,?,?)",
+                {vault, ent, network, "api_key",
+                 sha256_hex(api_key + "\n" + secret.value_or("")).substr(0, 16), now_iso()});
+            std::string id = new_id("ints");
+            db.run(
+                "INSERT INTO integration_settings (id, enterprise_id, owner_type, network, credential_ref, "
+                "provider, mode,"
+                " cred_type, external_account_id, api_version, enabled, metadata, updated_at) VALUES "
+                "(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {id, ent, owner, network, "vault://" + vault, "aggregator", "api",
+                 secret ? "api_key_secret" : "api_key", b.text("externalAccountId", false, 128),
+                 b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), metadata.dump(),
+                 now_iso()});
+            audit(db, ctx, "integration_credential.create", "mon_integration_settings", id);
+            json out =
+                *db.row(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE id = ?",
+                        {id}, SETTING_SHAPE);
+            tx.commit();
+            send_json(res, out, 201);
+        });
 }
 
 }  // namespace sandbox

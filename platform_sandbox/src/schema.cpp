@@ -3,7 +3,7 @@
 namespace sandbox {
 
 namespace {
-constexpr const char *SCHEMA = R"SQL(
+constexpr const char* SCHEMA = R"SQL(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS enterprises (
   id TEXT PRIMARY KEY, slug TEXT NOT NULL UNIQUE, name TEXT NOT NULL,
@@ -178,41 +178,77 @@ CREATE TABLE IF NOT EXISTS release_components (
 namespace {
 
 // Indexes over columns that older data directories gain in migrate() below.
-constexpr const char *LATE_INDEXES = R"SQL(
+constexpr const char* LATE_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS notifications_owner ON notifications(user_id, enterprise_id, seq);
 CREATE INDEX IF NOT EXISTS notifications_owner_time ON notifications(user_id, enterprise_id, created_at);
 )SQL";
 
-bool has_column(Db &db, const std::string &table, const std::string &column) {
+bool has_column(Db& db, const std::string& table, const std::string& column) {
     return db.scalar_int("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", {table, column}).has_value();
 }
 
 // Brings a data directory made by an earlier version up to this schema without losing its rows.
-void migrate(Db &db) {
+void migrate(Db& db) {
     if (!has_column(db, "notifications", "enterprise_id")) {
         db.exec("ALTER TABLE notifications ADD COLUMN enterprise_id TEXT NOT NULL DEFAULT ''");
-        db.exec("UPDATE notifications SET enterprise_id = COALESCE((SELECT enterprise_id FROM users"
-                " WHERE users.id = notifications.user_id), '')");
+        db.exec(
+            "UPDATE notifications SET enterprise_id = COALESCE((SELECT enterprise_id FROM users"
+            " WHERE users.id = notifications.user_id), '')");
     }
 }
 
 }  // namespace
 
-void create_schema(Db &db) {
+void create_schema(Db& db) {
     db.exec(SCHEMA);
     migrate(db);
     db.exec(LATE_INDEXES);
 }
 
-const std::vector<std::string> &data_tables() {
-    static const std::vector<std::string> tables = {
-        "webhook_deliveries", "webhooks", "api_keys", "alert_routes", "alert_rules", "spend_records",
-        "recharges", "advertiser_balances", "direct_ads", "creatives", "ad_groups", "campaigns",
-        "withdrawal_approvals", "withdrawals", "payee_balances", "mediation_rules", "report_rows", "report_daily", "report_daily_network", "delivery_rows",
-        "ad_units", "ad_spaces", "media_apps", "integration_settings", "network_accounts",
-        "vault_credentials", "networks", "notifications", "handoff_tickets", "sso_tickets",
-        "sso_employees", "sso_states", "refresh_tokens", "session_cookies", "sessions", "placement_proposals", "audit_logs",
-        "column_templates", "report_templates", "release_components", "users", "enterprises", "meta"};
+const std::vector<std::string>& data_tables() {
+    static const std::vector<std::string> tables = {"webhook_deliveries",
+                                                    "webhooks",
+                                                    "api_keys",
+                                                    "alert_routes",
+                                                    "alert_rules",
+                                                    "spend_records",
+                                                    "recharges",
+                                                    "advertiser_balances",
+                                                    "direct_ads",
+                                                    "creatives",
+                                                    "ad_groups",
+                                                    "campaigns",
+                                                    "withdrawal_approvals",
+                                                    "withdrawals",
+                                                    "payee_balances",
+                                                    "mediation_rules",
+                                                    "report_rows",
+                                                    "report_daily",
+                                                    "report_daily_network",
+                                                    "delivery_rows",
+                                                    "ad_units",
+                                                    "ad_spaces",
+                                                    "media_apps",
+                                                    "integration_settings",
+                                                    "network_accounts",
+                                                    "vault_credentials",
+                                                    "networks",
+                                                    "notifications",
+                                                    "handoff_tickets",
+                                                    "sso_tickets",
+                                                    "sso_employees",
+                                                    "sso_states",
+                                                    "refresh_tokens",
+                                                    "session_cookies",
+                                                    "sessions",
+                                                    "placement_proposals",
+                                                    "audit_logs",
+                                                    "column_templates",
+                                                    "report_templates",
+                                                    "release_components",
+                                                    "users",
+                                                    "enterprises",
+                                                    "meta"};
     return tables;
 }
 

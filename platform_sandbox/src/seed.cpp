@@ -33,7 +33,7 @@ std::string civil_from_days(int64_t z) {
     return buf;
 }
 
-bool parse_iso_date(std::string_view t, int64_t &days) {
+bool parse_iso_date(std::string_view t, int64_t& days) {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
     int parts[3] = {0, 0, 0};
     const size_t starts[3] = {0, 5, 8};
@@ -53,11 +53,14 @@ bool parse_iso_date(std::string_view t, int64_t &days) {
 }
 
 int64_t now_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t today_days() { return now_seconds() / 86400; }
+int64_t today_days() {
+    return now_seconds() / 86400;
+}
 
 std::string iso_at(int64_t s) {
     int64_t days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
@@ -68,7 +71,9 @@ std::string iso_at(int64_t s) {
     return civil_from_days(days) + buf;
 }
 
-std::string now_iso() { return iso_at(now_seconds()); }
+std::string now_iso() {
+    return iso_at(now_seconds());
+}
 
 namespace {
 
@@ -118,9 +123,11 @@ FillBand fill_band(std::string_view ad_unit) {
     return {0.9, 0.08};
 }
 
-int64_t to_i(double v) { return static_cast<int64_t>(std::llround(v)); }
+int64_t to_i(double v) {
+    return static_cast<int64_t>(std::llround(v));
+}
 
-void insert(Db &db, const std::string &table, const std::vector<std::string> &cols, const Args &args) {
+void insert(Db& db, const std::string& table, const std::vector<std::string>& cols, const Args& args) {
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
     for (size_t i = 0; i < cols.size(); ++i) {
@@ -130,27 +137,36 @@ void insert(Db &db, const std::string &table, const std::vector<std::string> &co
     db.run(sql + ") VALUES (" + marks + ")", args);
 }
 
-const char *PLATFORM_SCOPES = R"(["platform:monetization:read","platform:monetization:manage","platform:monetization:approve","platform:openclaw:admin","monetization:revenue:read","monetization:network:read","monetization:account:manage","monetization:ad-unit:read","monetization:ad-unit:create","monetization:app:create","monetization:placement:read","monetization:downline:read","monetization:agent:read","monetization:settlement:read","monetization:withdrawal:read","monetization:reconcile:read","monetization:campaign:read","monetization:campaign:create","monetization:creative:create","monetization:recharge:create","monetization:alert:read","monetization:alert:configure","monetization:ai-skill:act","monetization:webhook:manage","launcher:monetization:read"])";
-const char *AGENT_SCOPES = R"(["monetization:downline:read","monetization:agent:read","monetization:revenue:read","monetization:settlement:read","monetization:withdrawal:read","monetization:withdrawal:create","monetization:alert:read","monetization:alert:configure","launcher:monetization:read"])";
-const char *MERCHANT_SCOPES = R"(["monetization:revenue:read","monetization:account:manage","monetization:ad-unit:read","monetization:ad-unit:create","monetization:app:create","monetization:settlement:read","monetization:withdrawal:read","monetization:withdrawal:create","monetization:reconcile:read","monetization:alert:read","monetization:alert:configure","launcher:monetization:read"])";
-const char *ADVERTISER_SCOPES = R"(["monetization:campaign:read","monetization:campaign:create","monetization:creative:create","monetization:recharge:create","launcher:monetization:read"])";
+const char* PLATFORM_SCOPES =
+    R"(["platform:monetization:read","platform:monetization:manage","platform:monetization:approve","platform:openclaw:admin","monetization:revenue:read","monetization:network:read","monetization:account:manage","monetization:ad-unit:read","monetization:ad-unit:create","monetization:app:create","monetization:placement:read","monetization:downline:read","monetization:agent:read","monetization:settlement:read","monetization:withdrawal:read","monetization:reconcile:read","monetization:campaign:read","monetization:campaign:create","monetization:creative:create","monetization:recharge:create","monetization:alert:read","monetization:alert:configure","monetization:ai-skill:act","monetization:webhook:manage","launcher:monetization:read"])";
+const char* AGENT_SCOPES =
+    R"(["monetization:downline:read","monetization:agent:read","monetization:revenue:read","monetization:settlement:read","monetization:withdrawal:read","monetization:withdrawal:create","monetization:alert:read","monetization:alert:configure","launcher:monetization:read"])";
+const char* MERCHANT_SCOPES =
+    R"(["monetization:revenue:read","monetization:account:manage","monetization:ad-unit:read","monetization:ad-unit:create","monetization:app:create","monetization:settlement:read","monetization:withdrawal:read","monetization:withdrawal:create","monetization:reconcile:read","monetization:alert:read","monetization:alert:configure","launcher:monetization:read"])";
+const char* ADVERTISER_SCOPES =
+    R"(["monetization:campaign:read","monetization:campaign:create","monetization:creative:create","monetization:recharge:create","launcher:monetization:read"])";
 
 struct UnitSeed {
     const char *id, *merchant, *name, *network, *format, *os, *site;
 };
 const UnitSeed UNITS[] = {
-    {"unit_1", "ent_lumen", "Lumen Puzzle Banner", "admob", "banner", "android", "puzzle.lumen-games.example"},
-    {"unit_2", "ent_lumen", "Lumen Puzzle Rewarded", "applovin", "rewarded", "android", "puzzle.lumen-games.example"},
-    {"unit_3", "ent_lumen", "Lumen Runner Interstitial", "unity", "interstitial", "ios", "runner.lumen-games.example"},
+    {"unit_1", "ent_lumen", "Lumen Puzzle Banner", "admob", "banner", "android",
+     "puzzle.lumen-games.example"},
+    {"unit_2", "ent_lumen", "Lumen Puzzle Rewarded", "applovin", "rewarded", "android",
+     "puzzle.lumen-games.example"},
+    {"unit_3", "ent_lumen", "Lumen Runner Interstitial", "unity", "interstitial", "ios",
+     "runner.lumen-games.example"},
     {"unit_4", "ent_lumen", "Lumen Arcade Feed", "adsense", "native", "web", "arcade.lumen-games.example"},
     {"unit_5", "ent_pixel", "Pixel Quest Banner", "admob", "banner", "android", "quest.pixel-forge.example"},
     {"unit_6", "ent_pixel", "Pixel Quest Splash", "pangle", "splash", "android", "quest.pixel-forge.example"},
-    {"unit_7", "ent_bluewave", "Bluewave Article Inline", "adsense", "native", "web", "news.bluewave.example"},
-    {"unit_8", "ent_bluewave", "Bluewave Home Leaderboard", "admob", "banner", "web", "news.bluewave.example"},
+    {"unit_7", "ent_bluewave", "Bluewave Article Inline", "adsense", "native", "web",
+     "news.bluewave.example"},
+    {"unit_8", "ent_bluewave", "Bluewave Home Leaderboard", "admob", "banner", "web",
+     "news.bluewave.example"},
     {"unit_9", "ent_ssoonly", "SSO Only Feed", "mintegral", "native", "android", "app.sso-only.example"},
 };
-const char *NETWORKS[] = {"admob", "adsense", "applovin", "unity", "pangle", "mintegral"};
-const char *COUNTRIES[] = {"US", "CN", "JP", "DE", "BR"};
+const char* NETWORKS[] = {"admob", "adsense", "applovin", "unity", "pangle", "mintegral"};
+const char* COUNTRIES[] = {"US", "CN", "JP", "DE", "BR"};
 
 }  // namespace
 
@@ -186,7 +202,7 @@ DeliveryFigures delivery_figures(std::string_view date, std::string_view campaig
     return f;
 }
 
-void seed_database(Db &db, const std::string &demo_password, int64_t today) {
+void seed_database(Db& db, const std::string& demo_password, int64_t today) {
     auto day_iso = [&](int64_t back, int hour = 10) { return iso_at((today - back) * 86400 + hour * 3600); };
 
     insert(db, "meta", {"key", "value"}, {"seeded_day", civil_from_days(today)});
@@ -207,10 +223,11 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         {"ent_dormant", "dormant-studio", "Dormant Studio", "merchant", "ent_harbor", "wecom", 0, 1},
         {"ent_brightcart", "brightcart", "BrightCart", "advertiser", "ent_orvane", nullptr, 0, 0},
     };
-    for (const auto &e : ents)
-        insert(db, "enterprises", {"id", "slug", "name", "kind", "parent_id", "sso_provider", "sso_enforced", "disabled"},
-               {e.id, e.slug, e.name, e.kind, e.parent ? Arg(e.parent) : Arg(nullptr), e.sso ? Arg(e.sso) : Arg(nullptr),
-                e.enforced, e.disabled});
+    for (const auto& e : ents)
+        insert(db, "enterprises",
+               {"id", "slug", "name", "kind", "parent_id", "sso_provider", "sso_enforced", "disabled"},
+               {e.id, e.slug, e.name, e.kind, e.parent ? Arg(e.parent) : Arg(nullptr),
+                e.sso ? Arg(e.sso) : Arg(nullptr), e.enforced, e.disabled});
 
     struct User {
         const char *id, *ent, *username, *email, *display, *scopes, *roles;
@@ -218,19 +235,28 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         bool sso_only;
     };
     const User users[] = {
-        {"usr_ops_admin", "ent_orvane", "ops-admin", "ops-admin@orvane.example", "Ops Admin", PLATFORM_SCOPES, R"(["platform_admin"])", 0, false},
-        {"usr_agent_lead", "ent_northstar", "agent-lead", "agent-lead@northstar.example", "Agent Lead", AGENT_SCOPES, R"(["agent_admin"])", 0, false},
-        {"usr_publisher", "ent_lumen", "publisher", "publisher@lumen-games.example", "Lumen Publisher", MERCHANT_SCOPES, R"(["merchant_admin"])", 0, false},
-        {"usr_buyer", "ent_brightcart", "buyer", "buyer@brightcart.example", "BrightCart Buyer", ADVERTISER_SCOPES, R"(["advertiser_admin"])", 0, false},
-        {"usr_no_access", "ent_lumen", "no-access", "no-access@lumen-games.example", "No Access", R"(["monetization:revenue:read"])", "[]", 0, false},
-        {"usr_access_denied", "ent_lumen", "access-denied", "access-denied@lumen-games.example", "Access Denied", MERCHANT_SCOPES, "[]", 1, false},
-        {"usr_mei_lin", "ent_ssoonly", "mei.lin", "mei.lin@sso-only.example", "Mei Lin", MERCHANT_SCOPES, R"(["merchant_admin"])", 0, true},
-        {"usr_pixel_owner", "ent_pixel", "owner", "owner@pixel-forge.example", "Pixel Owner", MERCHANT_SCOPES, R"(["merchant_admin"])", 0, false},
+        {"usr_ops_admin", "ent_orvane", "ops-admin", "ops-admin@orvane.example", "Ops Admin", PLATFORM_SCOPES,
+         R"(["platform_admin"])", 0, false},
+        {"usr_agent_lead", "ent_northstar", "agent-lead", "agent-lead@northstar.example", "Agent Lead",
+         AGENT_SCOPES, R"(["agent_admin"])", 0, false},
+        {"usr_publisher", "ent_lumen", "publisher", "publisher@lumen-games.example", "Lumen Publisher",
+         MERCHANT_SCOPES, R"(["merchant_admin"])", 0, false},
+        {"usr_buyer", "ent_brightcart", "buyer", "buyer@brightcart.example", "BrightCart Buyer",
+         ADVERTISER_SCOPES, R"(["advertiser_admin"])", 0, false},
+        {"usr_no_access", "ent_lumen", "no-access", "no-access@lumen-games.example", "No Access",
+         R"(["monetization:revenue:read"])", "[]", 0, false},
+        {"usr_access_denied", "ent_lumen", "access-denied", "access-denied@lumen-games.example",
+         "Access Denied", MERCHANT_SCOPES, "[]", 1, false},
+        {"usr_mei_lin", "ent_ssoonly", "mei.lin", "mei.lin@sso-only.example", "Mei Lin", MERCHANT_SCOPES,
+         R"(["merchant_admin"])", 0, true},
+        {"usr_pixel_owner", "ent_pixel", "owner", "owner@pixel-forge.example", "Pixel Owner", MERCHANT_SCOPES,
+         R"(["merchant_admin"])", 0, false},
     };
     const std::string demo_hash = hash_password(demo_password);
-    for (const auto &u : users)
-        insert(db, "users", {"id", "enterprise_id", "username", "email", "display_name", "password_hash", "scopes", "roles",
-                             "product_access_denied"},
+    for (const auto& u : users)
+        insert(db, "users",
+               {"id", "enterprise_id", "username", "email", "display_name", "password_hash", "scopes",
+                "roles", "product_access_denied"},
                {u.id, u.ent, u.username, u.email, u.display,
                 // SSO-only members have no usable password.
                 u.sso_only ? hash_password(random_hex(24)) : demo_hash, u.scopes, u.roles, u.denied});
@@ -243,28 +269,36 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         {"emp_mei", "ent_ssoonly", "Mei Lin", "mei.lin@sso-only.example", "ok", "usr_mei_lin"},
         {"emp_left", "ent_ssoonly", "Former Employee", "former@sso-only.example", "left", nullptr},
         {"emp_notfound", "ent_ssoonly", "Not On Roster", "stranger@sso-only.example", "not_found", nullptr},
-        {"emp_notprov", "ent_ssoonly", "Not Provisioned", "newcomer@sso-only.example", "not_provisioned", nullptr},
+        {"emp_notprov", "ent_ssoonly", "Not Provisioned", "newcomer@sso-only.example", "not_provisioned",
+         nullptr},
         {"emp_noemail", "ent_ssoonly", "No E-mail", "", "no_email", nullptr},
-        {"emp_nobinding", "ent_ssoonly", "Unbound Account", "unbound@sso-only.example", "no_binding", nullptr},
-        {"emp_provider", "ent_ssoonly", "Provider Outage", "outage@sso-only.example", "provider_error", nullptr},
+        {"emp_nobinding", "ent_ssoonly", "Unbound Account", "unbound@sso-only.example", "no_binding",
+         nullptr},
+        {"emp_provider", "ent_ssoonly", "Provider Outage", "outage@sso-only.example", "provider_error",
+         nullptr},
         {"emp_linked", "ent_ssoonly", "Link Account", "mei.lin@sso-only.example", "linked", nullptr},
         {"emp_linkfail", "ent_ssoonly", "Link Conflict", "conflict@sso-only.example", "link_failed", nullptr},
-        {"emp_publisher", "ent_lumen", "Lumen Publisher", "publisher@lumen-games.example", "ok", "usr_publisher"},
-        {"emp_blue", "ent_bluewave", "Bluewave Editor", "editor@bluewave.example", "not_provisioned", nullptr},
+        {"emp_publisher", "ent_lumen", "Lumen Publisher", "publisher@lumen-games.example", "ok",
+         "usr_publisher"},
+        {"emp_blue", "ent_bluewave", "Bluewave Editor", "editor@bluewave.example", "not_provisioned",
+         nullptr},
         {"emp_dormant", "ent_dormant", "Dormant Owner", "owner@dormant.example", "ok", nullptr},
     };
-    for (const auto &e : emps)
+    for (const auto& e : emps)
         insert(db, "sso_employees", {"id", "enterprise_id", "name", "email", "outcome", "user_id"},
                {e.id, e.ent, e.name, e.email, e.outcome, e.user ? Arg(e.user) : Arg(nullptr)});
 
     // Ad sources.
-    const char *oauth_schema = R"([{"fieldCode":"oauth","label":"Google account","type":"oauth","required":true,"helpText":"Sign in with the publisher account","customComponent":"oauth-button"},{"fieldCode":"publisherId","label":"Publisher ID","type":"text","required":true}])";
-    const char *key_schema = R"([{"fieldCode":"apiKey","label":"API key","type":"password","required":true},{"fieldCode":"reportEndpoint","label":"Report endpoint","type":"url","required":false,"helpText":"Leave empty for the default endpoint"}])";
+    const char* oauth_schema =
+        R"([{"fieldCode":"oauth","label":"Google account","type":"oauth","required":true,"helpText":"Sign in with the publisher account","customComponent":"oauth-button"},{"fieldCode":"publisherId","label":"Publisher ID","type":"text","required":true}])";
+    const char* key_schema =
+        R"([{"fieldCode":"apiKey","label":"API key","type":"password","required":true},{"fieldCode":"reportEndpoint","label":"Report endpoint","type":"url","required":false,"helpText":"Leave empty for the default endpoint"}])";
     struct Net {
         const char *id, *auth, *placements, *currencies, *gran;
     };
     const Net nets[] = {
-        {"admob", "oauth", R"(["banner","interstitial","rewarded","native","splash"])", R"(["USD","EUR","CNY"])", "app-daily"},
+        {"admob", "oauth", R"(["banner","interstitial","rewarded","native","splash"])",
+         R"(["USD","EUR","CNY"])", "app-daily"},
         {"adsense", "oauth", R"(["banner","native"])", R"(["USD","EUR"])", "site-daily"},
         {"applovin", "api_key", R"(["banner","interstitial","rewarded"])", R"(["USD"])", nullptr},
         {"unity", "api_key", R"(["interstitial","rewarded"])", R"(["USD"])", "placement-hourly"},
@@ -272,9 +306,12 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         {"mintegral", "api_key", R"(["native","rewarded"])", R"(["USD","CNY"])", nullptr},
     };
     int sort = 0;
-    for (const auto &n : nets)
-        insert(db, "networks", {"network", "auth_type", "placements", "currencies", "credential_schema", "revenue_granularity", "sort"},
-               {n.id, n.auth, n.placements, n.currencies, std::string(n.auth) == "oauth" ? oauth_schema : key_schema,
+    for (const auto& n : nets)
+        insert(db, "networks",
+               {"network", "auth_type", "placements", "currencies", "credential_schema",
+                "revenue_granularity", "sort"},
+               {n.id, n.auth, n.placements, n.currencies,
+                std::string(n.auth) == "oauth" ? oauth_schema : key_schema,
                 n.gran ? Arg(n.gran) : Arg(nullptr), ++sort});
 
     // Stored credentials (fingerprints only; secrets never come back out) and the accounts linked with them.
@@ -292,29 +329,42 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         {"acct_blue_admob", "ent_bluewave", "admob", "pub-4401-blue", "vault_blue_admob", "disabled"},
         {"acct_sso_mintegral", "ent_ssoonly", "mintegral", "mt-sso", "vault_sso_mintegral", "active"},
     };
-    for (const auto &a : accs) {
-        insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-               {a.vault, a.ent, a.net, "api_key", sha256_hex(std::string("seed-secret-") + a.vault).substr(0, 16), day_iso(REPORT_DAYS + 8)});
-        insert(db, "network_accounts", {"id", "enterprise_id", "network", "external_account_id", "vault_credential_id", "status", "created_at"},
-               {a.id, a.ent, a.net, a.ext ? Arg(a.ext) : Arg(nullptr), a.vault, a.status, day_iso(REPORT_DAYS + 7)});
+    for (const auto& a : accs) {
+        insert(db, "vault_credentials",
+               {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
+               {a.vault, a.ent, a.net, "api_key",
+                sha256_hex(std::string("seed-secret-") + a.vault).substr(0, 16), day_iso(REPORT_DAYS + 8)});
+        insert(db, "network_accounts",
+               {"id", "enterprise_id", "network", "external_account_id", "vault_credential_id", "status",
+                "created_at"},
+               {a.id, a.ent, a.net, a.ext ? Arg(a.ext) : Arg(nullptr), a.vault, a.status,
+                day_iso(REPORT_DAYS + 7)});
     }
     insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-           {"vault_platform_admob", "ent_orvane", "admob", "oauth", sha256_hex("seed-platform-admob").substr(0, 16), day_iso(REPORT_DAYS + 9)});
+           {"vault_platform_admob", "ent_orvane", "admob", "oauth",
+            sha256_hex("seed-platform-admob").substr(0, 16), day_iso(REPORT_DAYS + 9)});
     insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-           {"vault_platform_adsense", "ent_orvane", "adsense", "oauth", sha256_hex("seed-platform-adsense").substr(0, 16), day_iso(REPORT_DAYS + 9)});
+           {"vault_platform_adsense", "ent_orvane", "adsense", "oauth",
+            sha256_hex("seed-platform-adsense").substr(0, 16), day_iso(REPORT_DAYS + 9)});
 
     struct Setting {
         const char *id, *ent, *owner, *net, *ref, *provider, *mode, *cred;
         int enabled;
     };
     const Setting settings[] = {
-        {"ints_platform_admob", "ent_orvane", "platform", "admob", "vault://vault_platform_admob", "google", "oauth", "oauth_refresh_token", 1},
-        {"ints_platform_adsense", "ent_orvane", "platform", "adsense", "vault://vault_platform_adsense", "google", "oauth", "oauth_refresh_token", 1},
-        {"ints_lumen_applovin", "ent_lumen", "enterprise", "applovin", "vault://vault_lumen_applovin", "applovin", "api", "api_key", 1},
-        {"ints_pixel_pangle", "ent_pixel", "enterprise", "pangle", "vault://vault_pixel_pangle", "pangle", "api", "api_key", 0},
+        {"ints_platform_admob", "ent_orvane", "platform", "admob", "vault://vault_platform_admob", "google",
+         "oauth", "oauth_refresh_token", 1},
+        {"ints_platform_adsense", "ent_orvane", "platform", "adsense", "vault://vault_platform_adsense",
+         "google", "oauth", "oauth_refresh_token", 1},
+        {"ints_lumen_applovin", "ent_lumen", "enterprise", "applovin", "vault://vault_lumen_applovin",
+         "applovin", "api", "api_key", 1},
+        {"ints_pixel_pangle", "ent_pixel", "enterprise", "pangle", "vault://vault_pixel_pangle", "pangle",
+         "api", "api_key", 0},
     };
-    for (const auto &s : settings)
-        insert(db, "integration_settings", {"id", "enterprise_id", "owner_type", "network", "credential_ref", "provider", "mode", "cred_type", "enabled", "updated_at"},
+    for (const auto& s : settings)
+        insert(db, "integration_settings",
+               {"id", "enterprise_id", "owner_type", "network", "credential_ref", "provider", "mode",
+                "cred_type", "enabled", "updated_at"},
                {s.id, s.ent, s.owner, s.net, s.ref, s.provider, s.mode, s.cred, s.enabled, day_iso(20)});
 
     // Media apps and ad spaces.
@@ -322,68 +372,84 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
         const char *id, *ent, *name, *platform, *pkg, *status, *origins;
     };
     const App apps[] = {
-        {"app_lumen_puzzle", "ent_lumen", "Lumen Puzzle", "android", "com.lumengames.puzzle", "approved", "[]"},
+        {"app_lumen_puzzle", "ent_lumen", "Lumen Puzzle", "android", "com.lumengames.puzzle", "approved",
+         "[]"},
         {"app_lumen_runner", "ent_lumen", "Lumen Runner", "ios", "com.lumengames.runner", "pending", "[]"},
-        {"app_lumen_arcade", "ent_lumen", "Lumen Web Arcade", "web", nullptr, "enabled", R"(["https://arcade.lumen-games.example"])"},
+        {"app_lumen_arcade", "ent_lumen", "Lumen Web Arcade", "web", nullptr, "enabled",
+         R"(["https://arcade.lumen-games.example"])"},
         {"app_lumen_mini", "ent_lumen", "Lumen Mini Game", "h5", nullptr, "rejected", "[]"},
         {"app_pixel_quest", "ent_pixel", "Pixel Quest", "android", "com.pixelforge.quest", "approved", "[]"},
-        {"app_pixel_legacy", "ent_pixel", "Pixel Legacy", "android", "com.pixelforge.legacy", "disabled", "[]"},
-        {"app_blue_news", "ent_bluewave", "Bluewave News", "web", nullptr, "enabled", R"(["https://news.bluewave.example"])"},
+        {"app_pixel_legacy", "ent_pixel", "Pixel Legacy", "android", "com.pixelforge.legacy", "disabled",
+         "[]"},
+        {"app_blue_news", "ent_bluewave", "Bluewave News", "web", nullptr, "enabled",
+         R"(["https://news.bluewave.example"])"},
     };
-    for (const auto &a : apps) {
+    for (const auto& a : apps) {
         std::string status = a.status;
         bool keyless = status == "pending" || status == "rejected";
-        insert(db, "media_apps", {"id", "enterprise_id", "name", "platform", "package_name", "app_key", "status", "allowed_origins", "created_at"},
+        insert(db, "media_apps",
+               {"id", "enterprise_id", "name", "platform", "package_name", "app_key", "status",
+                "allowed_origins", "created_at"},
                {a.id, a.ent, a.name, a.platform, a.pkg ? Arg(a.pkg) : Arg(nullptr),
-                keyless ? Arg(nullptr) : Arg("ak_" + sha256_hex(a.id).substr(0, 28)), a.status, a.origins, day_iso(REPORT_DAYS + 10)});
+                keyless ? Arg(nullptr) : Arg("ak_" + sha256_hex(a.id).substr(0, 28)), a.status, a.origins,
+                day_iso(REPORT_DAYS + 10)});
     }
     struct Space {
         const char *id, *ent, *app, *name, *format, *area;
         int enabled;
-        const char *status;
+        const char* status;
     };
     const Space spaces[] = {
         {"space_1", "ent_lumen", "app_lumen_puzzle", "Puzzle feed", "feed", "overseas", 1, "approved"},
-        {"space_2", "ent_lumen", "app_lumen_puzzle", "Puzzle launch splash", "splash", "global", 1, "approved"},
-        {"space_3", "ent_lumen", "app_lumen_runner", "Runner level end", "interstitial", "domestic", 0, "pending"},
+        {"space_2", "ent_lumen", "app_lumen_puzzle", "Puzzle launch splash", "splash", "global", 1,
+         "approved"},
+        {"space_3", "ent_lumen", "app_lumen_runner", "Runner level end", "interstitial", "domestic", 0,
+         "pending"},
         {"space_4", "ent_lumen", "app_lumen_arcade", "Arcade footer", "banner", "overseas", 1, "approved"},
         {"space_5", "ent_pixel", "app_pixel_quest", "Quest shop banner", "banner", "global", 1, "approved"},
         {"space_6", "ent_bluewave", "app_blue_news", "Article inline", "feed", "overseas", 1, "approved"},
     };
-    for (const auto &s : spaces)
-        insert(db, "ad_spaces", {"id", "enterprise_id", "app_id", "name", "ad_format", "area", "countries", "frequency_daily", "enabled", "status", "created_at"},
-               {s.id, s.ent, s.app, s.name, s.format, s.area, R"(["ALL"])", 20, s.enabled, s.status, day_iso(REPORT_DAYS + 5)});
+    for (const auto& s : spaces)
+        insert(db, "ad_spaces",
+               {"id", "enterprise_id", "app_id", "name", "ad_format", "area", "countries", "frequency_daily",
+                "enabled", "status", "created_at"},
+               {s.id, s.ent, s.app, s.name, s.format, s.area, R"(["ALL"])", 20, s.enabled, s.status,
+                day_iso(REPORT_DAYS + 5)});
 
     // Ad units, and REPORT_DAYS days of report rows for each unit x three ad sources x five countries.
     int idx = 0;
-    for (const auto &u : UNITS) {
+    for (const auto& u : UNITS) {
         std::string os = u.os;
         bool rewarded = std::string(u.format) == "rewarded";
         bool pending = idx % 4 == 3;
-        insert(db, "ad_units", {"id", "enterprise_id", "account_id", "network", "name", "ad_format", "type_os", "app_bundle", "site_domain",
-                                "server_verify", "reward_count", "audit_status", "enabled", "created_at"},
-               {u.id, u.merchant, nullptr, u.network, u.name, u.format, u.os, os == "web" ? Arg(nullptr) : Arg(u.site),
-                os == "web" ? Arg(u.site) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr),
+        insert(db, "ad_units",
+               {"id", "enterprise_id", "account_id", "network", "name", "ad_format", "type_os", "app_bundle",
+                "site_domain", "server_verify", "reward_count", "audit_status", "enabled", "created_at"},
+               {u.id, u.merchant, nullptr, u.network, u.name, u.format, u.os,
+                os == "web" ? Arg(nullptr) : Arg(u.site), os == "web" ? Arg(u.site) : Arg(nullptr),
+                rewarded ? Arg(1) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr),
                 pending ? "pending" : "approved", pending ? 0 : 1, day_iso(REPORT_DAYS + 9)});
         ++idx;
     }
     Stmt row(db.handle(),
-             "INSERT INTO report_rows (date, merchant_id, network, ad_unit_id, country, site, requests, fills, impressions,"
+             "INSERT INTO report_rows (date, merchant_id, network, ad_unit_id, country, site, requests, "
+             "fills, impressions,"
              " clicks, gross_micros, fee_micros, fee_real_micros, margin_micros, agent_micros)"
              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (int64_t back = REPORT_DAYS - 1; back >= 0; --back) {
         std::string date = civil_from_days(today - back);
         int u_index = 0;
-        for (const auto &u : UNITS) {
+        for (const auto& u : UNITS) {
             for (int k = 0; k < 3; ++k) {
                 // The unit's own ad source first, then two others that bid on it.
-                const char *net = k == 0 ? u.network : NETWORKS[(u_index + k * 2) % 6];
+                const char* net = k == 0 ? u.network : NETWORKS[(u_index + k * 2) % 6];
                 if (k > 0 && std::string(net) == u.network) net = NETWORKS[(u_index + k * 2 + 1) % 6];
-                for (const char *country : COUNTRIES) {
+                for (const char* country : COUNTRIES) {
                     // Every seeded merchant sits under an agent.
                     ReportFigures f = report_figures(date, u.id, net, country, true);
-                    row.bind({date, u.merchant, net, u.id, country, u.site, f.requests, f.fills, f.impressions, f.clicks,
-                              f.gross_micros, f.fee_micros, f.fee_real_micros, f.margin_micros, f.agent_micros});
+                    row.bind({date, u.merchant, net, u.id, country, u.site, f.requests, f.fills,
+                              f.impressions, f.clicks, f.gross_micros, f.fee_micros, f.fee_real_micros,
+                              f.margin_micros, f.agent_micros});
                     row.step();
                     row.reset();
                 }
@@ -395,9 +461,10 @@ void seed_database(Db &db, const std::string &demo_password, int64_t today) {
     seed_operations(db, today);
 }
 
-void rebuild_report_aggregates(Db &db) {
-    const char *sums = "SUM(requests), SUM(fills), SUM(impressions), SUM(clicks), SUM(gross_micros), SUM(fee_micros),"
-                       " SUM(fee_real_micros), SUM(margin_micros), SUM(agent_micros)";
+void rebuild_report_aggregates(Db& db) {
+    const char* sums =
+        "SUM(requests), SUM(fills), SUM(impressions), SUM(clicks), SUM(gross_micros), SUM(fee_micros),"
+        " SUM(fee_real_micros), SUM(margin_micros), SUM(agent_micros)";
     db.exec("DELETE FROM report_daily; DELETE FROM report_daily_network;");
     db.exec(std::string("INSERT INTO report_daily SELECT date, network, merchant_id, ") + sums +
             " FROM report_rows GROUP BY date, network, merchant_id");

@@ -29,7 +29,7 @@ DeliveryFigures delivery_figures(std::string_view date, std::string_view campaig
 // Days since the Unix epoch <-> "YYYY-MM-DD".
 int64_t days_from_civil(int y, unsigned m, unsigned d);
 std::string civil_from_days(int64_t days);
-bool parse_iso_date(std::string_view text, int64_t &days);
+bool parse_iso_date(std::string_view text, int64_t& days);
 int64_t today_days();
 std::string now_iso();  // current UTC time, "YYYY-MM-DDTHH:MM:SSZ"
 std::string iso_at(int64_t unix_seconds);
@@ -40,12 +40,12 @@ inline constexpr int REPORT_DAYS = 120;
 
 // Fills an empty database (schema present) with the demo dataset; the last report day is `today`.
 // The demo accounts' password is hashed on the way in.
-void seed_database(Db &db, const std::string &demo_password, int64_t today);
+void seed_database(Db& db, const std::string& demo_password, int64_t today);
 
 // Fills the per-day sums of the report rows (report_daily, report_daily_network) from report_rows.
-void rebuild_report_aggregates(Db &db);
+void rebuild_report_aggregates(Db& db);
 
 // The operational part of the dataset (balances, withdrawals, campaigns, alerts, keys, audit, ...).
-void seed_operations(Db &db, int64_t today);
+void seed_operations(Db& db, int64_t today);
 
 }  // namespace sandbox

@@ -18,23 +18,27 @@
 namespace sandbox {
 namespace {
 
-bool make_dir(const std::string &path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
+bool make_dir(const std::string& path) {
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
 
 }  // namespace
 
-Status prepare_data_dir(App &app) {
-    const std::string &dir = app.settings.data_dir;
+Status prepare_data_dir(App& app) {
+    const std::string& dir = app.settings.data_dir;
     // mkdir -p, each level private to the user
     for (size_t pos = 1; pos != std::string::npos;) {
         pos = dir.find('/', pos + 1);
-        if (!make_dir(dir.substr(0, pos))) return Error{"cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno)};
+        if (!make_dir(dir.substr(0, pos)))
+            return Error{"cannot create " + dir.substr(0, pos) + ": " + std::strerror(errno)};
     }
     app.uploads_dir = dir + "/uploads";
-    if (!make_dir(app.uploads_dir)) return Error{"cannot create " + app.uploads_dir + ": " + std::strerror(errno)};
+    if (!make_dir(app.uploads_dir))
+        return Error{"cannot create " + app.uploads_dir + ": " + std::strerror(errno)};
     app.signing_key = TRY(load_or_create_key(dir + "/signing.key"));
     app.db_path = dir + "/sandbox.db";
     try {
-        Db &db = app.db();
+        Db& db = app.db();
         create_schema(db);
         if (!db.scalar_text("SELECT value FROM meta WHERE key = 'seeded_day'")) {
             Tx tx(db);
@@ -42,22 +46,23 @@ Status prepare_data_dir(App &app) {
             tx.commit();
             // Fold the seed into the main file so that reads need not search a large write-ahead log.
             db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        } else if (!db.scalar_int("SELECT 1 FROM report_daily LIMIT 1") && db.scalar_int("SELECT 1 FROM report_rows LIMIT 1")) {
+        } else if (!db.scalar_int("SELECT 1 FROM report_daily LIMIT 1") &&
+                   db.scalar_int("SELECT 1 FROM report_rows LIMIT 1")) {
             // A data directory seeded before the daily sums existed.
             Tx tx(db);
             rebuild_report_aggregates(db);
             tx.commit();
         }
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         return Error{e.what()};
     }
     return ok();
 }
 
-void reset_database(App &app) {
-    Db &db = app.db();
+void reset_database(App& app) {
+    Db& db = app.db();
     Tx tx(db);
-    for (const auto &t : data_tables()) db.run("DELETE FROM " + t);
+    for (const auto& t : data_tables()) db.run("DELETE FROM " + t);
     seed_database(db, app.settings.demo_password, today_days());
     tx.commit();
     db.exec("PRAGMA wal_checkpoint(PASSIVE)");
@@ -65,7 +70,7 @@ void reset_database(App &app) {
     app.hub.publish();
 }
 
-void build_server(httplib::Server &svr, App &app) {
+void build_server(httplib::Server& svr, App& app) {
     const int threads = app.settings.threads;
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     // Headers and body go out in separate writes; without this, Nagle and delayed ACKs stall
@@ -74,7 +79,7 @@ void build_server(httplib::Server &svr, App &app) {
     // SO_REUSEADDR, so a restart on the same port is not refused while connections of an earlier
     // listener there linger in TIME_WAIT. Not SO_REUSEPORT (the library's default here): that would
     // let a second server share the port silently.
-    App *listener_of = &app;
+    App* listener_of = &app;
     svr.set_socket_options([listener_of](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -89,15 +94,16 @@ void build_server(httplib::Server &svr, App &app) {
     const auto origins = app.settings.allowed_origins;
     register_preflight(svr, origins);
 
-    App *a = &app;
-    svr.set_pre_routing_handler([a](const Req &req, Res &res) {
+    App* a = &app;
+    svr.set_pre_routing_handler([a](const Req& req, Res& res) {
         // A request with neither Content-Length nor Transfer-Encoding has no body (RFC 9112, 6.3), and that
         // is how the web view sends a body-less POST, PATCH or DELETE. The HTTP library would instead read
         // until the keep-alive connection closes, so the request would hang and then be refused. It reads
         // the body only after this handler, from the very Request object it handed us as const.
         if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
-            const_cast<Req &>(req).headers.emplace("Content-Length", "0");
-        if (req.method == "OPTIONS" || req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+            const_cast<Req&>(req).headers.emplace("Content-Length", "0");
+        if (req.method == "OPTIONS" || req.path.rfind("/sandbox/", 0) == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
         auto fault = a->faults.take(req.method, req.path, false);
         if (!fault) return httplib::Server::HandlerResponse::Unhandled;
         if (fault->latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->latency_ms));
@@ -106,8 +112,8 @@ void build_server(httplib::Server &svr, App &app) {
         send_json(res, body, fault->status);
         return httplib::Server::HandlerResponse::Handled;
     });
-    svr.set_post_routing_handler([origins](const Req &req, Res &res) { apply_cors(origins, req, res); });
-    svr.set_error_handler(httplib::Server::HandlerWithResponse([](const Req &, Res &res) {
+    svr.set_post_routing_handler([origins](const Req& req, Res& res) { apply_cors(origins, req, res); });
+    svr.set_error_handler(httplib::Server::HandlerWithResponse([](const Req&, Res& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         std::string message = res.status == 404   ? "no such endpoint"
                               : res.status == 413 ? "request body too large"
@@ -116,11 +122,11 @@ void build_server(httplib::Server &svr, App &app) {
         send_json(res, {{"message", message}}, res.status);
         return httplib::Server::HandlerResponse::Handled;
     }));
-    svr.set_exception_handler([](const Req &, Res &res, std::exception_ptr ep) {
+    svr.set_exception_handler([](const Req&, Res& res, std::exception_ptr ep) {
         std::string what = "unknown";
         try {
             std::rethrow_exception(ep);
-        } catch (const std::exception &e) {
+        } catch (const std::exception& e) {
             what = e.what();
         } catch (...) {
         }
@@ -149,11 +155,11 @@ void build_server(httplib::Server &svr, App &app) {
 // The HTTP library listens with a backlog of 5. A burst of connections (a page opening, sixty clients at
 // once) overflows that queue, and the kernel then resets some of them. Listening again on the bound
 // socket only widens its queue.
-void widen_backlog(const App &app) {
+void widen_backlog(const App& app) {
     if (app.listen_socket >= 0) ::listen(app.listen_socket, SOMAXCONN);
 }
 
-int serve(const Settings &settings) {
+int serve(const Settings& settings) {
     // Signals are taken by a thread of our own so that stopping runs outside a signal handler; they
     // are held from the start, so a stop asked for while seeding is honoured once serving begins.
     sigset_t set;
@@ -180,8 +186,8 @@ int serve(const Settings &settings) {
         port = -1;
     }
     if (port <= 0) {
-        std::cerr << "orvane-platform-sandbox: cannot listen on " << settings.host << ":" << settings.port << ": "
-                  << std::strerror(errno) << "\n";
+        std::cerr << "orvane-platform-sandbox: cannot listen on " << settings.host << ":" << settings.port
+                  << ": " << std::strerror(errno) << "\n";
         return 1;
     }
     widen_backlog(app);
@@ -193,8 +199,8 @@ int serve(const Settings &settings) {
         app.hub.stop();
         svr.stop();
     });
-    std::cout << "orvane-platform-sandbox listening on http://" << settings.host << ":" << port << " (data dir "
-              << settings.data_dir << ")" << std::endl;
+    std::cout << "orvane-platform-sandbox listening on http://" << settings.host << ":" << port
+              << " (data dir " << settings.data_dir << ")" << std::endl;
     bool ok = svr.listen_after_bind();
     // listen ended without a signal (an error): wake the signal thread so it can be joined
     if (!app.hub.stopping()) {

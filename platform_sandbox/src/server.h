@@ -11,14 +11,14 @@
 namespace sandbox {
 
 // Creates the data directory, the signing key and the database (seeded when empty).
-Status prepare_data_dir(App &app);
+Status prepare_data_dir(App& app);
 
 // Deletes every row and seeds again; every session ends with it.
-void reset_database(App &app);
+void reset_database(App& app);
 
-void build_server(httplib::Server &svr, App &app);
+void build_server(httplib::Server& svr, App& app);
 
 // Serves until SIGINT or SIGTERM. Prints "listening on <url>" once the port is bound.
-int serve(const Settings &settings);
+int serve(const Settings& settings);
 
 }  // namespace sandbox

@@ -15,18 +15,19 @@ struct StartedSession {
     nlohmann::json tokens;
     std::string cookie;
 };
-StartedSession start_session(App &app, Db &db, const std::string &user_id);
+StartedSession start_session(App& app, Db& db, const std::string& user_id);
 
 // The HttpOnly cookie that lets a body-less sign-out find its session.
-inline constexpr const char *SESSION_COOKIE = "orvane_session";
-std::string session_cookie_header(const std::string &value, int64_t max_age_s);
+inline constexpr const char* SESSION_COOKIE = "orvane_session";
+std::string session_cookie_header(const std::string& value, int64_t max_age_s);
 
 // A one-time launcher ticket for company/user, valid for `ttl_s`; nullopt when there is no such user.
 inline constexpr int64_t HANDOFF_TICKET_TTL = 300;
-std::optional<std::string> mint_handoff_ticket(Db &db, const std::string &company, const std::string &username,
+std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& company,
+                                               const std::string& username,
                                                int64_t ttl_s = HANDOFF_TICKET_TTL);
 
 // The enterprise of a company name as users type it (its slug, or its name in any letter case).
-std::optional<nlohmann::json> find_enterprise(Db &db, const std::string &company);
+std::optional<nlohmann::json> find_enterprise(Db& db, const std::string& company);
 
 }  // namespace sandbox

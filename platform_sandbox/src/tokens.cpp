@@ -48,10 +48,10 @@ std::optional<std::string> from_hex(std::string_view hex) {
 std::string pbkdf2(std::string_view password, std::string_view salt, int iterations) {
     unsigned char out[32];
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.data()), static_cast<int>(salt.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                           iterations, EVP_sha256(), sizeof out, out) != 1)
         throw std::runtime_error("PBKDF2 failed");
-    return std::string(reinterpret_cast<char *>(out), sizeof out);
+    return std::string(reinterpret_cast<char*>(out), sizeof out);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ std::optional<std::string> base64url_decode(std::string_view text) {
     uint32_t acc = 0;
     int bits = 0;
     for (char c : text) {
-        const char *p = std::strchr(B64URL, c);
+        const char* p = std::strchr(B64URL, c);
         if (c == '\0' || p == nullptr) return std::nullopt;
         acc = acc << 6 | static_cast<uint32_t>(p - B64URL);
         bits += 6;
@@ -102,25 +102,27 @@ std::optional<std::string> base64url_decode(std::string_view text) {
 
 std::string random_bytes(size_t n) {
     std::string out(n, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), static_cast<int>(n)) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1)
         throw std::runtime_error("no random bytes available");
     return out;
 }
 
-std::string random_hex(size_t n_bytes) { return to_hex(random_bytes(n_bytes)); }
+std::string random_hex(size_t n_bytes) {
+    return to_hex(random_bytes(n_bytes));
+}
 
 std::string sha256_hex(std::string_view data) {
     unsigned char md[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(data.data()), data.size(), md);
-    return to_hex(std::string_view(reinterpret_cast<char *>(md), sizeof md));
+    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), md);
+    return to_hex(std::string_view(reinterpret_cast<char*>(md), sizeof md));
 }
 
 std::string hmac_sha256(std::string_view key, std::string_view data) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char *>(data.data()), data.size(), md, &len);
-    return std::string(reinterpret_cast<char *>(md), len);
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), md, &len);
+    return std::string(reinterpret_cast<char*>(md), len);
 }
 
 bool constant_time_equal(std::string_view a, std::string_view b) {
@@ -130,7 +132,7 @@ bool constant_time_equal(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-std::string sign_token(std::string_view key, const nlohmann::json &payload) {
+std::string sign_token(std::string_view key, const nlohmann::json& payload) {
     static const std::string header = base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
     std::string signing_input = header + "." + base64url_encode(payload.dump());
     return signing_input + "." + base64url_encode(hmac_sha256(key, signing_input));
@@ -157,7 +159,7 @@ std::optional<nlohmann::json> verify_token(std::string_view key, std::string_vie
     return payload;
 }
 
-Expected<std::string> load_or_create_key(const std::string &path) {
+Expected<std::string> load_or_create_key(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         std::string key = random_bytes(32);

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "expected.h"
 #include <string>
 #include <string_view>
 #include <vector>
+#include "expected.h"
 
 namespace sandbox {
 
@@ -22,14 +22,14 @@ std::string hmac_sha256(std::string_view key, std::string_view data);
 bool constant_time_equal(std::string_view a, std::string_view b);
 
 // Token = base64url(header).base64url(payload).base64url(HMAC-SHA256(key, first two parts)).
-std::string sign_token(std::string_view key, const nlohmann::json &payload);
+std::string sign_token(std::string_view key, const nlohmann::json& payload);
 
 // The payload when the signature matches and `exp` (seconds) is after now_s; nullopt otherwise.
 std::optional<nlohmann::json> verify_token(std::string_view key, std::string_view token, int64_t now_s);
 
 // The per-data-dir signing key: 32 random bytes in `path`, created with mode 0600. A key file that
 // others may read is tightened to 0600.
-Expected<std::string> load_or_create_key(const std::string &path);
+Expected<std::string> load_or_create_key(const std::string& path);
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
 std::string hash_password(std::string_view password, int iterations = 20000);

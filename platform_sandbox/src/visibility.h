@@ -10,19 +10,21 @@
 
 namespace sandbox {
 
-inline RowScope row_scope(const AuthContext &ctx) { return {ctx.view, ctx.enterprise_id}; }
+inline RowScope row_scope(const AuthContext& ctx) {
+    return {ctx.view, ctx.enterprise_id};
+}
 
 // "enterprise_id" condition for list queries, bound as ?1 (see scope_condition).
-inline std::string visible_where(const AuthContext &ctx, const char *column = "enterprise_id") {
+inline std::string visible_where(const AuthContext& ctx, const char* column = "enterprise_id") {
     return scope_condition(row_scope(ctx), column);
 }
 
 // The row's enterprise when the caller may see it; 404 otherwise (others' records do not exist for them).
-inline std::string require_visible(Db &db, const std::string &table, const std::string &id, const AuthContext &ctx,
-                                   const char *what) {
-    auto ent = db.scalar_text("SELECT enterprise_id FROM " + table + " WHERE id = ?2 AND " +
-                                  visible_where(ctx),
-                              {ctx.enterprise_id, id});
+inline std::string require_visible(Db& db, const std::string& table, const std::string& id,
+                                   const AuthContext& ctx, const char* what) {
+    auto ent =
+        db.scalar_text("SELECT enterprise_id FROM " + table + " WHERE id = ?2 AND " + visible_where(ctx),
+                       {ctx.enterprise_id, id});
     if (!ent) throw not_found(std::string("no such ") + what);
     return *ent;
 }

@@ -29,11 +29,11 @@ struct Target {
 };
 
 std::string lower(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::optional<Target> parse_target(const std::string &url) {
+std::optional<Target> parse_target(const std::string& url) {
     if (!is_http_url(url)) return std::nullopt;
     Target t;
     t.https = url.rfind("https://", 0) == 0;
@@ -63,26 +63,29 @@ std::optional<Target> parse_target(const std::string &url) {
     if (t.host.empty()) return std::nullopt;
     t.port = t.https ? 443 : 80;
     if (!port_text.empty()) {
-        if (port_text.size() > 5 || port_text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        if (port_text.size() > 5 || port_text.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
         t.port = std::stoi(port_text);
         if (t.port < 1 || t.port > 65535) return std::nullopt;
     }
     return t;
 }
 
-bool local_name(const std::string &host) { return host == "localhost" || host == "127.0.0.1"; }
+bool local_name(const std::string& host) {
+    return host == "localhost" || host == "127.0.0.1";
+}
 
 // Hosts that name a metadata service without being an address.
-bool metadata_name(const std::string &host) {
+bool metadata_name(const std::string& host) {
     return host == "metadata" || host == "metadata.google.internal" || host == "instance-data" ||
            host == "instance-data.ec2.internal";
 }
 
 // A literal address in the host, parsed; none for a name.
-std::optional<sockaddr_storage> literal_address(const std::string &host) {
+std::optional<sockaddr_storage> literal_address(const std::string& host) {
     sockaddr_storage ss{};
-    auto *v4 = reinterpret_cast<sockaddr_in *>(&ss);
-    auto *v6 = reinterpret_cast<sockaddr_in6 *>(&ss);
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&ss);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&ss);
     if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         return ss;
@@ -94,33 +97,36 @@ std::optional<sockaddr_storage> literal_address(const std::string &host) {
     return std::nullopt;
 }
 
-bool loopback_address(const sockaddr *addr) {
+bool loopback_address(const sockaddr* addr) {
     if (addr->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in *>(addr)->sin_addr.s_addr) >> 24) == 127;
-    if (addr->sa_family == AF_INET6) return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6 *>(addr)->sin6_addr);
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr) >> 24) == 127;
+    if (addr->sa_family == AF_INET6)
+        return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr);
     return false;
 }
 
-std::string address_text(const sockaddr *addr) {
+std::string address_text(const sockaddr* addr) {
     char buf[INET6_ADDRSTRLEN] = {};
     if (addr->sa_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(addr)->sin_addr, buf, sizeof buf);
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, buf, sizeof buf);
     else
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(addr)->sin6_addr, buf, sizeof buf);
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, buf, sizeof buf);
     return buf;
 }
 
 // The one address a delivery connects to, checked after resolving so that a name pointing at a
 // forbidden address is refused too. None when the host does not resolve or any answer is forbidden.
-std::optional<std::string> delivery_address(const Target &t, bool test_mode) {
+std::optional<std::string> delivery_address(const Target& t, bool test_mode) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(t.host.c_str(), std::to_string(t.port).c_str(), &hints, &found) != 0 || !found) return std::nullopt;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(t.host.c_str(), std::to_string(t.port).c_str(), &hints, &found) != 0 || !found)
+        return std::nullopt;
     std::optional<std::string> chosen;
     bool refused = false;
-    for (addrinfo *a = found; a; a = a->ai_next) {
-        if (forbidden_delivery_address(a->ai_addr) || (!t.https && !(test_mode && loopback_address(a->ai_addr)))) {
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        if (forbidden_delivery_address(a->ai_addr) ||
+            (!t.https && !(test_mode && loopback_address(a->ai_addr)))) {
             refused = true;
             break;
         }
@@ -131,7 +137,8 @@ std::optional<std::string> delivery_address(const Target &t, bool test_mode) {
 }
 
 // One attempt: the HTTP status, or 0 when no answer came.
-int attempt(const Target &t, const std::string &address, const std::string &body, const httplib::Headers &headers) {
+int attempt(const Target& t, const std::string& address, const std::string& body,
+            const httplib::Headers& headers) {
     std::string origin = std::string(t.https ? "https://" : "http://") +
                          (t.host.find(':') != std::string::npos ? "[" + t.host + "]" : t.host) + ":" +
                          std::to_string(t.port);
@@ -145,10 +152,10 @@ int attempt(const Target &t, const std::string &address, const std::string &body
     return res ? res->status : 0;
 }
 
-void deliver(App &app, std::string delivery_id, std::string url, std::optional<std::string> secret_hash,
+void deliver(App& app, std::string delivery_id, std::string url, std::optional<std::string> secret_hash,
              std::string event, std::string body) {
-    Db &db = app.db();
-    auto fail = [&](int attempts, const Arg &code) {
+    Db& db = app.db();
+    auto fail = [&](int attempts, const Arg& code) {
         db.run("UPDATE webhook_deliveries SET status = 'failed', attempts = ?, status_code = ? WHERE id = ?",
                {attempts, code, delivery_id});
     };
@@ -162,7 +169,7 @@ void deliver(App &app, std::string delivery_id, std::string url, std::optional<s
     // Signed with the stored hash of the secret; a receiver holding the secret derives the same key.
     if (secret_hash) {
         std::string mac = hmac_sha256(*secret_hash, body);
-        static const char *hex = "0123456789abcdef";
+        static const char* hex = "0123456789abcdef";
         std::string text;
         for (unsigned char c : mac) {
             text += hex[c >> 4];
@@ -174,7 +181,10 @@ void deliver(App &app, std::string delivery_id, std::string url, std::optional<s
         int code = attempt(*target, *address, body, headers);
         bool ok = code >= 200 && code < 300;
         db.run("UPDATE webhook_deliveries SET attempts = ?, status_code = ?, status = ? WHERE id = ?",
-               {n, code ? Arg(code) : Arg(nullptr), ok ? "success" : n == WEBHOOK_ATTEMPTS ? "failed" : "retrying",
+               {n, code ? Arg(code) : Arg(nullptr),
+                ok                      ? "success"
+                : n == WEBHOOK_ATTEMPTS ? "failed"
+                                        : "retrying",
                 delivery_id});
         if (ok) return;
         if (n < WEBHOOK_ATTEMPTS) std::this_thread::sleep_for(std::chrono::milliseconds(250 * n));
@@ -183,61 +193,68 @@ void deliver(App &app, std::string delivery_id, std::string url, std::optional<s
 
 }  // namespace
 
-bool forbidden_delivery_address(const sockaddr *addr) {
+bool forbidden_delivery_address(const sockaddr* addr) {
     if (addr->sa_family == AF_INET) {
-        uint32_t a = ntohl(reinterpret_cast<const sockaddr_in *>(addr)->sin_addr.s_addr);
-        return (a >> 16) == 0xA9FE                 // 169.254.0.0/16, the usual metadata address included
-               || a == 0x646464C8                    // 100.100.100.200, a cloud metadata service
-               || a == 0 || a == 0xFFFFFFFF;       // unspecified, broadcast
+        uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr);
+        return (a >> 16) == 0xA9FE            // 169.254.0.0/16, the usual metadata address included
+               || a == 0x646464C8             // 100.100.100.200, a cloud metadata service
+               || a == 0 || a == 0xFFFFFFFF;  // unspecified, broadcast
     }
     if (addr->sa_family == AF_INET6) {
-        const in6_addr &a = reinterpret_cast<const sockaddr_in6 *>(addr)->sin6_addr;
-        static const unsigned char ec2[16] = {0xfd, 0x00, 0x0e, 0xc2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x54};
-        if (IN6_IS_ADDR_LINKLOCAL(&a) || IN6_IS_ADDR_UNSPECIFIED(&a) || std::memcmp(a.s6_addr, ec2, 16) == 0) return true;
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr;
+        static const unsigned char ec2[16] = {0xfd, 0x00, 0x0e, 0xc2, 0, 0, 0,    0,
+                                              0,    0,    0,    0,    0, 0, 0x02, 0x54};
+        if (IN6_IS_ADDR_LINKLOCAL(&a) || IN6_IS_ADDR_UNSPECIFIED(&a) || std::memcmp(a.s6_addr, ec2, 16) == 0)
+            return true;
         if (IN6_IS_ADDR_V4MAPPED(&a)) {
             sockaddr_in v4{};
             v4.sin_family = AF_INET;
             std::memcpy(&v4.sin_addr, a.s6_addr + 12, 4);
-            return forbidden_delivery_address(reinterpret_cast<const sockaddr *>(&v4));
+            return forbidden_delivery_address(reinterpret_cast<const sockaddr*>(&v4));
         }
         return false;
     }
     return true;
 }
 
-std::optional<std::string> webhook_url_refusal(const std::string &url, bool test_mode) {
+std::optional<std::string> webhook_url_refusal(const std::string& url, bool test_mode) {
     if (!is_http_url(url)) return "url must be an http(s) URL";
     auto t = parse_target(url);
     if (!t) return "url must name a host (and port) without user information";
     if (!t->https && !(test_mode && local_name(t->host)))
         return test_mode ? "url must use https (http only for localhost or 127.0.0.1)" : "url must use https";
     auto literal = literal_address(t->host);
-    if (metadata_name(t->host) || (literal && forbidden_delivery_address(reinterpret_cast<const sockaddr *>(&*literal))))
+    if (metadata_name(t->host) ||
+        (literal && forbidden_delivery_address(reinterpret_cast<const sockaddr*>(&*literal))))
         return "url must not point at a link-local or metadata address";
     return std::nullopt;
 }
 
-std::vector<std::string> emit_webhook_event(App &app, const std::string &enterprise_id, const std::string &event,
-                                           const json &data) {
-    Db &db = app.db();
+std::vector<std::string> emit_webhook_event(App& app, const std::string& enterprise_id,
+                                            const std::string& event, const json& data) {
+    Db& db = app.db();
     std::vector<std::string> ids;
-    for (const auto &hook : db.rows("SELECT id, url, events, secret_hash FROM webhooks WHERE enterprise_id = ? AND is_active = 1"
-                                    " ORDER BY created_at, id",
-                                    {enterprise_id}, Shape{{}, {"events"}, {}})) {
+    for (const auto& hook :
+         db.rows("SELECT id, url, events, secret_hash FROM webhooks WHERE enterprise_id = ? AND is_active = 1"
+                 " ORDER BY created_at, id",
+                 {enterprise_id}, Shape{{}, {"events"}, {}})) {
         bool subscribed = false;
-        for (const auto &e : hook["events"])
+        for (const auto& e : hook["events"])
             if (e == event || e == "*") subscribed = true;
         if (!subscribed) continue;
         std::string id = new_id("dlv");
         std::string now = now_iso();
-        db.run("INSERT INTO webhook_deliveries (id, webhook_id, event, status, attempts, status_code, created_at)"
-               " VALUES (?,?,?,?,?,?,?)",
-               {id, hook["id"].get<std::string>(), event, "pending", 0, nullptr, now});
+        db.run(
+            "INSERT INTO webhook_deliveries (id, webhook_id, event, status, attempts, status_code, "
+            "created_at)"
+            " VALUES (?,?,?,?,?,?,?)",
+            {id, hook["id"].get<std::string>(), event, "pending", 0, nullptr, now});
         json body = {{"id", id}, {"event", event}, {"createdAt", now}, {"data", data}};
         std::optional<std::string> secret;
         if (hook["secret_hash"].is_string()) secret = hook["secret_hash"].get<std::string>();
         // Attempts run beside the request; each one's outcome is written to the delivery row.
-        std::thread(deliver, std::ref(app), id, hook["url"].get<std::string>(), secret, event, body.dump()).detach();
+        std::thread(deliver, std::ref(app), id, hook["url"].get<std::string>(), secret, event, body.dump())
+            .detach();
         ids.push_back(id);
     }
     return ids;

@@ -21,8 +21,8 @@ struct Account {
 };
 
 const Account ACCOUNTS[] = {
-    {"orvane", "ops-admin", "platform", true},     {"northstar-agency", "agent-lead", "agent", true},
-    {"lumen-games", "publisher", "merchant", true}, {"brightcart", "buyer", "advertiser", true},
+    {"orvane", "ops-admin", "platform", true},       {"northstar-agency", "agent-lead", "agent", true},
+    {"lumen-games", "publisher", "merchant", true},  {"brightcart", "buyer", "advertiser", true},
     {"lumen-games", "no-access", "merchant", false}, {"lumen-games", "access-denied", "merchant", true},
 };
 
@@ -30,17 +30,19 @@ const Account ACCOUNTS[] = {
 
 TEST(Auth, EveryDemoAccountSignsInWithSignedClaims) {
     auto cli = shared_sandbox().client();
-    for (const auto &a : ACCOUNTS) {
+    for (const auto& a : ACCOUNTS) {
         SCOPED_TRACE(std::string(a.company) + "/" + a.user);
         json tokens = login(cli, a.company, a.user);
         EXPECT_EQ(tokens["expires_in"], 3600);
         EXPECT_FALSE(tokens["refresh_token"].get<std::string>().empty());
         EXPECT_FALSE(tokens["org_id"].get<std::string>().empty());
         json claims = claims_of(tokens["access_token"]);
-        for (const char *k : {"sub", "scopes", "organization_id", "roles", "exp"}) EXPECT_TRUE(claims.contains(k)) << k;
+        for (const char* k : {"sub", "scopes", "organization_id", "roles", "exp"})
+            EXPECT_TRUE(claims.contains(k)) << k;
         EXPECT_EQ(claims["organization_id"], tokens["org_id"]);
         auto scopes = tokens["scopes"].get<std::vector<std::string>>();
-        bool has_launcher = std::find(scopes.begin(), scopes.end(), "launcher:monetization:read") != scopes.end();
+        bool has_launcher =
+            std::find(scopes.begin(), scopes.end(), "launcher:monetization:read") != scopes.end();
         EXPECT_EQ(has_launcher, a.product_scope);
         Reply me = get(cli, API + "/users/me", tokens["access_token"]);
         ASSERT_EQ(me.status, 200) << me.text;
@@ -50,8 +52,9 @@ TEST(Auth, EveryDemoAccountSignsInWithSignedClaims) {
 
 TEST(Auth, CompaniesAreFoundByNameOrSlugInAnyCase) {
     auto cli = shared_sandbox().client();
-    for (const char *company : {"Lumen-Games", "lumen games", "LUMEN GAMES"}) {
-        Reply r = post(cli, API + "/auth/headless-login", {{"companyName", company}, {"username", "publisher"}, {"password", "orvane-demo"}});
+    for (const char* company : {"Lumen-Games", "lumen games", "LUMEN GAMES"}) {
+        Reply r = post(cli, API + "/auth/headless-login",
+                       {{"companyName", company}, {"username", "publisher"}, {"password", "orvane-demo"}});
         EXPECT_EQ(r.status, 200) << company;
         EXPECT_EQ(r.body["org_id"], "ent_lumen") << company;
     }
@@ -59,7 +62,10 @@ TEST(Auth, CompaniesAreFoundByNameOrSlugInAnyCase) {
 
 TEST(Auth, RefusedSignInsAnswerJsonMessages) {
     auto cli = shared_sandbox().client();
-    struct Case { const char *company, *user, *password; int status; };
+    struct Case {
+        const char *company, *user, *password;
+        int status;
+    };
     const Case cases[] = {
         {"orvane", "ops-admin", "wrong-password", 401},
         {"no-such-company", "ops-admin", "orvane-demo", 401},
@@ -67,8 +73,9 @@ TEST(Auth, RefusedSignInsAnswerJsonMessages) {
         {"sso-only", "mei.lin", "orvane-demo", 401},  // SSO-only members have no password
         {"dormant-studio", "owner", "orvane-demo", 401},
     };
-    for (const auto &c : cases) {
-        Reply r = post(cli, API + "/auth/headless-login", {{"companyName", c.company}, {"username", c.user}, {"password", c.password}});
+    for (const auto& c : cases) {
+        Reply r = post(cli, API + "/auth/headless-login",
+                       {{"companyName", c.company}, {"username", c.user}, {"password", c.password}});
         EXPECT_EQ(r.status, c.status) << c.company << "/" << c.user;
         ASSERT_TRUE(r.body.is_object());
         EXPECT_TRUE(r.body["message"].is_string());
@@ -79,20 +86,26 @@ TEST(Auth, RefreshTokensAreSingleUseAndRotate) {
     auto cli = shared_sandbox().client();
     json first = login(cli, "lumen-games", "publisher");
     std::string org = first["org_id"];
-    Reply renewed = post(cli, API + "/auth/refresh", {{"organizationId", org}, {"refreshToken", first["refresh_token"]}});
+    Reply renewed =
+        post(cli, API + "/auth/refresh", {{"organizationId", org}, {"refreshToken", first["refresh_token"]}});
     ASSERT_EQ(renewed.status, 200) << renewed.text;
     EXPECT_NE(renewed.body["refresh_token"], first["refresh_token"]);
     EXPECT_EQ(renewed.body["org_id"], org);
     EXPECT_EQ(get(cli, API + "/users/me", renewed.body["access_token"]).status, 200);
 
-    Reply reused = post(cli, API + "/auth/refresh", {{"organizationId", org}, {"refreshToken", first["refresh_token"]}});
+    Reply reused =
+        post(cli, API + "/auth/refresh", {{"organizationId", org}, {"refreshToken", first["refresh_token"]}});
     EXPECT_EQ(reused.status, 401);
     EXPECT_TRUE(reused.body["message"].is_string());
     // The rotated token still works once.
-    EXPECT_EQ(post(cli, API + "/auth/refresh", {{"refreshToken", renewed.body["refresh_token"]}}).status, 200);
+    EXPECT_EQ(post(cli, API + "/auth/refresh", {{"refreshToken", renewed.body["refresh_token"]}}).status,
+              200);
     // Another organisation is refused without spending the token.
     json other = login(cli, "lumen-games", "publisher");
-    EXPECT_EQ(post(cli, API + "/auth/refresh", {{"organizationId", "ent_orvane"}, {"refreshToken", other["refresh_token"]}}).status, 403);
+    EXPECT_EQ(post(cli, API + "/auth/refresh",
+                   {{"organizationId", "ent_orvane"}, {"refreshToken", other["refresh_token"]}})
+                  .status,
+              403);
     EXPECT_EQ(post(cli, API + "/auth/refresh", {{"refreshToken", other["refresh_token"]}}).status, 200);
     EXPECT_EQ(post(cli, API + "/auth/refresh", json::object()).status, 401);
 }
@@ -112,7 +125,8 @@ TEST(Auth, LogoutEndsTheSession) {
 TEST(Auth, ABodylessSignOutWithTheSessionCookieEndsTheSession) {
     auto cli = shared_sandbox().client();
     auto r = cli.Post((API + "/auth/headless-login").c_str(),
-                      R"({"companyName":"lumen-games","username":"publisher","password":"orvane-demo"})", "application/json");
+                      R"({"companyName":"lumen-games","username":"publisher","password":"orvane-demo"})",
+                      "application/json");
     ASSERT_TRUE(r);
     std::string set_cookie = r->get_header_value("Set-Cookie");
     EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos);
@@ -120,14 +134,15 @@ TEST(Auth, ABodylessSignOutWithTheSessionCookieEndsTheSession) {
     ASSERT_EQ(cookie.rfind("orvane_session=", 0), 0u) << set_cookie;
     std::string access = json::parse(r->body)["access_token"];
     EXPECT_EQ(get(cli, API + "/users/me", access).status, 200);
-    auto out = cli.Post((API + "/auth/logout").c_str(), httplib::Headers{{"Cookie", "theme=dark; " + cookie}}, "", "");
+    auto out = cli.Post((API + "/auth/logout").c_str(), httplib::Headers{{"Cookie", "theme=dark; " + cookie}},
+                        "", "");
     ASSERT_TRUE(out);
     EXPECT_EQ(out->status, 204);
     EXPECT_EQ(get(cli, API + "/users/me", access).status, 401);
 }
 
 TEST(Auth, TokensAreSignedWithThePrivateKeyOfTheDataDir) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     std::string key_path = sb.data_dir() + "/signing.key";
     struct stat st {};
@@ -154,31 +169,45 @@ TEST(Auth, TokensAreSignedWithThePrivateKeyOfTheDataDir) {
 
 TEST(Auth, ProductAccessCheck) {
     auto cli = shared_sandbox().client();
-    struct Case { const char *company, *user; int status; };
-    const Case cases[] = {{"orvane", "ops-admin", 200}, {"lumen-games", "publisher", 200},
-                          {"lumen-games", "no-access", 403}, {"lumen-games", "access-denied", 403}};
-    for (const auto &c : cases) {
+    struct Case {
+        const char *company, *user;
+        int status;
+    };
+    const Case cases[] = {{"orvane", "ops-admin", 200},
+                          {"lumen-games", "publisher", 200},
+                          {"lumen-games", "no-access", 403},
+                          {"lumen-games", "access-denied", 403}};
+    for (const auto& c : cases) {
         Reply r = get(cli, API + "/platform/products/monetization/access", token_of(cli, c.company, c.user));
         EXPECT_EQ(r.status, c.status) << c.user;
         EXPECT_EQ(r.body["productId"], "monetization");
-        if (c.status == 200) EXPECT_EQ(r.body["authorized"], true);
-        else EXPECT_TRUE(r.body["message"].is_string());
+        if (c.status == 200)
+            EXPECT_EQ(r.body["authorized"], true);
+        else
+            EXPECT_TRUE(r.body["message"].is_string());
     }
-    EXPECT_EQ(get(cli, API + "/platform/products/other/access", token_of(cli, "lumen-games", "publisher")).status, 403);
+    EXPECT_EQ(
+        get(cli, API + "/platform/products/other/access", token_of(cli, "lumen-games", "publisher")).status,
+        403);
 }
 
 TEST(Auth, CallsWithoutTheScopeAnswer403WithAMessage) {
     auto cli = shared_sandbox().client();
     std::string buyer = token_of(cli, "brightcart", "buyer");
     std::string publisher = token_of(cli, "lumen-games", "publisher");
-    struct Case { std::string method, path, token; };
+    struct Case {
+        std::string method, path, token;
+    };
     const Case cases[] = {
-        {"GET", "/monetization/reports/funnel", buyer},     {"GET", "/monetization/withdrawals", buyer},
-        {"GET", "/audit-logs/unified", publisher},          {"GET", "/monetization/open/api-keys", publisher},
-        {"GET", "/monetization/dsp/campaigns", publisher},  {"POST", "/monetization/withdrawals/wd_1001/decision", publisher},
+        {"GET", "/monetization/reports/funnel", buyer},
+        {"GET", "/monetization/withdrawals", buyer},
+        {"GET", "/audit-logs/unified", publisher},
+        {"GET", "/monetization/open/api-keys", publisher},
+        {"GET", "/monetization/dsp/campaigns", publisher},
+        {"POST", "/monetization/withdrawals/wd_1001/decision", publisher},
         {"GET", "/monetization/ai-skill/placement-proposals", publisher},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         json body = json::object();
         Reply r = call(cli, c.method, API + c.path, c.token, c.method == "POST" ? &body : nullptr);
         EXPECT_EQ(r.status, 403) << c.path << " " << r.text;
@@ -187,11 +216,11 @@ TEST(Auth, CallsWithoutTheScopeAnswer403WithAMessage) {
 }
 
 TEST(Auth, LauncherHandoffTicketsFromTheCommandAreSingleUse) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
-    std::string cmd = std::string(ORVANE_SANDBOX_BINARY) + " handoff-ticket --company lumen-games --user publisher --data-dir " +
-                      sb.data_dir();
-    FILE *p = popen(cmd.c_str(), "r");
+    std::string cmd = std::string(ORVANE_SANDBOX_BINARY) +
+                      " handoff-ticket --company lumen-games --user publisher --data-dir " + sb.data_dir();
+    FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::array<char, 128> buf{};
     std::string out;
@@ -200,36 +229,43 @@ TEST(Auth, LauncherHandoffTicketsFromTheCommandAreSingleUse) {
     std::string ticket = out.substr(0, out.find('\n'));
     ASSERT_TRUE(std::regex_match(ticket, std::regex("[0-9a-f]{40}"))) << out;
 
-    Reply first = post(cli, API + "/auth/launcher-handoff", {{"ticket", ticket}, {"productId", "monetization"}});
+    Reply first =
+        post(cli, API + "/auth/launcher-handoff", {{"ticket", ticket}, {"productId", "monetization"}});
     ASSERT_EQ(first.status, 200) << first.text;
     EXPECT_EQ(first.body["org_id"], "ent_lumen");
     EXPECT_GT(first.body["expires_at"].get<int64_t>(), sandbox::now_seconds() * 1000);
     EXPECT_EQ(claims_of(first.body["access_token"])["sub"], "usr_publisher");
-    EXPECT_EQ(post(cli, API + "/auth/launcher-handoff", {{"ticket", ticket}, {"productId", "monetization"}}).status, 401);
+    EXPECT_EQ(
+        post(cli, API + "/auth/launcher-handoff", {{"ticket", ticket}, {"productId", "monetization"}}).status,
+        401);
     EXPECT_EQ(post(cli, API + "/auth/launcher-handoff", {{"ticket", std::string(40, 'a')}}).status, 401);
 
-    std::string bad = std::string(ORVANE_SANDBOX_BINARY) + " handoff-ticket --company lumen-games --user nobody --data-dir " +
-                      sb.data_dir() + " >/dev/null 2>&1";
+    std::string bad = std::string(ORVANE_SANDBOX_BINARY) +
+                      " handoff-ticket --company lumen-games --user nobody --data-dir " + sb.data_dir() +
+                      " >/dev/null 2>&1";
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
 TEST(Cors, AllowListedOriginsAreEchoedWithCredentials) {
     auto cli = shared_sandbox().client();
-    for (const char *origin : {"orvane://localhost", "http://localhost:5114", "http://127.0.0.1:5114"}) {
+    for (const char* origin : {"orvane://localhost", "http://localhost:5114", "http://127.0.0.1:5114"}) {
         auto pre = cli.Options((API + "/users/me").c_str(),
-                               {{"Origin", origin}, {"Access-Control-Request-Method", "GET"},
+                               {{"Origin", origin},
+                                {"Access-Control-Request-Method", "GET"},
                                 {"Access-Control-Request-Headers", "authorization,x-enterprise-id"}});
         ASSERT_TRUE(pre);
         EXPECT_EQ(pre->status, 204);
         EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), origin);
         EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Credentials"), "true");
         std::string allowed = pre->get_header_value("Access-Control-Allow-Headers");
-        for (const char *h : {"Authorization", "Content-Type", "X-Enterprise-Id"}) EXPECT_NE(allowed.find(h), std::string::npos) << h;
+        for (const char* h : {"Authorization", "Content-Type", "X-Enterprise-Id"})
+            EXPECT_NE(allowed.find(h), std::string::npos) << h;
         auto r = cli.Get((API + "/monetization/networks").c_str(), {{"Origin", origin}});
         ASSERT_TRUE(r);
         EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), origin);
     }
-    auto foreign = cli.Options((API + "/users/me").c_str(), {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "GET"}});
+    auto foreign = cli.Options((API + "/users/me").c_str(),
+                               {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "GET"}});
     ASSERT_TRUE(foreign);
     EXPECT_FALSE(foreign->has_header("Access-Control-Allow-Origin"));
     auto plain = cli.Get((API + "/users/me").c_str(), {{"Origin", "http://evil.example"}});

@@ -10,7 +10,7 @@ using namespace sandbox_test;
 
 namespace {
 
-json balance_of(httplib::Client &cli, const std::string &token) {
+json balance_of(httplib::Client& cli, const std::string& token) {
     return get(cli, API + "/monetization/withdrawals/balances?limit=10", token).body[0];
 }
 
@@ -18,21 +18,28 @@ json balance_of(httplib::Client &cli, const std::string &token) {
 
 TEST(Downline, RowsFollowTheCallersSubtree) {
     auto cli = shared_sandbox().client();
-    struct Case { const char *company, *user; std::set<std::string> payees; bool gross; };
+    struct Case {
+        const char *company, *user;
+        std::set<std::string> payees;
+        bool gross;
+    };
     const Case cases[] = {
-        {"orvane", "ops-admin", {"ent_lumen", "ent_pixel", "ent_bluewave", "ent_ssoonly", "ent_northstar", "ent_harbor"}, true},
+        {"orvane",
+         "ops-admin",
+         {"ent_lumen", "ent_pixel", "ent_bluewave", "ent_ssoonly", "ent_northstar", "ent_harbor"},
+         true},
         {"northstar-agency", "agent-lead", {"ent_lumen", "ent_pixel", "ent_northstar"}, false},
         {"lumen-games", "publisher", {"ent_lumen"}, false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Reply r = get(cli, API + "/monetization/downline", token_of(cli, c.company, c.user));
         ASSERT_EQ(r.status, 200) << c.user << " " << r.text;
         EXPECT_TRUE(r.body["query"]["groupByList"].is_array());
         std::set<std::string> payees;
-        for (const auto &row : r.body["rows"]) {
+        for (const auto& row : r.body["rows"]) {
             payees.insert(row["payee_enterprise_id"].get<std::string>());
-            for (const char *k : {"id", "source_enterprise_id", "enterprise_id", "payee_role", "currency", "net", "report_date",
-                                  "issued_date", "pay_status", "settlement_path"})
+            for (const char* k : {"id", "source_enterprise_id", "enterprise_id", "payee_role", "currency",
+                                  "net", "report_date", "issued_date", "pay_status", "settlement_path"})
                 EXPECT_TRUE(row.contains(k)) << k;
             EXPECT_TRUE(row.contains("amount_local") || row.contains("own_override_amount"));
             EXPECT_EQ(row.contains("gross_revenue"), c.gross);
@@ -40,7 +47,9 @@ TEST(Downline, RowsFollowTheCallersSubtree) {
         }
         EXPECT_EQ(payees, c.payees) << c.user;
     }
-    EXPECT_EQ(get(cli, API + "/monetization/downline?date=yesterday", token_of(cli, "orvane", "ops-admin")).status, 400);
+    EXPECT_EQ(
+        get(cli, API + "/monetization/downline?date=yesterday", token_of(cli, "orvane", "ops-admin")).status,
+        400);
 }
 
 TEST(Withdrawals, RequestApproveAndPayMoveTheBalance) {
@@ -52,10 +61,13 @@ TEST(Withdrawals, RequestApproveAndPayMoveTheBalance) {
     ASSERT_EQ(before["payeeEnterpriseId"], "ent_lumen");
     EXPECT_EQ(before["availableAmount"], "12840.550000");
 
-    Reply too_much = post(cli, API + "/monetization/withdrawals", {{"amount", "12840.550001"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, publisher);
+    Reply too_much =
+        post(cli, API + "/monetization/withdrawals",
+             {{"amount", "12840.550001"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, publisher);
     EXPECT_EQ(too_much.status, 409);
     EXPECT_EQ(too_much.body["message"], "Amount exceeds available balance");
-    Reply req = post(cli, API + "/monetization/withdrawals", {{"amount", "840.55"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, publisher);
+    Reply req = post(cli, API + "/monetization/withdrawals",
+                     {{"amount", "840.55"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, publisher);
     ASSERT_EQ(req.status, 201) << req.text;
     EXPECT_EQ(req.body["status"], "requested");
     EXPECT_EQ(req.body["amount"], "840.550000");
@@ -65,16 +77,31 @@ TEST(Withdrawals, RequestApproveAndPayMoveTheBalance) {
     EXPECT_EQ(after_request["pendingAmount"], "2340.550000");
 
     // Only the platform decides; payment needs approval first.
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/" + id + "/decision", {{"status", "approved"}}, publisher).status, 403);
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/" + id + "/pay", {{"connectedAccountId", "acct_bank_1"}}, admin).status, 409);
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/" + id + "/approval", {{"submitterEmployeeId", ""}, {"approverEmployeeId", ""}}, admin).status, 400);
-    Reply approval = post(cli, API + "/monetization/withdrawals/" + id + "/approval", {{"submitterEmployeeId", "emp_1"}, {"approverEmployeeId", "emp_2"}}, admin);
+    EXPECT_EQ(
+        post(cli, API + "/monetization/withdrawals/" + id + "/decision", {{"status", "approved"}}, publisher)
+            .status,
+        403);
+    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/" + id + "/pay",
+                   {{"connectedAccountId", "acct_bank_1"}}, admin)
+                  .status,
+              409);
+    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/" + id + "/approval",
+                   {{"submitterEmployeeId", ""}, {"approverEmployeeId", ""}}, admin)
+                  .status,
+              400);
+    Reply approval = post(cli, API + "/monetization/withdrawals/" + id + "/approval",
+                          {{"submitterEmployeeId", "emp_1"}, {"approverEmployeeId", "emp_2"}}, admin);
     EXPECT_EQ(approval.status, 201) << approval.text;
-    Reply approved = post(cli, API + "/monetization/withdrawals/" + id + "/decision", {{"status", "approved"}}, admin);
+    Reply approved =
+        post(cli, API + "/monetization/withdrawals/" + id + "/decision", {{"status", "approved"}}, admin);
     ASSERT_EQ(approved.status, 200) << approved.text;
     EXPECT_TRUE(approved.body["approvedAt"].is_string());
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/" + id + "/decision", {{"status", "rejected"}}, admin).status, 409);
-    Reply paid = post(cli, API + "/monetization/withdrawals/" + id + "/pay", {{"connectedAccountId", "acct_bank_1"}}, admin);
+    EXPECT_EQ(
+        post(cli, API + "/monetization/withdrawals/" + id + "/decision", {{"status", "rejected"}}, admin)
+            .status,
+        409);
+    Reply paid = post(cli, API + "/monetization/withdrawals/" + id + "/pay",
+                      {{"connectedAccountId", "acct_bank_1"}}, admin);
     ASSERT_EQ(paid.status, 200) << paid.text;
     EXPECT_EQ(paid.body["status"], "paid");
     EXPECT_TRUE(paid.body["paidAt"].is_string());
@@ -85,9 +112,10 @@ TEST(Withdrawals, RequestApproveAndPayMoveTheBalance) {
     // Audit trail and the payee's notification follow.
     Reply audit = get(cli, API + "/audit-logs/unified?limit=50&resourceType=mon_withdrawals", admin);
     std::set<std::string> actions;
-    for (const auto &e : audit.body["data"])
+    for (const auto& e : audit.body["data"])
         if (e["resourceId"] == id) actions.insert(e["action"].get<std::string>());
-    EXPECT_EQ(actions, (std::set<std::string>{"withdrawal.request", "withdrawal.approval_create", "withdrawal.approve", "withdrawal.pay"}));
+    EXPECT_EQ(actions, (std::set<std::string>{"withdrawal.request", "withdrawal.approval_create",
+                                              "withdrawal.approve", "withdrawal.pay"}));
     EXPECT_NE(get(cli, API + "/notifications?limit=5", publisher).text.find(id), std::string::npos);
 }
 
@@ -96,7 +124,8 @@ TEST(Withdrawals, RejectingReturnsTheMoneyAndViewsSeeTheirOwn) {
     reset(cli);
     std::string admin = token_of(cli, "orvane", "ops-admin");
     std::string agent = token_of(cli, "northstar-agency", "agent-lead");
-    Reply rejected = post(cli, API + "/monetization/withdrawals/wd_1002/decision", {{"status", "rejected"}}, admin);
+    Reply rejected =
+        post(cli, API + "/monetization/withdrawals/wd_1002/decision", {{"status", "rejected"}}, admin);
     ASSERT_EQ(rejected.status, 200) << rejected.text;
     json bal = balance_of(cli, agent);
     EXPECT_EQ(bal["payeeEnterpriseId"], "ent_northstar");
@@ -104,15 +133,25 @@ TEST(Withdrawals, RejectingReturnsTheMoneyAndViewsSeeTheirOwn) {
     EXPECT_EQ(bal["availableAmount"], "4115.400000");
 
     std::set<std::string> statuses;
-    for (const auto &w : get(cli, API + "/monetization/withdrawals?limit=50", admin).body) statuses.insert(w["status"].get<std::string>());
-    EXPECT_EQ(statuses, (std::set<std::string>{"requested", "approved", "paid", "rejected", "cancelled", "failed"}));
-    for (const auto &w : get(cli, API + "/monetization/withdrawals?limit=50", agent).body) {
+    for (const auto& w : get(cli, API + "/monetization/withdrawals?limit=50", admin).body)
+        statuses.insert(w["status"].get<std::string>());
+    EXPECT_EQ(statuses,
+              (std::set<std::string>{"requested", "approved", "paid", "rejected", "cancelled", "failed"}));
+    for (const auto& w : get(cli, API + "/monetization/withdrawals?limit=50", agent).body) {
         std::string payee = w["payeeEnterpriseId"];
         EXPECT_TRUE(payee == "ent_northstar" || payee == "ent_lumen" || payee == "ent_pixel") << payee;
     }
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals", {{"amount", "1"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, agent).status, 400);
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals", {{"amount", "0"}, {"currency", "USD"}, {"payeeRole", "agent"}}, agent).status, 400);
-    EXPECT_EQ(post(cli, API + "/monetization/withdrawals/wd_nope/decision", {{"status", "approved"}}, admin).status, 404);
+    EXPECT_EQ(post(cli, API + "/monetization/withdrawals",
+                   {{"amount", "1"}, {"currency", "USD"}, {"payeeRole", "merchant"}}, agent)
+                  .status,
+              400);
+    EXPECT_EQ(post(cli, API + "/monetization/withdrawals",
+                   {{"amount", "0"}, {"currency", "USD"}, {"payeeRole", "agent"}}, agent)
+                  .status,
+              400);
+    EXPECT_EQ(
+        post(cli, API + "/monetization/withdrawals/wd_nope/decision", {{"status", "approved"}}, admin).status,
+        404);
 }
 
 TEST(Downline, RecentSettlementsShowSeveralPayStatuses) {
@@ -120,12 +159,14 @@ TEST(Downline, RecentSettlementsShowSeveralPayStatuses) {
     Reply r = get(cli, API + "/monetization/downline", token_of(cli, "orvane", "ops-admin"));
     ASSERT_EQ(r.status, 200) << r.text;
     std::set<std::string> statuses;
-    for (const auto &row : r.body["rows"]) statuses.insert(row["pay_status"].get<std::string>());
+    for (const auto& row : r.body["rows"]) statuses.insert(row["pay_status"].get<std::string>());
     EXPECT_GE(statuses.size(), 3u) << json(statuses).dump();
-    for (const auto &s : statuses) EXPECT_TRUE(s == "paid" || s == "pending" || s == "approved" || s == "failed") << s;
+    for (const auto& s : statuses)
+        EXPECT_TRUE(s == "paid" || s == "pending" || s == "approved" || s == "failed") << s;
     // A settlement of two months ago is paid throughout.
     std::string old_day = sandbox::civil_from_days(sandbox::today_days() - 60);
-    Reply old = get(cli, API + "/monetization/downline?date=" + old_day, token_of(cli, "orvane", "ops-admin"));
+    Reply old =
+        get(cli, API + "/monetization/downline?date=" + old_day, token_of(cli, "orvane", "ops-admin"));
     ASSERT_FALSE(old.body["rows"].empty()) << old.text;
-    for (const auto &row : old.body["rows"]) EXPECT_EQ(row["pay_status"], "paid");
+    for (const auto& row : old.body["rows"]) EXPECT_EQ(row["pay_status"], "paid");
 }

@@ -15,11 +15,11 @@ namespace {
 
 // Collects the data lines of an event stream on a thread of its own.
 class StreamReader {
-public:
-    StreamReader(const SandboxProcess &sb, const std::string &token) : cli_(sb.client()) {
+  public:
+    StreamReader(const SandboxProcess& sb, const std::string& token) : cli_(sb.client()) {
         thread_ = std::thread([this, token] {
             auto r = cli_.Get((API + "/notifications/stream?access_token=" + token).c_str(),
-                              [this](const char *data, size_t len) {
+                              [this](const char* data, size_t len) {
                                   std::lock_guard lock(mutex_);
                                   text_.append(data, len);
                                   cv_.notify_all();
@@ -40,10 +40,11 @@ public:
         thread_.join();
     }
     // Waits (generously) until the stream's text contains `needle`.
-    bool wait_for(const std::string &needle) {
+    bool wait_for(const std::string& needle) {
         std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return text_.find(needle) != std::string::npos || ended_; }) &&
-               text_.find(needle) != std::string::npos;
+        return cv_.wait_for(lock, std::chrono::seconds(60), [&] {
+            return text_.find(needle) != std::string::npos || ended_;
+        }) && text_.find(needle) != std::string::npos;
     }
     bool wait_end() {
         std::unique_lock lock(mutex_);
@@ -54,7 +55,7 @@ public:
         return text_;
     }
 
-private:
+  private:
     httplib::Client cli_;
     std::thread thread_;
     std::mutex mutex_;
@@ -70,7 +71,7 @@ const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\
 }  // namespace
 
 TEST(Identity, AvatarPresetAndUploadAreStoredAndServed) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     std::string token = token_of(cli, "lumen-games", "publisher");
     std::string preset = "https://avatars.example/9.x/notionists/png?seed=Mia";
@@ -78,7 +79,9 @@ TEST(Identity, AvatarPresetAndUploadAreStoredAndServed) {
     ASSERT_EQ(saved.status, 200) << saved.text;
     EXPECT_EQ(saved.body["avatarUrl"], preset);
     EXPECT_EQ(get(cli, API + "/users/me", token).body["avatarUrl"], preset);
-    EXPECT_EQ(post(cli, API + "/users/me/avatar/preset", {{"presetUrl", "javascript:alert(1)"}}, token).status, 400);
+    EXPECT_EQ(
+        post(cli, API + "/users/me/avatar/preset", {{"presetUrl", "javascript:alert(1)"}}, token).status,
+        400);
 
     httplib::Headers auth = {{"Authorization", "Bearer " + token}};
     auto upload = cli.Post((API + "/users/me/avatar").c_str(), auth,
@@ -93,11 +96,14 @@ TEST(Identity, AvatarPresetAndUploadAreStoredAndServed) {
     EXPECT_EQ(served->body, PNG);
     EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
 
-    struct Case { std::string content; int status; };
+    struct Case {
+        std::string content;
+        int status;
+    };
     const Case refused[] = {{std::string("GIF89a") + std::string(40, 'x'), 415},
                             {PNG + std::string(2 * 1024 * 1024, 'x'), 413},
                             {"", 400}};
-    for (const auto &c : refused) {
+    for (const auto& c : refused) {
         auto r = cli.Post((API + "/users/me/avatar").c_str(), auth,
                           httplib::MultipartFormDataItems{{"file", c.content, "avatar.png", "image/png"}});
         ASSERT_TRUE(r);
@@ -108,10 +114,13 @@ TEST(Identity, AvatarPresetAndUploadAreStoredAndServed) {
 }
 
 TEST(Identity, TheGalleryIsServedAndItsPicturesAreAcceptedAsPresets) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     std::string token = token_of(cli, "lumen-games", "publisher");
-    struct Served { std::string path; int status; };
+    struct Served {
+        std::string path;
+        int status;
+    };
     const Served cases[] = {
         {"/avatar-service/9.x/notionists/png?seed=Mia&backgroundColor=ecfccb,d1fae5", 200},
         {"/avatar-service/9.x/shapes/png?seed=Sara", 200},
@@ -120,7 +129,7 @@ TEST(Identity, TheGalleryIsServedAndItsPicturesAreAcceptedAsPresets) {
         {"/avatar-service/9.x/glass/png", 400},
         {"/avatar-service/9.x/other/png?seed=Mia", 404},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         auto r = cli.Get((API + c.path).c_str());
         ASSERT_TRUE(r) << c.path;
         EXPECT_EQ(r->status, c.status) << c.path;
@@ -132,7 +141,8 @@ TEST(Identity, TheGalleryIsServedAndItsPicturesAreAcceptedAsPresets) {
     // The same seed gives the same picture.
     EXPECT_EQ(cli.Get((API + cases[1].path).c_str())->body, cli.Get((API + cases[1].path).c_str())->body);
 
-    std::string own = "http://localhost:" + std::to_string(sb.port()) + API + "/avatar-service/9.x/glass/png?seed=Kai";
+    std::string own =
+        "http://localhost:" + std::to_string(sb.port()) + API + "/avatar-service/9.x/glass/png?seed=Kai";
     Reply saved = post(cli, API + "/users/me/avatar/preset", {{"presetUrl", own}}, token);
     ASSERT_EQ(saved.status, 200) << saved.text;
     EXPECT_EQ(get(cli, API + "/users/me", token).body["avatarUrl"], own);
@@ -141,7 +151,7 @@ TEST(Identity, TheGalleryIsServedAndItsPicturesAreAcceptedAsPresets) {
         "http://localhost:" + std::to_string(sb.port()) + API + "/users/me",
         "http://localhost:" + std::to_string(sb.port()) + API + "/avatar-service/../users/me",
     };
-    for (const auto &url : refused)
+    for (const auto& url : refused)
         EXPECT_EQ(post(cli, API + "/users/me/avatar/preset", {{"presetUrl", url}}, token).status, 400) << url;
 }
 
@@ -152,8 +162,9 @@ TEST(Identity, ReleaseTrainOfTheStableChannel) {
     ASSERT_EQ(train.status, 200);
     EXPECT_TRUE(train.body["train"].is_string());
     bool desktop = false;
-    for (const auto &c : train.body["components"])
-        if (c["component"] == "monetization" && c["componentType"] != "service") desktop = c["version"].is_string();
+    for (const auto& c : train.body["components"])
+        if (c["component"] == "monetization" && c["componentType"] != "service")
+            desktop = c["version"].is_string();
     EXPECT_TRUE(desktop);
     EXPECT_EQ(get(cli, API + "/platform/release-train/current?channel=stable").status, 401);
     EXPECT_EQ(get(cli, API + "/platform/release-train/current?channel=nightly", token).status, 404);
@@ -170,18 +181,20 @@ TEST(Notifications, ListReadDeleteAndClear) {
     EXPECT_EQ(get(cli, API + "/notifications?limit=5", token).body["data"].size(), 5u);
     int64_t unread = page.body["unread"];
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", token).body["count"], unread);
-    EXPECT_EQ(get(cli, API + "/notifications?category=finance&limit=20", token).body["data"].size(), 1u);  // by type prefix
+    EXPECT_EQ(get(cli, API + "/notifications?category=finance&limit=20", token).body["data"].size(),
+              1u);  // by type prefix
     EXPECT_EQ(get(cli, API + "/notifications?unread=true&limit=20", token).body["total"], unread);
 
     std::string id;
-    for (const auto &n : page.body["data"])
+    for (const auto& n : page.body["data"])
         if (n["isRead"] == false) id = n["id"];
     EXPECT_EQ(call(cli, "PATCH", API + "/notifications/" + id + "/read", token).status, 204);
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", token).body["count"], unread - 1);
     EXPECT_EQ(call(cli, "DELETE", API + "/notifications/" + id, token).status, 204);
     EXPECT_EQ(call(cli, "DELETE", API + "/notifications/" + id, token).status, 404);
     // Others' notifications do not exist for this user.
-    std::string other = get(cli, API + "/notifications?limit=1", token_of(cli, "orvane", "ops-admin")).body["data"][0]["id"];
+    std::string other =
+        get(cli, API + "/notifications?limit=1", token_of(cli, "orvane", "ops-admin")).body["data"][0]["id"];
     EXPECT_EQ(call(cli, "PATCH", API + "/notifications/" + other + "/read", token).status, 404);
 
     EXPECT_EQ(call(cli, "POST", API + "/notifications/read-all", token).status, 204);
@@ -191,15 +204,19 @@ TEST(Notifications, ListReadDeleteAndClear) {
 }
 
 TEST(Notifications, TheStreamDeliversUnreadCountsAndNewNotifications) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     reset(cli);
     std::string token = token_of(cli, "orvane", "ops-admin");
     StreamReader stream(sb, token);
     ASSERT_TRUE(stream.wait_for(R"("kind":"unread")")) << stream.text();
     Reply pushed = post(cli, "/sandbox/notifications",
-                        {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Payout batch done"},
-                         {"category", "finance"}, {"severity", "warning"}, {"data", {{"link", "/withdrawal"}}}});
+                        {{"company", "orvane"},
+                         {"username", "ops-admin"},
+                         {"title", "Payout batch done"},
+                         {"category", "finance"},
+                         {"severity", "warning"},
+                         {"data", {{"link", "/withdrawal"}}}});
     ASSERT_EQ(pushed.status, 201) << pushed.text;
     ASSERT_TRUE(stream.wait_for("Payout batch done")) << stream.text();
     std::string text = stream.text();
@@ -217,9 +234,12 @@ TEST(Notifications, AStreamNeedsAValidToken) {
 }
 
 TEST(Faults, ADroppedStreamEndsAfterItsFirstMessage) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
-    ASSERT_EQ(post(cli, "/sandbox/faults", {{"path", API + "/notifications/stream"}, {"dropStream", true}, {"times", 1}}).status, 201);
+    ASSERT_EQ(post(cli, "/sandbox/faults",
+                   {{"path", API + "/notifications/stream"}, {"dropStream", true}, {"times", 1}})
+                  .status,
+              201);
     StreamReader stream(sb, token_of(cli, "orvane", "ops-admin"));
     EXPECT_TRUE(stream.wait_end());
     EXPECT_NE(stream.text().find(R"("kind":"unread")"), std::string::npos);
@@ -230,15 +250,16 @@ TEST(Notifications, ListsComeNewestFirstByCreationTime) {
     auto cli = shared_sandbox().client();
     reset(cli);
     std::string token = token_of(cli, "orvane", "ops-admin");
-    Reply pushed = post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Just now"}});
+    Reply pushed = post(cli, "/sandbox/notifications",
+                        {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Just now"}});
     ASSERT_EQ(pushed.status, 201) << pushed.text;
-    for (const char *query : {"?limit=100", "?limit=100&unread=true", "?limit=3"}) {
+    for (const char* query : {"?limit=100", "?limit=100&unread=true", "?limit=3"}) {
         Reply page = get(cli, API + "/notifications" + query, token);
         ASSERT_EQ(page.status, 200) << query;
         ASSERT_FALSE(page.body["data"].empty()) << query;
         EXPECT_EQ(page.body["data"][0]["id"], pushed.body["id"]) << query;
         std::string before = "9999";
-        for (const auto &n : page.body["data"]) {
+        for (const auto& n : page.body["data"]) {
             EXPECT_LE(n["createdAt"].get<std::string>(), before) << query << ": " << n.dump();
             before = n["createdAt"];
         }
@@ -247,7 +268,7 @@ TEST(Notifications, ListsComeNewestFirstByCreationTime) {
 }
 
 TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     reset(cli);
     std::string token = token_of(cli, "orvane", "ops-admin");
@@ -261,21 +282,26 @@ TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
             auto own = sb.client();
             try {
                 Reply r = post(own, "/sandbox/notifications",
-                               {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Burst " + std::to_string(i)}});
-                if (r.status == 201) ids[static_cast<size_t>(i)] = r.body["id"];
-                else ids[static_cast<size_t>(i)] = "";
-            } catch (const std::exception &e) {
+                               {{"company", "orvane"},
+                                {"username", "ops-admin"},
+                                {"title", "Burst " + std::to_string(i)}});
+                if (r.status == 201)
+                    ids[static_cast<size_t>(i)] = r.body["id"];
+                else
+                    ids[static_cast<size_t>(i)] = "";
+            } catch (const std::exception& e) {
                 std::fprintf(stderr, "push %d: %s\n", i, e.what());
             }
         });
-    for (auto &t : threads) t.join();
+    for (auto& t : threads) t.join();
     for (int i = 0; i < PUSHES; ++i) {
         ASSERT_FALSE(ids[static_cast<size_t>(i)].empty()) << "push " << i << " was refused";
-        EXPECT_TRUE(stream.wait_for("\"id\":\"" + ids[static_cast<size_t>(i)] + "\"")) << "push " << i << " never arrived";
+        EXPECT_TRUE(stream.wait_for("\"id\":\"" + ids[static_cast<size_t>(i)] + "\""))
+            << "push " << i << " never arrived";
     }
     // Each arrived exactly once.
     std::string text = stream.text();
-    for (const auto &id : ids) {
+    for (const auto& id : ids) {
         std::string needle = "\"id\":\"" + id + "\"";
         size_t first = text.find(needle);
         EXPECT_EQ(text.find(needle, first + 1), std::string::npos) << id << " arrived twice";
@@ -284,7 +310,7 @@ TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
 }
 
 TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     reset(cli);
     std::string leaving = token_of(cli, "orvane", "ops-admin");
@@ -296,23 +322,26 @@ TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
     EXPECT_EQ(call(cli, "POST", API + "/auth/logout", leaving).status, 204);
     EXPECT_TRUE(ends.wait_end()) << ends.text();
     // The other session's stream still delivers.
-    ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Still here"}}).status, 201);
+    ASSERT_EQ(post(cli, "/sandbox/notifications",
+                   {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Still here"}})
+                  .status,
+              201);
     EXPECT_TRUE(goes_on.wait_for("Still here")) << goes_on.text();
     reset(cli);
 }
 
 TEST(Notifications, EachTenantSeesOnlyItsOwn) {
-    auto &sb = shared_sandbox();
+    auto& sb = shared_sandbox();
     auto cli = sb.client();
     reset(cli);
     std::string lumen = token_of(cli, "lumen-games", "publisher");
     std::string pixel = token_of(cli, "pixel-forge", "owner");
     std::string admin = token_of(cli, "orvane", "ops-admin");
     // Seeded: each sees the withdrawals of its own enterprise only.
-    auto withdrawals_in = [&](const std::string &token) {
+    auto withdrawals_in = [&](const std::string& token) {
         std::set<std::string> ids;
         Reply page = get(cli, API + "/notifications?limit=100", token);
-        for (const auto &n : page.body["data"])
+        for (const auto& n : page.body["data"])
             if (n["data"].contains("withdrawalId")) ids.insert(n["data"]["withdrawalId"].get<std::string>());
         return ids;
     };
@@ -327,12 +356,17 @@ TEST(Notifications, EachTenantSeesOnlyItsOwn) {
     int64_t lumen_unread = get(cli, API + "/notifications/unread-count", lumen).body["count"];
 
     // The platform approves Lumen's withdrawal: Lumen is told, Pixel Forge is not.
-    ASSERT_EQ(post(cli, API + "/monetization/withdrawals/wd_1001/decision", {{"status", "approved"}}, admin).status, 200);
+    ASSERT_EQ(
+        post(cli, API + "/monetization/withdrawals/wd_1001/decision", {{"status", "approved"}}, admin).status,
+        200);
     EXPECT_TRUE(lumen_stream.wait_for("withdrawal_approved")) << lumen_stream.text();
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", lumen).body["count"], lumen_unread + 1);
     EXPECT_EQ(withdrawals_in(lumen), (std::set<std::string>{"wd_1001"}));
     // A later notification of Pixel Forge's arrives on its stream; Lumen's never came before it.
-    ASSERT_EQ(post(cli, "/sandbox/notifications", {{"company", "pixel-forge"}, {"username", "owner"}, {"title", "Pixel marker"}}).status, 201);
+    ASSERT_EQ(post(cli, "/sandbox/notifications",
+                   {{"company", "pixel-forge"}, {"username", "owner"}, {"title", "Pixel marker"}})
+                  .status,
+              201);
     ASSERT_TRUE(pixel_stream.wait_for("Pixel marker")) << pixel_stream.text();
     EXPECT_EQ(pixel_stream.text().find("wd_1001"), std::string::npos) << pixel_stream.text();
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", pixel).body["count"], pixel_unread + 1);

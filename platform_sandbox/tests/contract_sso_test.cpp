@@ -10,10 +10,12 @@ using namespace sandbox_test;
 namespace {
 
 // Follows authorize -> provider page -> the employee's link; answers the final Location.
-std::string sso_result_for(httplib::Client &cli, const std::string &company, const std::string &employee_name,
-                           const std::string &return_to = "http://localhost:5114") {
-    auto page = cli.Get((API + "/auth/sso/feishu/authorize?returnTo=" + httplib::detail::encode_query_param(return_to) +
-                         "&slug=" + company + "&app=monetization").c_str());
+std::string sso_result_for(httplib::Client& cli, const std::string& company, const std::string& employee_name,
+                           const std::string& return_to = "http://localhost:5114") {
+    auto page = cli.Get(
+        (API + "/auth/sso/feishu/authorize?returnTo=" + httplib::detail::encode_query_param(return_to) +
+         "&slug=" + company + "&app=monetization")
+            .c_str());
     if (!page || page->status != 200) return "no page";
     std::smatch m;
     std::regex link("href=\"([^\"]+)\">" + employee_name + " <small>");
@@ -24,7 +26,7 @@ std::string sso_result_for(httplib::Client &cli, const std::string &company, con
     return done->get_header_value("Location");
 }
 
-std::string query_value(const std::string &url, const std::string &key) {
+std::string query_value(const std::string& url, const std::string& key) {
     std::smatch m;
     if (!std::regex_search(url, m, std::regex("[?&]" + key + "=([^&]*)"))) return "<absent>";
     return httplib::detail::decode_url(m[1].str(), true);
@@ -64,7 +66,9 @@ TEST(Sso, ASuccessfulSignInEndsOnTheConsoleWithATicketExchangedOnce) {
 
 TEST(Sso, EmployeesEndInTheirFailureReasons) {
     auto cli = shared_sandbox().client();
-    struct Case { const char *company, *employee, *ok, *reason; };
+    struct Case {
+        const char *company, *employee, *ok, *reason;
+    };
     const Case cases[] = {
         {"sso-only", "Former Employee", "0", "left"},
         {"sso-only", "Not On Roster", "0", "not_found"},
@@ -75,7 +79,7 @@ TEST(Sso, EmployeesEndInTheirFailureReasons) {
         {"sso-only", "Link Account", "1", "linked"},
         {"sso-only", "Link Conflict", "0", "link_failed"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         std::string location = sso_result_for(cli, c.company, c.employee);
         EXPECT_EQ(query_value(location, "ok"), c.ok) << c.employee << " -> " << location;
         EXPECT_EQ(query_value(location, "reason"), c.reason) << c.employee;
@@ -85,27 +89,35 @@ TEST(Sso, EmployeesEndInTheirFailureReasons) {
 
 TEST(Sso, AuthorizeRefusesStrangeReturnAddressesAndUnknownCompanies) {
     auto cli = shared_sandbox().client();
-    for (const char *bad : {"http://evil.example", "javascript:alert(1)", "http://localhost:5114/path", ""}) {
-        auto r = cli.Get((API + "/auth/sso/feishu/authorize?returnTo=" + httplib::detail::encode_query_param(bad) +
-                          "&slug=sso-only").c_str());
+    for (const char* bad : {"http://evil.example", "javascript:alert(1)", "http://localhost:5114/path", ""}) {
+        auto r =
+            cli.Get((API + "/auth/sso/feishu/authorize?returnTo=" + httplib::detail::encode_query_param(bad) +
+                     "&slug=sso-only")
+                        .c_str());
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 400) << bad;
     }
-    auto unknown = cli.Get((API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=nobody-inc").c_str());
+    auto unknown = cli.Get(
+        (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=nobody-inc").c_str());
     ASSERT_TRUE(unknown);
     ASSERT_EQ(unknown->status, 302);
     std::string location = unknown->get_header_value("Location");
     EXPECT_EQ(location.rfind("orvane://localhost/sso/result?", 0), 0u) << location;
     EXPECT_EQ(query_value(location, "reason"), "no_company");
-    auto wrong_provider = cli.Get((API + "/auth/sso/wecom/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only").c_str());
+    auto wrong_provider =
+        cli.Get((API + "/auth/sso/wecom/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only").c_str());
     ASSERT_TRUE(wrong_provider);
     EXPECT_EQ(query_value(wrong_provider->get_header_value("Location"), "reason"), "no_company");
-    EXPECT_EQ(cli.Get((API + "/auth/sso/github/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only").c_str())->status, 400);
+    EXPECT_EQ(
+        cli.Get((API + "/auth/sso/github/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only").c_str())
+            ->status,
+        400);
 }
 
 TEST(Sso, AProviderPageIsUsableOnce) {
     auto cli = shared_sandbox().client();
-    auto page = cli.Get((API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only").c_str());
+    auto page =
+        cli.Get((API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only").c_str());
     ASSERT_TRUE(page);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(page->body, m, std::regex("href=\"([^\"]+)\">Mei Lin")));

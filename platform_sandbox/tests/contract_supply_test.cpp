@@ -13,12 +13,12 @@ TEST(Supply, NetworksDescribeTheirCredentials) {
     Reply r = get(cli, API + "/monetization/networks", token_of(cli, "orvane", "ops-admin"));
     ASSERT_EQ(r.status, 200);
     std::set<std::string> names;
-    for (const auto &n : r.body) {
+    for (const auto& n : r.body) {
         names.insert(n["network"].get<std::string>());
         EXPECT_TRUE(n["authType"] == "oauth" || n["authType"] == "api_key");
         EXPECT_TRUE(n["supportedPlacements"].is_array());
         EXPECT_TRUE(n["supportedCurrencies"].is_array());
-        for (const auto &f : n["credentialSchema"]) {
+        for (const auto& f : n["credentialSchema"]) {
             EXPECT_TRUE(f["fieldCode"].is_string());
             EXPECT_TRUE(f["required"].is_boolean());
         }
@@ -34,16 +34,22 @@ TEST(Supply, AccountsAreProjectedAndLinkedThroughStoredCredentials) {
     Reply mine = get(cli, API + "/monetization/accounts?limit=50", publisher);
     ASSERT_EQ(mine.status, 200);
     ASSERT_FALSE(mine.body.empty());
-    for (const auto &a : mine.body) EXPECT_EQ(a["enterpriseId"], "ent_lumen");
+    for (const auto& a : mine.body) EXPECT_EQ(a["enterpriseId"], "ent_lumen");
     EXPECT_EQ(get(cli, API + "/monetization/accounts?limit=2", publisher).body.size(), 2u);
 
-    Reply linked = post(cli, API + "/monetization/accounts/link",
-                        {{"network", "admob"}, {"vaultCredentialId", "vault_lumen_admob"}, {"externalAccountId", "pub-new"}}, publisher);
+    Reply linked = post(
+        cli, API + "/monetization/accounts/link",
+        {{"network", "admob"}, {"vaultCredentialId", "vault_lumen_admob"}, {"externalAccountId", "pub-new"}},
+        publisher);
     ASSERT_EQ(linked.status, 201) << linked.text;
     EXPECT_EQ(linked.body["status"], "active");
-    struct Case { const char *network, *vault; };
-    for (const Case &c : {Case{"admob", "vault_pixel_admob"}, Case{"adsense", "vault_lumen_admob"}, Case{"nope", "vault_lumen_admob"}}) {
-        Reply r = post(cli, API + "/monetization/accounts/link", {{"network", c.network}, {"vaultCredentialId", c.vault}}, publisher);
+    struct Case {
+        const char *network, *vault;
+    };
+    for (const Case& c : {Case{"admob", "vault_pixel_admob"}, Case{"adsense", "vault_lumen_admob"},
+                          Case{"nope", "vault_lumen_admob"}}) {
+        Reply r = post(cli, API + "/monetization/accounts/link",
+                       {{"network", c.network}, {"vaultCredentialId", c.vault}}, publisher);
         EXPECT_EQ(r.status, 400) << c.network << "/" << c.vault;
     }
 }
@@ -52,10 +58,15 @@ TEST(Supply, IntegrationCredentialsNeverComeBack) {
     auto cli = shared_sandbox().client();
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply created = post(cli, API + "/monetization/integration-settings/credentials",
-                         {{"ownerType", "platform"}, {"network", "applovin"}, {"apiKey", "secret-key-123"}, {"apiSecret", "s3cr3t"},
+                         {{"ownerType", "platform"},
+                          {"network", "applovin"},
+                          {"apiKey", "secret-key-123"},
+                          {"apiSecret", "s3cr3t"},
                           {"enabled", true},
-                          {"metadata", {{"reportEndpoint", "https://reports.example/api"}, {"authHeaderName", "X-API-Key"},
-                                        {"secretHeaderName", "X-API-Secret"}}}},
+                          {"metadata",
+                           {{"reportEndpoint", "https://reports.example/api"},
+                            {"authHeaderName", "X-API-Key"},
+                            {"secretHeaderName", "X-API-Secret"}}}},
                          admin);
     ASSERT_EQ(created.status, 201) << created.text;
     Reply list = get(cli, API + "/monetization/integration-settings", admin);
@@ -64,18 +75,34 @@ TEST(Supply, IntegrationCredentialsNeverComeBack) {
     EXPECT_EQ(list.text.find("s3cr3t"), std::string::npos);
     std::string ref = created.body["credentialRef"];
     Reply route = post(cli, API + "/monetization/integration-settings",
-                       {{"ownerType", "platform"}, {"network", "applovin"}, {"credentialRef", ref}, {"provider", "applovin"},
-                        {"mode", "api"}, {"credType", "api_key"}, {"enabled", false}},
+                       {{"ownerType", "platform"},
+                        {"network", "applovin"},
+                        {"credentialRef", ref},
+                        {"provider", "applovin"},
+                        {"mode", "api"},
+                        {"credType", "api_key"},
+                        {"enabled", false}},
                        admin);
     ASSERT_EQ(route.status, 201) << route.text;
     EXPECT_EQ(route.body["enabled"], false);
     // Merchants manage only their own routes.
-    EXPECT_EQ(post(cli, API + "/monetization/integration-settings", {{"ownerType", "platform"}, {"network", "admob"}, {"enabled", true}},
-                   token_of(cli, "lumen-games", "publisher")).status, 403);
-    EXPECT_EQ(post(cli, API + "/monetization/integration-settings", {{"ownerType", "platform"}, {"network", "admob"},
-                   {"credentialRef", "vault://vault_lumen_admob"}}, admin).status, 201);  // the platform sees every vault
-    EXPECT_EQ(post(cli, API + "/monetization/integration-settings", {{"ownerType", "enterprise"}, {"network", "admob"},
-                   {"credentialRef", "vault://missing"}}, admin).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/integration-settings",
+                   {{"ownerType", "platform"}, {"network", "admob"}, {"enabled", true}},
+                   token_of(cli, "lumen-games", "publisher"))
+                  .status,
+              403);
+    EXPECT_EQ(
+        post(
+            cli, API + "/monetization/integration-settings",
+            {{"ownerType", "platform"}, {"network", "admob"}, {"credentialRef", "vault://vault_lumen_admob"}},
+            admin)
+            .status,
+        201);  // the platform sees every vault
+    EXPECT_EQ(
+        post(cli, API + "/monetization/integration-settings",
+             {{"ownerType", "enterprise"}, {"network", "admob"}, {"credentialRef", "vault://missing"}}, admin)
+            .status,
+        400);
 }
 
 TEST(Inventory, MediaAppsAdSpacesAndAdUnits) {
@@ -84,50 +111,89 @@ TEST(Inventory, MediaAppsAdSpacesAndAdUnits) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     Reply apps = get(cli, API + "/monetization/media-apps?limit=50", publisher);
     ASSERT_EQ(apps.status, 200);
-    for (const auto &a : apps.body) {
+    for (const auto& a : apps.body) {
         EXPECT_EQ(a["enterpriseId"], "ent_lumen");
         EXPECT_TRUE(a["adSpaceCount"].is_number());
     }
-    EXPECT_EQ(post(cli, API + "/monetization/media-apps", {{"name", "Game"}, {"platform", "android"}, {"status", "pending"}}, publisher).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/media-apps",
+                   {{"name", "Game"}, {"platform", "android"}, {"status", "pending"}}, publisher)
+                  .status,
+              400);
     Reply app = post(cli, API + "/monetization/media-apps",
-                     {{"name", "Lumen Chess"}, {"platform", "android"}, {"packageName", "com.lumen.chess"}, {"status", "approved"}}, publisher);
+                     {{"name", "Lumen Chess"},
+                      {"platform", "android"},
+                      {"packageName", "com.lumen.chess"},
+                      {"status", "approved"}},
+                     publisher);
     ASSERT_EQ(app.status, 201) << app.text;
     EXPECT_EQ(app.body["status"], "pending");  // the platform reviews new apps
     std::string app_id = app.body["id"];
-    Reply origins = patch(cli, API + "/monetization/media-apps/" + app_id,
-                          {{"allowedOrigins", {"https://Shop.Example.com/path", "https://shop.example.com"}}}, publisher);
+    Reply origins =
+        patch(cli, API + "/monetization/media-apps/" + app_id,
+              {{"allowedOrigins", {"https://Shop.Example.com/path", "https://shop.example.com"}}}, publisher);
     ASSERT_EQ(origins.status, 200) << origins.text;
     EXPECT_EQ(origins.body["allowedOrigins"], json({"https://shop.example.com"}));
-    EXPECT_EQ(patch(cli, API + "/monetization/media-apps/" + app_id, {{"allowedOrigins", {"ftp://shop.example.com"}}}, publisher).status, 400);
-    EXPECT_EQ(patch(cli, API + "/monetization/media-apps/app_pixel_quest", {{"allowedOrigins", json::array()}}, publisher).status, 404);
+    EXPECT_EQ(patch(cli, API + "/monetization/media-apps/" + app_id,
+                    {{"allowedOrigins", {"ftp://shop.example.com"}}}, publisher)
+                  .status,
+              400);
+    EXPECT_EQ(patch(cli, API + "/monetization/media-apps/app_pixel_quest",
+                    {{"allowedOrigins", json::array()}}, publisher)
+                  .status,
+              404);
 
-    Reply install = get(cli, API + "/monetization/apps/shoplazza/install?shop=demo.myshoplaza.com", publisher);
+    Reply install =
+        get(cli, API + "/monetization/apps/shoplazza/install?shop=demo.myshoplaza.com", publisher);
     ASSERT_EQ(install.status, 200);
     EXPECT_EQ(install.body["url"].get<std::string>().rfind("https://demo.myshoplaza.com/", 0), 0u);
-    EXPECT_EQ(get(cli, API + "/monetization/apps/shopify/install?shop=evil.com%2F%40x", publisher).status, 400);
+    EXPECT_EQ(get(cli, API + "/monetization/apps/shopify/install?shop=evil.com%2F%40x", publisher).status,
+              400);
 
     Reply space = post(cli, API + "/monetization/ad-spaces",
-                       {{"appId", app_id}, {"name", "Chess feed"}, {"adFormat", "feed"}, {"area", "overseas"}, {"countries", {"ALL"}},
-                        {"frequencyDaily", 20}}, publisher);
+                       {{"appId", app_id},
+                        {"name", "Chess feed"},
+                        {"adFormat", "feed"},
+                        {"area", "overseas"},
+                        {"countries", {"ALL"}},
+                        {"frequencyDaily", 20}},
+                       publisher);
     ASSERT_EQ(space.status, 201) << space.text;
     EXPECT_EQ(space.body["enabled"], true);
-    EXPECT_EQ(post(cli, API + "/monetization/ad-spaces", {{"appId", "app_pixel_quest"}, {"name", "x"}, {"adFormat", "feed"},
-                   {"area", "overseas"}, {"countries", {"ALL"}}}, publisher).status, 404);
+    EXPECT_EQ(post(cli, API + "/monetization/ad-spaces",
+                   {{"appId", "app_pixel_quest"},
+                    {"name", "x"},
+                    {"adFormat", "feed"},
+                    {"area", "overseas"},
+                    {"countries", {"ALL"}}},
+                   publisher)
+                  .status,
+              404);
 
-    json rewarded = {{"accountId", "acct_lumen_applovin"}, {"network", "applovin"}, {"name", "Chess reward"},
-                     {"adFormat", "rewarded"}, {"typeOs", "android"}, {"appBundle", "com.lumen.chess"},
-                     {"serverVerify", true}, {"rewardCount", 1}};
+    json rewarded = {{"accountId", "acct_lumen_applovin"},
+                     {"network", "applovin"},
+                     {"name", "Chess reward"},
+                     {"adFormat", "rewarded"},
+                     {"typeOs", "android"},
+                     {"appBundle", "com.lumen.chess"},
+                     {"serverVerify", true},
+                     {"rewardCount", 1}};
     Reply unit = post(cli, API + "/monetization/ad-units", rewarded, publisher);
     ASSERT_EQ(unit.status, 201) << unit.text;
     EXPECT_EQ(unit.body["auditStatus"], "pending");
     EXPECT_EQ(unit.body["enabled"], false);
     rewarded.erase("serverVerify");
     EXPECT_EQ(post(cli, API + "/monetization/ad-units", rewarded, publisher).status, 400);
-    json banner = {{"accountId", "acct_lumen_admob"}, {"network", "applovin"}, {"name", "B"}, {"adFormat", "banner"}, {"typeOs", "web"}};
-    EXPECT_EQ(post(cli, API + "/monetization/ad-units", banner, publisher).status, 400);  // network differs from the account's
+    json banner = {{"accountId", "acct_lumen_admob"},
+                   {"network", "applovin"},
+                   {"name", "B"},
+                   {"adFormat", "banner"},
+                   {"typeOs", "web"}};
+    EXPECT_EQ(post(cli, API + "/monetization/ad-units", banner, publisher).status,
+              400);  // network differs from the account's
     banner["network"] = "admob";
     EXPECT_EQ(post(cli, API + "/monetization/ad-units", banner, publisher).status, 201);
-    EXPECT_EQ(get(cli, API + "/monetization/ad-units?limit=50", token_of(cli, "pixel-forge", "owner")).text.find(unit.body["id"].get<std::string>()),
+    EXPECT_EQ(get(cli, API + "/monetization/ad-units?limit=50", token_of(cli, "pixel-forge", "owner"))
+                  .text.find(unit.body["id"].get<std::string>()),
               std::string::npos);
 }
 
@@ -138,46 +204,66 @@ TEST(Mediation, RulesAreSavedAndNetworksRanked) {
     Reply none = get(cli, API + "/monetization/mediation/rules?ad_unit_id=unit_2", admin);
     ASSERT_EQ(none.status, 200);
     EXPECT_TRUE(none.body.is_null());
-    Reply saved = post(cli, API + "/monetization/mediation/rules",
-                       {{"adUnitId", "unit_2"}, {"enabledNetworks", {"admob", "adsense", "admob"}}, {"floorEcpm", nullptr}}, admin);
+    Reply saved = post(
+        cli, API + "/monetization/mediation/rules",
+        {{"adUnitId", "unit_2"}, {"enabledNetworks", {"admob", "adsense", "admob"}}, {"floorEcpm", nullptr}},
+        admin);
     ASSERT_EQ(saved.status, 200) << saved.text;
     Reply rule = get(cli, API + "/monetization/mediation/rules?ad_unit_id=unit_2", admin);
     EXPECT_EQ(rule.body["enabledNetworks"], json({"admob", "adsense"}));
     EXPECT_TRUE(rule.body["floorEcpm"].is_null());
     EXPECT_TRUE(rule.body["updatedAt"].is_string());
-    EXPECT_EQ(post(cli, API + "/monetization/mediation/rules", {{"adUnitId", "unit_2"}, {"enabledNetworks", {"admob"}}, {"floorEcpm", "-1"}},
-                   admin).status, 400);
-    EXPECT_EQ(post(cli, API + "/monetization/mediation/rules", {{"adUnitId", "unit_2"}, {"enabledNetworks", json::array()}}, admin).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/mediation/rules",
+                   {{"adUnitId", "unit_2"}, {"enabledNetworks", {"admob"}}, {"floorEcpm", "-1"}}, admin)
+                  .status,
+              400);
+    EXPECT_EQ(post(cli, API + "/monetization/mediation/rules",
+                   {{"adUnitId", "unit_2"}, {"enabledNetworks", json::array()}}, admin)
+                  .status,
+              400);
 
     std::string to = sandbox::civil_from_days(sandbox::today_days());
     std::string from = sandbox::civil_from_days(sandbox::today_days() - 29);
-    Reply ranking = get(cli, API + "/monetization/mediation/ranking?ad_unit_id=unit_1&country=US&from=" + from + "&to=" + to, admin);
+    Reply ranking = get(
+        cli, API + "/monetization/mediation/ranking?ad_unit_id=unit_1&country=US&from=" + from + "&to=" + to,
+        admin);
     ASSERT_EQ(ranking.status, 200);
     ASSERT_EQ(ranking.body.size(), 3u);
     double last = 1e18;
-    for (const auto &r : ranking.body) {
+    for (const auto& r : ranking.body) {
         EXPECT_TRUE(r["ecpm"].is_string());
         EXPECT_TRUE(r["fillRate"].is_string());
         EXPECT_LE(r["score"].get<double>(), last);
         last = r["score"];
     }
-    EXPECT_EQ(get(cli, API + "/monetization/mediation/ranking?ad_unit_id=unit_1&from=" + to + "&to=" + from, admin).status, 400);
-    EXPECT_EQ(get(cli, API + "/monetization/mediation/rules?ad_unit_id=unit_5", token_of(cli, "lumen-games", "publisher")).status, 403);
+    EXPECT_EQ(
+        get(cli, API + "/monetization/mediation/ranking?ad_unit_id=unit_1&from=" + to + "&to=" + from, admin)
+            .status,
+        400);
+    EXPECT_EQ(get(cli, API + "/monetization/mediation/rules?ad_unit_id=unit_5",
+                  token_of(cli, "lumen-games", "publisher"))
+                  .status,
+              403);
 }
 
 TEST(Supply, StoredCredentialsAreListedAsReferencesOnly) {
     auto cli = shared_sandbox().client();
     reset(cli);
-    struct Case { const char *company, *user; std::set<std::string> ids; };
+    struct Case {
+        const char *company, *user;
+        std::set<std::string> ids;
+    };
     const Case cases[] = {
-        {"lumen-games", "publisher", {"vault_lumen_admob", "vault_lumen_adsense", "vault_lumen_applovin", "vault_lumen_unity"}},
+        {"lumen-games",
+         "publisher",
+         {"vault_lumen_admob", "vault_lumen_adsense", "vault_lumen_applovin", "vault_lumen_unity"}},
         {"pixel-forge", "owner", {"vault_pixel_admob", "vault_pixel_pangle"}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Reply r = get(cli, API + "/monetization/vault-credentials", token_of(cli, c.company, c.user));
         ASSERT_EQ(r.status, 200) << r.text;
         std::set<std::string> ids;
-        for (const auto &v : r.body) {
+        for (const auto& v : r.body) {
             ids.insert(v["id"].get<std::string>());
             EXPECT_EQ(v["ref"], "vault://" + v["id"].get<std::string>());
             EXPECT_TRUE(v["network"].is_string());
@@ -189,23 +275,35 @@ TEST(Supply, StoredCredentialsAreListedAsReferencesOnly) {
     Reply admob = get(cli, API + "/monetization/vault-credentials?network=admob", admin);
     ASSERT_EQ(admob.status, 200);
     std::set<std::string> ids;
-    for (const auto &v : admob.body) ids.insert(v["id"].get<std::string>());
+    for (const auto& v : admob.body) ids.insert(v["id"].get<std::string>());
     EXPECT_TRUE(ids.count("vault_platform_admob"));
-    for (const auto &v : admob.body) EXPECT_EQ(v["network"], "admob");
+    for (const auto& v : admob.body) EXPECT_EQ(v["network"], "admob");
     // Each listed reference is accepted where forms need one.
-    EXPECT_EQ(post(cli, API + "/monetization/accounts/link", {{"network", "admob"}, {"vaultCredentialId", "vault_platform_admob"}}, admin).status, 201);
-    EXPECT_EQ(get(cli, API + "/monetization/vault-credentials", token_of(cli, "brightcart", "buyer")).status, 403);
+    EXPECT_EQ(post(cli, API + "/monetization/accounts/link",
+                   {{"network", "admob"}, {"vaultCredentialId", "vault_platform_admob"}}, admin)
+                  .status,
+              201);
+    EXPECT_EQ(get(cli, API + "/monetization/vault-credentials", token_of(cli, "brightcart", "buyer")).status,
+              403);
 }
 
 TEST(Supply, TheAggregatorFormsDefaultNetworkIsAccepted) {
     auto cli = shared_sandbox().client();
     std::string admin = token_of(cli, "orvane", "ops-admin");
-    struct Case { const char *network; int status; };
-    for (const Case &c : {Case{"aggregator_x", 201}, Case{"unity", 201}, Case{"aggregator_unknown", 400}}) {
+    struct Case {
+        const char* network;
+        int status;
+    };
+    for (const Case& c : {Case{"aggregator_x", 201}, Case{"unity", 201}, Case{"aggregator_unknown", 400}}) {
         Reply r = post(cli, API + "/monetization/integration-settings/credentials",
-                       {{"ownerType", "enterprise"}, {"network", c.network}, {"apiKey", "k-123"}, {"enabled", true},
-                        {"metadata", {{"reportEndpoint", "https://reports.example/api"}, {"authHeaderName", "X-API-Key"},
-                                      {"secretHeaderName", "X-API-Secret"}}}},
+                       {{"ownerType", "enterprise"},
+                        {"network", c.network},
+                        {"apiKey", "k-123"},
+                        {"enabled", true},
+                        {"metadata",
+                         {{"reportEndpoint", "https://reports.example/api"},
+                          {"authHeaderName", "X-API-Key"},
+                          {"secretHeaderName", "X-API-Secret"}}}},
                        admin);
         EXPECT_EQ(r.status, c.status) << c.network << ": " << r.text;
         if (c.status == 201) {
@@ -213,5 +311,8 @@ TEST(Supply, TheAggregatorFormsDefaultNetworkIsAccepted) {
         }
     }
     // A credential route still names a registered ad source.
-    EXPECT_EQ(post(cli, API + "/monetization/integration-settings", {{"ownerType", "enterprise"}, {"network", "nope"}}, admin).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/integration-settings",
+                   {{"ownerType", "enterprise"}, {"network", "nope"}}, admin)
+                  .status,
+              400);
 }

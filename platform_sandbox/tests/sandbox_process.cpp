@@ -30,8 +30,8 @@ SandboxProcess::SandboxProcess(std::vector<std::string> extra_args) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        std::vector<char *> argv;
-        for (auto &a : args) argv.push_back(a.data());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -76,8 +76,10 @@ SandboxProcess::~SandboxProcess() {
         // A clean stop exits 0; anything else (a crash, a sanitizer report at exit) fails the run.
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "orvane-platform-sandbox did not stop cleanly (wait status %d)\n", status);
-            if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << "sandbox did not stop cleanly";
-            else std::_Exit(1);
+            if (::testing::UnitTest::GetInstance()->current_test_info())
+                ADD_FAILURE() << "sandbox did not stop cleanly";
+            else
+                std::_Exit(1);
         }
     }
     std::error_code ec;
@@ -91,22 +93,27 @@ httplib::Client SandboxProcess::client() const {
     return cli;
 }
 
-SandboxProcess &shared_sandbox() {
+SandboxProcess& shared_sandbox() {
     static SandboxProcess process;
     return process;
 }
 
-Reply call(httplib::Client &cli, const std::string &method, const std::string &path, const std::string &token,
-           const json *body, const httplib::Headers &extra) {
+Reply call(httplib::Client& cli, const std::string& method, const std::string& path, const std::string& token,
+           const json* body, const httplib::Headers& extra) {
     httplib::Headers headers = extra;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string payload = body ? body->dump() : "";
     httplib::Result r{nullptr, httplib::Error::Unknown};
-    if (method == "GET") r = cli.Get(path, headers);
-    else if (method == "DELETE") r = cli.Delete(path, headers);
-    else if (method == "POST") r = cli.Post(path, headers, payload, body ? "application/json" : "");
-    else if (method == "PUT") r = cli.Put(path, headers, payload, "application/json");
-    else if (method == "PATCH") r = cli.Patch(path, headers, payload, "application/json");
+    if (method == "GET")
+        r = cli.Get(path, headers);
+    else if (method == "DELETE")
+        r = cli.Delete(path, headers);
+    else if (method == "POST")
+        r = cli.Post(path, headers, payload, body ? "application/json" : "");
+    else if (method == "PUT")
+        r = cli.Put(path, headers, payload, "application/json");
+    else if (method == "PATCH")
+        r = cli.Patch(path, headers, payload, "application/json");
     if (!r) throw std::runtime_error(method + " " + path + " failed: " + httplib::to_string(r.error()));
     Reply reply;
     reply.status = r->status;
@@ -117,25 +124,28 @@ Reply call(httplib::Client &cli, const std::string &method, const std::string &p
     return reply;
 }
 
-json login(httplib::Client &cli, const std::string &company, const std::string &user) {
+json login(httplib::Client& cli, const std::string& company, const std::string& user) {
     Reply r = post(cli, API + "/auth/headless-login",
-                   {{"companyName", company}, {"username", user}, {"password", "orvane-demo"}, {"productId", "monetization"}});
+                   {{"companyName", company},
+                    {"username", user},
+                    {"password", "orvane-demo"},
+                    {"productId", "monetization"}});
     if (r.status != 200) throw std::runtime_error("login " + company + "/" + user + " failed: " + r.text);
     return r.body;
 }
 
-std::string token_of(httplib::Client &cli, const std::string &company, const std::string &user) {
+std::string token_of(httplib::Client& cli, const std::string& company, const std::string& user) {
     return login(cli, company, user)["access_token"].get<std::string>();
 }
 
-json claims_of(const std::string &token) {
+json claims_of(const std::string& token) {
     auto first = token.find('.');
     auto second = token.find('.', first + 1);
     auto payload = sandbox::base64url_decode(token.substr(first + 1, second - first - 1));
     return payload ? json::parse(*payload) : json(nullptr);
 }
 
-void reset(httplib::Client &cli) {
+void reset(httplib::Client& cli) {
     Reply r = post(cli, "/sandbox/reset", json::object());
     if (r.status != 200) throw std::runtime_error("reset failed: " + r.text);
 }

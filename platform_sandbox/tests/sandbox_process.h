@@ -13,25 +13,25 @@ namespace sandbox_test {
 using nlohmann::json;
 
 class SandboxProcess {
-public:
+  public:
     explicit SandboxProcess(std::vector<std::string> extra_args = {});
     ~SandboxProcess();
-    SandboxProcess(const SandboxProcess &) = delete;
-    SandboxProcess &operator=(const SandboxProcess &) = delete;
+    SandboxProcess(const SandboxProcess&) = delete;
+    SandboxProcess& operator=(const SandboxProcess&) = delete;
 
     int port() const { return port_; }
-    const std::string &data_dir() const { return data_dir_; }
+    const std::string& data_dir() const { return data_dir_; }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
     httplib::Client client() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
     std::string data_dir_;
 };
 
 // The one server most tests share; started on first use, stopped at exit.
-SandboxProcess &shared_sandbox();
+SandboxProcess& shared_sandbox();
 
 struct Reply {
     int status = 0;
@@ -40,29 +40,31 @@ struct Reply {
     httplib::Headers headers;
 };
 
-Reply call(httplib::Client &cli, const std::string &method, const std::string &path, const std::string &token = "",
-           const json *body = nullptr, const httplib::Headers &extra = {});
-inline Reply get(httplib::Client &cli, const std::string &path, const std::string &token = "") {
+Reply call(httplib::Client& cli, const std::string& method, const std::string& path,
+           const std::string& token = "", const json* body = nullptr, const httplib::Headers& extra = {});
+inline Reply get(httplib::Client& cli, const std::string& path, const std::string& token = "") {
     return call(cli, "GET", path, token);
 }
-inline Reply post(httplib::Client &cli, const std::string &path, const json &body, const std::string &token = "") {
+inline Reply post(httplib::Client& cli, const std::string& path, const json& body,
+                  const std::string& token = "") {
     return call(cli, "POST", path, token, &body);
 }
 
-inline Reply patch(httplib::Client &cli, const std::string &path, const json &body, const std::string &token) {
+inline Reply patch(httplib::Client& cli, const std::string& path, const json& body,
+                   const std::string& token) {
     return call(cli, "PATCH", path, token, &body);
 }
-inline Reply put(httplib::Client &cli, const std::string &path, const json &body, const std::string &token) {
+inline Reply put(httplib::Client& cli, const std::string& path, const json& body, const std::string& token) {
     return call(cli, "PUT", path, token, &body);
 }
 
 // Signs in a demo account (password from the default setting) and answers the token set.
-json login(httplib::Client &cli, const std::string &company, const std::string &user);
-std::string token_of(httplib::Client &cli, const std::string &company, const std::string &user);
+json login(httplib::Client& cli, const std::string& company, const std::string& user);
+std::string token_of(httplib::Client& cli, const std::string& company, const std::string& user);
 // Payload of a signed token.
-json claims_of(const std::string &token);
+json claims_of(const std::string& token);
 // Back to the seeded data.
-void reset(httplib::Client &cli);
+void reset(httplib::Client& cli);
 
 inline const std::string API = "/api/v1";
 

@@ -9,7 +9,7 @@ using namespace sandbox;
 namespace {
 
 Expected<Command> parse(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
-    return parse_command(args, [env](const std::string &k) -> std::optional<std::string> {
+    return parse_command(args, [env](const std::string& k) -> std::optional<std::string> {
         auto it = env.find(k);
         return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
     });
@@ -26,7 +26,8 @@ TEST(Config, DefaultsAndSettings) {
     EXPECT_EQ(d->settings.demo_password, "orvane-demo");
     EXPECT_EQ(d->settings.data_dir, "/home/u/.local/share/orvane-platform-sandbox");
 
-    auto s = parse({"--port", "0", "--data-dir", "/tmp/x", "--access-token-ttl", "60", "--sso-deep-link", "--public-url", "http://h:1/"},
+    auto s = parse({"--port", "0", "--data-dir", "/tmp/x", "--access-token-ttl", "60", "--sso-deep-link",
+                    "--public-url", "http://h:1/"},
                    {{"ORVANE_SANDBOX_DEMO_PASSWORD", "pw"}});
     ASSERT_TRUE(s) << s.error().message;
     EXPECT_EQ(s->settings.port, 0);
@@ -45,8 +46,13 @@ TEST(Config, DefaultsAndSettings) {
 
 TEST(Config, BadArgumentsAreExplained) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--port", "70000"}, {"--port"}, {"--access-token-ttl", "0"}, {"--threads", "x"}, {"--bogus"},
-             {"handoff-ticket", "--company", "c"}, {"handoff-ticket", "--port", "1", "--company", "c", "--user", "u"}}) {
+             {"--port", "70000"},
+             {"--port"},
+             {"--access-token-ttl", "0"},
+             {"--threads", "x"},
+             {"--bogus"},
+             {"handoff-ticket", "--company", "c"},
+             {"handoff-ticket", "--port", "1", "--company", "c", "--user", "u"}}) {
         auto r = parse(args);
         ASSERT_FALSE(r);
         EXPECT_FALSE(r.error().message.empty());

@@ -9,16 +9,21 @@
 using namespace sandbox;
 
 TEST(Seed, CalendarConversions) {
-    struct Case { const char *date; int64_t days; };
-    const Case cases[] = {{"1970-01-01", 0}, {"2000-03-01", 11017}, {"2024-02-29", 19782}, {"2026-12-12", 20799}};
-    for (const auto &c : cases) {
+    struct Case {
+        const char* date;
+        int64_t days;
+    };
+    const Case cases[] = {
+        {"1970-01-01", 0}, {"2000-03-01", 11017}, {"2024-02-29", 19782}, {"2026-12-12", 20799}};
+    for (const auto& c : cases) {
         int64_t d = -1;
         EXPECT_TRUE(parse_iso_date(c.date, d)) << c.date;
         EXPECT_EQ(d, c.days);
         EXPECT_EQ(civil_from_days(c.days), c.date);
     }
     int64_t d = 0;
-    for (const char *bad : {"2023-02-29", "2026-13-01", "2026-1-01", "20261201", "2026-12-32", "abcd-ef-gh"}) EXPECT_FALSE(parse_iso_date(bad, d)) << bad;
+    for (const char* bad : {"2023-02-29", "2026-13-01", "2026-1-01", "20261201", "2026-12-32", "abcd-ef-gh"})
+        EXPECT_FALSE(parse_iso_date(bad, d)) << bad;
     EXPECT_EQ(iso_at(86400 + 3661), "1970-01-02T01:01:01Z");
 }
 
@@ -36,11 +41,13 @@ TEST(Seed, ReportFiguresArePlausibleAndDeterministic) {
 }
 
 TEST(Seed, TwoSeedsOfTheSameDayHoldTheSameReports) {
-    auto checksum = [](const std::string &path) {
+    auto checksum = [](const std::string& path) {
         Db db(path);
         create_schema(db);
         seed_database(db, "pw", 20799);
-        return db.row("SELECT COUNT(*) AS n, SUM(gross_micros) AS g, MIN(date) AS first, MAX(date) AS last FROM report_rows");
+        return db.row(
+            "SELECT COUNT(*) AS n, SUM(gross_micros) AS g, MIN(date) AS first, MAX(date) AS last FROM "
+            "report_rows");
     };
     char tmpl[] = "/tmp/orvane-seed-test-XXXXXX";
     ASSERT_TRUE(mkdtemp(tmpl));

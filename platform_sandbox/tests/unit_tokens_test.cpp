@@ -10,7 +10,9 @@
 using namespace sandbox;
 
 TEST(Tokens, Base64UrlRoundTripsAndRejectsForeignText) {
-    for (const std::string &s : std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\x00\xff\xfe", 3)}) EXPECT_EQ(base64url_decode(base64url_encode(s)), s);
+    for (const std::string& s :
+         std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\x00\xff\xfe", 3)})
+        EXPECT_EQ(base64url_decode(base64url_encode(s)), s);
     EXPECT_EQ(base64url_encode("\xfb\xff"), "-_8");
     EXPECT_FALSE(base64url_decode("a+b/"));
     EXPECT_FALSE(base64url_decode("abcde"));

@@ -18,8 +18,12 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::filesystem::path logout_marker_path() { return runtime_dir() / kLogoutMarkerName; }
-std::filesystem::path audit_log_path() { return runtime_dir() / kAuditLogName; }
+std::filesystem::path logout_marker_path() {
+    return runtime_dir() / kLogoutMarkerName;
+}
+std::filesystem::path audit_log_path() {
+    return runtime_dir() / kAuditLogName;
+}
 
 bool logout_marker_exists() {
     std::error_code ec;
@@ -105,7 +109,8 @@ std::string executable_name() {
 // Best effort: one write(2) of the whole line on an O_APPEND descriptor, so lines of concurrent
 // writers never interleave.
 void append_audit_line(std::int64_t at) {
-    json line = {{"at", at}, {"event", "explicit_logout"}, {"pid", ::getpid()}, {"process", executable_name()}};
+    json line = {
+        {"at", at}, {"event", "explicit_logout"}, {"pid", ::getpid()}, {"process", executable_name()}};
     // nlohmann::json keeps keys sorted, which is the line's required order; bad UTF-8 is replaced.
     std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     int fd = ::open(audit_log_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
@@ -122,8 +127,9 @@ void append_audit_line(std::int64_t at) {
 Expected<SessionWriteGuard, std::string> parse_guard(const json& value) {
     if (!value.is_object()) return unexpected(invalid("expectedSession", "an object or null"));
     SessionWriteGuard guard;
-    for (auto [key, member] : {std::pair{"accessToken", &guard.accessToken},
-                               std::pair{"refreshToken", &guard.refreshToken}, std::pair{"userKey", &guard.userKey}}) {
+    for (auto [key, member] :
+         {std::pair{"accessToken", &guard.accessToken}, std::pair{"refreshToken", &guard.refreshToken},
+          std::pair{"userKey", &guard.userKey}}) {
         auto text = arg_optional_text(value, key);
         if (!text) return unexpected(invalid(std::string("expectedSession.") + key, "text or null"));
         *member = std::move(*text);

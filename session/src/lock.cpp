@@ -26,7 +26,9 @@ Expected<std::optional<SessionLock>, store::IoError> SessionLock::try_acquire() 
     return std::optional<SessionLock>{SessionLock(fd)};
 }
 
-SessionLock::SessionLock(SessionLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+SessionLock::SessionLock(SessionLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 SessionLock& SessionLock::operator=(SessionLock&& other) noexcept {
     if (this != &other) {
@@ -37,7 +39,9 @@ SessionLock& SessionLock::operator=(SessionLock&& other) noexcept {
     return *this;
 }
 
-SessionLock::~SessionLock() { release(); }
+SessionLock::~SessionLock() {
+    release();
+}
 
 void SessionLock::release() noexcept {
     if (fd_ < 0) return;

@@ -15,7 +15,9 @@ namespace {
 // A session is a few kilobytes; anything far larger is not one, and is not worth reading into memory.
 constexpr std::size_t kMaxSessionFileBytes = 4 * 1024 * 1024;
 
-IoError os_error(int err) { return IoError{std::system_category().message(err)}; }
+IoError os_error(int err) {
+    return IoError{std::system_category().message(err)};
+}
 
 Expected<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
     // Non-blocking, so that a FIFO put where the session belongs cannot hang a reader; only a regular
@@ -77,7 +79,9 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path session_path() { return runtime_dir() / kSessionFileName; }
+std::filesystem::path session_path() {
+    return runtime_dir() / kSessionFileName;
+}
 
 Expected<Ok, IoError> prepare_private_dir(const std::filesystem::path& dir) {
     if (dir.empty()) return Ok{};
@@ -114,7 +118,9 @@ bool is_stale_write(const Session& stored, const Session& incoming) {
     return same_pair ? stored.expiresAt > incoming.expiresAt : stored.expiresAt >= incoming.expiresAt;
 }
 
-Expected<Ok, IoError> write_unlocked(const Session& session) { return write_to(session_path(), session); }
+Expected<Ok, IoError> write_unlocked(const Session& session) {
+    return write_to(session_path(), session);
+}
 
 Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session& session) {
     if (auto prepared = prepare_private_dir(path.parent_path()); !prepared) return prepared;
@@ -149,7 +155,9 @@ Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session&
     return Ok{};
 }
 
-Expected<Ok, IoError> clear() { return clear_at(session_path()); }
+Expected<Ok, IoError> clear() {
+    return clear_at(session_path());
+}
 
 Expected<Ok, IoError> clear_at(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return unexpected(os_error(errno));

@@ -32,7 +32,9 @@ void emit_change(EventSink& sink, const SessionChange& change) {
     }
 }
 
-void report(const char* what) { std::fprintf(stderr, "[session-watch] %s\n", what); }
+void report(const char* what) {
+    std::fprintf(stderr, "[session-watch] %s\n", what);
+}
 
 std::optional<Session> read_reporting() {
     try {

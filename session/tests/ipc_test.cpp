@@ -19,14 +19,21 @@ using testing::TempRuntimeDir;
 
 json write_args(const std::string& access, const std::string& refresh, std::int64_t expires_at,
                 const json& user_key = "user-1:org-1") {
-    return {{"accessToken", access}, {"refreshToken", refresh}, {"idToken", nullptr},
-            {"expiresAt", expires_at}, {"orgId", "org-1"}, {"userKey", user_key},
-            {"scopes", {"monetization:reports:read"}}, {"updatedBy", "monetization"}};
+    return {{"accessToken", access},
+            {"refreshToken", refresh},
+            {"idToken", nullptr},
+            {"expiresAt", expires_at},
+            {"orgId", "org-1"},
+            {"userKey", user_key},
+            {"scopes", {"monetization:reports:read"}},
+            {"updatedBy", "monetization"}};
 }
 
 json guard_from(const json& view) {
-    return {{"accessToken", view["accessToken"]}, {"refreshToken", view["refreshToken"]},
-            {"userKey", view["userKey"]}, {"updatedAt", view["updatedAt"]}};
+    return {{"accessToken", view["accessToken"]},
+            {"refreshToken", view["refreshToken"]},
+            {"userKey", view["userKey"]},
+            {"updatedAt", view["updatedAt"]}};
 }
 
 json read_now() {
@@ -35,7 +42,9 @@ json read_now() {
     return json::parse(view->dump());
 }
 
-std::string error_of(const ipc::CommandResult& r) { return r ? std::string("<success>") : r.error(); }
+std::string error_of(const ipc::CommandResult& r) {
+    return r ? std::string("<success>") : r.error();
+}
 
 TEST(ReadView, KeysInOrderForRecordsAndSignOut) {
     TempRuntimeDir dir;
@@ -45,10 +54,11 @@ TEST(ReadView, KeysInOrderForRecordsAndSignOut) {
     auto view = ipc::read_session_credential();
     const std::string updated_at = std::to_string((*view)["updatedAt"].get<std::int64_t>());
     // Stored without userKey: reported with the key derived from orgId.
-    EXPECT_EQ(view->dump(), R"({"loggedOut":false,"accessToken":"a","refreshToken":"r","idToken":null,)"
-                            R"("expiresAt":5,"orgId":"org-1","userKey":":org-1",)"
-                            R"("scopes":["monetization:reports:read"],"updatedBy":"monetization","updatedAt":)" +
-                                updated_at + "}");
+    EXPECT_EQ(view->dump(),
+              R"({"loggedOut":false,"accessToken":"a","refreshToken":"r","idToken":null,)"
+              R"("expiresAt":5,"orgId":"org-1","userKey":":org-1",)"
+              R"("scopes":["monetization:reports:read"],"updatedBy":"monetization","updatedAt":)" +
+                  updated_at + "}");
     EXPECT_EQ(read_text(dir.file("orvane-session.json")).find("userKey"), std::string::npos);
 
     ASSERT_TRUE(ipc::clear_session_credential());
@@ -58,12 +68,12 @@ TEST(ReadView, KeysInOrderForRecordsAndSignOut) {
 }
 
 TEST(WriteGuard, MatchesOnlyTheSessionTheWriterLastRead) {
-    const json all_none = {{"accessToken", nullptr}, {"refreshToken", nullptr}, {"userKey", nullptr},
-                           {"updatedAt", nullptr}};
+    const json all_none = {
+        {"accessToken", nullptr}, {"refreshToken", nullptr}, {"userKey", nullptr}, {"updatedAt", nullptr}};
     struct Case {
         const char* what;
-        bool seed;          // a session exists before the guarded write
-        bool signed_out;    // a clear ran before it
+        bool seed;        // a session exists before the guarded write
+        bool signed_out;  // a clear ran before it
         std::function<json(const json& view)> guard;
         bool accepted;
     };
@@ -73,12 +83,26 @@ TEST(WriteGuard, MatchesOnlyTheSessionTheWriterLastRead) {
         {"signed out, all-none guard", false, true, [&](const json&) { return all_none; }, false},
         {"exact match", true, false, [](const json& v) { return guard_from(v); }, true},
         {"updatedAt null", true, false,
-         [](const json& v) { auto g = guard_from(v); g["updatedAt"] = nullptr; return g; }, false},
+         [](const json& v) {
+             auto g = guard_from(v);
+             g["updatedAt"] = nullptr;
+             return g;
+         },
+         false},
         {"older updatedAt", true, false,
-         [](const json& v) { auto g = guard_from(v); g["updatedAt"] = v["updatedAt"].get<std::int64_t>() - 1;
-                             return g; }, false},
+         [](const json& v) {
+             auto g = guard_from(v);
+             g["updatedAt"] = v["updatedAt"].get<std::int64_t>() - 1;
+             return g;
+         },
+         false},
         {"other refresh token", true, false,
-         [](const json& v) { auto g = guard_from(v); g["refreshToken"] = "other"; return g; }, false},
+         [](const json& v) {
+             auto g = guard_from(v);
+             g["refreshToken"] = "other";
+             return g;
+         },
+         false},
         {"all-none guard while a session exists", true, false, [&](const json&) { return all_none; }, false},
     };
     for (const auto& c : cases) {
@@ -172,8 +196,10 @@ TEST(WriteArguments, MalformedArgumentsAreRefusedBeforeAnythingChanges) {
     std::vector<std::pair<std::string, json>> cases;
     auto with = [](const char* key, json value) {
         json a = write_args("b", "s", 50);
-        if (value.is_discarded()) a.erase(key);
-        else a[key] = std::move(value);
+        if (value.is_discarded())
+            a.erase(key);
+        else
+            a[key] = std::move(value);
         return a;
     };
     const json gone = json(json::value_t::discarded);

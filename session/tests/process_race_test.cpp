@@ -22,8 +22,12 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 json args_for(const std::string& user, long n) {
-    return {{"accessToken", "tok-" + std::to_string(n)}, {"refreshToken", "ref-" + std::to_string(n)},
-            {"expiresAt", n}, {"userKey", user}, {"scopes", {"s"}}, {"updatedBy", "race"}};
+    return {{"accessToken", "tok-" + std::to_string(n)},
+            {"refreshToken", "ref-" + std::to_string(n)},
+            {"expiresAt", n},
+            {"userKey", user},
+            {"scopes", {"s"}},
+            {"updatedBy", "race"}};
 }
 
 // Runs `body` in a forked child that exits with the body's return value.
@@ -68,7 +72,8 @@ TEST(ProcessRace, ReadersNeverSeeATornFile) {
             for (long n = 1; n <= 300; ++n) {
                 // Distinct users, so the stale-write rule never skips and every write replaces the file.
                 Session s;
-                s.accessToken = std::string(2000 + static_cast<std::size_t>(n % 7) * 500, static_cast<char>('a' + w));
+                s.accessToken =
+                    std::string(2000 + static_cast<std::size_t>(n % 7) * 500, static_cast<char>('a' + w));
                 s.refreshToken = "r";
                 s.expiresAt = n;
                 s.userKey = "writer-" + std::to_string(w) + "-" + std::to_string(n);
@@ -114,8 +119,10 @@ TEST(ProcessRace, GuardedIncrementsLoseNoUpdate) {
                 const json v = json::parse(view->dump());
                 const long n = std::stol(v["accessToken"].get<std::string>().substr(4));
                 json args = args_for("u", n + 1);
-                args["expectedSession"] = {{"accessToken", v["accessToken"]}, {"refreshToken", v["refreshToken"]},
-                                           {"userKey", v["userKey"]}, {"updatedAt", v["updatedAt"]}};
+                args["expectedSession"] = {{"accessToken", v["accessToken"]},
+                                           {"refreshToken", v["refreshToken"]},
+                                           {"userKey", v["userKey"]},
+                                           {"updatedAt", v["updatedAt"]}};
                 auto result = ipc::write_session_credential(args);
                 if (result) {
                     ++done;

@@ -100,7 +100,8 @@ TEST(FileFormat, RoundTripsThroughTheStoreWithPrivatePermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_FALSE(testing::exists(dir.path() / "nested" / ("orvane-session.tmp." + std::to_string(::getpid()))));
+    EXPECT_FALSE(
+        testing::exists(dir.path() / "nested" / ("orvane-session.tmp." + std::to_string(::getpid()))));
 }
 
 TEST(Parse, ToleratesWhatTheFormatAllowsAndRejectsTheRest) {
@@ -112,19 +113,26 @@ TEST(Parse, ToleratesWhatTheFormatAllowsAndRejectsTheRest) {
     const Case cases[] = {
         {R"({"version": 1, "accessToken": "a", "refreshToken": "r", )" + base_tail + "}", true},
         {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "idToken": null, "orgId": null,
-             "userKey": null, "extra": {"x": [1]}, )" + base_tail + "}", true},
+             "userKey": null, "extra": {"x": [1]}, )" +
+             base_tail + "}",
+         true},
         {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "expiresAt": 5, "updatedAt": 1})", false},
         {R"({"version": -1, "accessToken": "a", "refreshToken": "r", )" + base_tail + "}", false},
         {R"({"version": 4294967296, "accessToken": "a", "refreshToken": "r", )" + base_tail + "}", false},
         {R"({"version": "1", "accessToken": "a", "refreshToken": "r", )" + base_tail + "}", false},
         {R"({"version": 1, "accessToken": 3, "refreshToken": "r", )" + base_tail + "}", false},
-        {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "scopes": null, )" + base_tail + "}", false},
-        {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "scopes": [1], )" + base_tail + "}", false},
+        {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "scopes": null, )" + base_tail + "}",
+         false},
+        {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "scopes": [1], )" + base_tail + "}",
+         false},
         {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "expiresAt": 1.5, "updatedAt": 1,
-             "updatedBy": "x"})", false},
+             "updatedBy": "x"})",
+         false},
         {R"({"version": 1, "accessToken": "a", "refreshToken": "r", "expiresAt": 9223372036854775808,
-             "updatedAt": 1, "updatedBy": "x"})", false},
-        {"{\"version\": 1, \"accessToken\": \"\xff\xfe\", \"refreshToken\": \"r\", " + base_tail + "}", false},
+             "updatedAt": 1, "updatedBy": "x"})",
+         false},
+        {"{\"version\": 1, \"accessToken\": \"\xff\xfe\", \"refreshToken\": \"r\", " + base_tail + "}",
+         false},
         {"[1, 2]", false},
         {"{\"version\": 1,", false},
         {"", false},
@@ -166,7 +174,8 @@ TEST(StaleWrite, OnlyForwardMovesOfTheSameUserAreWritten) {
         {"new pair, earlier expiry: kept", make_session("a", "r", 100), make_session("a", "r2", 50), false},
         {"new pair, later expiry", make_session("a", "r", 100), make_session("a2", "r2", 101), true},
         {"negative expiries compare signed", make_session("a", "r", -1), make_session("a2", "r2", 0), true},
-        {"other user, earlier expiry", make_session("a", "r", 100, "u1"), make_session("b", "s", 1, "u2"), true},
+        {"other user, earlier expiry", make_session("a", "r", 100, "u1"), make_session("b", "s", 1, "u2"),
+         true},
     };
     for (const auto& c : cases) {
         TempRuntimeDir dir;

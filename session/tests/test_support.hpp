@@ -10,7 +10,7 @@ namespace orvane::session::testing {
 
 // Creates a fresh directory and points ORVANE_SESSION_RUNTIME_DIR at it for the test's lifetime.
 class TempRuntimeDir {
-public:
+  public:
     TempRuntimeDir();
     ~TempRuntimeDir();
     TempRuntimeDir(const TempRuntimeDir&) = delete;
@@ -19,7 +19,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path file(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

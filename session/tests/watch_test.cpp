@@ -32,21 +32,45 @@ TEST(SessionChange, ComparesIdentityThenCredentials) {
         {"sign-in", none, base, SessionChange{"u1", true}},
         {"sign-out", base, none, SessionChange{std::nullopt, true}},
         {"other user", base, with([](Session& s) { s.userKey = "u2"; }), SessionChange{"u2", true}},
-        {"renewal", base, with([](Session& s) { s.accessToken = "a2"; s.expiresAt = 11; }),
+        {"renewal", base, with([](Session& s) {
+             s.accessToken = "a2";
+             s.expiresAt = 11;
+         }),
          SessionChange{"u1", false}},
         {"idToken only", base, with([](Session& s) { s.idToken = "id"; }), SessionChange{"u1", false}},
-        {"scopes reordered", with([](Session& s) { s.scopes = {"x", "y"}; }),
-         with([](Session& s) { s.scopes = {"y", "x"}; }), SessionChange{"u1", false}},
-        {"only updatedAt/updatedBy/version", base,
-         with([](Session& s) { s.updatedAt = 99; s.updatedBy = "other"; s.version = 2; }), std::nullopt},
-        {"orgId change without userKey changes identity",
-         with([](Session& s) { s.userKey.reset(); s.orgId = "1"; }),
-         with([](Session& s) { s.userKey.reset(); s.orgId = "2"; }), SessionChange{":2", true}},
-        {"orgId change with userKey is a plain change",
-         with([](Session& s) { s.orgId = "1"; }), with([](Session& s) { s.orgId = "2"; }),
+        {"scopes reordered", with([](Session& s) {
+             s.scopes = {"x", "y"};
+         }),
+         with([](Session& s) {
+             s.scopes = {"y", "x"};
+         }),
          SessionChange{"u1", false}},
-        {"stored userKey equal to the derived one", with([](Session& s) { s.userKey.reset(); s.orgId = "1"; }),
-         with([](Session& s) { s.userKey = ":1"; s.orgId = "1"; }), std::nullopt},
+        {"only updatedAt/updatedBy/version", base, with([](Session& s) {
+             s.updatedAt = 99;
+             s.updatedBy = "other";
+             s.version = 2;
+         }),
+         std::nullopt},
+        {"orgId change without userKey changes identity", with([](Session& s) {
+             s.userKey.reset();
+             s.orgId = "1";
+         }),
+         with([](Session& s) {
+             s.userKey.reset();
+             s.orgId = "2";
+         }),
+         SessionChange{":2", true}},
+        {"orgId change with userKey is a plain change", with([](Session& s) { s.orgId = "1"; }),
+         with([](Session& s) { s.orgId = "2"; }), SessionChange{"u1", false}},
+        {"stored userKey equal to the derived one", with([](Session& s) {
+             s.userKey.reset();
+             s.orgId = "1";
+         }),
+         with([](Session& s) {
+             s.userKey = ":1";
+             s.orgId = "1";
+         }),
+         std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(watch::session_change(c.previous, c.current), c.expected) << c.what;
@@ -54,7 +78,7 @@ TEST(SessionChange, ComparesIdentityThenCredentials) {
 }
 
 class RecordingSink final : public watch::EventSink {
-public:
+  public:
     void emit(std::string_view event, const nlohmann::json& payload) override {
         std::lock_guard<std::mutex> guard(mutex_);
         events_.emplace_back(std::string(event), payload);
@@ -67,7 +91,7 @@ public:
         return events_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<std::pair<std::string, nlohmann::json>> events_;

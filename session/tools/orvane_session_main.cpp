@@ -34,7 +34,7 @@ int finish(const ipc::CommandResult& result, bool print_answer) {
 }
 
 class StdoutSink final : public watch::EventSink {
-public:
+  public:
     void emit(std::string_view event, const nlohmann::json& payload) override {
         nlohmann::ordered_json line;
         line["event"] = event;
@@ -43,7 +43,7 @@ public:
         std::cout << line.dump() << std::endl;  // flushed: readers follow the stream line by line
     }
 
-private:
+  private:
     std::mutex mutex_;
 };
 

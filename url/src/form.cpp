@@ -8,7 +8,8 @@ std::string percent_decode(std::string_view input) {
     out.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto c = static_cast<unsigned char>(input[i]);
-        if (c == '%' && i + 2 < input.size() && detail::is_ascii_hex_digit(static_cast<unsigned char>(input[i + 1])) &&
+        if (c == '%' && i + 2 < input.size() &&
+            detail::is_ascii_hex_digit(static_cast<unsigned char>(input[i + 1])) &&
             detail::is_ascii_hex_digit(static_cast<unsigned char>(input[i + 2]))) {
             out.push_back(static_cast<char>(detail::hex_value(static_cast<unsigned char>(input[i + 1])) * 16 +
                                             detail::hex_value(static_cast<unsigned char>(input[i + 2]))));

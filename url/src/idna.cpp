@@ -14,10 +14,10 @@ const UIDNA* uts46() {
         UErrorCode status = U_ZERO_ERROR;
         // CheckBidi and CheckJoiners on; CheckHyphens, UseSTD3ASCIIRules, VerifyDnsLength and
         // transitional processing off.
-        const UIDNA* idna = uidna_openUTS46(
-            UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                UIDNA_NONTRANSITIONAL_TO_UNICODE,
-            &status);
+        const UIDNA* idna =
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                                UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            &status);
         return U_SUCCESS(status) ? idna : nullptr;
     }();
     return instance;

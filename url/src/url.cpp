@@ -2,8 +2,8 @@
 // state override reaches.
 #include "orvane/url/url.hpp"
 
-#include "url_host.hpp"
 #include "text.hpp"
+#include "url_host.hpp"
 
 namespace orvane::url {
 namespace {
@@ -31,7 +31,9 @@ bool ieq(std::string_view a, std::string_view lower) {
     return true;
 }
 
-bool is_single_dot(std::string_view s) { return s == "." || ieq(s, "%2e"); }
+bool is_single_dot(std::string_view s) {
+    return s == "." || ieq(s, "%2e");
+}
 bool is_double_dot(std::string_view s) {
     return s == ".." || ieq(s, ".%2e") || ieq(s, "%2e.") || ieq(s, "%2e%2e");
 }
@@ -39,12 +41,17 @@ bool is_double_dot(std::string_view s) {
 bool is_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
 }
-bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
+bool is_normalized_windows_drive_letter(std::string_view s) {
+    return is_windows_drive_letter(s) && s[1] == ':';
+}
 
-bool is_c0_or_space(char32_t c) { return c <= 0x20; }
+bool is_c0_or_space(char32_t c) {
+    return c <= 0x20;
+}
 
 void shorten_path(Url& url) {
-    if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0])) return;
+    if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0]))
+        return;
     if (!url.path.empty()) url.path.pop_back();
 }
 
@@ -69,7 +76,9 @@ enum class State {
 
 }  // namespace
 
-bool Url::is_special() const { return is_special_scheme(scheme); }
+bool Url::is_special() const {
+    return is_special_scheme(scheme);
+}
 
 std::optional<Url> parse(std::string_view raw) {
     std::u32string input = utf8_decode(raw);
@@ -98,7 +107,8 @@ std::optional<Url> parse(std::string_view raw) {
     // The pointer may step one before the start ("pointer - 1"), so it is signed.
     for (std::ptrdiff_t pointer = 0;; ++pointer) {
         const auto at = [&](std::ptrdiff_t i) -> char32_t {
-            return (i >= 0 && static_cast<std::size_t>(i) < input.size()) ? input[static_cast<std::size_t>(i)] : kEof;
+            return (i >= 0 && static_cast<std::size_t>(i) < input.size()) ? input[static_cast<std::size_t>(i)]
+                                                                          : kEof;
         };
         const char32_t c = at(pointer);
         const auto remaining_starts_with = [&](char32_t x) { return at(pointer + 1) == x; };
@@ -296,7 +306,8 @@ std::optional<Url> parse(std::string_view raw) {
                     } else if (is_single_dot(path_buffer)) {
                         if (!slash) url.path.emplace_back();
                     } else {
-                        if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(path_buffer)) {
+                        if (url.scheme == "file" && url.path.empty() &&
+                            is_windows_drive_letter(path_buffer)) {
                             path_buffer[1] = ':';
                         }
                         url.path.push_back(path_buffer);
@@ -331,7 +342,8 @@ std::optional<Url> parse(std::string_view raw) {
                     url.fragment = std::string();
                     state = State::fragment;
                 } else if (c != kEof) {
-                    append_percent_encoded(*url.query, c, special ? EncodeSet::special_query : EncodeSet::query);
+                    append_percent_encoded(*url.query, c,
+                                           special ? EncodeSet::special_query : EncodeSet::query);
                 }
                 break;
 
@@ -356,11 +368,17 @@ std::optional<std::string> Url::origin() const {
     return out;
 }
 
-std::string Url::protocol() const { return scheme + ":"; }
+std::string Url::protocol() const {
+    return scheme + ":";
+}
 
-std::string Url::hostname() const { return host.value_or(std::string()); }
+std::string Url::hostname() const {
+    return host.value_or(std::string());
+}
 
-std::string Url::port_text() const { return port ? std::to_string(*port) : std::string(); }
+std::string Url::port_text() const {
+    return port ? std::to_string(*port) : std::string();
+}
 
 std::string Url::pathname() const {
     if (opaque_path) return path.empty() ? std::string() : path[0];
@@ -372,9 +390,13 @@ std::string Url::pathname() const {
     return out;
 }
 
-std::string Url::search() const { return (query && !query->empty()) ? "?" + *query : std::string(); }
+std::string Url::search() const {
+    return (query && !query->empty()) ? "?" + *query : std::string();
+}
 
-std::string Url::hash() const { return (fragment && !fragment->empty()) ? "#" + *fragment : std::string(); }
+std::string Url::hash() const {
+    return (fragment && !fragment->empty()) ? "#" + *fragment : std::string();
+}
 
 std::string Url::href() const {
     std::string out = scheme + ":";

@@ -16,7 +16,9 @@ struct HrefCase {
     std::optional<std::string> href;  // none: the parse fails
 };
 
-void PrintTo(const HrefCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+void PrintTo(const HrefCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.input);
+}
 
 class UrlHref : public testing::TestWithParam<HrefCase> {};
 
@@ -37,41 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
         HrefCase{"  http://EXAMPLE.com:80/a/./b/../c?x y#z w \x01", "http://example.com/a/c?x%20y#z%20w"},
         HrefCase{"ht\ttp://h/\na", "http://h/a"},
         // a trailing ".." leaves an empty last segment, for non-special schemes too
-        HrefCase{"foo://h/..", "foo://h/"},
-        HrefCase{"non-special:/..", "non-special:/"},
-        HrefCase{"non-special:/a/..", "non-special:/"},
-        HrefCase{"foo:/.//x", "foo:/.//x"},
+        HrefCase{"foo://h/..", "foo://h/"}, HrefCase{"non-special:/..", "non-special:/"},
+        HrefCase{"non-special:/a/..", "non-special:/"}, HrefCase{"foo:/.//x", "foo:/.//x"},
         // only a lone drive letter survives ".." in a file path
-        HrefCase{"file:///u:p/..", "file:///"},
-        HrefCase{"file:///C|/..", "file:///C:/"},
+        HrefCase{"file:///u:p/..", "file:///"}, HrefCase{"file:///C|/..", "file:///C:/"},
         HrefCase{"file://localhost/x", "file:///x"},
         // hosts
-        HrefCase{"http://0x7f.1/", "http://127.0.0.1/"},
-        HrefCase{"http://1.2.3/", "http://1.2.0.3/"},
-        HrefCase{"http://4294967296/", std::nullopt},
-        HrefCase{"http://a.09/", std::nullopt},
+        HrefCase{"http://0x7f.1/", "http://127.0.0.1/"}, HrefCase{"http://1.2.3/", "http://1.2.0.3/"},
+        HrefCase{"http://4294967296/", std::nullopt}, HrefCase{"http://a.09/", std::nullopt},
         HrefCase{"http://[0:0:1:0:0:0:0:0]/", "http://[0:0:1::]/"},
         HrefCase{"http://[::ffff:1.2.3.4]/", "http://[::ffff:102:304]/"},
         HrefCase{"http://[1::2::3]/", std::nullopt},
         HrefCase{"http://ÜBER.example/", "http://xn--ber-goa.example/"},
-        HrefCase{"http://xn--a.com/", std::nullopt},
-        HrefCase{"http://%41.com/", "http://a.com/"},
+        HrefCase{"http://xn--a.com/", std::nullopt}, HrefCase{"http://%41.com/", "http://a.com/"},
         HrefCase{"http://a%25b/", std::nullopt},
         HrefCase{"http://\xD9\xA1\xD9\xA2.com/", std::nullopt},  // Arabic-Indic digits: bidi rule 1
-        HrefCase{"sc://a b/", std::nullopt},
-        HrefCase{"sc://\xC3\xB1/x", "sc://%C3%B1/x"},
+        HrefCase{"sc://a b/", std::nullopt}, HrefCase{"sc://\xC3\xB1/x", "sc://%C3%B1/x"},
         // ports
-        HrefCase{"https://h:443/", "https://h/"},
-        HrefCase{"https://h:0443/", "https://h/"},
-        HrefCase{"http://h:65536/", std::nullopt},
-        HrefCase{"http://h:99999999999999999999/", std::nullopt},
+        HrefCase{"https://h:443/", "https://h/"}, HrefCase{"https://h:0443/", "https://h/"},
+        HrefCase{"http://h:65536/", std::nullopt}, HrefCase{"http://h:99999999999999999999/", std::nullopt},
         // userinfo
-        HrefCase{"http://a@b@c/", "http://a%40b@c/"},
-        HrefCase{"http://user@/", std::nullopt},
+        HrefCase{"http://a@b@c/", "http://a%40b@c/"}, HrefCase{"http://user@/", std::nullopt},
         // no base URL: relative references fail
-        HrefCase{"//host/path", std::nullopt},
-        HrefCase{"/path", std::nullopt},
-        HrefCase{"", std::nullopt},
+        HrefCase{"//host/path", std::nullopt}, HrefCase{"/path", std::nullopt}, HrefCase{"", std::nullopt},
         HrefCase{"1a:x", std::nullopt},
         // invalid UTF-8 is read as U+FFFD
         HrefCase{"foo:\xFF?\xC3", "foo:%EF%BF%BD?%EF%BF%BD"},
@@ -99,7 +89,9 @@ struct FormCase {
     std::vector<url::NameValue> pairs;
 };
 
-void PrintTo(const FormCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.input);
+}
 
 class FormUrlencoded : public testing::TestWithParam<FormCase> {};
 
@@ -107,20 +99,19 @@ TEST_P(FormUrlencoded, SplitsAndDecodes) {
     EXPECT_EQ(url::parse_form_urlencoded(GetParam().input), GetParam().pairs) << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormUrlencoded,
-    testing::Values(FormCase{"", {}},
-                    FormCase{"&&", {}},
-                    FormCase{"a", {{"a", ""}}},
-                    FormCase{"a=1&a=2&b", {{"a", "1"}, {"a", "2"}, {"b", ""}}},
-                    FormCase{"a==b=c", {{"a", "=b=c"}}},
-                    FormCase{"=x", {{"", "x"}}},
-                    FormCase{"a+b=c+d%2B", {{"a b", "c d+"}}},
-                    FormCase{"ti%63ket=%41", {{"ticket", "A"}}},
-                    FormCase{"a=%zz%2&b=%", {{"a", "%zz%2"}, {"b", "%"}}},
-                    FormCase{"a=%C3%28", {{"a", "\xEF\xBF\xBD("}}},
-                    FormCase{"%EF%BB%BFa=1", {{"\xEF\xBB\xBF" "a", "1"}}},  // the BOM is kept
-                    FormCase{"a=%E4%BD%A0", {{"a", "\xE4\xBD\xA0"}}}));
+INSTANTIATE_TEST_SUITE_P(Cases, FormUrlencoded,
+                         testing::Values(FormCase{"", {}}, FormCase{"&&", {}}, FormCase{"a", {{"a", ""}}},
+                                         FormCase{"a=1&a=2&b", {{"a", "1"}, {"a", "2"}, {"b", ""}}},
+                                         FormCase{"a==b=c", {{"a", "=b=c"}}}, FormCase{"=x", {{"", "x"}}},
+                                         FormCase{"a+b=c+d%2B", {{"a b", "c d+"}}},
+                                         FormCase{"ti%63ket=%41", {{"ticket", "A"}}},
+                                         FormCase{"a=%zz%2&b=%", {{"a", "%zz%2"}, {"b", "%"}}},
+                                         FormCase{"a=%C3%28", {{"a", "\xEF\xBF\xBD("}}},
+                                         FormCase{"%EF%BB%BFa=1",
+                                                  {{"\xEF\xBB\xBF"
+                                                    "a",
+                                                    "1"}}},  // the BOM is kept
+                                         FormCase{"a=%E4%BD%A0", {{"a", "\xE4\xBD\xA0"}}}));
 
 TEST(PercentDecode, DecodesOnlyCompleteEscapes) {
     EXPECT_EQ(url::percent_decode("%41%4a%4A%"), "AJJ%");

@@ -39,26 +39,16 @@ Result<std::string> decompress(const Asset& asset) {
 
 std::string_view mime_type_for(std::string_view file_name) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
-        {".html", "text/html"},
-        {".htm", "text/html"},
-        {".js", "text/javascript"},
-        {".mjs", "text/javascript"},
-        {".css", "text/css"},
-        {".json", "application/json"},
-        {".map", "application/json"},
-        {".svg", "image/svg+xml"},
-        {".png", "image/png"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},
-        {".webp", "image/webp"},
-        {".ico", "image/x-icon"},
-        {".woff", "font/woff"},
-        {".woff2", "font/woff2"},
-        {".ttf", "font/ttf"},
-        {".txt", "text/plain"},
-        {".wasm", "application/wasm"},
-        {".webmanifest", "application/manifest+json"},
+        {".html", "text/html"},        {".htm", "text/html"},
+        {".js", "text/javascript"},    {".mjs", "text/javascript"},
+        {".css", "text/css"},          {".json", "application/json"},
+        {".map", "application/json"},  {".svg", "image/svg+xml"},
+        {".png", "image/png"},         {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+        {".webp", "image/webp"},       {".ico", "image/x-icon"},
+        {".woff", "font/woff"},        {".woff2", "font/woff2"},
+        {".ttf", "font/ttf"},          {".txt", "text/plain"},
+        {".wasm", "application/wasm"}, {".webmanifest", "application/manifest+json"},
     }};
     auto dot = file_name.rfind('.');
     auto slash = file_name.rfind('/');

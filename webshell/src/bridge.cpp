@@ -16,14 +16,22 @@ namespace {
 
 std::string_view type_name(ArgType type) {
     switch (type) {
-        case ArgType::String: return "a string";
-        case ArgType::Integer: return "an integer";
-        case ArgType::Number: return "a number";
-        case ArgType::Boolean: return "a boolean";
-        case ArgType::Array: return "an array";
-        case ArgType::StringArray: return "an array of strings";
-        case ArgType::Object: return "an object";
-        case ArgType::Any: return "any value";
+        case ArgType::String:
+            return "a string";
+        case ArgType::Integer:
+            return "an integer";
+        case ArgType::Number:
+            return "a number";
+        case ArgType::Boolean:
+            return "a boolean";
+        case ArgType::Array:
+            return "an array";
+        case ArgType::StringArray:
+            return "an array of strings";
+        case ArgType::Object:
+            return "an object";
+        case ArgType::Any:
+            return "any value";
     }
     return "any value";
 }
@@ -31,7 +39,8 @@ std::string_view type_name(ArgType type) {
 // Whether a number is a whole number that fits a signed 64-bit integer. JavaScript sends every number as a
 // double, and JSON.stringify writes large ones in exponent form, which parses as a float here.
 bool is_integer(const Json& value) {
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
     if (value.is_number_integer()) return true;
     if (!value.is_number_float()) return false;
     double d = value.get<double>();
@@ -44,24 +53,32 @@ bool is_out_of_range(const Json& value) {
     if (value.is_number_unsigned()) return value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
     if (!value.is_number_float()) return false;
     double d = value.get<double>();
-    return !std::isfinite(d) || (std::trunc(d) == d && (d < -9223372036854775808.0 || d >= 9223372036854775808.0));
+    return !std::isfinite(d) ||
+           (std::trunc(d) == d && (d < -9223372036854775808.0 || d >= 9223372036854775808.0));
 }
 
 bool has_type(const Json& value, ArgType type) {
     switch (type) {
-        case ArgType::String: return value.is_string();
-        case ArgType::Integer: return is_integer(value);
-        case ArgType::Number: return value.is_number();
-        case ArgType::Boolean: return value.is_boolean();
-        case ArgType::Array: return value.is_array();
+        case ArgType::String:
+            return value.is_string();
+        case ArgType::Integer:
+            return is_integer(value);
+        case ArgType::Number:
+            return value.is_number();
+        case ArgType::Boolean:
+            return value.is_boolean();
+        case ArgType::Array:
+            return value.is_array();
         case ArgType::StringArray:
             if (!value.is_array()) return false;
             for (const auto& item : value) {
                 if (!item.is_string()) return false;
             }
             return true;
-        case ArgType::Object: return value.is_object();
-        case ArgType::Any: return true;
+        case ArgType::Object:
+            return value.is_object();
+        case ArgType::Any:
+            return true;
     }
     return false;
 }
@@ -70,26 +87,28 @@ bool has_type(const Json& value, ArgType type) {
 
 Status check_args(std::string_view command, const std::vector<ArgSpec>& expected_args, const Json& args) {
     if (!args.is_object()) {
-        return Error{"invalid args for command " + std::string(command) + ": expected an object of named arguments"};
+        return Error{"invalid args for command " + std::string(command) +
+                     ": expected an object of named arguments"};
     }
     for (const auto& arg : expected_args) {
         auto found = args.find(arg.key);
         if (found == args.end()) {
             if (arg.optional) continue;
-            return Error{"invalid args for command " + std::string(command) + ": missing required key " + arg.key};
+            return Error{"invalid args for command " + std::string(command) + ": missing required key " +
+                         arg.key};
         }
         if (found->is_null()) {
             if (arg.nullable || arg.type == ArgType::Any) continue;
-            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key + " must be " +
-                         std::string(type_name(arg.type)) + ", not null"};
+            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key +
+                         " must be " + std::string(type_name(arg.type)) + ", not null"};
         }
         if (arg.type == ArgType::Integer && is_out_of_range(*found)) {
             return Error{"invalid args for command " + std::string(command) + ": key " + arg.key +
                          " is out of range for a 64-bit integer"};
         }
         if (!has_type(*found, arg.type)) {
-            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key + " must be " +
-                         std::string(type_name(arg.type))};
+            return Error{"invalid args for command " + std::string(command) + ": key " + arg.key +
+                         " must be " + std::string(type_name(arg.type))};
         }
     }
     return ok();
@@ -139,10 +158,12 @@ constexpr std::string_view kRefusedMessage = "bridge message refused: the page's
 
 Result<BridgeMessage> open_bridge_message(std::string_view message, std::string_view token) {
     if (message.size() > kMaxBridgeMessageBytes) {
-        return Error{"bridge message refused: larger than " + std::to_string(kMaxBridgeMessageBytes >> 20) + " MiB"};
+        return Error{"bridge message refused: larger than " + std::to_string(kMaxBridgeMessageBytes >> 20) +
+                     " MiB"};
     }
     auto token_end = message.find('\n');
-    if (token.empty() || token_end == std::string_view::npos || !same_secret(message.substr(0, token_end), token)) {
+    if (token.empty() || token_end == std::string_view::npos ||
+        !same_secret(message.substr(0, token_end), token)) {
         return Error{std::string(kRefusedMessage)};
     }
     auto rest = message.substr(token_end + 1);
@@ -174,7 +195,8 @@ Result<std::string> new_bridge_token() {
     while (got < sizeof bytes) {
         ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Error{std::string("no random bytes for the bridge token: ") + std::strerror(errno)};
+        if (n <= 0)
+            return Error{std::string("no random bytes for the bridge token: ") + std::strerror(errno)};
         got += static_cast<std::size_t>(n);
     }
     static constexpr char kHex[] = "0123456789abcdef";
@@ -202,7 +224,8 @@ bool PermissionSet::allows_operation(std::string_view window, std::string_view o
 }
 
 CallVerdict judge_call(const PermissionSet& permissions, std::string_view window,
-                       std::optional<std::string_view> page_origin, std::string_view command, CallTarget target) {
+                       std::optional<std::string_view> page_origin, std::string_view command,
+                       CallTarget target) {
     if (!page_origin || *page_origin != permissions.app_origin) return CallVerdict::ForeignOrigin;
     if (!permissions.window_known(window)) return CallVerdict::UnknownWindow;
     if (target == CallTarget::HostCommand) return CallVerdict::Allowed;
@@ -212,11 +235,17 @@ CallVerdict judge_call(const PermissionSet& permissions, std::string_view window
 
 std::string verdict_message(CallVerdict verdict, std::string_view window, std::string_view command) {
     switch (verdict) {
-        case CallVerdict::Allowed: return {};
-        case CallVerdict::ForeignOrigin: return "command " + std::string(command) + " refused: the page's origin may not use the host";
-        case CallVerdict::UnknownWindow: return "command " + std::string(command) + " refused: window " + std::string(window) + " has no permissions";
-        case CallVerdict::UnknownCommand: return "command " + std::string(command) + " not found";
-        case CallVerdict::NotPermitted: return std::string(command) + " not allowed on window " + std::string(window);
+        case CallVerdict::Allowed:
+            return {};
+        case CallVerdict::ForeignOrigin:
+            return "command " + std::string(command) + " refused: the page's origin may not use the host";
+        case CallVerdict::UnknownWindow:
+            return "command " + std::string(command) + " refused: window " + std::string(window) +
+                   " has no permissions";
+        case CallVerdict::UnknownCommand:
+            return "command " + std::string(command) + " not found";
+        case CallVerdict::NotPermitted:
+            return std::string(command) + " not allowed on window " + std::string(window);
     }
     return "refused";
 }

@@ -37,7 +37,9 @@ void put_u32(std::string& out, std::uint32_t v) {
 bool get_u32(std::string_view& in, std::uint32_t& v) {
     if (in.size() < 4) return false;
     v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[static_cast<std::size_t>(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[static_cast<std::size_t>(i)]))
+             << (8 * i);
     in.remove_prefix(4);
     return true;
 }
@@ -171,7 +173,8 @@ Result<Rendezvous> rendezvous_for(std::string_view identifier) {
         dir = runtime;
     } else {
         dir = std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()));
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Error{os_error("mkdir " + dir.string())};
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return Error{os_error("mkdir " + dir.string())};
         struct stat st {};
         // A directory someone else made (or a symlink) must not carry our socket.
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
@@ -232,9 +235,14 @@ Result<Election> elect(const Rendezvous& where, const Launch& launch, int patien
         }
         // Somebody holds the lock: hand over, or wait for it to listen (or die and free the lock).
         switch (hand_over(where, launch, error)) {
-            case Handover::Delivered: ::close(lock_fd); return Election{Forwarded{}};
-            case Handover::Failed: ::close(lock_fd); return Error{error};
-            case Handover::NoListener: break;
+            case Handover::Delivered:
+                ::close(lock_fd);
+                return Election{Forwarded{}};
+            case Handover::Failed:
+                ::close(lock_fd);
+                return Error{error};
+            case Handover::NoListener:
+                break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(lock_fd);

@@ -87,9 +87,14 @@ TEST(MimeTypes, ByExtensionCaseInsensitive) {
         const char* mime;
     };
     const Case cases[] = {
-        {"/a.HTML", "text/html"},       {"/b.css", "text/css"},       {"/c.mjs", "text/javascript"},
-        {"/d.png", "image/png"},        {"/e.woff2", "font/woff2"},   {"/noext", "application/octet-stream"},
-        {"/dir.v2/file", "application/octet-stream"}, {"/f.unknown", "application/octet-stream"},
+        {"/a.HTML", "text/html"},
+        {"/b.css", "text/css"},
+        {"/c.mjs", "text/javascript"},
+        {"/d.png", "image/png"},
+        {"/e.woff2", "font/woff2"},
+        {"/noext", "application/octet-stream"},
+        {"/dir.v2/file", "application/octet-stream"},
+        {"/f.unknown", "application/octet-stream"},
     };
     for (const auto& c : cases) EXPECT_EQ(webshell::mime_type_for(c.name), c.mime) << c.name;
 }

@@ -95,8 +95,8 @@ TEST(BridgeMessage, OnlyMessagesCarryingTheTokenAreOpenedAndNothingIsDecodedTher
     struct Case {
         const char* what;
         std::string message;
-        const char* command;     // empty: refused
-        const char* args;        // the undecoded remainder
+        const char* command;  // empty: refused
+        const char* args;     // the undecoded remainder
         const char* error_part;
     };
     const std::string huge_args(webshell::kMaxBridgeMessageBytes, ' ');
@@ -104,7 +104,8 @@ TEST(BridgeMessage, OnlyMessagesCarryingTheTokenAreOpenedAndNothingIsDecodedTher
         {"well formed", token + "\n\"read_session_credential\"\n{}", "read_session_credential", "{}", ""},
         {"arguments stay undecoded", token + "\n\"x\"\n" + nested(60000), "x", "", ""},
         {"escaped command", token + "\n\"a\\nb\"\n", "a\nb", "", ""},
-        {"no token", "{\"command\":\"take_pending_sso_results\",\"args\":{}}", "", "", "origin may not use the host"},
+        {"no token", "{\"command\":\"take_pending_sso_results\",\"args\":{}}", "", "",
+         "origin may not use the host"},
         {"wrong token", "0123456789abcdeF\n\"x\"\n{}", "", "", "origin may not use the host"},
         {"token prefix", token.substr(0, 8) + "\n\"x\"\n{}", "", "", "origin may not use the host"},
         {"empty token", "\n\"x\"\n{}", "", "", "origin may not use the host"},
@@ -249,7 +250,8 @@ TEST(JudgeCall, ChecksOriginWindowCommandAndPermission) {
         EXPECT_EQ(webshell::judge_call(permissions, c.window, origin, c.command, target), c.verdict)
             << c.window << " " << c.origin << " " << c.command;
     }
-    EXPECT_EQ(webshell::verdict_message(V::UnknownCommand, "main", "take_pending"), "command take_pending not found");
+    EXPECT_EQ(webshell::verdict_message(V::UnknownCommand, "main", "take_pending"),
+              "command take_pending not found");
     EXPECT_EQ(webshell::verdict_message(V::NotPermitted, "main", "window.set_size"),
               "window.set_size not allowed on window main");
 }

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "webshell-si-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data());
@@ -33,7 +33,7 @@ public:
     si::Rendezvous rendezvous() const { return {path_ / "app.sock", path_ / "app.lock"}; }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -72,7 +72,7 @@ pid_t spawn_elector(const si::Rendezvous& where, std::vector<std::string> args, 
 // Launches forked before any thread of the test runs (a fork beside a running thread may inherit a held
 // allocator lock); each elects when released.
 class PendingLaunches {
-public:
+  public:
     PendingLaunches(const si::Rendezvous& where, const std::vector<std::string>& names) {
         for (const auto& name : names) {
             int go[2];
@@ -91,7 +91,7 @@ public:
         return wait_exit(pids_[i]);
     }
 
-private:
+  private:
     std::vector<pid_t> pids_;
     std::vector<int> go_;
 };
@@ -101,8 +101,9 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     // Fork before the primary starts its thread.
-    pid_t child = spawn_elector(dir.rendezvous(),
-                                {"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"}, go[0]);
+    pid_t child = spawn_elector(
+        dir.rendezvous(), {"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"},
+        go[0]);
     auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
     ASSERT_TRUE(election) << election.error().message;
     auto* primary = std::get_if<std::unique_ptr<si::Primary>>(&*election);
@@ -116,7 +117,8 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     EXPECT_EQ(wait_exit(child), 10);
     ASSERT_TRUE(inbox.wait_for(1));
-    std::vector<std::string> expected{"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"};
+    std::vector<std::string> expected{"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b",
+                                      "--x=\xff"};
     EXPECT_EQ(inbox.launches[0].args, expected);
     EXPECT_EQ(inbox.launches[0].cwd, "/work/dir");
     ::close(go[0]);
@@ -260,11 +262,7 @@ TEST(SingleInstance, WireFormRoundTripsAndRefusesMalformedInput) {
     std::string huge_count("\xff\xff\xff\x7f", 4);
     std::string huge_len = std::string("\x01\0\0\0", 4) + std::string("\xff\xff\xff\x7f", 4) + "abc";
     const std::string bad[] = {
-        "",
-        good.substr(0, good.size() - 1),
-        good + "trailing",
-        huge_count,
-        huge_len,
+        "", good.substr(0, good.size() - 1), good + "trailing", huge_count, huge_len,
     };
     for (const auto& bytes : bad) EXPECT_FALSE(si::decode_launch(bytes)) << bytes.size();
 }

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Entry> entries;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         Entry e;
         e.path = "/" + fs::relative(it->path(), root).generic_string();

@@ -17,7 +17,9 @@ std::uint32_t round_to_u32(double value) {
     return static_cast<std::uint32_t>(rounded);
 }
 
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
 
 struct Extent {
     std::uint32_t inner;

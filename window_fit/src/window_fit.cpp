@@ -20,7 +20,9 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
     return sum < a ? std::numeric_limits<std::uint32_t>::max() : sum;
 }
 
-std::uint32_t saturating_sub(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
+std::uint32_t saturating_sub(std::uint32_t a, std::uint32_t b) {
+    return a > b ? a - b : 0;
+}
 
 MonitorKey key_of(const Monitor& monitor) {
     const auto& area = monitor.work_area;

@@ -35,7 +35,7 @@ const Monitor kDesk = monitor(1440, 25, 1920, 1055);
 
 // A window that records every call and answers from plain fields. The title bar is 28 pixels.
 class FakeWindow final : public webshell::Window {
-public:
+  public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> failures;  // operation -> error message
     bool maximized = false;
@@ -79,8 +79,12 @@ public:
         position = p;
         return webshell::ok();
     }
-    Result<std::optional<Monitor>> current_monitor() const override { return answer("current_monitor", current); }
-    Result<std::optional<Monitor>> primary_monitor() const override { return answer("primary_monitor", primary); }
+    Result<std::optional<Monitor>> current_monitor() const override {
+        return answer("current_monitor", current);
+    }
+    Result<std::optional<Monitor>> primary_monitor() const override {
+        return answer("primary_monitor", primary);
+    }
     void on_window_event(webshell::WindowEventListener listener) override {
         calls.push_back("on_window_event");
         listeners.push_back(std::move(listener));
@@ -96,8 +100,10 @@ public:
         deliver(webshell::WindowMoved{p});
     }
 
-private:
-    static std::string text(PhysicalSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+  private:
+    static std::string text(PhysicalSize s) {
+        return std::to_string(s.width) + "x" + std::to_string(s.height);
+    }
 
     // Records `call`; the failure is looked up by the operation's name (the call's first word).
     std::optional<Error> fail(const std::string& call) const {
@@ -144,8 +150,8 @@ TEST(Install, LeavesTheSizeAloneWhenItFits) {
 }
 
 TEST(Install, AFailedFirstFitIsReturnedAndNothingIsShown) {
-    for (const std::string op : {"is_maximized", "is_fullscreen", "current_monitor", "primary_monitor", "inner_size",
-                                 "outer_size", "set_min_size", "set_size", "set_position"}) {
+    for (const std::string op : {"is_maximized", "is_fullscreen", "current_monitor", "primary_monitor",
+                                 "inner_size", "outer_size", "set_min_size", "set_size", "set_position"}) {
         auto window = std::make_shared<FakeWindow>();
         window->failures[op] = "no " + op;
         const Status status = install(window);
@@ -240,7 +246,8 @@ TEST(Hook, AScaleChangeRefitsEvenOnTheSameMonitor) {
     window->position = {0, 0};
     window->deliver(webshell::ScaleFactorChanged{1.0, window->inner});
     EXPECT_EQ(window->position, (PhysicalPosition{80, 69}));
-    EXPECT_NE(std::find(window->calls.begin(), window->calls.end(), "set_position 80,69"), window->calls.end());
+    EXPECT_NE(std::find(window->calls.begin(), window->calls.end(), "set_position 80,69"),
+              window->calls.end());
 }
 
 TEST(Hook, AChangedWorkAreaCountsAsAnotherMonitor) {

@@ -18,7 +18,9 @@ struct ParseCase {
     std::optional<std::string> ticket;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << testing::PrintToString(c.argument); }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.argument);
+}
 
 class ParseArgument : public testing::TestWithParam<ParseCase> {};
 
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         // userinfo, port and fragment are not examined
         ParseCase{"orvane-monetization://u:p@sso:9/result?code=1#frag", "code=1", std::nullopt},
         // the query is kept as the parser serialises it: encoded, not decoded
-        ParseCase{"orvane-monetization://sso/result?q=a b%20\xE4\xBD\xA0", "q=a%20b%20%E4%BD%A0", std::nullopt},
+        ParseCase{"orvane-monetization://sso/result?q=a b%20\xE4\xBD\xA0", "q=a%20b%20%E4%BD%A0",
+                  std::nullopt},
         // an SSO link carrying a ticket counts as an SSO link; the ticket parser alone finds the ticket
         ParseCase{"orvane-monetization://sso/result?ticket=" + kHex40, "ticket=" + kHex40, kHex40}));
 
@@ -70,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{kHex40.substr(1) + "z", std::nullopt, std::nullopt},
         ParseCase{kHex40.substr(2) + "\xC3\xA9", std::nullopt, std::nullopt},  // 40 bytes, not ASCII
         ParseCase{kHex40.substr(1), std::nullopt, std::nullopt},
-        ParseCase{" " + kHex40, std::nullopt, std::nullopt},
-        ParseCase{"", std::nullopt, std::nullopt},
+        ParseCase{" " + kHex40, std::nullopt, std::nullopt}, ParseCase{"", std::nullopt, std::nullopt},
         ParseCase{"/usr/bin/orvane_monetization", std::nullopt, std::nullopt},
         ParseCase{"--automation", std::nullopt, std::nullopt},
         // an absolute URL without a qualifying pair still has its raw text tried
@@ -80,12 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RouteArguments, SecondLaunchQueuesAnnouncesAndFocuses) {
     PendingSsoResults sso;
     PendingHandoffTickets tickets;
-    const auto outcome = route_arguments({"/usr/bin/orvane_monetization",
-                                          "orvane-monetization://sso/result?code=abc&state=xyz",
-                                          "--handoff=" + kHex40, "--verbose"},
-                                         LaunchMode::queue_and_announce, sso, tickets);
-    EXPECT_EQ(outcome, (RoutingOutcome{{{kSsoResultEvent, "code=abc&state=xyz"}, {kLauncherHandoffEvent, kHex40}},
-                                       true}));
+    const auto outcome = route_arguments(
+        {"/usr/bin/orvane_monetization", "orvane-monetization://sso/result?code=abc&state=xyz",
+         "--handoff=" + kHex40, "--verbose"},
+        LaunchMode::queue_and_announce, sso, tickets);
+    EXPECT_EQ(
+        outcome,
+        (RoutingOutcome{{{kSsoResultEvent, "code=abc&state=xyz"}, {kLauncherHandoffEvent, kHex40}}, true}));
     EXPECT_EQ(sso.take(), std::vector<std::string>{"code=abc&state=xyz"});
     EXPECT_EQ(tickets.take(), std::vector<std::string>{kHex40});
 }
@@ -93,8 +96,8 @@ TEST(RouteArguments, SecondLaunchQueuesAnnouncesAndFocuses) {
 TEST(RouteArguments, EmptySsoQueryIsAnnouncedButNotQueued) {
     PendingSsoResults sso;
     PendingHandoffTickets tickets;
-    const auto outcome =
-        route_arguments({"prog", "orvane-monetization://sso/result?"}, LaunchMode::queue_and_announce, sso, tickets);
+    const auto outcome = route_arguments({"prog", "orvane-monetization://sso/result?"},
+                                         LaunchMode::queue_and_announce, sso, tickets);
     EXPECT_EQ(outcome, (RoutingOutcome{{{kSsoResultEvent, ""}}, true}));
     EXPECT_TRUE(sso.take().empty());
 }
@@ -113,8 +116,8 @@ TEST(RouteArguments, NothingMatchingChangesNothing) {
     for (auto mode : {LaunchMode::queue_only, LaunchMode::queue_and_announce}) {
         PendingSsoResults sso;
         PendingHandoffTickets tickets;
-        const auto outcome = route_arguments({"prog", "orvane-monetization://sso/result", "--handoff=xyz", ""},
-                                             mode, sso, tickets);
+        const auto outcome = route_arguments(
+            {"prog", "orvane-monetization://sso/result", "--handoff=xyz", ""}, mode, sso, tickets);
         EXPECT_EQ(outcome, RoutingOutcome{});
         EXPECT_TRUE(sso.take().empty());
         EXPECT_TRUE(tickets.take().empty());

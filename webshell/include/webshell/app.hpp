@@ -55,11 +55,13 @@ struct AppConfig {
     // Name of the global marker object the bridge defines in pages of the app's origin.
     std::string bridge_global = "__WEBSHELL__";
 
-    std::string app_origin() const { return dev_server_origin.empty() ? scheme + "://" + host : dev_server_origin; }
+    std::string app_origin() const {
+        return dev_server_origin.empty() ? scheme + "://" + host : dev_server_origin;
+    }
 };
 
 class App : public WindowLookup {
-public:
+  public:
     // Delivers an event to every web view of the app's origin. Callable from any thread.
     virtual void emit(std::string_view event, const Json& payload) = 0;
     // Opens a URL with the system's default handler (only http, https, mailto and the schemes the
@@ -76,7 +78,7 @@ public:
         return found == states_.end() ? nullptr : std::static_pointer_cast<T>(found->second);
     }
 
-protected:
+  protected:
     std::map<std::type_index, std::shared_ptr<void>> states_;
 };
 
@@ -96,7 +98,7 @@ struct OpenerOptions {
 };
 
 class Builder {
-public:
+  public:
     // Each type once; a second registration of the same type is an error at run().
     template <class T>
     Builder& manage(std::shared_ptr<T> state) {
@@ -121,7 +123,7 @@ public:
     // case no window is left open.
     Result<int> run(AppConfig config, int argc, char** argv);
 
-private:
+  private:
     std::map<std::type_index, std::shared_ptr<void>> states_;
     bool duplicate_state_ = false;
     bool opener_ = false;

@@ -77,7 +77,8 @@ enum class CallVerdict { Allowed, ForeignOrigin, UnknownWindow, UnknownCommand, 
 enum class CallTarget { HostCommand, ShellOperation, Unknown };
 
 CallVerdict judge_call(const PermissionSet& permissions, std::string_view window,
-                       std::optional<std::string_view> page_origin, std::string_view command, CallTarget target);
+                       std::optional<std::string_view> page_origin, std::string_view command,
+                       CallTarget target);
 
 std::string verdict_message(CallVerdict verdict, std::string_view window, std::string_view command);
 

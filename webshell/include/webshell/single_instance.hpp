@@ -38,7 +38,7 @@ using LaunchHandler = std::function<void(Launch)>;
 // handler always runs on the serving thread, one launch at a time; an exception it throws is reported
 // on standard error and does not end the process.
 class Primary {
-public:
+  public:
     Primary(int lock_fd, int listen_fd, Rendezvous where);
     ~Primary();
     Primary(const Primary&) = delete;
@@ -49,7 +49,7 @@ public:
     // Starts serving if not yet, and hands every kept and later launch to `handler`.
     void start(LaunchHandler handler);
 
-private:
+  private:
     void serve();
     void serve_connection(int fd);
     // Hands `arrived` (if any) and the kept launches to the handler, or keeps `arrived` when there is

@@ -45,7 +45,7 @@ struct PhysicalRect {
 };
 
 struct Monitor {
-    std::string name;        // connector or model name; may be empty
+    std::string name;           // connector or model name; may be empty
     PhysicalPosition position;  // of the whole monitor in the virtual screen
     PhysicalSize size;
     PhysicalRect work_area;  // the part windows may use (no panels or docks)
@@ -65,7 +65,7 @@ using WindowEvent = std::variant<WindowMoved, ScaleFactorChanged>;
 using WindowEventListener = std::function<void(const WindowEvent&)>;
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 
     virtual std::string label() const = 0;
@@ -96,7 +96,7 @@ public:
 
 // Looks windows up by the label they were created with.
 class WindowLookup {
-public:
+  public:
     virtual ~WindowLookup() = default;
     virtual std::shared_ptr<Window> window(std::string_view label) const = 0;
 };

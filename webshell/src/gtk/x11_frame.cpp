@@ -16,7 +16,8 @@ std::optional<GtkBorder> requested_frame_extents(GtkWindow* window) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
     GdkScreen* screen = gdk_window_get_screen(gdk);
-    if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) {
+    if (!gdk_x11_screen_supports_net_wm_hint(screen,
+                                             gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) {
         return std::nullopt;
     }
     Display* display = GDK_WINDOW_XDISPLAY(gdk);
@@ -28,7 +29,8 @@ std::optional<GtkBorder> requested_frame_extents(GtkWindow* window) {
     event.xclient.window = xid;
     event.xclient.message_type = request;
     event.xclient.format = 32;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
     XFlush(display);
     // The window manager answers by setting the property; give it a moment.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -38,8 +40,8 @@ std::optional<GtkBorder> requested_frame_extents(GtkWindow* window) {
         unsigned long after = 0;
         unsigned char* data = nullptr;
         gdk_x11_display_error_trap_push(gdk_window_get_display(gdk));
-        int rc = XGetWindowProperty(display, xid, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                                    &data);
+        int rc = XGetWindowProperty(display, xid, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                                    &after, &data);
         gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(gdk));
         if (rc == Success && type == XA_CARDINAL && format == 32 && count == 4 && data != nullptr) {
             auto* v = reinterpret_cast<long*>(data);
@@ -68,8 +70,8 @@ std::optional<GdkRectangle> net_workarea(Display* display) {
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, root, atom, 0, max, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(display, root, atom, 0, max, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
             type == XA_CARDINAL && format == 32 && data != nullptr) {
             auto* v = reinterpret_cast<long*>(data);
             out.assign(v, v + count);

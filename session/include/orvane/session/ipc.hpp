@@ -46,7 +46,8 @@ struct SessionWriteGuard {
 Expected<SessionWriteGuard, std::string> parse_guard(const nlohmann::json& value);
 
 // Whether the guard matches the shared session as read now (`current`, and whether the logout marker exists).
-bool guard_matches(const SessionWriteGuard& guard, const std::optional<Session>& current, bool logout_marker_exists);
+bool guard_matches(const SessionWriteGuard& guard, const std::optional<Session>& current,
+                   bool logout_marker_exists);
 
 // The read view of a session as the UI receives it, and the signed-out view.
 nlohmann::ordered_json read_view(const Session& session);

@@ -9,7 +9,7 @@
 namespace orvane::session {
 
 class SessionLock {
-public:
+  public:
     // A lock, none when it is held elsewhere (or the request failed), or an I/O error when the
     // runtime directory or the lock file cannot be made.
     static Expected<std::optional<SessionLock>, store::IoError> try_acquire();
@@ -20,7 +20,7 @@ public:
     SessionLock& operator=(const SessionLock&) = delete;
     ~SessionLock();
 
-private:
+  private:
     explicit SessionLock(int fd) : fd_(fd) {}
     void release() noexcept;
     int fd_ = -1;

@@ -28,7 +28,7 @@ std::optional<SessionChange> session_change(const std::optional<Session>& previo
 // Where the watcher sends its events. Implementations must be callable from the watcher thread;
 // the desktop host marshals onto its main loop.
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
 };

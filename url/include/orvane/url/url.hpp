@@ -15,10 +15,10 @@ struct Url {
     std::string scheme;  // lower case, without ":"
     std::string username;
     std::string password;
-    std::optional<std::string> host;  // serialised host; none for URLs without an authority
+    std::optional<std::string> host;    // serialised host; none for URLs without an authority
     std::optional<std::uint16_t> port;  // none when absent or the scheme's default
     bool opaque_path = false;
-    std::vector<std::string> path;      // segments; exactly one item when opaque_path
+    std::vector<std::string> path;        // segments; exactly one item when opaque_path
     std::optional<std::string> query;     // without "?", percent-encoding kept
     std::optional<std::string> fragment;  // without "#"
 

@@ -25,8 +25,8 @@ struct Position {
 };
 
 struct Geometry {
-    Size inner;      // never larger than the current inner size, never 0
-    Size min_inner;  // 900 x 560 logical pixels, or the fitted size when that is smaller
+    Size inner;               // never larger than the current inner size, never 0
+    Size min_inner;           // 900 x 560 logical pixels, or the fitted size when that is smaller
     Position outer_position;  // centres the whole window, frame included, in the work area
     bool operator==(const Geometry&) const = default;
 };

@@ -27,7 +27,7 @@ std::optional<std::string> parse_handoff_ticket(std::string_view argument);
 // An ordered list of text values behind one lock. Empty values are never queued. Shared through
 // std::shared_ptr by the command table, the setup step and the second-launch handler.
 class PendingValues {
-public:
+  public:
     PendingValues() = default;
     PendingValues(const PendingValues&) = delete;
     PendingValues& operator=(const PendingValues&) = delete;
@@ -37,7 +37,7 @@ public:
     // Returns every value, oldest first, and leaves the list empty.
     std::vector<std::string> take();
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> values_;
 };
@@ -47,7 +47,7 @@ class PendingSsoResults final : public PendingValues {};
 class PendingHandoffTickets final : public PendingValues {};
 
 enum class LaunchMode {
-    queue_only,        // the program's own arguments at start-up: the UI is not listening yet
+    queue_only,          // the program's own arguments at start-up: the UI is not listening yet
     queue_and_announce,  // a second launch: the running UI is told at once
 };
 
