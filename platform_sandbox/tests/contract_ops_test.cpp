@@ -390,88 +390,89 @@ TEST(Alerts, RulesWatchOnlyMetricsTheViewMaySee) {
     EXPECT_EQ(post(cli, API + "/monetization/alerts/rules", rule, admin).status, 201);
     rule["metric"] = "fee_received";
     EXPECT_EQ(post(cli, API + "/monetization/alerts/rules", rule, publisher).status, 201);
-    TEST(Alerts, RulesWatchOnlyMetricsTheCallersViewMaySee) {
-        auto cli = shared_sandbox().client();
-        reset(cli);
-        struct Case {
-            const char *company, *user, *metric;
-            int status;
-        };
-        const Case cases[] = {
-            {"lumen-games", "publisher", "gross_revenue", 400},
-            {"lumen-games", "publisher", "platform_margin", 400},
-            {"lumen-games", "publisher", "fee_rate", 400},
-            {"lumen-games", "publisher", "spend", 400},
-            {"lumen-games", "publisher", "fee_received", 201},
-            {"lumen-games", "publisher", "rate_fill", 201},
-            {"northstar-agency", "agent-lead", "gross_revenue", 400},
-            {"northstar-agency", "agent-lead", "cpm", 201},
-            {"orvane", "ops-admin", "gross_revenue", 201},
-            {"orvane", "ops-admin", "platform_margin", 201},
-            {"orvane", "ops-admin", "spend", 400},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.user) + " " + c.metric);
-            std::string token = token_of(cli, c.company, c.user);
-            json rule = {{"metric", c.metric},
-                         {"op", "gt"},
-                         {"threshold", "1"},
-                         {"windowSpec", "1d"},
-                         {"channels", {"inapp"}}};
-            Reply created = post(cli, API + "/monetization/alerts/rules", rule, token);
-            EXPECT_EQ(created.status, c.status) << created.text;
-            if (c.status == 400) {
-                EXPECT_NE(created.body["message"].get<std::string>().find(c.metric), std::string::npos);
-            }
-        }
-        // Nor can an existing rule be turned into one.
-        std::string publisher = token_of(cli, "lumen-games", "publisher");
-        json rule = {{"metric", "gross_revenue"}, {"op", "lt"}, {"threshold", "1"}, {"windowSpec", "1d"}};
-        EXPECT_EQ(patch(cli, API + "/monetization/alerts/rules/alr_lumen_fee", rule, publisher).status, 400);
-        Reply rules = get(cli, API + "/monetization/alerts/rules", publisher);
-        for (const auto& r : rules.body) EXPECT_NE(r["metric"], "gross_revenue") << r.dump();
+}
 
-        // A rule stored before the check is not evaluated: its figure never reaches the merchant.
-        {
-            sandbox::Db db(shared_sandbox().data_dir() + "/sandbox.db");
-            db.run(
-                "INSERT INTO alert_rules (id, enterprise_id, metric, op, threshold, window_spec, channels, "
-                "enabled, updated_at)"
-                " VALUES ('alr_legacy', 'ent_lumen', 'gross_revenue', 'gt', '0', '1d', '[\"inapp\"]', 1, "
-                "'2026-01-01T00:00:00Z')");
+TEST(Alerts, RulesWatchOnlyMetricsTheCallersViewMaySee) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    struct Case {
+        const char *company, *user, *metric;
+        int status;
+    };
+    const Case cases[] = {
+        {"lumen-games", "publisher", "gross_revenue", 400},
+        {"lumen-games", "publisher", "platform_margin", 400},
+        {"lumen-games", "publisher", "fee_rate", 400},
+        {"lumen-games", "publisher", "spend", 400},
+        {"lumen-games", "publisher", "fee_received", 201},
+        {"lumen-games", "publisher", "rate_fill", 201},
+        {"northstar-agency", "agent-lead", "gross_revenue", 400},
+        {"northstar-agency", "agent-lead", "cpm", 201},
+        {"orvane", "ops-admin", "gross_revenue", 201},
+        {"orvane", "ops-admin", "platform_margin", 201},
+        {"orvane", "ops-admin", "spend", 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.metric);
+        std::string token = token_of(cli, c.company, c.user);
+        json rule = {{"metric", c.metric},
+                     {"op", "gt"},
+                     {"threshold", "1"},
+                     {"windowSpec", "1d"},
+                     {"channels", {"inapp"}}};
+        Reply created = post(cli, API + "/monetization/alerts/rules", rule, token);
+        EXPECT_EQ(created.status, c.status) << created.text;
+        if (c.status == 400) {
+            EXPECT_NE(created.body["message"].get<std::string>().find(c.metric), std::string::npos);
         }
-        Reply scan = call(cli, "POST", API + "/monetization/alerts/scan", publisher);
+    }
+    // Nor can an existing rule be turned into one.
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    json rule = {{"metric", "gross_revenue"}, {"op", "lt"}, {"threshold", "1"}, {"windowSpec", "1d"}};
+    EXPECT_EQ(patch(cli, API + "/monetization/alerts/rules/alr_lumen_fee", rule, publisher).status, 400);
+    Reply rules = get(cli, API + "/monetization/alerts/rules", publisher);
+    for (const auto& r : rules.body) EXPECT_NE(r["metric"], "gross_revenue") << r.dump();
+
+    // A rule stored before the check is not evaluated: its figure never reaches the merchant.
+    {
+        sandbox::Db db(shared_sandbox().data_dir() + "/sandbox.db");
+        db.run(
+            "INSERT INTO alert_rules (id, enterprise_id, metric, op, threshold, window_spec, channels, "
+            "enabled, updated_at)"
+            " VALUES ('alr_legacy', 'ent_lumen', 'gross_revenue', 'gt', '0', '1d', '[\"inapp\"]', 1, "
+            "'2026-01-01T00:00:00Z')");
+    }
+    Reply scan = call(cli, "POST", API + "/monetization/alerts/scan", publisher);
+    ASSERT_EQ(scan.status, 200) << scan.text;
+    EXPECT_EQ(scan.body["failed"], 1);
+    Reply notes = get(cli, API + "/notifications?limit=100", publisher);
+    ASSERT_FALSE(notes.body["data"].empty());
+    for (const auto& n : notes.body["data"])
+        EXPECT_EQ(n["title"].get<std::string>().find("gross_revenue"), std::string::npos) << n.dump();
+    reset(cli);
+}
+
+TEST(Alerts, SomeSeededRulesFireAndOthersDoNot) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    // enabled: rules that are on; fired: those whose threshold today's demo figures cross.
+    struct Case {
+        const char *company, *user;
+        int enabled, fired;
+    };
+    const Case cases[] = {
+        {"orvane", "ops-admin", 2, 1},             // gross far above 1000 a day; fill below 90 %
+        {"lumen-games", "publisher", 1, 0},        // net far above 50 a day (the cpm rule is off)
+        {"pixel-forge", "owner", 1, 1},            // fill below 90 %
+        {"northstar-agency", "agent-lead", 1, 1},  // a week of the downline's net above 100
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.company);
+        Reply scan = call(cli, "POST", API + "/monetization/alerts/scan", token_of(cli, c.company, c.user));
         ASSERT_EQ(scan.status, 200) << scan.text;
-        EXPECT_EQ(scan.body["failed"], 1);
-        Reply notes = get(cli, API + "/notifications?limit=100", publisher);
-        ASSERT_FALSE(notes.body["data"].empty());
-        for (const auto& n : notes.body["data"])
-            EXPECT_EQ(n["title"].get<std::string>().find("gross_revenue"), std::string::npos) << n.dump();
-        reset(cli);
+        EXPECT_EQ(scan.body["scanned"].get<int>() - scan.body["skipped"].get<int>(), c.enabled);
+        EXPECT_EQ(scan.body["fired"], c.fired);
+        EXPECT_EQ(scan.body["failed"], 0);
     }
-
-    TEST(Alerts, SomeSeededRulesFireAndOthersDoNot) {
-        auto cli = shared_sandbox().client();
-        reset(cli);
-        // enabled: rules that are on; fired: those whose threshold today's demo figures cross.
-        struct Case {
-            const char *company, *user;
-            int enabled, fired;
-        };
-        const Case cases[] = {
-            {"orvane", "ops-admin", 2, 1},             // gross far above 1000 a day; fill below 90 %
-            {"lumen-games", "publisher", 1, 0},        // net far above 50 a day (the cpm rule is off)
-            {"pixel-forge", "owner", 1, 1},            // fill below 90 %
-            {"northstar-agency", "agent-lead", 1, 1},  // a week of the downline's net above 100
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.company);
-            Reply scan =
-                call(cli, "POST", API + "/monetization/alerts/scan", token_of(cli, c.company, c.user));
-            ASSERT_EQ(scan.status, 200) << scan.text;
-            EXPECT_EQ(scan.body["scanned"].get<int>() - scan.body["skipped"].get<int>(), c.enabled);
-            EXPECT_EQ(scan.body["fired"], c.fired);
-            EXPECT_EQ(scan.body["failed"], 0);
-        }
-        reset(cli);
-    }
+    reset(cli);
+}
