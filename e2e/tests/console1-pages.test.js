@@ -211,6 +211,8 @@ function parseCsv(text) {
 // Tenant-named data that a spreadsheet would run, and a clawback day: a network whose name starts
 // with "=" and a negative net figure on one day, written into the server's database as a fixture.
 const FORMULA_NETWORK = '=HYPERLINK("http://evil.example/x","open")';
+const SUMS = `SUM(requests), SUM(fills), SUM(impressions), SUM(clicks), SUM(gross_micros), SUM(fee_micros),
+  SUM(fee_real_micros), SUM(margin_micros), SUM(agent_micros)`;
 async function plantHostileRow(dataDir, date) {
   const group = `date = '${date}' AND network = '${FORMULA_NETWORK.replace(/'/g, "''")}'`;
   const sql = [
@@ -220,6 +222,12 @@ async function plantHostileRow(dataDir, date) {
     `UPDATE report_rows SET gross_micros = -15000000, fee_micros = -12340000, fee_real_micros = -12340000,
        requests = 2000, fills = 1500, impressions = 1000 WHERE rowid = (SELECT MIN(rowid) FROM report_rows WHERE ${group});`,
     `SELECT changes();`,
+    // The server keeps per-day sums beside the rows (what reports read): they follow the edited day.
+    `DELETE FROM report_daily WHERE date = '${date}'; DELETE FROM report_daily_network WHERE date = '${date}';`,
+    `INSERT INTO report_daily SELECT date, network, merchant_id, ${SUMS} FROM report_rows WHERE date = '${date}'
+       GROUP BY date, network, merchant_id;`,
+    `INSERT INTO report_daily_network SELECT date, network, ${SUMS} FROM report_daily WHERE date = '${date}'
+       GROUP BY date, network;`,
   ].join('\n');
   const { stdout } = await run('sqlite3', ['-cmd', '.timeout 10000', path.join(dataDir, 'sandbox.db'), sql]);
   assert.equal(stdout.trim(), '1', 'one row carries the clawback');
