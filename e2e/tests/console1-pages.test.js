@@ -140,6 +140,16 @@ async function signInFresh(driver, account) {
   await signIn(driver, account);
 }
 
+// The account's console, reloaded: signs in afresh only when another view is showing (sign-in itself
+// is covered by the sign-in tests; a reload is enough to load what the server holds now).
+async function signedInAs(driver, account, view) {
+  const current = await driver.executeScript(
+    'const e = document.querySelector("[data-testid=monetization-page-shell]"); return e ? e.getAttribute("data-role-view") : null;');
+  if (current !== view) return signInFresh(driver, account);
+  await driver.navigate().refresh();
+  await waitForConsole(driver);
+}
+
 async function kpiValues(driver) {
   return driver.executeScript(`
     const out = {};
@@ -349,7 +359,7 @@ describe('console home page and revenue report', () => {
     // that day (the export holds the first 50 rows in the server's order, whichever end that starts at).
     const days = [lastDays().from, lastDays().to];
     for (const day of days) await plantHostileRow(server.dataDir, day);
-    await signInFresh(driver, ACCOUNTS.platform);
+    await signedInAs(driver, ACCOUNTS.platform, 'platform');
     await go(driver, '/report');
     await waitForReport(driver);
     await pressText(driver, '导出', '[data-report-view]');
