@@ -102,11 +102,8 @@ describe('top bar services', () => {
     console.log(`# toast ${latency} ms after the push`);
   });
 
-  // The web view sends this PATCH without a body or Content-Length. The stand-in server answers it (204, and
-  // the unread count drops, when sent the same way with curl), yet in the real program the badge stays: the
-  // page side of marking read is still to be found.
-  it('marking it read from the toast lowers the badge, and a reload keeps it',
-    { todo: 'the badge does not drop in the real program; the server side answers' }, async () => {
+  // The web view sends this PATCH without a body or Content-Length.
+  it('marking it read from the toast lowers the badge, and a reload keeps it', async () => {
     const { driver } = page;
     const before = Number(await badge(driver));
     const [id] = await toastIds(driver);

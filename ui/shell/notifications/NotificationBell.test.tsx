@@ -21,14 +21,18 @@ const note = (id: string, extra: Partial<AppNotification> = {}): AppNotification
 function fakeAdapter({ count = 0, list = [] as AppNotification[] } = {}) {
   const streams: StreamHandlers[] = [];
   const closed: number[] = [];
+  // The server's unread count: marking one read lowers it, as the platform does.
+  let unread = count;
   const adapter = {
     list: vi.fn(async () => ({
       data: list,
       total: list.length,
       unread: list.filter((n) => !n.isRead).length,
     })),
-    unreadCount: vi.fn(async () => count),
-    markRead: vi.fn(async () => undefined),
+    unreadCount: vi.fn(async () => unread),
+    markRead: vi.fn(async () => {
+      unread = Math.max(0, unread - 1);
+    }),
     markAllRead: vi.fn(async () => undefined),
     remove: vi.fn(async () => undefined),
     clear: vi.fn(async () => undefined),
@@ -155,6 +159,21 @@ describe('the bell', () => {
       expect(screen.getByTestId('centre-body').textContent).toBe('line one\nline two');
     },
   );
+
+  it('counts an item read once when the stream carries the new count before the write answers', async () => {
+    const { adapter, streams } = fakeAdapter({ count: 3 });
+    // The server publishes the new count on the stream while it answers the write.
+    adapter.markRead.mockImplementation(async () => {
+      act(() => streams[0]!.onUnread!(2));
+    });
+    adapter.unreadCount.mockResolvedValueOnce(3).mockResolvedValue(2);
+    renderBell(adapter);
+    await flush();
+    act(() => streams[0]!.onNotification!(note('n1')));
+    fireEvent.click(screen.getByTestId('notification-toast'));
+    await flush();
+    expect(screen.getByTestId('notification-badge')).toHaveTextContent('2');
+  });
 
   it('shows tabs only when the list holds an alert, messages first', async () => {
     const { adapter } = fakeAdapter();

@@ -122,11 +122,18 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
   // A popover row or the toast: mark it read, then show it in the centre.
   const activate = (n: AppNotification) => {
     if (!n.isRead) {
-      adapter.markRead(n.id).then(() => {
-        if (!live.current) return;
-        setList((current) => current.map((x) => (x.id === n.id ? { ...x, isRead: true } : x)));
-        setCount((c) => Math.max(0, c - 1));
-      }, ignore);
+      // The count is the server's afterwards: the stream may already have carried the new one, so a
+      // local decrement would count this item twice.
+      adapter
+        .markRead(n.id)
+        .then(() => {
+          if (live.current)
+            setList((current) => current.map((x) => (x.id === n.id ? { ...x, isRead: true } : x)));
+          return adapter.unreadCount();
+        })
+        .then((c) => {
+          if (live.current) setCount(c);
+        }, ignore);
     }
     setOpen(false);
     setToast((current) => (current?.id === n.id ? null : current));
