@@ -25,14 +25,16 @@ SandboxProcess::SandboxProcess(std::vector<std::string> extra_args) {
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args = {ORVANE_SANDBOX_BINARY, "--port", "0", "--data-dir", data_dir_};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
+    // Built before the fork: the child of a process with other threads (a test's webhook receiver) may
+    // not allocate, since another thread may hold the allocator's lock at the moment of the fork.
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }
