@@ -119,6 +119,27 @@ export async function sessionTool(stage, args, input) {
   return stage.run(programs.sessionTool, args, { input });
 }
 
+// The shared-session record a desktop product writes from a sign-in answer.
+export function sessionArgs(answer, updatedBy = 'other-product') {
+  return {
+    accessToken: answer.access_token,
+    refreshToken: answer.refresh_token,
+    idToken: answer.id_token ?? null,
+    // As the desktop products compute it (the server's expires_at has whole seconds only).
+    expiresAt: Date.now() + answer.expires_in * 1000,
+    orgId: answer.org_id,
+    userKey: userKeyOf(answer.access_token, answer.org_id),
+    scopes: answer.scopes ?? [],
+    updatedBy,
+  };
+}
+
+// Writes a sign-in answer into the stage's shared session file through the session tool.
+export async function writeSharedSession(stage, answer, updatedBy) {
+  const r = await sessionTool(stage, ['write'], JSON.stringify(sessionArgs(answer, updatedBy)));
+  assert.equal(r.status, 0, r.output);
+}
+
 // The user key the UI derives: the access token's subject, a colon, the organisation.
 export function userKeyOf(accessToken, orgId) {
   const payload = JSON.parse(Buffer.from(accessToken.split('.')[1], 'base64url').toString('utf8'));

@@ -16,6 +16,7 @@ import {
   exists,
   logoutThroughMenu,
   platformLogin,
+  roleView,
   signIn,
   startRealProgram,
   startSandbox,
@@ -143,9 +144,7 @@ async function signInFresh(driver, account) {
 // The account's console, reloaded: signs in afresh only when another view is showing (sign-in itself
 // is covered by the sign-in tests; a reload is enough to load what the server holds now).
 async function signedInAs(driver, account, view) {
-  const current = await driver.executeScript(
-    'const e = document.querySelector("[data-testid=monetization-page-shell]"); return e ? e.getAttribute("data-role-view") : null;');
-  if (current !== view) return signInFresh(driver, account);
+  if ((await roleView(driver)) !== view) return signInFresh(driver, account);
   await driver.navigate().refresh();
   await waitForConsole(driver);
 }

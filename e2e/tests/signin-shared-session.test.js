@@ -17,28 +17,14 @@ import {
   signIn,
   startRealProgram,
   startSandbox,
-  userKeyOf,
   waitForConsole,
   waitForLoginScreen,
+  sessionArgs,
 } from '../lib/auth-helpers.js';
 
 // Tokens live 290 s: every keep-alive trigger finds less than five minutes left and renews.
 const TTL = 290;
 const SANDBOX = `http://127.0.0.1:${API_PORT}`;
-
-function sessionArgs(answer, updatedBy = 'other-product') {
-  return {
-    accessToken: answer.access_token,
-    refreshToken: answer.refresh_token,
-    idToken: answer.id_token ?? null,
-    // As the desktop products compute it (the server's expires_at has whole seconds only).
-    expiresAt: Date.now() + answer.expires_in * 1000,
-    orgId: answer.org_id,
-    userKey: userKeyOf(answer.access_token, answer.org_id),
-    scopes: answer.scopes ?? [],
-    updatedBy,
-  };
-}
 
 async function writeAsOtherProduct(stage, answer) {
   const r = await sessionTool(stage, ['write'], JSON.stringify(sessionArgs(answer)));

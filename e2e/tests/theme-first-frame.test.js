@@ -8,11 +8,10 @@ import { Stage } from '../lib/harness.js';
 import {
   ACCOUNTS,
   platformLogin,
-  sessionTool,
   startRealProgram,
   startSandbox,
-  userKeyOf,
   waitForConsole,
+  writeSharedSession,
 } from '../lib/auth-helpers.js';
 
 // Shares of the screen's blocks: dark below luma 60 (the dark canvas #14181D), light above 200 (#F3F4F5).
@@ -30,17 +29,7 @@ describe('theme from the first frame', () => {
     await startSandbox(stage);
     // Signed in through the shared session, so a reload passes the gate's status screen on its way.
     const answer = await platformLogin(ACCOUNTS.platform);
-    const r = await sessionTool(stage, ['write'], JSON.stringify({
-      accessToken: answer.access_token,
-      refreshToken: answer.refresh_token,
-      idToken: answer.id_token ?? null,
-      expiresAt: Date.now() + answer.expires_in * 1000,
-      orgId: answer.org_id,
-      userKey: userKeyOf(answer.access_token, answer.org_id),
-      scopes: answer.scopes ?? [],
-      updatedBy: 'e2e',
-    }));
-    assert.equal(r.status, 0, r.output);
+    await writeSharedSession(stage, answer, 'e2e');
     page = await startRealProgram(stage);
     await waitForConsole(page.driver, 90000);
   });

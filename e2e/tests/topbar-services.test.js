@@ -14,11 +14,10 @@ import {
   css,
   exists,
   platformLogin,
-  sessionTool,
   startRealProgram,
   startSandbox,
-  userKeyOf,
   waitForConsole,
+  writeSharedSession,
 } from '../lib/auth-helpers.js';
 
 const HOOKS = `http://localhost:${API_PORT}/sandbox`;
@@ -63,17 +62,7 @@ describe('top bar services', () => {
     });
     const answer = await platformLogin(ACCOUNT);
     token = answer.access_token;
-    const r = await sessionTool(stage, ['write'], JSON.stringify({
-      accessToken: answer.access_token,
-      refreshToken: answer.refresh_token,
-      idToken: answer.id_token ?? null,
-      expiresAt: Date.now() + answer.expires_in * 1000,
-      orgId: answer.org_id,
-      userKey: userKeyOf(answer.access_token, answer.org_id),
-      scopes: answer.scopes ?? [],
-      updatedBy: 'e2e',
-    }));
-    assert.equal(r.status, 0, r.output);
+    await writeSharedSession(stage, answer, 'e2e');
     page = await startRealProgram(stage);
     await waitForConsole(page.driver, 90000);
   });
