@@ -218,17 +218,36 @@ export async function signIn(driver, account, password = DEMO_PASSWORD) {
   await waitForConsole(driver);
 }
 
-// Opens the avatar menu and waits for its entries.
+const AVATAR_MENU = '[role="menu"] [data-menu-key="__logout__"]';
+
+// Opens the avatar menu and waits for its entries. The console below the gate is rebuilt when the
+// signed-in user becomes known (after a reload, say), which can drop the button or an open menu
+// between two steps; so the whole step is retried until the menu shows.
 export async function openAvatarMenu(driver) {
-  await driver.findElement(By.css('button[aria-label="用户菜单"]')).click();
-  await waitFor(() => exists(driver, '[role="menu"] [data-menu-key="__logout__"]'), { what: 'the avatar menu' });
+  await waitFor(async () => {
+    if (await exists(driver, AVATAR_MENU)) return true;
+    await driver.findElement(By.css('button[aria-label="用户菜单"]')).click();
+    try {
+      return await waitFor(() => exists(driver, AVATAR_MENU), { timeout: 3000, what: 'the avatar menu' });
+    } catch {
+      return false;
+    }
+  }, { what: 'the avatar menu' });
 }
 
 // Signs out through the avatar menu and waits for the sign-in screen.
 export async function logoutThroughMenu(driver) {
-  await openAvatarMenu(driver);
-  await driver.findElement(By.css('[data-menu-key="__logout__"]')).click();
-  await waitForLoginScreen(driver);
+  await waitFor(async () => {
+    if (await exists(driver, '[data-testid="login-submit"]')) return true;
+    await openAvatarMenu(driver);
+    await driver.findElement(By.css('[data-menu-key="__logout__"]')).click();
+    try {
+      await waitForLoginScreen(driver, 10000);
+      return true;
+    } catch {
+      return false;
+    }
+  }, { timeout: 60000, what: 'the sign-in screen after logging out' });
 }
 
 export async function roleView(driver) {
