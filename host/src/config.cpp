@@ -1,5 +1,7 @@
 #include "config.hpp"
 
+#include <cstdlib>
+
 const webshell::AssetTable& orvane_embedded_assets();
 
 namespace orvane::host {
@@ -42,6 +44,10 @@ UiSource built_ui_source() {
 #endif
 }
 
+bool gpu_compositing_from(const char* value) {
+    return value != nullptr && std::string_view(value) == "1";
+}
+
 webshell::AppConfig app_config(UiSource source) {
     webshell::AppConfig config;
     config.identity = {
@@ -70,6 +76,7 @@ webshell::AppConfig app_config(UiSource source) {
     config.permissions.app_origin = config.app_origin();
     config.permissions.operations_by_window[std::string(kMainWindow)] = main_window_operations();
     config.bridge_global = std::string(kBridgeGlobal);
+    config.gpu_compositing = gpu_compositing_from(std::getenv(std::string(kGpuCompositingVariable).c_str()));
     return config;
 }
 

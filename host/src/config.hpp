@@ -23,6 +23,11 @@ UiSource built_ui_source();
 // Shell operations the UI in the main window may call.
 const std::set<std::string>& main_window_operations();
 
+// GPU compositing is off unless ORVANE_GPU_COMPOSITING is "1": the console's pages are flat 2-D, and on
+// machines without a GPU driver the GL path costs seconds at start-up (see AppConfig::gpu_compositing).
+inline constexpr std::string_view kGpuCompositingVariable = "ORVANE_GPU_COMPOSITING";
+bool gpu_compositing_from(const char* value);
+
 webshell::AppConfig app_config(UiSource source = built_ui_source());
 
 }  // namespace orvane::host

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -120,6 +121,23 @@ TEST(HostConfig, OnlyABuildMadeForUiWorkLoadsTheDevelopmentServer) {
         EXPECT_EQ(config.navigable_origins, std::vector<std::string>{"http://localhost:4200"});
     }
     EXPECT_EQ(orvane::host::app_config(UiSource::DevServer).app_origin(), "http://localhost:5114");
+}
+
+TEST(HostConfig, GpuCompositingOnlyWhenAskedForExactly) {
+    struct Case {
+        const char* value;
+        bool on;
+    };
+    const Case cases[] = {{nullptr, false}, {"", false},   {"0", false},
+                          {"true", false},  {"1 ", false}, {"1", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(orvane::host::gpu_compositing_from(c.value), c.on) << (c.value ? c.value : "(unset)");
+
+    ::unsetenv("ORVANE_GPU_COMPOSITING");
+    EXPECT_FALSE(orvane::host::app_config().gpu_compositing);
+    ::setenv("ORVANE_GPU_COMPOSITING", "1", 1);
+    EXPECT_TRUE(orvane::host::app_config().gpu_compositing);
+    ::unsetenv("ORVANE_GPU_COMPOSITING");
 }
 
 TEST(HostCommands, ExactlyTheFiveCommands) {

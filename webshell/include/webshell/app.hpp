@@ -54,6 +54,10 @@ struct AppConfig {
     PermissionSet permissions;
     // Name of the global marker object the bridge defines in pages of the app's origin.
     std::string bridge_global = "__WEBSHELL__";
+    // GPU compositing (WebKit's default). Off, pages are painted on the CPU: without a GPU driver (a
+    // virtual or remote display) the GL path runs on a software rasteriser and compiles its shaders on
+    // the first run, which costs seconds before the first frame.
+    bool gpu_compositing = true;
 
     std::string app_origin() const {
         return dev_server_origin.empty() ? scheme + "://" + host : dev_server_origin;

@@ -97,6 +97,10 @@ Status GtkApp::build() {
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                          "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
         g_object_unref(content);
+        if (!config_.gpu_compositing) {
+            webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                             WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        }
 
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window), wc.title.c_str());
