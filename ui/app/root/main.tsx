@@ -4,13 +4,20 @@ import '../../assets/styles.css';
 import { ProductAccessGate } from '../../auth/ProductAccessGate';
 import { setDefaultProductId } from '../../auth/productAccess';
 import { RemountOnUserChange } from '../../auth/RemountOnUserChange';
-import { getScopes, getTokenClaims, getValidTokens } from '../../auth/tokenStore';
+import {
+  getScopes,
+  getTokenClaims,
+  getValidTokens,
+  onUserChanged,
+  storedTokens,
+} from '../../auth/tokenStore';
 import { applyProductTheme } from '../../shell/theme/productTheme';
 import { setScopeSource } from '../access/access';
 import { STORAGE_KEYS } from '../storage';
 import { createI18n } from '../i18n/i18n';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
+import { prefetchConsole } from './prefetchConsole';
 
 // Boot, before anything is drawn: the product id for sign-in, the product theme, the scope source.
 setDefaultProductId('monetization');
@@ -30,6 +37,17 @@ if (import.meta.env.DEV) {
   if (lang === 'zh-CN' || lang === 'en-US') localStorage.setItem(STORAGE_KEYS.language, lang);
   if (theme === 'light' || theme === 'dark' || theme === 'auto')
     localStorage.setItem(STORAGE_KEYS.themePreference, theme);
+}
+
+// A signed-in start (this window's tokens, or the shared session once the host has answered) fetches
+// the console's code beside the access check.
+if (storedTokens()) prefetchConsole(window.location.pathname);
+else {
+  const stop = onUserChanged((key) => {
+    if (!key) return;
+    stop();
+    prefetchConsole(window.location.pathname);
+  });
 }
 
 const { instance, ready } = createI18n();

@@ -1,0 +1,44 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const loads = vi.hoisted(() => ({ home: vi.fn(), report: vi.fn() }));
+
+vi.mock('../../console/pages', () => ({
+  CONSOLE_PAGES: [
+    { path: '/', load: loads.home },
+    { path: '/report', load: loads.report },
+  ],
+}));
+vi.mock('./ConsoleGate', () => ({ default: () => null }));
+vi.mock('./ConsoleFrame', () => ({ default: () => null }));
+vi.mock('./ConsolePage', () => ({ default: () => null }));
+
+import { prefetchConsole, resetConsolePrefetchForTests } from './prefetchConsole';
+
+describe('prefetchConsole', () => {
+  beforeEach(() => {
+    resetConsolePrefetchForTests();
+    loads.home.mockReset().mockResolvedValue({});
+    loads.report.mockReset().mockResolvedValue({});
+  });
+
+  it.each([
+    ['/report', 'report'],
+    ['/', 'home'],
+    ['/no-such-page', 'home'],
+  ] as const)('for %s loads the %s page once, however often it is asked', (path, page) => {
+    prefetchConsole(path);
+    prefetchConsole('/report');
+    expect(loads[page]).toHaveBeenCalledTimes(1);
+    expect(loads[page === 'home' ? 'report' : 'home']).not.toHaveBeenCalled();
+  });
+
+  it('swallows a chunk that fails to load (the page reports it where it renders)', async () => {
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    loads.home.mockRejectedValue(new Error('chunk gone'));
+    prefetchConsole('/');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    process.off('unhandledRejection', unhandled);
+    expect(unhandled).not.toHaveBeenCalled();
+  });
+});

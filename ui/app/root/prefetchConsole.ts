@@ -1,0 +1,25 @@
+// With a session known at start-up, the console's code is fetched while the product access check is
+// still out, instead of one chunk after another once the gate opens.
+import { CONSOLE_PAGES } from '../../console/pages';
+
+let started = false;
+
+/** Starts loading the console frame and the page of `pathname` (the home page for an unknown path); once. */
+export function prefetchConsole(pathname: string): void {
+  if (started) return;
+  started = true;
+  const row = CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
+  const loads: Promise<unknown>[] = [
+    import('./ConsoleGate'),
+    import('./ConsoleFrame'),
+    import('./ConsolePage'),
+  ];
+  if (row?.load) loads.push(row.load());
+  // A chunk that fails here fails again where it is rendered, with the page's own error.
+  for (const load of loads) load.catch(() => undefined);
+}
+
+/** For tests. */
+export function resetConsolePrefetchForTests(): void {
+  started = false;
+}
