@@ -172,6 +172,14 @@ export async function waitForLoginScreen(driver, timeout = 60000) {
   await waitFor(() => exists(driver, '[data-testid="login-submit"]'), { timeout, what: 'the sign-in screen' });
 }
 
+// Reloads the page (after `before`, a script run in the old document) and answers once the new document
+// is there: the old one is marked, so that its console is never taken for the reloaded one.
+export async function reloadPage(driver, before = '') {
+  await driver.executeScript(`window.__beforeReload = true; ${before}; window.location.reload()`);
+  await waitFor(async () => (await driver.executeScript('return window.__beforeReload !== true')),
+    { timeout: 60000, what: 'the reloaded document' });
+}
+
 export async function waitForConsole(driver, timeout = 60000) {
   await waitFor(() => exists(driver, '[data-testid="monetization-page-shell"]'), { timeout, what: 'the console frame' });
 }

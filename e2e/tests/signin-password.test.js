@@ -17,6 +17,7 @@ import {
   openAvatarMenu,
   railGroups,
   readSession,
+  reloadPage,
   roleView,
   sessionPaths,
   signIn,
@@ -121,9 +122,8 @@ describe('password sign-in', () => {
 
   it('stays signed in across a reload of the page (the shared session brings it back)', async () => {
     const { driver } = page;
-    await driver.executeScript('sessionStorage.clear(); location.reload()');
+    await reloadPage(driver, 'sessionStorage.clear()');
     await waitForConsole(driver);
-    // The tree is rebuilt once the shared session's user is known again; wait for the settled view.
     await waitFor(async () => (await roleView(driver)) === 'platform', { what: 'the platform console after the reload' });
     assert.equal(await exists(driver, '[data-testid="login-submit"]'), false);
   });

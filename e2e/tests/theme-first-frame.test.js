@@ -10,6 +10,7 @@ import {
   platformLogin,
   startRealProgram,
   startSandbox,
+  reloadPage,
   waitForConsole,
   writeSharedSession,
 } from '../lib/auth-helpers.js';
@@ -50,7 +51,7 @@ describe('theme from the first frame', () => {
         document.body.appendChild(cover);
         requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
       const watch = await stage.watchScreen({ quietMs: 5000 });
-      await driver.executeScript('window.location.reload()');
+      await reloadPage(driver);
       await waitForConsole(driver, 90000);
       const { frames } = await watch.done;
       const painted = frames.slice(1);

@@ -16,6 +16,7 @@ import {
   platformLogin,
   startRealProgram,
   startSandbox,
+  reloadPage,
   waitForConsole,
   writeSharedSession,
 } from '../lib/auth-helpers.js';
@@ -102,7 +103,7 @@ describe('top bar services', () => {
     await waitFor(async () => Number((await badge(driver)) || 0) === before - 1, { timeout: 20000, what: 'the badge to drop' });
     const listed = await api(token, '/notifications?limit=100');
     assert.equal(listed.data.find((n) => n.id === id)?.isRead, true, 'the server does not have it read');
-    await driver.executeScript('window.location.reload()');
+    await reloadPage(driver);
     await waitForConsole(driver, 90000);
     await waitFor(async () => Number((await badge(driver)) || 0) === before - 1, { timeout: 30000, what: 'the badge after the reload' });
   });
@@ -111,7 +112,7 @@ describe('top bar services', () => {
     const { driver } = page;
     await hook('POST', '/faults', { method: 'GET', path: '/api/v1/notifications/stream', dropStream: true, times: 1 });
     // The reload opens a new stream, which takes the fault: it ends after its first message.
-    await driver.executeScript('window.location.reload()');
+    await reloadPage(driver);
     await waitForConsole(driver, 90000);
     await waitFor(async () => (await hook('GET', '/faults')).length === 0, { timeout: 30000, what: 'the stream to take the fault' });
     // Pushed until one arrives: the first may fall into the gap before the reconnection.
@@ -173,7 +174,7 @@ describe('top bar services', () => {
     const rail = 'return (document.querySelector("[data-testid=avatar-button] img") || {}).src || null';
     await waitFor(async () => (await driver.executeScript(rail)) === chosen, { timeout: 20000, what: 'the rail avatar' });
     assert.equal((await api(token, '/users/me')).avatarUrl, chosen);
-    await driver.executeScript('window.location.reload()');
+    await reloadPage(driver);
     await waitForConsole(driver, 90000);
     await waitFor(async () => (await driver.executeScript(rail)) === chosen, { timeout: 30000, what: 'the rail avatar after the reload' });
     // The picture actually loaded from the stand-in gallery.
