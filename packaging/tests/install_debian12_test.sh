@@ -45,15 +45,17 @@ root_pids() {
 cleanup() {
     local status=$?
     set +e
-    for pid in $(root_pids); do kill -KILL "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+    for pid in $(root_pids); do kill -KILL "$pid" 2>/dev/null; done
     local i
     for (( i=${#mounts[@]}-1; i>=0; i-- )); do
         umount "${mounts[$i]}" 2>/dev/null || umount -l "${mounts[$i]}"
     done
     if [ $status -ne 0 ]; then
-        echo "-- last lines of $log:"
+        echo "-- last lines of $log (the root is kept in $root):"
         tail -n 40 "$log"
+    elif ! grep -q " $root/" /proc/mounts; then
+        rm -rf "$root"
     fi
     exit $status
 }
@@ -145,22 +147,30 @@ took
 for pid in $(root_pids); do kill -KILL "$pid" 2>/dev/null || true; done
 
 step "dpkg -r removes every file the package installed"
+# Paths of the package still present; a directory may stay when another package owns it as well.
+present() {
+    local path
+    while IFS= read -r path; do
+        [ "$path" = "/." ] && continue
+        [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+        if [ -d "$root$path" ] && in_root dpkg-query -S "$path" 2>/dev/null | grep -qv "^$package:"; then continue; fi
+        echo "$path"
+    done < "$work/installed-paths"
+}
+files=$(grep -vc '^/\.$' "$work/installed-paths")
+before=$(present | wc -l)
+# The same look before removal sees the package's files, so an empty answer afterwards means something.
+shipped=$(dpkg-deb -c "$deb" | grep -vc '^d')
+[ "$before" -ge "$shipped" ] || { echo "FAIL: only $before paths found while installed, the package ships $shipped files"; exit 1; }
 in_root dpkg -r "$package" >>"$log" 2>&1
-if in_root dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'installed$'; then
+if in_root dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q ' installed$'; then
     echo "FAIL: $package is still installed"; exit 1
 fi
-left=0
-while IFS= read -r path; do
-    [ "$path" = "/." ] && continue
-    [ -e "$root$path" ] || [ -L "$root$path" ] || continue
-    # A directory stays when another package owns it as well.
-    if [ -d "$root$path" ] && in_root dpkg-query -S "$path" >/dev/null 2>&1; then continue; fi
-    echo "left behind: $path"; left=1
-done < "$work/installed-paths"
-[ $left -eq 0 ] || { echo "FAIL: files of the package are still there after dpkg -r"; exit 1; }
+left=$(present)
+[ -z "$left" ] || { echo "FAIL: files of the package are still there after dpkg -r:"; echo "$left"; exit 1; }
 if grep -q 'orvane-monetization' "$root/usr/share/applications/mimeinfo.cache" 2>/dev/null; then
     echo "FAIL: the MIME cache still names the program after dpkg -r"; exit 1
 fi
-echo "   $(grep -vc '^/\.$' "$work/installed-paths") paths checked"
+echo "   $before of $files paths present while installed, none of them after dpkg -r"
 took
 echo "PASS: installed, routed a link and removed cleanly in $(( $(date +%s) - total_started )) s"

@@ -1,6 +1,7 @@
 // Starts the installed program through a WebKitWebDriver that runs where the package is installed, opens
 // links with the command given after `--` (xdg-open there), and checks what reached the running page:
-// a link that is no SSO result changes nothing, an SSO result link is announced and queued once.
+// a link that is no SSO result changes nothing, an SSO result link is announced and the console opens
+// its SSO result page.
 //
 //   node route_link.mjs --driver URL --program PATH --e2e-modules DIR -- OPEN-COMMAND...
 import { spawnSync } from 'node:child_process';
@@ -97,11 +98,12 @@ try {
     return list.length > 0 && list;
   }, 'the sso-result event');
   check(JSON.stringify(seen) === JSON.stringify([QUERY]), `events: ${JSON.stringify(seen)}; expected only ${QUERY}`);
-  const taken = await invoke('take_pending_sso_results');
-  check(taken.ok && JSON.stringify(taken.v) === JSON.stringify([QUERY]), `take_pending_sso_results: ${JSON.stringify(taken)}`);
-  const again = await invoke('take_pending_sso_results');
-  check(again.ok && again.v.length === 0, `second take: ${JSON.stringify(again)}`);
-  console.log(`   routed: ${LINK} -> sso-result ${JSON.stringify(QUERY)}; ${NOT_A_RESULT} ignored`);
+  // The console's launch listener follows the event to its SSO result page.
+  const location = await waitFor(async () => {
+    const here = await driver.executeScript('return location.pathname + location.search');
+    return here === `/sso/result?${QUERY}` && here;
+  }, 'the console to open the SSO result page of the link');
+  console.log(`   routed: ${LINK} -> sso-result ${JSON.stringify(QUERY)}, page ${location}; ${NOT_A_RESULT} ignored`);
 } catch (e) {
   console.error(`FAIL: ${e.message}`);
   process.exitCode = 1;
