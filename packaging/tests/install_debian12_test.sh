@@ -73,9 +73,25 @@ in_root() {
     chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
+# The same with a limit in seconds: a step that hangs fails here, with the trap's cleanup, instead of
+# being killed by the test runner without it.
+in_root_within() {
+    local limit=$1; shift
+    timeout "$limit" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
 
-# A root left by an interrupted run: nothing may still be mounted in it before it is deleted.
+case "$work" in
+    /|/tmp|"$HOME"|"") echo "FAIL: $work is not a directory of its own for the test"; exit 1 ;;
+esac
+
+# A run that was killed (a time-out kills without running the trap) may have left processes and mounts
+# in the root: both are ours, found by their root directory and mount point, and go before the root does.
 if [ -d "$root" ]; then
+    for pid in $(root_pids); do kill -KILL "$pid" 2>/dev/null || true; done
+    grep -o " $root/[^ ]*" /proc/mounts | sed 's/^ //' | sort -r | while IFS= read -r target; do
+        umount "$target" 2>/dev/null || umount -l "$target"
+    done
     if grep -q " $root/" /proc/mounts; then
         echo "FAIL: $root still has mounts from an earlier run:"; grep " $root/" /proc/mounts; exit 1
     fi
@@ -94,7 +110,7 @@ fi
 
 total_started=$(date +%s)
 step "debootstrap bookworm (minbase) into $root"
-debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$root" "$mirror" >>"$log" 2>&1
+timeout 900 debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$root" "$mirror" >>"$log" 2>&1
 took
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     rm -f "$root/etc/apt/sources.list"
@@ -109,11 +125,11 @@ mount_in_root var/cache/apt/archives --bind "$cache/apt"
 
 step "apt-get install of the package (Depends resolved by apt) and a desktop's link tools"
 cp "$deb" "$root/tmp/package.deb"
-in_root apt-get update -q >>"$log" 2>&1
+in_root_within 300 apt-get update -q >>"$log" 2>&1
 # xdg-utils and desktop-file-utils stand for the desktop environment (xdg-open, the MIME cache);
 # webkit2gtk-driver lets the test look inside the running program.
-in_root apt-get install -y -q --no-install-recommends /tmp/package.deb xdg-utils desktop-file-utils \
-    webkit2gtk-driver >>"$log" 2>&1
+in_root_within 900 apt-get install -y -q --no-install-recommends /tmp/package.deb xdg-utils \
+    desktop-file-utils webkit2gtk-driver >>"$log" 2>&1
 took
 echo "   debootstrap + install: $(( $(date +%s) - total_started )) s"
 package=$(dpkg-deb -f "$deb" Package)
@@ -139,7 +155,7 @@ port=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{
 in_root "${desktop_env[@]}" WebKitWebDriver --port="$port" >>"$log" 2>&1 &
 pids+=($!)
 
-node "$here/route_link.mjs" \
+timeout 400 node "$here/route_link.mjs" \
     --driver "http://127.0.0.1:$port" --program /usr/bin/orvane_monetization \
     --e2e-modules "$repo/e2e/node_modules" \
     -- chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "${desktop_env[@]}" xdg-open
@@ -162,7 +178,7 @@ before=$(present | wc -l)
 # The same look before removal sees the package's files, so an empty answer afterwards means something.
 shipped=$(dpkg-deb -c "$deb" | grep -vc '^d')
 [ "$before" -ge "$shipped" ] || { echo "FAIL: only $before paths found while installed, the package ships $shipped files"; exit 1; }
-in_root dpkg -r "$package" >>"$log" 2>&1
+in_root_within 300 dpkg -r "$package" >>"$log" 2>&1
 if in_root dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q ' installed$'; then
     echo "FAIL: $package is still installed"; exit 1
 fi
