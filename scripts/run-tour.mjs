@@ -44,7 +44,14 @@ try {
 
   step = `signing in as ${account.company} / ${account.username} (is ORVANE_SANDBOX_DEMO_PASSWORD the server's?)`;
   console.log(`run: signing in as ${account.company} / ${account.username}`);
-  await signInFromScreen(driver, account, password);
+  try {
+    await signInFromScreen(driver, account, password);
+  } catch (e) {
+    // The sign-in screen says why it refused; that beats a time-out.
+    const said = await driver.executeScript(
+      'const e = document.querySelector("[role=alert]"); return e ? e.textContent.trim() : "";').catch(() => '');
+    throw said ? new Error(`the sign-in screen says "${said}"`) : e;
+  }
 
   for (const [i, page] of TOUR_PAGES.entries()) {
     step = `opening ${page.path}`;
