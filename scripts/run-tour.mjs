@@ -3,144 +3,66 @@
 // the report and one page of each navigation group, and saves one screenshot of each.
 //   node scripts/run-tour.mjs <program> <screens dir>      (scripts/run calls it; needs e2e/node_modules)
 // Environment: DISPLAY (the display to use), ORVANE_SANDBOX_DEMO_PASSWORD (default "orvane-demo").
-import { spawn } from 'node:child_process';
+// The program runs with private home, web storage and session directories, so the tour starts from the
+// sign-in screen whatever the user's own session holds, and leaves that session alone.
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
-import { createRequire } from 'node:module';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const require = createRequire(path.join(here, '..', 'e2e', 'package.json'));
-const { By, Capabilities, WebDriver, until } = require('selenium-webdriver');
-const { Executor, HttpClient } = require('selenium-webdriver/http');
-
-// The pages visited after sign-in: home, the report, then one page per navigation group.
-const TOUR = [
-  { name: 'home', path: '/' },
-  { name: 'report', path: '/report' },
-  { name: 'supply-networks', path: '/networks' },
-  { name: 'distribution-downline', path: '/downline' },
-  { name: 'finance-settlements', path: '/settlements' },
-  { name: 'advertiser-campaigns', path: '/campaigns' },
-  { name: 'ops-alerts', path: '/alerts' },
-];
-const ACCOUNT = { company: 'orvane', username: 'ops-admin' };
+import { Stage } from '../e2e/lib/harness.js';
+import { ACCOUNTS, waitForLoginScreen } from '../e2e/lib/auth-helpers.js';
+import { TOUR_PAGES, openPage, settle, shoot, signInFromScreen } from '../e2e/lib/tour.js';
 
 const [program, screens] = process.argv.slice(2);
 if (!program || !screens) {
   console.error('usage: node scripts/run-tour.mjs <program> <screens dir>');
   process.exit(2);
 }
+if (!process.env.DISPLAY) {
+  console.error('run: the tour needs DISPLAY (scripts/run starts a virtual display when there is none)');
+  process.exit(2);
+}
 const password = process.env.ORVANE_SANDBOX_DEMO_PASSWORD || 'orvane-demo';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const account = ACCOUNTS.platform;
 
-async function waitFor(probe, what, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  let last;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch (e) {
-      last = e;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
-    await sleep(200);
-  }
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-// Waits until the page's visible text stays the same for a while (data loaded, spinners gone).
-async function settle(driver, what) {
-  let previous = null;
-  let sameSince = Date.now();
-  await waitFor(async () => {
-    const text = await driver.executeScript(
-      'return document.body ? document.body.innerText + "|" + document.querySelectorAll("[role=status],[aria-busy=true]").length : ""');
-    if (text !== previous) {
-      previous = text;
-      sameSince = Date.now();
-      return false;
-    }
-    return Date.now() - sameSince >= 1500;
-  }, what, 60000);
-}
-
-async function shoot(driver, index, name) {
-  const file = path.join(screens, `${String(index).padStart(2, '0')}-${name}.png`);
-  fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
-  console.log(`run: saved ${path.relative(process.cwd(), file) || file}`);
-}
-
-async function setField(driver, name, value) {
-  const field = await driver.findElement(By.css(`input[name="${name}"]`));
-  await field.clear();
-  await field.sendKeys(value);
-}
-
-const port = await freePort();
-const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
-let driver = null;
+const stage = new Stage();
+stage.display = process.env.DISPLAY;
 let failed = false;
+let step = 'starting the program';
+const saved = async (driver, name) => {
+  const file = await shoot(driver, screens, name);
+  console.log(`run: saved ${path.relative(process.cwd(), file) || file}`);
+};
 try {
-  const url = `http://127.0.0.1:${port}`;
-  await waitFor(async () => (await (await fetch(`${url}/status`)).json()).value?.ready, 'WebKitWebDriver', 30000);
-  driver = await WebDriver.createSession(new Executor(new HttpClient(url)), new Capabilities({
-    'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
-  }));
+  const { driver } = await stage.startProgram({ program });
   fs.rmSync(screens, { recursive: true, force: true });
   fs.mkdirSync(screens, { recursive: true });
 
-  await waitFor(async () => (await driver.findElements(By.css('[data-testid="login-submit"]'))).length > 0, 'the sign-in screen');
+  step = 'waiting for the sign-in screen';
+  await waitForLoginScreen(driver);
   await settle(driver, 'the sign-in screen to settle');
-  await shoot(driver, 0, 'signin');
+  await saved(driver, '00-signin');
 
-  console.log(`run: signing in as ${ACCOUNT.company} / ${ACCOUNT.username}`);
-  await waitFor(async () => {
-    await setField(driver, 'company', ACCOUNT.company);
-    await setField(driver, 'username', ACCOUNT.username);
-    await setField(driver, 'password', password);
-    const values = await driver.executeScript(
-      'return ["company", "username", "password"].map((n) => document.querySelector(`input[name=${n}]`).value)');
-    return values.join('\n') === [ACCOUNT.company, ACCOUNT.username, password].join('\n');
-  }, 'the sign-in form to hold the demo account');
-  const submit = await driver.findElement(By.css('[data-testid="login-submit"]'));
-  await waitFor(() => submit.isEnabled(), 'the sign-in button');
-  await submit.click();
-  // The offer to keep the password on this machine is declined.
+  step = `signing in as ${account.company} / ${account.username} (is ORVANE_SANDBOX_DEMO_PASSWORD the server's?)`;
+  console.log(`run: signing in as ${account.company} / ${account.username}`);
   try {
-    await driver.wait(until.alertIsPresent(), 30000);
-    await (await driver.switchTo().alert()).dismiss();
-  } catch {
-    /* no offer: the sign-in failed, which the wait below reports */
+    await signInFromScreen(driver, account, password);
+  } catch (e) {
+    // The sign-in screen says why it refused; that beats a time-out.
+    const said = await driver.executeScript(
+      'const e = document.querySelector("[role=alert]"); return e ? e.textContent.trim() : "";').catch(() => '');
+    throw said ? new Error(`the sign-in screen says "${said}"`) : e;
   }
-  await waitFor(async () => (await driver.findElements(By.css('[data-testid="monetization-page-shell"]'))).length > 0,
-    'the console after sign-in (is the demo password right?)');
 
-  for (const [i, page] of TOUR.entries()) {
-    // Client-side navigation, as a press on the rail does.
-    await driver.executeScript(
-      'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', page.path);
-    await waitFor(async () => (await driver.executeScript('return location.pathname')) === page.path, `the path ${page.path}`);
-    await settle(driver, `the page ${page.path} to settle`);
-    await shoot(driver, i + 1, page.name);
+  for (const [i, page] of TOUR_PAGES.entries()) {
+    step = `opening ${page.path}`;
+    await openPage(driver, page);
+    await saved(driver, `${String(i + 1).padStart(2, '0')}-${page.name}`);
   }
-  console.log(`run: ${TOUR.length + 1} screenshots in ${screens}`);
+  console.log(`run: ${TOUR_PAGES.length + 1} screenshots in ${screens}`);
 } catch (e) {
   failed = true;
-  console.error(`run: the tour stopped: ${e.message}`);
+  console.error(`run: the tour stopped while ${step}: ${e.message}`);
 } finally {
-  if (driver) await driver.quit().catch(() => {});
-  webdriver.kill('SIGTERM');
+  await stage.close();
 }
 process.exit(failed ? 1 : 0);
