@@ -1,6 +1,13 @@
 import { Card, CardBody, CardHeader, Chip, Divider } from '@heroui/react';
+import { useTranslation } from 'react-i18next';
 import { formatFinanceAmount } from './financeFormat';
-import { issuedDateText, statementColor, visibleLines, type SettlementStatement } from './settlementModel';
+import {
+  issuedDateText,
+  payStatusLabel,
+  statementColor,
+  visibleLines,
+  type SettlementStatement,
+} from './settlementModel';
 
 export interface SettlementStatementCardProps {
   statement: SettlementStatement;
@@ -10,6 +17,7 @@ export interface SettlementStatementCardProps {
 
 export function SettlementStatementCard({ statement, visibleKeys }: SettlementStatementCardProps) {
   const lines = visibleLines(statement, visibleKeys);
+  const { i18n } = useTranslation();
   return (
     <Card shadow="none" className="border border-divider" data-settlement-statement={statement.id}>
       <CardHeader className="flex items-start justify-between gap-3">
@@ -18,10 +26,11 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
             Settlement <span translate="no">{statement.period}</span>
           </h3>
           <p translate="no" className="text-xs text-default-500">
-            {issuedDateText(statement.issuedAt)}
+            {issuedDateText(statement.issuedAt, i18n.language)}
           </p>
         </div>
-        <Chip size="sm" variant="flat" color={statementColor(statement.status)} translate="no">
+        {/* The status is one of the dictionary's words ("issued"): translated like the frame. */}
+        <Chip size="sm" variant="flat" color={statementColor(statement.status)}>
           {statement.status}
         </Chip>
       </CardHeader>
@@ -38,8 +47,11 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
                 {line.label}
               </div>
               {line.description ? (
-                <div translate="no" className="text-xs text-default-500">
-                  {line.description}
+                <div
+                  translate={payStatusLabel(line.description).translatable ? undefined : 'no'}
+                  className="text-xs text-default-500"
+                >
+                  {payStatusLabel(line.description).text}
                 </div>
               ) : null}
             </div>

@@ -5,6 +5,8 @@ import { formatFinanceAmount } from './financeFormat';
 import {
   buildStatement,
   emptyStatement,
+  issuedDateText,
+  payStatusLabel,
   reconcileQuery,
   statementColor,
   visibleLineKeys,
@@ -313,6 +315,24 @@ describe('settlement statement', () => {
     ['toString', 'default'],
   ])('status %s is coloured %s', (status, color) => {
     expect(statementColor(status)).toBe(color);
+  });
+
+  it.each([
+    ['paid', 'Paid', true],
+    ['pending', 'Pending', true],
+    ['approved', 'Approved', true],
+    ['on_hold', 'on_hold', false],
+    ['toString', 'toString', false],
+  ])('payment state %s shows as %s (translatable: %s)', (status, text, translatable) => {
+    expect(payStatusLabel(status)).toEqual({ text, translatable });
+  });
+
+  it.each([
+    ['2026-12-14', 'zh-CN', '2026/12/14'],
+    ['2026-12-14', 'en-US', '12/14/2026'],
+    ['not a date', 'zh-CN', 'not a date'],
+  ])('issue date %s in %s reads %s', (issuedAt, locale, wanted) => {
+    expect(issuedDateText(issuedAt, locale)).toBe(wanted);
   });
 });
 

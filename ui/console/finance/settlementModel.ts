@@ -92,6 +92,20 @@ export function statementColor(status: string): StatementColor {
   return Object.hasOwn(STATEMENT_COLORS, status) ? STATEMENT_COLORS[status]! : 'default';
 }
 
+// Payment states as the dictionary names them, so that the translator shows them in the user's language.
+const PAY_STATUS_LABELS: Readonly<Record<string, string>> = {
+  paid: 'Paid',
+  pending: 'Pending',
+  approved: 'Approved',
+};
+
+/** A line's payment state for display: the dictionary's word for a known state, else the state as sent. */
+export function payStatusLabel(status: string): { text: string; translatable: boolean } {
+  return Object.hasOwn(PAY_STATUS_LABELS, status)
+    ? { text: PAY_STATUS_LABELS[status]!, translatable: true }
+    : { text: status, translatable: false };
+}
+
 /** The statement's issue date in the locale's date form (the text itself when it is no date). */
 export function issuedDateText(issuedAt: string, locale?: string): string {
   const date = new Date(issuedAt);
