@@ -1,6 +1,7 @@
+import { displayLocale } from '../i18n/language';
 export function formatValue(value: unknown): string {
   if (value === null || value === undefined) return '--';
-  if (typeof value === 'number') return Number.isFinite(value) ? value.toLocaleString() : '--';
+  if (typeof value === 'number') return Number.isFinite(value) ? value.toLocaleString(displayLocale()) : '--';
   return String(value);
 }
 
@@ -24,7 +25,7 @@ export function numberOf(value: unknown): number {
 }
 
 export function fixedDecimals(value: unknown, digits = 2): string {
-  return numberOf(value).toLocaleString(undefined, {
+  return numberOf(value).toLocaleString(displayLocale(), {
     minimumFractionDigits: digits,
     maximumFractionDigits: digits,
   });
@@ -90,7 +91,10 @@ export function cellText(value: unknown, key: string): string {
     number = Number(value);
   if (number === null) return String(value);
   const digits = isCountLikeKey(key) ? 0 : 2;
-  return number.toLocaleString(undefined, { minimumFractionDigits: digits, maximumFractionDigits: digits });
+  return number.toLocaleString(displayLocale(), {
+    minimumFractionDigits: digits,
+    maximumFractionDigits: digits,
+  });
 }
 
 export function csvCell(text: string): string {

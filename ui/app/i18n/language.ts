@@ -33,3 +33,11 @@ export function storeLanguage(language: string, storage: Storage | null = localS
 export function otherLanguage(language: string): UiLanguage {
   return language === 'zh-CN' ? 'en-US' : 'zh-CN';
 }
+
+/**
+ * The locale of numbers and dates: the UI's language, never the system's (a machine whose locale is
+ * "C" would otherwise show amounts without thousands separators).
+ */
+export function displayLocale(): UiLanguage {
+  return readStoredLanguage();
+}

@@ -9,6 +9,7 @@ import {
   type NormalizedReport,
 } from '../api/normalize';
 import type { AdvertiserBalance, Campaign, PayeeBalance, ReportResult, Withdrawal } from '../api/types';
+import { displayLocale } from '../../app/i18n/language';
 
 export interface DashboardInput {
   view: RoleView;
@@ -77,7 +78,7 @@ export interface DashboardModel {
 // ---- number texts ----
 
 export function moneyText(value: unknown, currency: string): string {
-  const amount = numberOf(value).toLocaleString(undefined, {
+  const amount = numberOf(value).toLocaleString(displayLocale(), {
     minimumFractionDigits: 2,
     maximumFractionDigits: 2,
   });
@@ -89,7 +90,7 @@ export function ratioText(part: number, whole: number): string {
 }
 
 export function countText(value: number): string {
-  return value.toLocaleString(undefined, { maximumFractionDigits: 0 });
+  return value.toLocaleString(displayLocale(), { maximumFractionDigits: 0 });
 }
 
 // ---- the model ----

@@ -36,7 +36,7 @@ export function NotificationCenter({
   onGoTo: (target: GoTo) => void;
   onClose: () => void;
 }) {
-  const { t } = useTranslation('common');
+  const { t, i18n } = useTranslation('common');
   const [items, setItems] = useState<AppNotification[]>(initial ? [initial] : []);
   const [selectedId, setSelectedId] = useState<string | null>(initial?.id ?? null);
   const [loading, setLoading] = useState(true);
@@ -258,7 +258,7 @@ export function NotificationCenter({
                   <span>
                     {Number.isNaN(Date.parse(selected.createdAt))
                       ? ''
-                      : new Date(selected.createdAt).toLocaleString()}
+                      : new Date(selected.createdAt).toLocaleString(i18n.language)}
                   </span>
                 </div>
                 <h3 translate="no" className="mt-2 text-base font-semibold" style={{ color: colors.heading }}>
