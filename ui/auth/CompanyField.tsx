@@ -31,7 +31,11 @@ export function CompanyField({
   const combo = companies.length > 0;
   const open = list.open && combo;
   const active = open && list.active < companies.length ? list.active : -1;
-  const close = () => setList({ open: false, active: -1 });
+  // Updates that change nothing keep the same state object, so they do not re-render the field: a
+  // re-render in the middle of a scripted clear of the input would put the old value back.
+  const show = (next: CompanyListState) =>
+    setList((now) => (now.open === next.open && now.active === next.active ? now : next));
+  const close = () => show({ open: false, active: -1 });
   return (
     <label className="flex flex-col gap-1.5 text-sm">
       <span className="text-white/80">{label}</span>
@@ -47,17 +51,17 @@ export function CompanyField({
           aria-expanded={combo ? open : undefined}
           aria-controls={combo ? listId : undefined}
           aria-activedescendant={active >= 0 ? optionId(active) : undefined}
-          onFocus={() => setList({ open: combo, active: -1 })}
+          onFocus={() => show({ open: combo, active: -1 })}
           onBlur={() => window.setTimeout(close, 150)}
           onChange={(event) => {
             onChange(event.target.value);
-            if (combo) setList({ open: true, active: -1 });
+            if (combo && !open) show({ open: true, active: -1 });
           }}
           onKeyDown={(event) => {
             const outcome = companyListKey(event.key, { open, active }, companies, value);
             if (!outcome.handled) return;
             event.preventDefault();
-            setList(outcome.state);
+            show(outcome.state);
             const { effect } = outcome;
             if (effect.kind === 'pick') onChange(effect.company);
             else if (effect.kind === 'remove') onRemove(effect.company);
