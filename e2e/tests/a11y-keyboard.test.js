@@ -80,7 +80,10 @@ const historyCompanies = (driver) =>
   driver.executeScript('return (JSON.parse(localStorage.getItem("orvane_login_history") || "{}").records || []).map((r) => r.company)');
 
 async function shot(driver, name) {
-  if (SHOTS) await saveScreenshot(driver, path.join(SHOTS, `${name}.png`));
+  if (!SHOTS) return;
+  // Two frames later the last change is on screen (a snapshot right after it can show the frame before).
+  await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
+  await saveScreenshot(driver, path.join(SHOTS, `${name}.png`));
 }
 
 describe('keyboard use', () => {
