@@ -7,7 +7,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 
 import { Stage, waitFor } from '../lib/harness.js';
 import {
@@ -89,6 +89,35 @@ async function axeFindings(driver, where) {
     .filter((v) => v.count > 0);
 }
 
+// Controls in the tab order that show no focus ring when focused from the keyboard. One Tab first puts the
+// page in keyboard mode (focus moved by script then counts as keyboard focus); a control passes when it,
+// or one of its four nearest ancestors (the kits draw some rings on a wrapper), changes its outline or
+// box shadow on focus.
+async function focusRingGaps(driver, where) {
+  await driver.actions({ async: true }).sendKeys(Key.TAB).perform();
+  const gaps = await driver.executeScript(`
+    const tabbable = [...document.querySelectorAll(
+      'a[href], button, input, select, textarea, summary, [tabindex], [contenteditable="true"]')]
+      .filter((e) => e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0 && !e.closest('[inert], [aria-hidden="true"]'));
+    const chain = (e) => { const out = []; for (let n = e; n && out.length < 5; n = n.parentElement) out.push(n); return out; };
+    const look = (n) => { const s = getComputedStyle(n); return s.outlineStyle + s.outlineWidth + s.outlineColor + '|' + s.boxShadow; };
+    const gaps = [];
+    for (const e of tabbable) {
+      document.activeElement?.blur?.();
+      const before = chain(e).map(look);
+      e.focus();
+      if (document.activeElement !== e) continue;
+      const after = chain(e).map(look);
+      if (after.every((v, i) => v === before[i])) {
+        gaps.push((e.outerHTML || '').slice(0, 160));
+      }
+    }
+    document.activeElement?.blur?.();
+    return gaps;`);
+  return gaps.length === 0 ? [] : [{ where, id: 'focus-ring', impact: 'serious', help: 'Focused control shows no focus ring',
+    count: gaps.length, nodes: gaps.slice(0, 6).map((html) => ({ target: '', html, summary: 'no outline or box shadow on focus' })) }];
+}
+
 // Settled: no loading placeholder or spinner, no transition or animation running (colours are measured),
 // and the page's markup unchanged between two looks.
 async function settled(driver, what) {
@@ -153,19 +182,20 @@ describe('accessibility checks (axe-core)', () => {
     for (const view of VIEWS) assert.ok(PAGES.some((p) => p.views.includes(view)), view);
   });
 
-  it('finds nothing serious on the sign-in screen in either theme', async () => {
+  it('finds nothing serious and no control without a focus ring on the sign-in screen in either theme', async () => {
     const { driver } = page;
     await waitForLoginScreen(driver);
     const findings = [];
     for (const theme of THEMES) {
       await loginScreenIn(driver, theme);
       findings.push(...(await axeFindings(driver, `sign-in screen (${theme.name})`)));
+      findings.push(...(await focusRingGaps(driver, `sign-in screen (${theme.name})`)));
     }
     assert.deepEqual(findings, [], report(findings));
   });
 
   for (const view of VIEWS) {
-    it(`finds nothing serious on the ${view} view's pages in either theme`, async () => {
+    it(`finds nothing serious and no control without a focus ring on the ${view} view's pages in either theme`, async () => {
       const { driver } = page;
       if (await exists(driver, '[data-testid="monetization-page-shell"]')) await logoutThroughMenu(driver);
       await signIn(driver, ACCOUNTS[view]);
@@ -179,6 +209,7 @@ describe('accessibility checks (axe-core)', () => {
           await waitFor(async () => (await pageTitle(driver)) === label, { timeout: 60000, what: `the page "${label}"` });
           await settled(driver, `${route} to settle`);
           findings.push(...(await axeFindings(driver, `${view} ${route} (${theme.name})`)));
+          findings.push(...(await focusRingGaps(driver, `${view} ${route} (${theme.name})`)));
         }
       }
       assert.deepEqual(findings, [], report(findings));
