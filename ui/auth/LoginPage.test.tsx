@@ -178,7 +178,7 @@ describe('LoginPage', () => {
     fireEvent.change(field('company'), { target: { value: 'acme' } });
     fireEvent.change(field('password'), { target: { value: 'typed' } });
     fireEvent.focus(field('company'));
-    fireEvent.click(screen.getByRole('button', { name: 'globex' }));
+    fireEvent.click(screen.getByRole('option', { name: 'globex' }));
     expect([field('company').value, field('username').value, field('password').value]).toEqual([
       'globex',
       'gus',

@@ -120,7 +120,7 @@ export function MonetizationPageShell({
           <span>本期还有待确认事项</span>
           <Chip color="warning">{advertiser ? '素材待审核' : '授权连接'}</Chip>
           <span>2 项需要处理</span>
-          <span className="ml-auto text-xs opacity-80">12 分钟前更新</span>
+          <span className="ml-auto text-xs">12 分钟前更新</span>
         </div>
         <div
           data-monetization-global="context-bar"

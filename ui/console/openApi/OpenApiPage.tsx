@@ -128,6 +128,8 @@ function KeyList({
               size="sm"
               variant="flat"
               color="danger"
+              // The kit's flat danger text is too faint on its tint in the light theme.
+              className="text-danger-700 dark:text-danger-500"
               isDisabled={key.status === 'revoked' || busy}
               onPress={() => onRevoke(key)}
             >
@@ -191,6 +193,8 @@ function WebhookList({
                 size="sm"
                 variant="flat"
                 color="danger"
+                // The kit's flat danger text is too faint on its tint in the light theme.
+                className="text-danger-700 dark:text-danger-500"
                 isDisabled={busy}
                 onPress={() => onDelete(hook)}
               >

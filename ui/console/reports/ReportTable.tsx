@@ -21,7 +21,14 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
         </span>
         <span className="font-mono">数值保留 2 位</span>
       </div>
-      <div className="overflow-auto rounded-lg border border-divider" style={{ maxHeight }}>
+      {/* Focusable, so that keyboard users can scroll the rows and the wide columns. */}
+      <div
+        className="overflow-auto rounded-lg border border-divider"
+        style={{ maxHeight }}
+        role="region"
+        aria-label="报表数据"
+        tabIndex={0}
+      >
         <table
           className="table-fixed border-collapse text-sm"
           style={{ minWidth: tableMinWidth(columns.length), width: '100%' }}

@@ -236,6 +236,8 @@ function SettingsDrawer({
                               size="sm"
                               variant="flat"
                               color="danger"
+                              // The kit's flat danger text is too faint on its tint in the light theme.
+                              className="text-danger-700 dark:text-danger-500"
                               onPress={() => actions.deleteView(saved.id)}
                             >
                               删除
@@ -363,6 +365,8 @@ function ExportDialog({
                               size="sm"
                               variant="flat"
                               color="danger"
+                              // The kit's flat danger text is too faint on its tint in the light theme.
+                              className="text-danger-700 dark:text-danger-500"
                               onPress={() => actions.deleteFieldSet(set.id)}
                             >
                               删除

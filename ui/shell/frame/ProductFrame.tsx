@@ -1,7 +1,16 @@
 // The product frame around every signed-in screen: icon rail with flyouts, top bar with breadcrumbs,
 // avatar menu, and the scrolling content area.
 import { ChevronRight, ImageIcon, type LucideIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type FocusEvent,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type ReactNode,
+} from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import {
@@ -15,6 +24,7 @@ import {
   type FlyoutAnchor,
   type FrameGroup,
 } from './frameModel';
+import { menuMove, opensFlyout } from './menuKeys';
 import { AvatarDialog } from '../avatar/AvatarDialog';
 import { displayNameOf, isAllowedPicture, type UserIdentity } from '../avatar/avatarModel';
 import type { IdentityApi } from '../avatar/identityApi';
@@ -102,6 +112,21 @@ interface OpenFlyout {
   groupId: string;
   anchor: FlyoutAnchor;
 }
+
+/** Moves focus among a menu's entries by the arrows, Home and End; true when the key was used. */
+function moveMenuFocus(menu: HTMLElement | null, event: ReactKeyboardEvent): boolean {
+  if (!menu) return false;
+  const entries = [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')];
+  const next = menuMove(event.key, entries.indexOf(document.activeElement as HTMLElement), entries.length);
+  if (next === null) return false;
+  event.preventDefault();
+  entries[next]?.focus();
+  return true;
+}
+
+/** Whether focus is going somewhere outside all of `inside` (null: out of the page). */
+const focusLeaves = (event: FocusEvent, ...inside: (Element | null | undefined)[]) =>
+  !inside.some((element) => element?.contains(event.relatedTarget as Node | null));
 
 export function ProductFrame({
   brand,
@@ -230,6 +255,29 @@ export function ProductFrame({
       FLYOUT_OPEN_DELAY_MS,
     );
   };
+  // Keyboard: the flyout follows its rail button in the focus order; the arrows step into it.
+  const railButtons = useRef(new Map<string, HTMLButtonElement>());
+  const flyoutRef = useRef<HTMLDivElement>(null);
+  const focusFlyoutOnOpen = useRef(false);
+  useEffect(() => {
+    if (!flyout || !focusFlyoutOnOpen.current) return;
+    focusFlyoutOnOpen.current = false;
+    const menu = flyoutRef.current;
+    const current = menu?.querySelector<HTMLElement>('[role="menuitem"][aria-current="page"]');
+    (current ?? menu?.querySelector<HTMLElement>('[role="menuitem"]'))?.focus();
+  }, [flyout]);
+  const closeFlyoutTo = (groupId: string) => {
+    clearTimers();
+    railButtons.current.get(groupId)?.focus();
+    setFlyout(null);
+  };
+  const onRailKey = (group: FrameNavGroup, event: ReactKeyboardEvent<HTMLButtonElement>) => {
+    if (!opensFlyout(event.key) || group.items.length <= 1) return;
+    event.preventDefault();
+    clearTimers();
+    focusFlyoutOnOpen.current = true;
+    setFlyout({ groupId: group.id, anchor: anchorOf(event.currentTarget) });
+  };
   const onRailPress = (group: FrameNavGroup, element: HTMLElement) => {
     clearTimers();
     setFlyout(group.items.length > 1 ? { groupId: group.id, anchor: anchorOf(element) } : null);
@@ -239,6 +287,19 @@ export function ProductFrame({
 
   const [menuOpen, setMenuOpen] = useState(false);
   const menuRef = useRef<HTMLDivElement>(null);
+  const avatarButton = useRef<HTMLButtonElement>(null);
+  const avatarMenuRef = useRef<HTMLDivElement>(null);
+  // Which entry takes focus when the menu opens: the first, or the last when opened with ArrowUp.
+  const [menuFocus, setMenuFocus] = useState<'first' | 'last'>('first');
+  useEffect(() => {
+    if (!menuOpen) return;
+    const entries = avatarMenuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]');
+    entries?.[menuFocus === 'first' ? 0 : entries.length - 1]?.focus();
+  }, [menuOpen, menuFocus]);
+  const closeMenu = (refocus: boolean) => {
+    if (refocus) avatarButton.current?.focus();
+    setMenuOpen(false);
+  };
   useEffect(() => {
     if (!menuOpen) return undefined;
     const onDown = (event: MouseEvent) => {
@@ -249,6 +310,61 @@ export function ProductFrame({
   }, [menuOpen]);
 
   const flyoutGroup = flyout ? visible.find((g) => g.id === flyout.groupId) : undefined;
+
+  const flyoutMenu =
+    flyout && flyoutGroup ? (
+      <div
+        role="menu"
+        aria-label={t(flyoutGroup.labelKey)}
+        data-flyout={flyoutGroup.id}
+        ref={flyoutRef}
+        onKeyDown={(event) => {
+          // Escape, or the arrow back towards the rail, closes it and returns focus to the rail button.
+          if (event.key === 'Escape' || event.key === 'ArrowLeft') {
+            event.preventDefault();
+            closeFlyoutTo(flyoutGroup.id);
+            return;
+          }
+          moveMenuFocus(flyoutRef.current, event);
+        }}
+        onBlur={(event) => {
+          if (focusLeaves(event, flyoutRef.current, railButtons.current.get(flyoutGroup.id))) setFlyout(null);
+        }}
+        onMouseEnter={() => window.clearTimeout(closeTimer.current)}
+        onMouseLeave={scheduleClose}
+        className="fixed z-40 overflow-y-auto rounded-xl border border-divider bg-content1 p-1.5 shadow-xl backdrop-blur-md"
+        style={{ ...flyout.anchor, width: FLYOUT_WIDTH, maxHeight: '70vh' }}
+      >
+        <p className="px-2 pb-1 pt-1 text-xs font-medium text-default-500">{t(flyoutGroup.labelKey)}</p>
+        {flyoutGroup.items.map((item) => {
+          const current = matchesNavPath(location.pathname, location.search, item.path);
+          const Icon = item.icon;
+          return (
+            <button
+              key={item.path}
+              type="button"
+              role="menuitem"
+              aria-current={current ? 'page' : undefined}
+              onClick={(event) => {
+                navigate(item.path);
+                // Chosen by keyboard: the flyout closes and focus returns to its rail button.
+                if (event.detail === 0) closeFlyoutTo(flyoutGroup.id);
+              }}
+              className="group flex h-7 w-full items-center gap-2 rounded-md px-2 text-left text-[13px] text-default-600 hover:bg-default-100 hover:text-foreground"
+              style={
+                current ? { background: 'var(--color-default-100)', color: 'var(--product-ink)' } : undefined
+              }
+            >
+              <Icon size={14} aria-hidden />
+              <span className="flex-1 truncate">{t(item.labelKey)}</span>
+              {!current ? (
+                <ChevronRight size={12} aria-hidden className="opacity-0 group-hover:opacity-100" />
+              ) : null}
+            </button>
+          );
+        })}
+      </div>
+    ) : null;
 
   return (
     <div
@@ -280,24 +396,37 @@ export function ProductFrame({
             const isActive = active?.id === group.id;
             const Icon = group.icon;
             return (
-              <button
-                key={group.id}
-                type="button"
-                data-nav-group={group.id}
-                aria-current={isActive ? 'page' : undefined}
-                onMouseEnter={(event) => onRailEnter(group, event.currentTarget)}
-                onMouseLeave={scheduleClose}
-                onClick={(event) => onRailPress(group, event.currentTarget)}
-                className={`flex h-14 w-14 flex-col items-center justify-center gap-1 rounded-xl transition-colors ${
-                  isActive
-                    ? 'text-primary-foreground'
-                    : 'text-default-500 hover:bg-default-100 hover:text-foreground'
-                }`}
-                style={isActive ? { background: 'var(--product-action)' } : undefined}
-              >
-                <Icon size={20} aria-hidden />
-                <RailLabel text={t(group.labelKey)} />
-              </button>
+              <div key={group.id} className="contents">
+                <button
+                  type="button"
+                  data-nav-group={group.id}
+                  aria-current={isActive ? 'page' : undefined}
+                  aria-haspopup={group.items.length > 1 ? 'menu' : undefined}
+                  aria-expanded={group.items.length > 1 ? flyout?.groupId === group.id : undefined}
+                  ref={(element) => {
+                    if (element) railButtons.current.set(group.id, element);
+                    else railButtons.current.delete(group.id);
+                  }}
+                  onMouseEnter={(event) => onRailEnter(group, event.currentTarget)}
+                  onMouseLeave={scheduleClose}
+                  onKeyDown={(event) => onRailKey(group, event)}
+                  onBlur={(event) => {
+                    if (flyout?.groupId === group.id && focusLeaves(event, flyoutRef.current))
+                      setFlyout(null);
+                  }}
+                  onClick={(event) => onRailPress(group, event.currentTarget)}
+                  className={`flex h-14 w-14 flex-col items-center justify-center gap-1 rounded-xl transition-colors ${
+                    isActive
+                      ? 'text-primary-foreground'
+                      : 'text-default-500 hover:bg-default-100 hover:text-foreground'
+                  }`}
+                  style={isActive ? { background: 'var(--product-action)' } : undefined}
+                >
+                  <Icon size={20} aria-hidden />
+                  <RailLabel text={t(group.labelKey)} />
+                </button>
+                {flyout?.groupId === group.id && flyoutGroup ? flyoutMenu : null}
+              </div>
             );
           })}
         </div>
@@ -307,7 +436,17 @@ export function ProductFrame({
             aria-label="用户菜单"
             aria-haspopup="menu"
             aria-expanded={menuOpen}
-            onClick={() => setMenuOpen((v) => !v)}
+            ref={avatarButton}
+            onClick={() => {
+              setMenuFocus('first');
+              setMenuOpen((v) => !v);
+            }}
+            onKeyDown={(event) => {
+              if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+              event.preventDefault();
+              setMenuFocus(event.key === 'ArrowDown' ? 'first' : 'last');
+              setMenuOpen(true);
+            }}
             data-testid="avatar-button"
             className="flex h-9 w-9 items-center justify-center rounded-full ring-2 ring-offset-2 ring-offset-content2"
             style={{ ['--tw-ring-color' as string]: 'var(--product-action)' }}
@@ -320,6 +459,18 @@ export function ProductFrame({
             <div
               role="menu"
               aria-label="用户菜单"
+              ref={avatarMenuRef}
+              onKeyDown={(event) => {
+                if (event.key === 'Escape') {
+                  event.preventDefault();
+                  closeMenu(true);
+                  return;
+                }
+                moveMenuFocus(avatarMenuRef.current, event);
+              }}
+              onBlur={(event) => {
+                if (focusLeaves(event, menuRef.current)) closeMenu(false);
+              }}
               className="absolute bottom-0 left-12 z-50 w-56 rounded-xl border border-divider bg-content1 p-1 shadow-xl"
             >
               {user ? (
@@ -340,7 +491,8 @@ export function ProductFrame({
                     role="menuitem"
                     data-menu-key={entry.key}
                     onClick={() => {
-                      setMenuOpen(false);
+                      // Focus goes back to the avatar button (a dialog the entry opens returns it there).
+                      closeMenu(true);
                       entry.onAction();
                     }}
                     className={`flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm hover:bg-default-100 ${
@@ -409,44 +561,6 @@ export function ProductFrame({
           current={picture}
           onSaved={(url) => setMe({ key: authVersion, identity: me.identity, picture: url })}
         />
-      ) : null}
-      {flyout && flyoutGroup ? (
-        <div
-          role="menu"
-          aria-label={t(flyoutGroup.labelKey)}
-          data-flyout={flyoutGroup.id}
-          onMouseEnter={() => window.clearTimeout(closeTimer.current)}
-          onMouseLeave={scheduleClose}
-          className="fixed z-40 overflow-y-auto rounded-xl border border-divider bg-content1 p-1.5 shadow-xl backdrop-blur-md"
-          style={{ ...flyout.anchor, width: FLYOUT_WIDTH, maxHeight: '70vh' }}
-        >
-          <p className="px-2 pb-1 pt-1 text-xs font-medium text-default-500">{t(flyoutGroup.labelKey)}</p>
-          {flyoutGroup.items.map((item) => {
-            const current = matchesNavPath(location.pathname, location.search, item.path);
-            const Icon = item.icon;
-            return (
-              <button
-                key={item.path}
-                type="button"
-                role="menuitem"
-                aria-current={current ? 'page' : undefined}
-                onClick={() => navigate(item.path)}
-                className="group flex h-7 w-full items-center gap-2 rounded-md px-2 text-left text-[13px] text-default-600 hover:bg-default-100 hover:text-foreground"
-                style={
-                  current
-                    ? { background: 'var(--color-default-100)', color: 'var(--product-ink)' }
-                    : undefined
-                }
-              >
-                <Icon size={14} aria-hidden />
-                <span className="flex-1 truncate">{t(item.labelKey)}</span>
-                {!current ? (
-                  <ChevronRight size={12} aria-hidden className="opacity-0 group-hover:opacity-100" />
-                ) : null}
-              </button>
-            );
-          })}
-        </div>
       ) : null}
     </div>
   );

@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { filterNavByScopes, NAV_GROUPS } from '../../app/access/navigation';
 import { activeGroupOf, breadcrumbsOf, flyoutPosition, matchesNavPath, type FrameGroup } from './frameModel';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
-import { ProductFrame, type FrameNavGroup } from './ProductFrame';
+import { ProductFrame, type AvatarMenuEntry, type FrameNavGroup } from './ProductFrame';
 
 const NAV_ZH: FrameGroup[] = [
   {
@@ -126,11 +126,13 @@ function renderFrame({
   path = '/',
   user = null,
   orgId = null,
+  avatarMenu = [],
 }: {
   lng?: string;
   path?: string;
   user?: { name: string; username: string } | null;
   orgId?: string | null;
+  avatarMenu?: AvatarMenuEntry[];
 } = {}) {
   const i18n = i18next.createInstance();
   void i18n.use(initReactI18next).init({ lng, resources: {}, initAsync: false });
@@ -146,7 +148,7 @@ function renderFrame({
                   brand={{ appName: 'App', logo: null }}
                   navGroups={GROUPS}
                   filterGroups={(g) => [...g]}
-                  avatarMenu={[]}
+                  avatarMenu={avatarMenu}
                   auth={{
                     onAuthChanged: () => () => undefined,
                     getUser: () => user,
@@ -213,6 +215,86 @@ describe('flyouts', () => {
     expect(open()).toBeNull();
     fireEvent.click(rail('c'));
     expect(screen.getByTestId('where')).toHaveTextContent('/settings');
+  });
+});
+
+describe('keyboard', () => {
+  const rail = (id: string) => document.querySelector<HTMLElement>(`[data-nav-group="${id}"]`)!;
+  const open = () => document.querySelector('[data-flyout]')?.getAttribute('data-flyout') ?? null;
+  const focusedText = () => document.activeElement?.textContent?.trim();
+  const key = (k: string) => fireEvent.keyDown(document.activeElement!, { key: k });
+
+  it('steps into a flyout with the arrow, walks it, and returns to the rail on Escape or a choice', () => {
+    renderFrame();
+    rail('b').focus();
+    key('ArrowRight');
+    expect(open()).toBe('b');
+    expect(rail('b')).toHaveAttribute('aria-expanded', 'true');
+    expect(focusedText()).toBe('Networks');
+    key('ArrowDown');
+    expect(focusedText()).toBe('Accounts');
+    key('ArrowDown');
+    expect(focusedText()).toBe('Networks');
+    key('End');
+    expect(focusedText()).toBe('Accounts');
+    key('Escape');
+    expect(open()).toBeNull();
+    expect(document.activeElement).toBe(rail('b'));
+    // Choosing a row by keyboard (a click without a pointer) navigates and hands focus back.
+    key('ArrowDown');
+    key('ArrowDown');
+    fireEvent.click(document.activeElement!, { detail: 0 });
+    expect(screen.getByTestId('where')).toHaveTextContent('/accounts');
+    expect(open()).toBeNull();
+    expect(document.activeElement).toBe(rail('b'));
+  });
+
+  it('keeps the flyout after its rail button in the focus order and closes it when focus moves on', () => {
+    renderFrame();
+    rail('b').focus();
+    key('ArrowRight');
+    const rows = [...document.querySelectorAll('[data-flyout] [role="menuitem"]')];
+    // Document order: rail button b, its rows, then rail button c.
+    expect(rail('b').compareDocumentPosition(rows[0]!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(rows[1]!.compareDocumentPosition(rail('c')) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    fireEvent.blur(rows[0]!, { relatedTarget: rows[1] });
+    expect(open()).toBe('b');
+    fireEvent.blur(rows[1]!, { relatedTarget: rail('c') });
+    expect(open()).toBeNull();
+  });
+
+  it('opens no flyout by key for a one-item group', () => {
+    renderFrame();
+    rail('c').focus();
+    key('ArrowRight');
+    expect(open()).toBeNull();
+    expect(rail('c')).not.toHaveAttribute('aria-expanded');
+  });
+
+  it('moves focus into the avatar menu, walks it, and returns it to the button', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    renderFrame({
+      avatarMenu: [
+        { key: 'one', label: 'One', icon: Settings, onAction: first },
+        { key: 'two', label: 'Two', icon: Settings, onAction: second },
+      ],
+    });
+    const button = screen.getByRole('button', { name: '用户菜单' });
+    fireEvent.click(button);
+    expect(focusedText()).toBe('One');
+    key('ArrowUp');
+    expect(focusedText()).toBe('Two');
+    key('Escape');
+    expect(screen.queryByRole('menu', { name: '用户菜单' })).toBeNull();
+    expect(document.activeElement).toBe(button);
+    key('ArrowUp');
+    expect(focusedText()).toBe('Two');
+    fireEvent.click(document.activeElement!);
+    expect(second).toHaveBeenCalledTimes(1);
+    expect(first).not.toHaveBeenCalled();
+    expect(screen.queryByRole('menu', { name: '用户菜单' })).toBeNull();
+    expect(document.activeElement).toBe(button);
   });
 });
 

@@ -1,4 +1,10 @@
-import { hslTriplet, productColorTokens, productSurfaceVariables, type ProductKey } from './palette';
+import {
+  hslTriplet,
+  PRODUCT_PALETTES,
+  productColorTokens,
+  productSurfaceVariables,
+  type ProductKey,
+} from './palette';
 
 export const PRODUCT_THEME_STYLE_ID = 'orvane-product-theme';
 const KIT_PREFIX = '--heroui';
@@ -22,6 +28,8 @@ export function productStyleSheet(product: ProductKey): string {
     `${root} body { background: var(--product-canvas); color: var(--product-ink); font-family: ${FONT_LIST}; }`,
     `${root} :focus-visible { outline: 2px solid var(--product-action); outline-offset: 3px; }`,
     `${root} .login-bg { background-color: #14181D; background-image: radial-gradient(circle at 20% 20%, var(--product-identity), transparent 70%), radial-gradient(circle at 80% 80%, var(--product-action), transparent 70%); }`,
+    // The sign-in screen is dark in both themes: its focus ring takes the bright accent to stand out.
+    `${root} .login-bg :focus-visible { outline-color: ${PRODUCT_PALETTES[product].bright}; }`,
     `${root} .login-orb { opacity: 0.14; animation: none; }`,
     `${root} [data-testid="login-submit"], ${root} .btn-gradient { background: var(--product-action); color: #FFFFFF; }`,
     `${root} .logo-glow { box-shadow: 0 6px 24px -8px var(--product-identity); }`,

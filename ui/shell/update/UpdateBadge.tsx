@@ -20,17 +20,28 @@ export interface UpdateConfig {
 }
 
 const ACCENT = PRODUCT_PALETTES.monetization.action;
+// On the dark top bar the text takes the palette's bright accent (and a lighter red): the light
+// theme's inks are too dark to read there.
+const ACCENT_ON_DARK = PRODUCT_PALETTES.monetization.bright;
+const FORCED_ON_DARK = '#F97066';
 
 export function badgeLook(tier: BadgeState['tier']) {
   if (tier === 'forced') {
     return {
       label: '升级必需',
       color: '#B42318',
+      darkColor: FORCED_ON_DARK,
       background: 'rgba(180,35,24,0.10)',
       border: 'rgba(180,35,24,0.22)',
     };
   }
-  return { label: '可升级', color: ACCENT, background: `${ACCENT}16`, border: `${ACCENT}33` };
+  return {
+    label: '可升级',
+    color: ACCENT,
+    darkColor: ACCENT_ON_DARK,
+    background: `${ACCENT}16`,
+    border: `${ACCENT}33`,
+  };
 }
 
 export function UpdateBadge({ config }: { config: UpdateConfig }) {
@@ -71,8 +82,13 @@ export function UpdateBadge({ config }: { config: UpdateConfig }) {
         clearTimeout(busyTimer.current);
         busyTimer.current = setTimeout(() => setBusy(false), BUSY_MS);
       }}
-      className="inline-flex h-8 items-center gap-1.5 rounded-full px-3 text-xs font-medium transition-[filter] hover:brightness-95"
-      style={{ color: look.color, background: look.background, border: `1px solid ${look.border}` }}
+      className="inline-flex h-8 items-center gap-1.5 rounded-full px-3 text-xs font-medium text-[var(--badge-ink)] transition-[filter] hover:brightness-95 dark:text-[var(--badge-ink-dark)]"
+      style={{
+        ['--badge-ink' as string]: look.color,
+        ['--badge-ink-dark' as string]: look.darkColor,
+        background: look.background,
+        border: `1px solid ${look.border}`,
+      }}
     >
       <Icon size={14} aria-hidden className={busy ? 'animate-spin' : undefined} />
       <span>{look.label}</span>
