@@ -76,21 +76,34 @@ export async function startCopy(stage, index) {
 // window, so a reload (which only a sign-out makes) shows up as a missing record.
 const WATCH_SCRIPT = `
   if (!window.__storm) {
-    const storm = { installedAt: Date.now(), loginAt: null, tokensGoneAt: null, events: [] };
+    const storm = { installedAt: Date.now(), loginAt: null, logins: [], tokensGoneAt: null, drops: [], events: [] };
     window.__storm = storm;
+    window.__ORVANE_HOST__.listen('orvane-session-changed', () => { storm.events.push(Date.now()); });
     // Who dropped the record, for the failure message.
+    let removeStack = null;
     const removeItem = Storage.prototype.removeItem;
     Storage.prototype.removeItem = function (key) {
-      if (key === 'orvane_tokens' && this === sessionStorage && !storm.dropStack) storm.dropStack = String(new Error('dropped').stack);
+      if (key === 'orvane_tokens' && this === sessionStorage) removeStack = String(new Error('dropped').stack);
       return removeItem.call(this, key);
     };
-    // When the page dropped its token record (the sign-out reached it), whatever it draws next.
+    // When the page dropped its token record (a sign-out reached it), whatever it draws next.
+    let held = sessionStorage.getItem('orvane_tokens') !== null;
     setInterval(() => {
-      if (storm.tokensGoneAt === null && sessionStorage.getItem('orvane_tokens') === null) storm.tokensGoneAt = Date.now();
+      const holds = sessionStorage.getItem('orvane_tokens') !== null;
+      if (held && !holds) {
+        if (storm.tokensGoneAt === null) storm.tokensGoneAt = Date.now();
+        storm.drops.push({ at: Date.now(), stack: removeStack });
+      }
+      held = holds;
     }, 10);
-    window.__ORVANE_HOST__.listen('orvane-session-changed', () => { storm.events.push(Date.now()); });
+    let showing = false;
     const check = () => {
-      if (storm.loginAt === null && document.querySelector('[data-testid="login-submit"]')) storm.loginAt = Date.now();
+      const shows = !!document.querySelector('[data-testid="login-submit"]');
+      if (shows && !showing) {
+        if (storm.loginAt === null) storm.loginAt = Date.now();
+        storm.logins.push(Date.now());
+      }
+      showing = shows;
     };
     new MutationObserver(check).observe(document.documentElement, { childList: true, subtree: true });
     check();
@@ -107,7 +120,7 @@ export async function copyState(copy) {
     const storm = window.__storm;
     const tokens = JSON.parse(sessionStorage.getItem('orvane_tokens') || 'null');
     return { watching: !!storm, loginAt: storm ? storm.loginAt : null, tokensGoneAt: storm ? storm.tokensGoneAt : null,
-             events: storm ? storm.events.slice(-3) : [], dropStack: storm ? storm.dropStack : null,
+             events: storm ? storm.events.slice(-3) : [], drops: storm ? storm.drops : [], logins: storm ? storm.logins : [],
              refreshToken: tokens ? tokens.refreshToken : null, accessToken: tokens ? tokens.accessToken : null };`);
 }
 
@@ -125,7 +138,7 @@ const REQUIRED = { version: 'number', accessToken: 'string', refreshToken: 'stri
 
 export function sampleSessionFile(file, { intervalMs = 5 } = {}) {
   // The first twenty problems in full; badCount counts them all.
-  const stats = { samples: 0, badCount: 0, bad: [] };
+  const stats = { samples: 0, badCount: 0, bad: [], history: [] };
   let running = true;
   const problem = (text) => {
     stats.badCount += 1;
@@ -144,6 +157,12 @@ export function sampleSessionFile(file, { intervalMs = 5 } = {}) {
       stats.samples += 1;
       try {
         const record = JSON.parse(text);
+        const last = stats.history[stats.history.length - 1];
+        if (!last || last.updatedAt !== record.updatedAt) {
+          stats.history.push({ seenAt: Date.now(), updatedAt: record.updatedAt, updatedBy: record.updatedBy,
+            refreshToken: String(record.refreshToken).slice(0, 8), expiresAt: record.expiresAt });
+          if (stats.history.length > 400) stats.history.splice(0, 200);
+        }
         for (const [key, type] of Object.entries(REQUIRED)) {
           if (typeof record[key] !== type) problem(`${key} is ${typeof record[key]}: ${text.slice(0, 200)}`);
         }

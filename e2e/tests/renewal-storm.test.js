@@ -72,6 +72,8 @@ describe('the renewal storm', () => {
     const start = Date.now();
     let rounds = 0;
     let checks = 0;
+    const incidents = [];
+    const seenIncidents = copies.map(() => ({ drops: 0, logins: 0 }));
     try {
       while (Date.now() - start < SECONDS * 1000) {
         const at = Date.now() + LEAD_MS;
@@ -83,17 +85,22 @@ describe('the renewal storm', () => {
           await sleep(Math.random() * (ROUND_MS - 4000));
           await other.renewOnce();
         })();
-        // Meanwhile every copy is asked, about once a second, what it shows.
+        // Meanwhile every copy is asked, about once a second, what it shows. A copy that lost its sign-in
+        // is noted (with the recent history of the shared file) and the storm goes on, for the figures.
         while (Date.now() < at + ROUND_MS) {
           for (const copy of copies) {
             const state = await copyState(copy);
             assert.ok(state.watching, `copy ${copy.index} reloaded its page during round ${rounds} (a sign-out navigates)`);
-            assert.equal(state.loginAt, null,
-              `copy ${copy.index} showed the sign-in screen ${state.loginAt - start} ms into the storm (round ${rounds})`);
-            // Even a sign-out that the next host event undoes before anything is drawn is a sign-out.
-            assert.equal(state.tokensGoneAt, null,
-              `copy ${copy.index} dropped its sign-in ${state.tokensGoneAt - start} ms into the storm (round ${rounds}): ${state.dropStack}`);
-            assert.ok(state.accessToken, `copy ${copy.index} holds no tokens in round ${rounds}`);
+            const seen = seenIncidents[copy.index];
+            for (const drop of state.drops.slice(seen.drops)) {
+              // Even a sign-out that the next host event undoes before anything is drawn is a sign-out.
+              incidents.push({ copy: copy.index, round: rounds, what: 'dropped its sign-in', ms: drop.at - start,
+                stack: drop.stack, file: sampler.stats.history.filter((h) => h.seenAt > drop.at - 15000 && h.seenAt < drop.at + 2000) });
+            }
+            for (const login of state.logins.slice(seen.logins)) {
+              incidents.push({ copy: copy.index, round: rounds, what: 'showed the sign-in screen', ms: login - start });
+            }
+            seenIncidents[copy.index] = { drops: state.drops.length, logins: state.logins.length };
           }
           checks += 1;
           await sleep(1000);
@@ -104,7 +111,7 @@ describe('the renewal storm', () => {
       await waitFor(async () => {
         const shared = readSession(stage);
         const states = await Promise.all(copies.map(copyState));
-        return shared && states.every((s) => s.accessToken === shared.accessToken && s.loginAt === null);
+        return shared && states.every((s) => s.accessToken === shared.accessToken);
       }, { timeout: 30000, what: 'every copy to hold the shared pair after the storm' });
     } finally {
       await sampler.stop();
@@ -112,30 +119,31 @@ describe('the renewal storm', () => {
     const stats = await authStats();
     const renewals = stats.renewals - before.renewals;
     const reuseRefusals = stats.refreshReuseRefusals - before.refreshReuseRefusals;
-    assert.equal(sampler.stats.badCount, 0, `the shared file read badly: ${JSON.stringify(sampler.stats.bad)}`);
-    assert.ok(sampler.stats.samples > 0);
-    assert.deepEqual(other.counts.failures, [], 'the other product failed in a way it should not');
-    // Every round renews at least once (the instant's winner), and the copies' own renewals count too.
-    assert.ok(renewals >= rounds, `${renewals} renewals in ${rounds} rounds`);
-
     // The final sign-out, by the other product; the marker holds its moment.
     const cleared = await sessionTool(stage, ['clear']);
     assert.equal(cleared.status, 0, cleared.output);
     const signedOutAt = Number(fs.readFileSync(sessionPaths(stage).marker, 'utf8'));
     const reached = await waitFor(async () => {
       const states = await Promise.all(copies.map(copyState));
-      return states.every((s) => s.loginAt !== null) && states;
+      return states.every((s) => s.logins.some((l) => l >= signedOutAt)) && states;
     }, { timeout: 30000, what: 'the sign-in screen in every copy' });
-    const propagation = reached.map((s) => s.loginAt - signedOutAt);
-    const eventAfter = reached.map((s) => (s.events.find((e) => e >= signedOutAt) ?? NaN) - signedOutAt);
-    const tokensGone = reached.map((s) => s.tokensGoneAt - signedOutAt);
+    const after = (times) => (times.find((at) => at >= signedOutAt) ?? NaN) - signedOutAt;
+    const propagation = reached.map((s) => after(s.logins));
+    const eventAfter = reached.map((s) => after(s.events));
+    const tokensGone = reached.map((s) => after(s.drops.map((d) => d.at)));
     const figures = {
-      seconds: SECONDS, copies: COPIES, rounds, checks, renewals, reuseRefusals,
+      seconds: SECONDS, copies: COPIES, rounds, checks, renewals, reuseRefusals, incidents: incidents.length,
       other: { ...other.counts, failures: undefined },
       fileSamples: sampler.stats.samples, signOutPropagationMs: propagation, signOutEventMs: eventAfter, tokensDroppedMs: tokensGone,
     };
     t.diagnostic(`storm figures: ${JSON.stringify(figures)}`);
     console.log(`storm figures: ${JSON.stringify(figures)}`);
+    assert.deepEqual(incidents, [], `copies lost their sign-in during the storm: ${JSON.stringify(incidents, null, 1)}`);
+    assert.equal(sampler.stats.badCount, 0, `the shared file read badly: ${JSON.stringify(sampler.stats.bad)}`);
+    assert.ok(sampler.stats.samples > 0);
+    assert.deepEqual(other.counts.failures, [], 'the other product failed in a way it should not');
+    // Every round renews at least once (the instant's winner), and the copies' own renewals count too.
+    assert.ok(renewals >= rounds, `${renewals} renewals in ${rounds} rounds`);
     for (const [i, ms] of tokensGone.entries()) {
       assert.ok(ms >= 0 && ms <= POLL_MS + DELIVERY_MS,
         `the sign-out reached copy ${i} after ${ms} ms (its event after ${eventAfter[i]} ms)`);
