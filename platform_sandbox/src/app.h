@@ -2,6 +2,8 @@
 // and the fault table of the test hooks.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "config.h"
@@ -19,6 +21,9 @@ struct App {
     NotifyHub hub;
     Faults faults;
     int listen_socket = -1;
+    // Renewal outcomes, for tests that run several products against one account.
+    std::atomic<int64_t> renewals{0};
+    std::atomic<int64_t> refresh_reuse_refusals{0};
 
     Db& db() const { return thread_db(db_path); }
 };

@@ -151,6 +151,7 @@ void register_auth_routes(Router& r) {
             " FROM refresh_tokens t JOIN sessions s ON s.id = t.session_id"
             " JOIN users u ON u.id = s.user_id WHERE t.token_hash = ?",
             {sha256_hex(*token)});
+        if (row && !(*row)["used_at"].is_null()) ++app.refresh_reuse_refusals;
         if (!row || !(*row)["used_at"].is_null() || !(*row)["revoked_at"].is_null() ||
             (*row)["expires_at"].get<int64_t>() <= now_seconds())
             throw ApiError(401, "refresh token is unknown, used, revoked or expired");
@@ -158,11 +159,14 @@ void register_auth_routes(Router& r) {
             throw ApiError(403, "the account is not a member of organisation " + org->substr(0, 64));
         // Single use: the token is spent even when two renewals race for it.
         if (db.run("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ? AND used_at IS NULL",
-                   {now_seconds(), sha256_hex(*token)}) != 1)
+                   {now_seconds(), sha256_hex(*token)}) != 1) {
+            ++app.refresh_reuse_refusals;
             throw ApiError(401, "refresh token is unknown, used, revoked or expired");
+        }
         json tokens = issue_access(app, db, (*row)["user_id"].get<std::string>(),
                                    (*row)["session_id"].get<std::string>());
         tx.commit();
+        ++app.renewals;
         send_json(res, tokens);
     });
 

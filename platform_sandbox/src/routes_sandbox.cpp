@@ -68,6 +68,11 @@ void register_sandbox_routes(Router& r) {
         no_content(res);
     });
 
+    hook(r, "GET", "/sandbox/auth-stats", [&app](const Req&, Res& res) {
+        send_json(res, {{"renewals", app.renewals.load()},
+                        {"refreshReuseRefusals", app.refresh_reuse_refusals.load()}});
+    });
+
     hook(r, "POST", "/sandbox/notifications", [&app](const Req& req, Res& res) {
         json body = body_json(req);
         BodyReader b(body, {"company", "username", "title", "body", "severity", "category", "type", "data"});

@@ -110,6 +110,27 @@ TEST(Auth, RefreshTokensAreSingleUseAndRotate) {
     EXPECT_EQ(post(cli, API + "/auth/refresh", json::object()).status, 401);
 }
 
+TEST(Auth, AuthStatsCountRenewalsAndReusedRefreshTokensOnly) {
+    auto cli = shared_sandbox().client();
+    auto stats = [&cli] {
+        Reply r = get(cli, "/sandbox/auth-stats");
+        EXPECT_EQ(r.status, 200) << r.text;
+        return std::array<int64_t, 2>{r.body["renewals"].get<int64_t>(),
+                                      r.body["refreshReuseRefusals"].get<int64_t>()};
+    };
+    const auto before = stats();
+    json first = login(cli, "orvane", "ops-admin");
+    ASSERT_EQ(post(cli, API + "/auth/refresh", {{"refreshToken", first["refresh_token"]}}).status, 200);
+    // A spent token is a reuse; an unknown one and a missing one are not.
+    EXPECT_EQ(post(cli, API + "/auth/refresh", {{"refreshToken", first["refresh_token"]}}).status, 401);
+    EXPECT_EQ(post(cli, API + "/auth/refresh", {{"refreshToken", std::string(64, 'a')}}).status, 401);
+    EXPECT_EQ(post(cli, API + "/auth/refresh", json::object()).status, 401);
+    const auto after = stats();
+    // The server is shared by this binary's tests, which run one at a time.
+    EXPECT_EQ(after[0] - before[0], 1);
+    EXPECT_EQ(after[1] - before[1], 1);
+}
+
 TEST(Auth, LogoutEndsTheSession) {
     auto cli = shared_sandbox().client();
     json tokens = login(cli, "orvane", "ops-admin");

@@ -10,10 +10,17 @@ import {
   refreshTokens,
   renewalKey,
   SESSION_EXPIRED,
+  SPENT_TOKEN_WAIT_MS,
   STALE_RESPONSE,
   syncFromHost,
 } from './renewal';
-import { isAuthenticated, resetAnnouncedUserForTests, setTokens, storedTokens } from './tokenStore';
+import {
+  isAuthenticated,
+  onTokensChanged,
+  resetAnnouncedUserForTests,
+  setTokens,
+  storedTokens,
+} from './tokenStore';
 
 const BASE = 'http://api.test/api/v1';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -141,6 +148,79 @@ describe('refreshTokens', () => {
     expect(next.refreshToken).toBe(rotated.refreshToken);
     expect(isAuthenticated()).toBe(true);
     expect(refreshCalls()).toHaveLength(1);
+  });
+
+  describe('a refresh token spent elsewhere whose pair is not written yet (401)', () => {
+    const mine = () => tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 });
+    const rotated = () => tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
+    const refused = () =>
+      jsonResponse(401, { message: 'refresh token is unknown, used, revoked or expired' });
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    });
+    afterEach(() => {
+      vi.useRealTimers();
+    });
+
+    it.each([
+      ['at once', 0],
+      ['two seconds later', 2000],
+      ['just inside the wait', SPENT_TOKEN_WAIT_MS - 500],
+    ])('adopts the pair the other writer brings %s, without a sign-out', async (_, delay) => {
+      const host = new FakeHost().install();
+      const record = mine();
+      setTokens(record, null, false);
+      host.seed({ ...record, userKey: 'alice:org1' });
+      const theirs = rotated();
+      fetchMock.mockImplementation(async () => {
+        setTimeout(() => host.seed({ ...theirs, userKey: 'alice:org1' }), delay);
+        return refused();
+      });
+      const renewal = refreshTokens('org1', { apiBase: BASE });
+      const signOuts: unknown[] = [];
+      const stop = onTokensChanged((t) => {
+        if (t === null) signOuts.push(t);
+      });
+      await vi.advanceTimersByTimeAsync(delay + 1000);
+      await expect(renewal).resolves.toMatchObject({ refreshToken: theirs.refreshToken });
+      stop();
+      expect(signOuts).toEqual([]);
+      expect(storedTokens()?.refreshToken).toBe(theirs.refreshToken);
+      expect(refreshCalls()).toHaveLength(1);
+    });
+
+    it('signs out once the wait passes with nothing to adopt', async () => {
+      const host = new FakeHost().install();
+      const record = mine();
+      setTokens(record, null, false);
+      host.seed({ ...record, userKey: 'alice:org1' });
+      fetchMock.mockResolvedValue(refused());
+      const renewal = refreshTokens('org1', { apiBase: BASE });
+      const outcome = renewal.catch((e: unknown) => e);
+      await vi.advanceTimersByTimeAsync(SPENT_TOKEN_WAIT_MS - 1000);
+      expect(storedTokens()?.refreshToken).toBe(record.refreshToken);
+      await vi.advanceTimersByTimeAsync(2000);
+      expect(String(await outcome)).toContain(SESSION_EXPIRED);
+      expect(storedTokens()).toBeNull();
+      expect(localStorage.getItem('refresh_token')).toBeNull();
+      expect(refreshCalls()).toHaveLength(1);
+    });
+
+    it('gives up waiting when this window signs in again meanwhile', async () => {
+      const host = new FakeHost().install();
+      const record = mine();
+      setTokens(record, null, false);
+      host.seed({ ...record, userKey: 'alice:org1' });
+      fetchMock.mockResolvedValue(refused());
+      const renewal = refreshTokens('org1', { apiBase: BASE });
+      const outcome = renewal.catch((e: unknown) => e);
+      await vi.advanceTimersByTimeAsync(1000);
+      const newer = tokenRecord('bob', 'org1');
+      setTokens(newer, null, false);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(String(await outcome)).toContain(STALE_RESPONSE);
+      expect(storedTokens()?.accessToken).toBe(newer.accessToken);
+    });
   });
 
   it('takes the other process’s pair when its guarded write is refused', async () => {

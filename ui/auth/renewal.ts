@@ -123,6 +123,31 @@ export function refreshTokens(orgId?: string, options: ApiOptions = {}): Promise
 
 const hasLife = (record: { expiresAt: number }) => record.expiresAt - Date.now() > GRACE_MS;
 
+/**
+ * How long a renewal refused with 401 inside the host waits for a pair to adopt before it signs out.
+ * The refusal mostly means that another window or product spent the same refresh token a moment ago
+ * and has not written its new pair yet: it may be slow, or wait up to 5 s for the session lock.
+ */
+export const SPENT_TOKEN_WAIT_MS = 10000;
+const SPENT_TOKEN_POLL_MS = 250;
+
+const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** Adopts the pair of whoever spent our refresh token, waiting for it to reach the shared session. */
+async function adoptSpentTokenPair(
+  org: string | undefined,
+  g: number,
+  host: boolean,
+): Promise<SessionView | null> {
+  const deadline = Date.now() + (host ? SPENT_TOKEN_WAIT_MS : 0);
+  for (;;) {
+    const adopted = await adoptHostSession(org);
+    // A moved generation: a host event brought the pair, a sign-out, or a sign-in here; it decides.
+    if (adopted || authGeneration() !== g || Date.now() >= deadline) return adopted;
+    await pause(SPENT_TOKEN_POLL_MS);
+  }
+}
+
 async function renew(org: string | undefined, initialRt: string, options: ApiOptions): Promise<TokenRecord> {
   let rt = initialRt;
   if (isMockMode(options)) return getValidTokens() ?? mockTokens(org);
@@ -152,7 +177,7 @@ async function renew(org: string | undefined, initialRt: string, options: ApiOpt
     body: JSON.stringify(body),
   });
   if (res.status === 401 && authGeneration() === g) {
-    const adopted = await adoptHostSession(org);
+    const adopted = await adoptSpentTokenPair(org, g, host);
     if (adopted) {
       const record = storedTokens();
       if (record && hasLife(adopted)) return record;

@@ -1,0 +1,248 @@
+// Pieces of the renewal storm: several copies of the program sharing one session directory, another
+// product renewing through the session tool, a sampler of the shared file and the synchronised
+// keep-alive trigger.
+import fs from 'node:fs';
+import path from 'node:path';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+import { freePort, waitFor } from './harness.js';
+import { API_BASE, API_PORT, programs, userKeyOf } from './auth-helpers.js';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Processes (other than ours) whose environment holds `entry` (for example XDG_RUNTIME_DIR=...).
+function processesWithEnv(entry) {
+  const pids = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
+    try {
+      if (fs.readFileSync(`/proc/${name}/environ`, 'latin1').split('\0').includes(entry)) pids.push(Number(name));
+    } catch { /* gone or not ours */ }
+  }
+  return pids;
+}
+
+// One copy of the real program with its own single-instance directory and web storage (its own
+// XDG directories, and a driver of its own that passes them on), sharing the stage's session directory.
+export async function startCopy(stage, index) {
+  const root = path.join(stage.root, `copy-${index}`);
+  const dirs = {
+    XDG_RUNTIME_DIR: path.join(root, 'runtime'),
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_CACHE_HOME: path.join(root, 'cache'),
+  };
+  for (const dir of Object.values(dirs)) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const marker = `XDG_RUNTIME_DIR=${dirs.XDG_RUNTIME_DIR}`;
+  const port = await freePort();
+  stage.spawn('WebKitWebDriver', [`--port=${port}`], { env: stage.env(dirs) });
+  const driverUrl = `http://127.0.0.1:${port}`;
+  await waitFor(async () => {
+    const res = await fetch(`${driverUrl}/status`);
+    return res.ok && (await res.json()).value?.ready;
+  }, { timeout: 30000, what: `WebKitWebDriver of copy ${index}` });
+  const capabilities = new Capabilities({
+    'webkitgtk:browserOptions': { binary: programs.real, args: ['--automation'] },
+  });
+  let timer;
+  const driver = await Promise.race([
+    WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities),
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no WebDriver session with copy ${index} within 120 s`)), 120000);
+    }),
+  ]).finally(() => clearTimeout(timer));
+  const copy = {
+    index,
+    driver,
+    async quit() {
+      try { await driver.quit(); } catch { /* already gone */ }
+      try {
+        await waitFor(() => processesWithEnv(marker).length === 0, { timeout: 20000, what: `copy ${index} to exit` });
+      } catch {
+        for (const pid of processesWithEnv(marker)) {
+          try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+        }
+      }
+    },
+  };
+  stage.cleanups.push(() => copy.quit());
+  await waitFor(() => driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
+    { timeout: 60000, what: `the page and host bridge of copy ${index}` });
+  return copy;
+}
+
+// Installed in a copy's page: notes the first moment the sign-in screen shows. The record lives on the
+// window, so a reload (which only a sign-out makes) shows up as a missing record.
+const WATCH_SCRIPT = `
+  if (!window.__storm) {
+    const storm = { installedAt: Date.now(), loginAt: null, logins: [], tokensGoneAt: null, drops: [], events: [] };
+    window.__storm = storm;
+    window.__ORVANE_HOST__.listen('orvane-session-changed', () => { storm.events.push(Date.now()); });
+    // Who dropped the record, for the failure message.
+    let removeStack = null;
+    const removeItem = Storage.prototype.removeItem;
+    Storage.prototype.removeItem = function (key) {
+      if (key === 'orvane_tokens' && this === sessionStorage) removeStack = String(new Error('dropped').stack);
+      return removeItem.call(this, key);
+    };
+    // When the page dropped its token record (a sign-out reached it), whatever it draws next.
+    let held = sessionStorage.getItem('orvane_tokens') !== null;
+    setInterval(() => {
+      const holds = sessionStorage.getItem('orvane_tokens') !== null;
+      if (held && !holds) {
+        if (storm.tokensGoneAt === null) storm.tokensGoneAt = Date.now();
+        storm.drops.push({ at: Date.now(), stack: removeStack });
+      }
+      held = holds;
+    }, 10);
+    let showing = false;
+    const check = () => {
+      const shows = !!document.querySelector('[data-testid="login-submit"]');
+      if (shows && !showing) {
+        if (storm.loginAt === null) storm.loginAt = Date.now();
+        storm.logins.push(Date.now());
+      }
+      showing = shows;
+    };
+    new MutationObserver(check).observe(document.documentElement, { childList: true, subtree: true });
+    check();
+  }
+  return true;`;
+
+export async function watchForSignInScreen(copy) {
+  await copy.driver.executeScript(WATCH_SCRIPT);
+}
+
+// What a copy's page shows now: { watching, loginAt, tokens } (tokens: its own record, or null).
+export async function copyState(copy) {
+  return copy.driver.executeScript(`
+    const storm = window.__storm;
+    const tokens = JSON.parse(sessionStorage.getItem('orvane_tokens') || 'null');
+    return { watching: !!storm, loginAt: storm ? storm.loginAt : null, tokensGoneAt: storm ? storm.tokensGoneAt : null,
+             events: storm ? storm.events.slice(-3) : [], drops: storm ? storm.drops : [], logins: storm ? storm.logins : [],
+             refreshToken: tokens ? tokens.refreshToken : null, accessToken: tokens ? tokens.accessToken : null };`);
+}
+
+// Dispatches the focus event (one of the keep-alive's own triggers) in every copy at the epoch time `at`.
+export async function triggerKeepAliveAt(copies, at) {
+  await Promise.all(copies.map((copy) => copy.driver.executeScript(
+    'const at = arguments[0]; setTimeout(() => window.dispatchEvent(new Event("focus")), Math.max(0, at - Date.now())); return true;',
+    at)));
+}
+
+// Reads the shared session file as often as it can and records every reading that is missing or not a
+// whole session record. Readers take no lock: the file must always be the old or the new record.
+const REQUIRED = { version: 'number', accessToken: 'string', refreshToken: 'string', expiresAt: 'number',
+  updatedAt: 'number', updatedBy: 'string' };
+
+export function sampleSessionFile(file, { intervalMs = 5 } = {}) {
+  // The first twenty problems in full; badCount counts them all.
+  const stats = { samples: 0, badCount: 0, bad: [], history: [] };
+  let running = true;
+  const problem = (text) => {
+    stats.badCount += 1;
+    if (stats.bad.length < 20) stats.bad.push({ at: Date.now(), problem: text });
+  };
+  const loop = (async () => {
+    while (running) {
+      let text;
+      try {
+        text = fs.readFileSync(file, 'utf8');
+      } catch (e) {
+        problem(`unreadable: ${e.code ?? e.message}`);
+        await sleep(intervalMs);
+        continue;
+      }
+      stats.samples += 1;
+      try {
+        const record = JSON.parse(text);
+        const last = stats.history[stats.history.length - 1];
+        if (!last || last.updatedAt !== record.updatedAt) {
+          stats.history.push({ seenAt: Date.now(), updatedAt: record.updatedAt, updatedBy: record.updatedBy,
+            refreshToken: String(record.refreshToken).slice(0, 8), expiresAt: record.expiresAt });
+          if (stats.history.length > 400) stats.history.splice(0, 200);
+        }
+        for (const [key, type] of Object.entries(REQUIRED)) {
+          if (typeof record[key] !== type) problem(`${key} is ${typeof record[key]}: ${text.slice(0, 200)}`);
+        }
+      } catch (e) {
+        problem(`does not parse (${e.message}): ${text.slice(0, 200)}`);
+      }
+      await sleep(intervalMs);
+    }
+  })();
+  return {
+    stats,
+    async stop() {
+      running = false;
+      await loop;
+      return stats;
+    },
+  };
+}
+
+async function refreshAtPlatform(refreshToken, orgId) {
+  const res = await fetch(`${API_BASE}/auth/refresh`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ organizationId: orgId, refreshToken }),
+  });
+  return { status: res.status, answer: res.ok ? await res.json() : null };
+}
+
+// Runs the session tool; answers { status, output }.
+async function tool(stage, args, input) {
+  return stage.run(programs.sessionTool, args, { input, timeout: 30000 });
+}
+
+// Another desktop product of the platform: it follows the shared session through the session tool
+// (whose writes take the session lock), renews the pair it finds there with the platform, and is slow
+// to write the new pair back, guarded by what it read. `renewOnce` makes one renewal; the counts say
+// how each ended.
+export function otherProduct(stage, { slowWriteMs = [1000, 2500] } = {}) {
+  const counts = { renewals: 0, written: 0, reuseRefused: 0, writeRefused: 0, lockBusy: 0, failures: [] };
+  const fail = (text) => { if (counts.failures.length < 20) counts.failures.push(text); };
+  return {
+    counts,
+    async renewOnce() {
+      const read = await tool(stage, ['read']);
+      if (read.status !== 0) { fail(`read: ${read.output}`); return; }
+      const view = JSON.parse(read.output.trim().split('\n').pop());
+      if (!view || view.loggedOut) { fail(`read: no session (${read.output.trim()})`); return; }
+      const expectedSession = {
+        accessToken: view.accessToken, refreshToken: view.refreshToken, userKey: view.userKey, updatedAt: view.updatedAt,
+      };
+      const { status, answer } = await refreshAtPlatform(view.refreshToken, view.orgId);
+      if (status === 401) { counts.reuseRefused += 1; return; }  // someone else spent it; follow their write
+      if (status !== 200) { fail(`refresh answered ${status}`); return; }
+      counts.renewals += 1;
+      // The expiry counts from the answer, as the desktop products compute it, not from the late write.
+      const expiresAt = Date.now() + answer.expires_in * 1000;
+      const [low, high] = slowWriteMs;
+      await sleep(low + Math.random() * (high - low));
+      const args = {
+        accessToken: answer.access_token,
+        refreshToken: answer.refresh_token,
+        idToken: answer.id_token ?? null,
+        expiresAt,
+        orgId: answer.org_id,
+        userKey: userKeyOf(answer.access_token, answer.org_id),
+        scopes: answer.scopes ?? [],
+        updatedBy: 'other-product',
+        expectedSession,
+      };
+      const write = await tool(stage, ['write'], JSON.stringify(args));
+      if (write.status === 0) counts.written += 1;
+      else if (write.output.includes('session changed')) counts.writeRefused += 1;
+      else if (write.output.includes('session lock busy')) counts.lockBusy += 1;
+      else fail(`write: ${write.output}`);
+    },
+  };
+}
+
+export async function authStats() {
+  const res = await fetch(`http://127.0.0.1:${API_PORT}/sandbox/auth-stats`);
+  if (!res.ok) throw new Error(`auth-stats answered ${res.status}`);
+  return res.json();
+}
