@@ -128,10 +128,12 @@ export function AvatarDialog({ isOpen, onClose, api, service, name, current, onS
                 className="grid max-h-[13lh] grid-cols-6 gap-2 overflow-y-auto p-1"
                 data-testid="avatar-gallery"
               >
-                {shown.urls.map((url) => (
+                {shown.urls.map((url, index) => (
                   <button
                     key={url}
                     type="button"
+                    // The picture has no words of its own; the button is named by its place in the gallery.
+                    aria-label={`预设头像 ${index + 1}`}
                     aria-pressed={preset === url}
                     onClick={() => setPreset(url)}
                     className={`overflow-hidden rounded-full border-2 ${preset === url ? 'border-primary' : 'border-transparent'}`}
