@@ -105,6 +105,29 @@ describe('refreshTokens', () => {
     expect(JSON.parse(String(init.body))).toEqual({ organizationId: 'org1', refreshToken: 'rt-old' });
   });
 
+  // The server's expires_at has whole seconds: two renewals answered within one second would carry the
+  // same expiry, and the host drops a new pair whose expiry is not later than the stored one's.
+  it.each([
+    [
+      'expires_in and a whole-second expires_at',
+      { expires_in: 60, expires_at: 1_700_000_060_000 },
+      1_700_000_060_750,
+    ],
+    ['expires_in alone', { expires_in: 60 }, 1_700_000_060_750],
+    ['expires_at alone', { expires_in: undefined, expires_at: 1_700_000_061_000 }, 1_700_000_061_000],
+  ])('counts the renewed expiry from the answer’s arrival (%s)', async (_, expiry, wanted) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(1_700_000_000_750);
+    try {
+      setTokens(tokenRecord('alice', 'org1'), null, false);
+      fetchMock.mockResolvedValue(jsonResponse(200, answer(expiry)));
+      const next = await refreshTokens('org1', { apiBase: BASE });
+      expect(next.expiresAt).toBe(wanted);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('gives up when a sign-in happens while the request is in flight', async () => {
     setTokens(tokenRecord('alice', 'org1'), null, false);
     const newer = tokenRecord('bob', 'org1');

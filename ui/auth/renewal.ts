@@ -124,6 +124,21 @@ export function refreshTokens(orgId?: string, options: ApiOptions = {}): Promise
 const hasLife = (record: { expiresAt: number }) => record.expiresAt - Date.now() > GRACE_MS;
 
 /**
+ * A renewed pair expires `expires_in` seconds after its answer arrived. The server's `expires_at` has
+ * whole seconds only: two renewals answered within one second would carry the same expiry, and the
+ * host silently keeps the stored pair over a new one that does not expire later, leaving everyone
+ * with a refresh token that is already spent.
+ */
+function countFromArrival(answer: unknown): unknown {
+  if (!answer || typeof answer !== 'object' || Array.isArray(answer)) return answer;
+  const seconds = (answer as Record<string, unknown>).expires_in;
+  if (typeof seconds !== 'number' || !Number.isFinite(seconds) || seconds <= 0) return answer;
+  const rest: Record<string, unknown> = { ...answer };
+  delete rest.expires_at;
+  return rest;
+}
+
+/**
  * How long a renewal refused with 401 inside the host waits for a pair to adopt before it signs out.
  * The refusal mostly means that another window or product spent the same refresh token a moment ago
  * and has not written its new pair yet: it may be slow, or wait up to 5 s for the session lock.
@@ -189,7 +204,7 @@ async function renew(org: string | undefined, initialRt: string, options: ApiOpt
     throw new Error(SESSION_EXPIRED);
   }
   if (res.status < 200 || res.status > 299) throw new Error(renewalFailed(res.status));
-  const answer: unknown = await res.json();
+  const answer = countFromArrival(await res.json());
   const stored = storedTokens();
   const next = decodeSignInAnswer(answer, Date.now(), {
     refreshToken: rt,
