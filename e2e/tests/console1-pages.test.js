@@ -47,12 +47,14 @@ function lastDays(days = 30, now = new Date()) {
   return { from: from.toISOString().slice(0, 10), to: now.toISOString().slice(0, 10) };
 }
 
-// Amounts as the page writes them: two fraction digits in the web view's own locale (digit grouping
-// depends on the machine's locale), "$" for USD, else the code and a blank.
+// Amounts as the page writes them: two fraction digits in the UI language's form (never the system
+// locale's, which under "C" has no digit grouping), "$" for USD, else the code and a blank.
+const LANGUAGE_KEY = 'orvane_monetization_lang';
 let pageDriver = null;
 async function localeText(amount) {
   return pageDriver.executeScript(
-    'return Number(arguments[0]).toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 })', num(amount));
+    'return Number(arguments[0]).toLocaleString(localStorage.getItem(arguments[1]) === "en-US" ? "en-US" : "zh-CN", ' +
+    '{ minimumFractionDigits: 2, maximumFractionDigits: 2 })', num(amount), LANGUAGE_KEY);
 }
 const money = async (amount, currency = 'USD') => {
   const text = await localeText(amount);
