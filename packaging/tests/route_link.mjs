@@ -19,36 +19,17 @@ const openCommand = args.slice(split + 1);
 const modules = options['e2e-modules'];
 const { Capabilities, WebDriver } = await import(pathToFileURL(path.join(modules, 'selenium-webdriver/index.js')));
 const { Executor, HttpClient } = await import(pathToFileURL(path.join(modules, 'selenium-webdriver/http/index.js')));
+const { waitFor } = await import(pathToFileURL(path.join(modules, '..', 'lib', 'harness.js')));
 
 const QUERY = 'ok=1&ticket=pkg-route-check&state=deb%20install';
 const LINK = `orvane-monetization://sso/result?${QUERY}`;
 const NOT_A_RESULT = 'orvane-monetization://sso/result/?ok=1&ticket=trailing-slash';
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(probe, what, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  let last;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-      last = value;
-    } catch (e) {
-      last = e;
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${what}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
-    }
-    await sleep(200);
-  }
-}
-
 async function waitForDriver() {
   await waitFor(async () => {
     const res = await fetch(`${options.driver}/status`);
     return res.ok && (await res.json()).value?.ready;
-  }, 'WebKitWebDriver');
+  }, { timeout: 60000, what: 'WebKitWebDriver' });
 }
 
 function open(link) {
@@ -76,7 +57,7 @@ try {
     }),
   ]).finally(() => clearTimeout(timer));
   await waitFor(() => driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
-    'the page and its host bridge');
+    { timeout: 60000, what: 'the page and its host bridge' });
 
   const invoke = (command) => driver.executeAsyncScript(`
     const [command, done] = arguments;
@@ -96,13 +77,13 @@ try {
   const seen = await waitFor(async () => {
     const list = await events();
     return list.length > 0 && list;
-  }, 'the sso-result event');
+  }, { timeout: 60000, what: 'the sso-result event' });
   check(JSON.stringify(seen) === JSON.stringify([QUERY]), `events: ${JSON.stringify(seen)}; expected only ${QUERY}`);
   // The console's launch listener follows the event to its SSO result page.
   const location = await waitFor(async () => {
     const here = await driver.executeScript('return location.pathname + location.search');
     return here === `/sso/result?${QUERY}` && here;
-  }, 'the console to open the SSO result page of the link');
+  }, { timeout: 60000, what: 'the console to open the SSO result page of the link' });
   console.log(`   routed: ${LINK} -> sso-result ${JSON.stringify(QUERY)}, page ${location}; ${NOT_A_RESULT} ignored`);
 } catch (e) {
   console.error(`FAIL: ${e.message}`);
