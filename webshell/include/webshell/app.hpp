@@ -56,7 +56,8 @@ struct AppConfig {
     std::string bridge_global = "__WEBSHELL__";
     // GPU compositing (WebKit's default). Off, pages are painted on the CPU: without a GPU driver (a
     // virtual or remote display) the GL path runs on a software rasteriser and compiles its shaders on
-    // the first run, which costs seconds before the first frame.
+    // the first run, which costs seconds before the first frame. Automation sessions (--automation)
+    // always keep WebKit's default.
     bool gpu_compositing = true;
 
     std::string app_origin() const {

@@ -97,7 +97,9 @@ Status GtkApp::build() {
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                          "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
         g_object_unref(content);
-        if (!config_.gpu_compositing) {
+        // Automation sessions keep WebKit's default: on the CPU path WebKitWebDriver's screenshots of a
+        // painted page never finish (WebKitGTK 2.50), and the tests and the tour take screenshots.
+        if (!config_.gpu_compositing && !automation_) {
             webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                              WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         }
