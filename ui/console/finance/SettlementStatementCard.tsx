@@ -15,6 +15,15 @@ export interface SettlementStatementCardProps {
   visibleKeys?: readonly string[];
 }
 
+function PayStatus({ status }: { status: string }) {
+  const label = payStatusLabel(status);
+  return (
+    <div translate={label.translatable ? undefined : 'no'} className="text-xs text-default-500">
+      {label.text}
+    </div>
+  );
+}
+
 export function SettlementStatementCard({ statement, visibleKeys }: SettlementStatementCardProps) {
   const lines = visibleLines(statement, visibleKeys);
   const { i18n } = useTranslation();
@@ -46,14 +55,7 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
               <div translate={line.label === 'Net' ? undefined : 'no'} className="truncate text-sm">
                 {line.label}
               </div>
-              {line.description ? (
-                <div
-                  translate={payStatusLabel(line.description).translatable ? undefined : 'no'}
-                  className="text-xs text-default-500"
-                >
-                  {payStatusLabel(line.description).text}
-                </div>
-              ) : null}
+              {line.description ? <PayStatus status={line.description} /> : null}
             </div>
             <span translate="no" className="font-mono text-sm tabular-nums">
               {formatFinanceAmount(line.amount, line.currency)}
