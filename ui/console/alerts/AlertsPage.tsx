@@ -1,10 +1,14 @@
 // The alert page: threshold rules with their dialog, the notification routes and the check.
-import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
+import { Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue, useUiLanguage } from '../../app/blocks';
+import { DataPanel, PageFocus, PageFrame, formatValue, useUiLanguage } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  ActionBar,
+  ActionButtons,
   FormDialog,
+  ListCard,
+  ListRow,
   PageWriteStatus,
   StatusChip,
   TimeCell,
@@ -12,35 +16,16 @@ import {
   usePageWrite,
   type FormField,
 } from '../shared';
-import { wordView } from '../shared/vocabulary';
-import {
-  ALERT_FALLBACK,
-  alertRulesOf,
-  defaultRouteForm,
-  defaultRuleForm,
-  routeBody,
-  routeChips,
-  routeProblems,
-  ruleBody,
-  ruleCondition,
-  ruleFormOf,
-  ruleProblems,
-  scanResultOf,
-  scanTiles,
-  type AlertRuleView,
-  type RouteField,
-  type RouteForm,
-  type RuleField,
-  type RuleForm,
-  type ScanResult,
-} from './alertsModel';
+import * as model from './alertsModel';
+import type { AlertRuleView, RouteField, RouteForm, RuleField, RuleForm, ScanResult } from './alertsModel';
 
 interface AlertData {
   rules: AlertRuleView[];
   routes: unknown;
 }
 
-const RULE_FIELDS: readonly FormField<RuleField>[] = [
+const RULE_FIELDS: readonly FormField<RuleField | 'enabled'>[] = [
+  { key: 'enabled', label: '规则状态', type: 'switch' },
   { key: 'metric', label: '检查指标', mono: true },
   { key: 'op', label: '判断条件', mono: true },
   { key: 'threshold', label: '阈值', mono: true },
@@ -66,13 +51,10 @@ function RuleRow({
 }) {
   const language = useUiLanguage();
   return (
-    <div
-      className="flex flex-wrap items-center justify-between gap-3 border-b border-divider py-2 last:border-b-0"
-      data-alert-rule={rule.id}
-    >
+    <ListRow layout="flex flex-wrap justify-between gap-3" data-alert-rule={rule.id}>
       <div className="min-w-40">
         <div className="text-sm font-medium" translate="no">
-          {ruleCondition(rule, language)}
+          {model.ruleCondition(rule, language)}
         </div>
         <div className="text-xs text-default-500">
           更新时间 <TimeCell value={rule.updatedAt} relative />
@@ -90,21 +72,18 @@ function RuleRow({
         )}
         <StatusChip status={rule.enabled ? 'enabled' : 'disabled'} />
       </div>
-      <div className="flex gap-1">
-        <Button size="sm" variant="flat" onPress={onEdit} isDisabled={busy}>
-          Edit
-        </Button>
-        <Button
-          size="sm"
-          variant="flat"
-          color={rule.enabled ? 'warning' : 'success'}
-          onPress={onSwitch}
-          isDisabled={busy}
-        >
-          {rule.enabled ? 'Disable' : 'Enable'}
-        </Button>
-      </div>
-    </div>
+      <ActionButtons
+        actions={[
+          { label: 'Edit', onPress: onEdit, disabled: busy },
+          {
+            label: rule.enabled ? 'Disable' : 'Enable',
+            onPress: onSwitch,
+            tone: rule.enabled ? 'warning' : 'success',
+            disabled: busy,
+          },
+        ]}
+      />
+    </ListRow>
   );
 }
 
@@ -112,7 +91,7 @@ function ScanTiles({ result }: { result: ScanResult }) {
   return (
     <Card shadow="none" className="border border-divider" data-alert-scan="">
       <CardBody className="grid grid-cols-2 gap-2 md:grid-cols-4">
-        {scanTiles(result).map((tile) => (
+        {model.scanTiles(result).map((tile) => (
           <div
             key={tile.title}
             className="rounded-lg border border-divider px-3 py-2"
@@ -132,7 +111,7 @@ function ScanTiles({ result }: { result: ScanResult }) {
 }
 
 function SavedRoutes({ routes }: { routes: unknown }) {
-  const chips = routeChips(routes);
+  const chips = model.routeChips(routes);
   return (
     <div className="flex flex-col gap-2">
       <div className="text-sm font-semibold">已保存通知方式</div>
@@ -152,11 +131,10 @@ function SavedRoutes({ routes }: { routes: unknown }) {
 }
 
 export default function AlertsPage({ view, api }: ConsolePageProps) {
-  const language = useUiLanguage();
   const write = usePageWrite();
-  const [form, setForm] = useState<RuleForm>(defaultRuleForm);
+  const [form, setForm] = useState<RuleForm>(model.defaultRuleForm);
   const [dialogOpen, setDialogOpen] = useState(false);
-  const [routeForm, setRouteForm] = useState<RouteForm>(defaultRouteForm);
+  const [routeForm, setRouteForm] = useState<RouteForm>(model.defaultRouteForm);
   const [routesOpen, setRoutesOpen] = useState(false);
   // The last check belongs to the page: it stays across reloads until the next check.
   const [scan, setScan] = useState<ScanResult | null>(null);
@@ -164,93 +142,76 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
   const load = useCallback(async (): Promise<AlertData> => {
     const [rules, routes] = await Promise.all([api.listAlertRules(), api.listAlertChannelRoutes()]);
     performance.mark('orvane:alerts-data');
-    return { rules: alertRulesOf(rules), routes };
+    return { rules: model.alertRulesOf(rules), routes };
   }, [api]);
 
   const openRule = (next: RuleForm) => {
-    write.setError('');
     setForm(next);
     setDialogOpen(true);
   };
 
   const render = (data: AlertData, reload: () => void) => {
     const saveRule = (values: RuleForm) => {
-      const body = ruleBody(values);
+      const body = model.ruleBody(values);
       const id = values.editingId;
       return write
         .run(
           id !== undefined ? '正在更新预警规则' : '正在新增预警规则',
           () => (id !== undefined ? api.updateAlertRule(id, body) : api.createAlertRule(body)),
           reload,
-          ALERT_FALLBACK,
+          model.ALERT_FALLBACK,
         )
         .then((ok) => {
           if (!ok) return;
-          setForm(defaultRuleForm());
+          setForm(model.defaultRuleForm());
           setDialogOpen(false);
         });
     };
     const saveRoute = (values: RouteForm) =>
       write
-        .run('保存通知方式', () => api.upsertAlertChannelRoute(routeBody(values)), reload, ALERT_FALLBACK)
+        .run(
+          '保存通知方式',
+          () => api.upsertAlertChannelRoute(model.routeBody(values)),
+          reload,
+          model.ALERT_FALLBACK,
+        )
         .then((ok) => ok && setRoutesOpen(false));
-    const check = () => {
+    const check = () =>
       void write.run(
         '正在检查',
-        async () => setScan(scanResultOf(await api.scanAlerts())),
+        async () => setScan(model.scanResultOf(await api.scanAlerts())),
         reload,
-        ALERT_FALLBACK,
+        model.ALERT_FALLBACK,
       );
-    };
     const editing = form.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
-        <div className="flex flex-wrap items-center justify-between gap-2">
-          <span className="text-sm font-semibold">预警规则操作</span>
-          <div className="flex flex-wrap gap-2">
-            <Button color="primary" size="sm" onPress={() => openRule(defaultRuleForm())}>
-              新增预警规则
-            </Button>
-            <Button size="sm" variant="flat" onPress={check} isDisabled={write.busy}>
-              立即检查
-            </Button>
-            <Button
-              size="sm"
-              variant="flat"
-              onPress={() => {
-                write.setError('');
-                setRoutesOpen(true);
-              }}
-            >
-              通知方式
-            </Button>
-          </div>
-        </div>
-        {data.rules.length === 0 ? (
-          <EmptyCard label="暂无预警规则" />
-        ) : (
-          <Card shadow="none" className="border border-divider">
-            <CardHeader className="text-sm font-semibold">已配置规则</CardHeader>
-            <CardBody className="pt-0">
-              {data.rules.map((rule) => (
-                <RuleRow
-                  key={rule.id}
-                  rule={rule}
-                  busy={write.busy}
-                  onEdit={() => openRule(ruleFormOf(rule))}
-                  onSwitch={() =>
-                    void write.run(
-                      rule.enabled ? '正在停用预警规则' : '正在启用预警规则',
-                      () => api.setAlertRuleEnabled(rule.id, !rule.enabled),
-                      reload,
-                      ALERT_FALLBACK,
-                    )
-                  }
-                />
-              ))}
-            </CardBody>
-          </Card>
-        )}
+        <ActionBar
+          title="预警规则操作"
+          actions={[
+            { label: '新增预警规则', primary: true, onPress: () => openRule(model.defaultRuleForm()) },
+            { label: '立即检查', onPress: check, disabled: write.busy },
+            { label: '通知方式', onPress: () => setRoutesOpen(true) },
+          ]}
+        />
+        <ListCard title="已配置规则" empty="暂无预警规则" count={data.rules.length}>
+          {data.rules.map((rule) => (
+            <RuleRow
+              key={rule.id}
+              rule={rule}
+              busy={write.busy}
+              onEdit={() => openRule(model.ruleFormOf(rule))}
+              onSwitch={() =>
+                void write.run(
+                  rule.enabled ? '正在停用预警规则' : '正在启用预警规则',
+                  () => api.setAlertRuleEnabled(rule.id, !rule.enabled),
+                  reload,
+                  model.ALERT_FALLBACK,
+                )
+              }
+            />
+          ))}
+        </ListCard>
         {scan ? <ScanTiles result={scan} /> : null}
         <PageWriteStatus write={write} />
         <FormDialog
@@ -259,24 +220,12 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
           fields={RULE_FIELDS}
           values={form}
           onValuesChange={setForm}
-          validate={ruleProblems}
+          validate={model.ruleProblems}
           write={write}
           submitLabel={editing ? '保存规则' : '新增规则'}
           onSubmit={saveRule}
           onClose={() => setDialogOpen(false)}
-        >
-          <div>
-            <Button
-              size="sm"
-              variant="flat"
-              color={form.enabled ? 'success' : 'default'}
-              aria-pressed={form.enabled}
-              onPress={() => setForm({ ...form, enabled: !form.enabled })}
-            >
-              {wordView(form.enabled ? 'enabled' : 'disabled', language).text}
-            </Button>
-          </div>
-        </FormDialog>
+        />
         <FormDialog
           isOpen={routesOpen}
           title="通知方式"
@@ -284,7 +233,7 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
           fields={ROUTE_FIELDS}
           values={routeForm}
           onValuesChange={setRouteForm}
-          validate={routeProblems}
+          validate={model.routeProblems}
           write={write}
           submitLabel="保存通知方式"
           onSubmit={saveRoute}

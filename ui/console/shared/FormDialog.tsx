@@ -1,5 +1,5 @@
 import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
-import { useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { refusalText } from '../../app/blocks/refusals';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
 import {
@@ -12,13 +12,17 @@ import {
 } from './formModel';
 import type { PageWrite } from './pageAction';
 import { PageWriteStatus } from './PageWriteStatus';
+import { wordView } from './vocabulary';
 
-type TextKeys<V> = { [K in keyof V]: V[K] extends string ? K : never }[keyof V] & string;
+type TextKeys<V> = { [K in keyof V]: V[K] extends string | boolean ? K : never }[keyof V] & string;
 
 export interface FormField<K extends string> {
   key: K;
   label: string;
-  type?: 'text' | 'password' | 'url' | 'email' | 'number';
+  /** `switch` is an on/off value (a boolean), labelled with the vocabulary words `on` and `off`. */
+  type?: 'text' | 'password' | 'url' | 'email' | 'number' | 'switch';
+  on?: string;
+  off?: string;
   placeholder?: string;
   description?: string;
   autoComplete?: string;
@@ -43,7 +47,7 @@ export interface FormDialogProps<V extends object> {
   /** Sends the form; called once at a time, and only when `validate` found nothing. */
   onSubmit: (values: V) => unknown;
   onClose: () => void;
-  /** Controls above the fields (a switch, a note). */
+  /** Content above the fields (a note, a list the form adds to). */
   children?: ReactNode;
   /** Extra footer buttons, before the submit button (a reset). */
   footer?: ReactNode;
@@ -73,6 +77,12 @@ export function FormDialog<V extends object>({
   const [sending, setSending] = useState(false);
   const [problems, setProblems] = useState<readonly FieldProblem<TextKeys<V>>[]>([]);
   const busy = sending || write.busy;
+  const { setError } = write;
+
+  // A dialog opens without the error of an earlier write.
+  useEffect(() => {
+    if (isOpen) setError('');
+  }, [isOpen, setError]);
 
   const refusalField = write.error
     ? fieldOfRefusal(refusalText(write.error, language).field, fields)
@@ -93,9 +103,9 @@ export function FormDialog<V extends object>({
     void submitOnce(gate.current, () => onSubmit(values)).finally(() => setSending(false));
   };
 
-  const change = (key: TextKeys<V>, text: string) => {
+  const change = (key: TextKeys<V>, value: string | boolean) => {
     setProblems((previous) => previous.filter((problem) => problem.field !== key));
-    onValuesChange({ ...values, [key]: text });
+    onValuesChange({ ...values, [key]: value });
   };
 
   return (
@@ -115,6 +125,23 @@ export function FormDialog<V extends object>({
           <ModalBody className="flex flex-col gap-4">
             {children}
             {fields.map((field) => {
+              if (field.type === 'switch') {
+                const on = values[field.key] === true;
+                return (
+                  <div key={field.key} className="flex items-center gap-2 text-sm">
+                    <span>{field.label}</span>
+                    <Button
+                      size="sm"
+                      variant="flat"
+                      color={on ? 'success' : 'default'}
+                      aria-pressed={on}
+                      onPress={() => change(field.key, !on)}
+                    >
+                      {wordView(on ? (field.on ?? 'enabled') : (field.off ?? 'disabled'), language).text}
+                    </Button>
+                  </div>
+                );
+              }
               const problem =
                 byField[field.key] ??
                 (refusalField === field.key ? refusalText(write.error, language).text : undefined);

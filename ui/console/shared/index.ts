@@ -36,3 +36,4 @@ export {
   type StatusColor,
   type WordView,
 } from './vocabulary';
+export { ActionBar, ActionButtons, ListCard, ListRow, type PageAction } from './ListParts';

@@ -1,0 +1,98 @@
+// The pieces every record list is made of: a card with its rows, a row, a bar of actions.
+import { Button, Card, CardBody, CardHeader } from '@heroui/react';
+import type { ReactNode } from 'react';
+import { EmptyCard } from '../../app/blocks/EmptyCard';
+
+/** A titled card of rows; the empty card instead when there are none. */
+export function ListCard({
+  title,
+  empty,
+  count,
+  children,
+  ...attributes
+}: {
+  title: ReactNode;
+  empty: string;
+  count: number;
+  children: ReactNode;
+} & Record<`data-${string}`, string>) {
+  if (count === 0) return <EmptyCard label={empty} />;
+  return (
+    <Card shadow="none" className="border border-divider" {...attributes}>
+      <CardHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</CardHeader>
+      <CardBody className="pt-0">{children}</CardBody>
+    </Card>
+  );
+}
+
+/** One record in a ListCard; `layout` adds the row's own grid or flex classes. */
+export function ListRow({
+  layout,
+  children,
+  ...attributes
+}: { layout: string; children: ReactNode } & Record<`data-${string}`, string | undefined>) {
+  return (
+    <div
+      className={`items-center gap-2 border-b border-divider py-2 last:border-b-0 ${layout}`}
+      {...attributes}
+    >
+      {children}
+    </div>
+  );
+}
+
+/** An action as data: what a row or a page offers, decided by the model, drawn here. */
+export interface PageAction {
+  label: string;
+  onPress: () => void;
+  primary?: boolean;
+  /** Irreversible actions (delete, revoke): drawn in the danger colour; they ask first. */
+  danger?: boolean;
+  /** A switch: its colour says which way it goes. */
+  tone?: 'success' | 'warning';
+  disabled?: boolean;
+}
+
+// The kit's flat danger text is too faint on its tint in the light theme.
+const DANGER_TEXT = 'text-danger-700 dark:text-danger-500';
+
+export function ActionButtons({ actions }: { actions: readonly PageAction[] }) {
+  return (
+    <div className="flex flex-wrap gap-1">
+      {actions.map((action) => (
+        <Button
+          key={action.label}
+          size="sm"
+          variant={action.primary ? 'solid' : 'flat'}
+          color={action.primary ? 'primary' : action.danger ? 'danger' : (action.tone ?? 'default')}
+          className={action.danger ? DANGER_TEXT : undefined}
+          isDisabled={action.disabled}
+          onPress={action.onPress}
+        >
+          {action.label}
+        </Button>
+      ))}
+    </div>
+  );
+}
+
+/** The bar above a page's lists: what the page is about and what it offers. */
+export function ActionBar({
+  title,
+  description,
+  actions,
+}: {
+  title: string;
+  description?: string;
+  actions: readonly PageAction[];
+}) {
+  return (
+    <div className="flex flex-wrap items-center justify-between gap-2">
+      <div>
+        <div className="text-sm font-semibold">{title}</div>
+        {description ? <div className="text-xs text-default-500">{description}</div> : null}
+      </div>
+      <ActionButtons actions={actions} />
+    </div>
+  );
+}
