@@ -112,7 +112,8 @@ describe('operations pages', () => {
     await type(driver, '通知方式', 'email, inapp');
     await press(driver, '[role=dialog]', '新增规则');
     await dialogGone(driver);
-    const row = () => withText(driver, '[data-alert-rule]', 'gt 4242.5');
+    // The condition reads as a sentence with the exact threshold.
+    const row = () => withText(driver, '[data-alert-rule]', '高于 4,242.50');
     await waitFor(async () => (await row()) !== null, { what: 'the new rule' });
     const id = await (await row()).getAttribute('data-alert-rule');
 
@@ -120,11 +121,11 @@ describe('operations pages', () => {
     await type(driver, '阈值', '4343');
     await press(driver, '[role=dialog]', '保存规则');
     await dialogGone(driver);
-    await waitFor(async () => ((await (await withText(driver, `[data-alert-rule="${id}"]`, 'gt 4343')))) !== null,
+    await waitFor(async () => ((await (await withText(driver, `[data-alert-rule="${id}"]`, '高于 4,343')))) !== null,
       { what: 'the edited threshold on the same rule' });
 
     await press(driver, `[data-alert-rule="${id}"]`, '停用');
-    await waitFor(async () => (await withText(driver, `[data-alert-rule="${id}"] [data-rule-state]`, '已停用')) !== null,
+    await waitFor(async () => (await withText(driver, `[data-alert-rule="${id}"] [data-status]`, '已停用')) !== null,
       { what: 'the rule to show as disabled' });
     await waitFor(async () => (await button(driver, `[data-alert-rule="${id}"]`, '启用')) !== null, { what: 'the enable button' });
 
@@ -160,6 +161,11 @@ describe('operations pages', () => {
     const id = await (await row()).getAttribute('data-api-key');
     assert.equal(await (await row()).getAttribute('data-key-status'), 'active');
     await press(driver, `[data-api-key="${id}"]`, '停用');
+    // Revoking asks first, naming the key's prefix.
+    const prefix = await driver.executeScript(
+      'return document.querySelector(`[data-api-key="${arguments[0]}"] [data-value-cell=id] [title]`).getAttribute("title");', id);
+    await waitFor(async () => (await withText(driver, '[role=alertdialog]', prefix)) !== null, { what: 'the confirmation naming the key prefix' });
+    await press(driver, '[role=alertdialog]', '停用');
     await waitFor(async () => (await driver.executeScript(
       'const e = document.querySelector(`[data-api-key="${arguments[0]}"]`); return e && e.getAttribute("data-key-status");', id)) === 'revoked',
     { what: 'the key to read revoked' });
@@ -218,6 +224,9 @@ describe('operations pages', () => {
     await shoot(driver, 'open-api-deliveries-zh-light');
 
     await press(driver, `[data-webhook="${id}"]`, '删除');
+    // Deleting asks first, naming the URL.
+    await waitFor(async () => (await withText(driver, '[role=alertdialog]', url)) !== null, { what: 'the confirmation naming the URL' });
+    await press(driver, '[role=alertdialog]', '删除');
     await waitFor(async () => (await row()) === null, { what: 'the webhook to be gone' });
   });
 

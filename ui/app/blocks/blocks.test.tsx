@@ -8,16 +8,7 @@ import { DataPanel } from './DataPanel';
 import { MetricStrip } from './MetricStrip';
 import { PAGE_FOCUS } from './pageFocus';
 import { PageFrame } from './PageFrame';
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from '../../test/deferred';
 
 describe('DataPanel', () => {
   it.each([

@@ -18,7 +18,11 @@ export function numberOf(value: unknown): number {
 }
 
 export function fixedDecimals(value: unknown, digits = 2): string {
-  return numberOf(value).toLocaleString(displayLocale(), {
+  return withDigits(numberOf(value), digits);
+}
+
+function withDigits(number: number, digits: number): string {
+  return number.toLocaleString(displayLocale(), {
     minimumFractionDigits: digits,
     maximumFractionDigits: digits,
   });
@@ -83,11 +87,7 @@ export function cellText(value: unknown, key: string): string {
   else if (typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value)))
     number = Number(value);
   if (number === null) return String(value);
-  const digits = isCountLikeKey(key) ? 0 : 2;
-  return number.toLocaleString(displayLocale(), {
-    minimumFractionDigits: digits,
-    maximumFractionDigits: digits,
-  });
+  return withDigits(number, isCountLikeKey(key) ? 0 : 2);
 }
 
 export function csvCell(text: string): string {

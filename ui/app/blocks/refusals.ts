@@ -234,144 +234,106 @@ const MESSAGES: Readonly<Record<string, Texts>> = {
   'unknown status': ['未知状态', 'Unknown status'],
 };
 
-interface Pattern {
-  match: RegExp;
-  /** The texts of a match, or undefined when a part of it is not known. */
-  texts: (part: (index: number) => string) => Texts | undefined;
-  /** Which capture names the field. */
-  field?: number;
-}
+const pick = (texts: Texts, language: UiLanguage) => (language === 'zh-CN' ? texts[0] : texts[1]);
 
-const label = (name: string): Texts | undefined =>
-  Object.hasOwn(FIELD_LABELS, name) ? FIELD_LABELS[name] : undefined;
-
-function withField(name: string, build: (zh: string, en: string) => Texts): Texts | undefined {
-  const known = label(name);
-  return known ? build(known[0], known[1]) : undefined;
-}
-
-const PATTERNS: readonly Pattern[] = [
-  {
-    match: /^([\w.]+) is required$/,
-    texts: (p) => withField(p(1), (zh, en) => [`请填写${zh}`, `${en} is required`]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) must be true or false$/,
-    texts: (p) => withField(p(1), (zh, en) => [`${zh}必须是“是”或“否”`, `${en} must be yes or no`]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) must be a string$/,
-    texts: (p) => withField(p(1), (zh, en) => [`${zh}必须是文本`, `${en} must be text`]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) must be an integer$/,
-    texts: (p) => withField(p(1), (zh, en) => [`${zh}必须是整数`, `${en} must be a whole number`]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) must be (?:an integer )?between (-?\d+) and (-?\d+)$/,
-    texts: (p) =>
-      withField(p(1), (zh, en) => [
-        `${zh}必须在 ${p(2)} 到 ${p(3)} 之间`,
-        `${en} must be between ${p(2)} and ${p(3)}`,
-      ]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) must be greater than 0$/,
-    texts: (p) => withField(p(1), (zh, en) => [`${zh}必须大于 0`, `${en} must be greater than 0`]),
-    field: 1,
-  },
-  {
-    match:
-      /^([\w.]+) must be a (?:non-negative decimal with at most 6 fractional digits|decimal string such as "1.000000")$/,
-    texts: (p) =>
-      withField(p(1), (zh, en) => [
-        `${zh}必须是不小于 0 的数，最多 6 位小数`,
-        `${en} must be a non-negative number with at most 6 decimals`,
-      ]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) must be a list of strings$/,
-    texts: (p) => withField(p(1), (zh, en) => [`${zh}必须是文本列表`, `${en} must be a list of texts`]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) is too long(?: \(at most (\d+) bytes\))?$/,
-    texts: (p) =>
-      withField(p(1), (zh, en) =>
-        p(2)
-          ? [`${zh}过长（最多 ${p(2)} 字节）`, `${en} is too long (at most ${p(2)} bytes)`]
-          : [`${zh}过长`, `${en} is too long`],
-      ),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) contains control characters$/,
-    texts: (p) => withField(p(1), (zh, en) => [`${zh}包含控制字符`, `${en} contains control characters`]),
-    field: 1,
-  },
-  {
-    match: /^([\w.]+) has too many items(?: \(at most (\d+)\))?$/,
-    texts: (p) =>
-      withField(p(1), (zh, en) =>
-        p(2)
-          ? [`${zh}最多 ${p(2)} 项`, `${en} has too many items (at most ${p(2)})`]
-          : [`${zh}项数过多`, `${en} has too many items`],
-      ),
-    field: 1,
-  },
-  {
-    match: /^no such (.+)$/,
-    texts: (p) => {
-      const thing = Object.hasOwn(THINGS, p(1)) ? THINGS[p(1)] : undefined;
-      return thing ? [`找不到该${thing[0]}`, `No such ${thing[1]}`] : undefined;
-    },
-  },
-  {
-    match: /^missing scope: one of (.+)$/,
-    texts: (p) => [`缺少所需权限（任一）：${p(1)}`, `Missing permission (any one of): ${p(1)}`],
-  },
-  {
-    match: /^unknown (network|metric|dimension|field|channel|ad unit): (.+)$/,
-    texts: (p) => {
-      const kinds: Record<string, Texts> = {
-        network: ['广告源', 'network'],
-        metric: ['指标', 'metric'],
-        dimension: ['维度', 'dimension'],
-        field: ['字段', 'field'],
-        channel: ['通知渠道', 'channel'],
-        'ad unit': ['广告位', 'ad unit'],
-      };
-      const kind = kinds[p(1)];
-      if (!kind) return undefined;
-      return [`未知${kind[0]}：${p(2)}`, `Unknown ${kind[1]}: ${p(2)}`];
-    },
-  },
+/**
+ * Phrases about one request field: the server's pattern (its first capture is the field) and the
+ * texts in both languages, where {field} is the field's label and {2}, {3} the later captures.
+ */
+const FIELD_PHRASES: readonly (readonly [RegExp, zh: string, en: string])[] = [
+  [/^([\w.]+) is required$/, '请填写{field}', '{field} is required'],
+  [/^([\w.]+) must be true or false$/, '{field}必须是“是”或“否”', '{field} must be yes or no'],
+  [/^([\w.]+) must be a string$/, '{field}必须是文本', '{field} must be text'],
+  [/^([\w.]+) must be an integer$/, '{field}必须是整数', '{field} must be a whole number'],
+  [
+    /^([\w.]+) must be (?:an integer )?between (-?\d+) and (-?\d+)$/,
+    '{field}必须在 {2} 到 {3} 之间',
+    '{field} must be between {2} and {3}',
+  ],
+  [/^([\w.]+) must be greater than 0$/, '{field}必须大于 0', '{field} must be greater than 0'],
+  [
+    /^([\w.]+) must be a (?:non-negative decimal with at most 6 fractional digits|decimal string such as "1.000000")$/,
+    '{field}必须是不小于 0 的数，最多 6 位小数',
+    '{field} must be a non-negative number with at most 6 decimals',
+  ],
+  [/^([\w.]+) must be a list of strings$/, '{field}必须是文本列表', '{field} must be a list of texts'],
+  [
+    /^([\w.]+) is too long \(at most (\d+) bytes\)$/,
+    '{field}过长（最多 {2} 字节）',
+    '{field} is too long (at most {2} bytes)',
+  ],
+  [/^([\w.]+) is too long$/, '{field}过长', '{field} is too long'],
+  [/^([\w.]+) contains control characters$/, '{field}包含控制字符', '{field} contains control characters'],
+  [
+    /^([\w.]+) has too many items \(at most (\d+)\)$/,
+    '{field}最多 {2} 项',
+    '{field} has too many items (at most {2})',
+  ],
+  [/^([\w.]+) has too many items$/, '{field}项数过多', '{field} has too many items'],
 ];
 
-const pick = (texts: Texts, language: UiLanguage) => (language === 'zh-CN' ? texts[0] : texts[1]);
+/** Phrases naming a kind of thing (first capture) and a value (second capture, shown as it came). */
+const THING_PHRASES: readonly (readonly [RegExp, zh: string, en: string])[] = [
+  [/^no such (.+)$/, '找不到该{thing}', 'No such {thing}'],
+  [
+    /^unknown (network|metric|dimension|field|channel|ad unit): (.+)$/,
+    '未知{thing}：{2}',
+    'Unknown {thing}: {2}',
+  ],
+];
+
+const KINDS: Readonly<Record<string, Texts>> = {
+  ...THINGS,
+  metric: ['指标', 'metric'],
+  dimension: ['维度', 'dimension'],
+  field: ['字段', 'field'],
+  channel: ['通知渠道', 'channel'],
+};
+
+function fill(template: string, name: string, parts: RegExpExecArray): string {
+  return template.replace(/\{(\w+)\}/g, (_, key: string) =>
+    /^\d$/.test(key) ? (parts[Number(key)] ?? '') : name,
+  );
+}
+
+function fromTable(
+  table: readonly (readonly [RegExp, string, string])[],
+  names: Readonly<Record<string, Texts>>,
+  message: string,
+  language: UiLanguage,
+): (RefusalView & { subject: string }) | undefined {
+  for (const [pattern, zh, en] of table) {
+    const parts = pattern.exec(message);
+    if (!parts) continue;
+    const subject = parts[1] ?? '';
+    const name = Object.hasOwn(names, subject) ? names[subject] : undefined;
+    if (!name) return undefined;
+    const template = language === 'zh-CN' ? zh : en;
+    const text = fill(template, pick(name, language), parts);
+    // An English sentence starts with a capital even when the label does not.
+    return { text: text.charAt(0).toUpperCase() + text.slice(1), known: true, subject };
+  }
+  return undefined;
+}
 
 /** The text a user reads for a server refusal. */
 export function refusalText(message: string, language: UiLanguage): RefusalView {
   const trimmed = message.trim();
   const whole = Object.hasOwn(MESSAGES, trimmed) ? MESSAGES[trimmed] : undefined;
   if (whole) return { text: pick(whole, language), known: true };
-  for (const pattern of PATTERNS) {
-    const parts = pattern.match.exec(trimmed);
-    if (!parts) continue;
-    const texts = pattern.texts((index) => parts[index] ?? '');
-    if (!texts) break;
+  const missingScope = /^missing scope: one of (.+)$/.exec(trimmed);
+  if (missingScope)
     return {
-      text: pick(texts, language),
+      text: pick(
+        [`缺少所需权限（任一）：${missingScope[1]}`, `Missing permission (any one of): ${missingScope[1]}`],
+        language,
+      ),
       known: true,
-      ...(pattern.field !== undefined ? { field: parts[pattern.field] ?? '' } : {}),
     };
-  }
+  const aboutField = fromTable(FIELD_PHRASES, FIELD_LABELS, trimmed, language);
+  if (aboutField) return { text: aboutField.text, known: true, field: aboutField.subject };
+  const aboutThing = fromTable(THING_PHRASES, KINDS, trimmed, language);
+  if (aboutThing) return { text: aboutThing.text, known: true };
   return { text: message, known: false };
 }
 

@@ -8,16 +8,7 @@ import type { FieldProblem } from './formModel';
 import { usePageWrite } from './pageAction';
 import { PageWriteStatus } from './PageWriteStatus';
 import { IdCell, MoneyCell, StatusChip, TimeCell } from './ValueCells';
-
-function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from '../../test/deferred';
 
 interface Values {
   name: string;

@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { PageWriteStatus } from './PageWriteStatus';
 import { reportValidation, runPageAction, usePageWrite } from './pageAction';
 import { enabledLabel, statusLabel, statusTone } from './status';
+import { deferred, type Deferred } from '../../test/deferred';
 
 describe('status words', () => {
   it.each([
@@ -36,21 +37,7 @@ describe('status words', () => {
   });
 });
 
-interface Settle {
-  promise: Promise<void>;
-  resolve: () => void;
-  reject: (error: unknown) => void;
-}
-
-function deferred(): Settle {
-  let resolve!: () => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<void>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+type Settle = Deferred<void>;
 
 describe('runPageAction', () => {
   function sink() {
