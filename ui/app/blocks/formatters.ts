@@ -28,40 +28,13 @@ function withDigits(number: number, digits: number): string {
   });
 }
 
-const COUNT_WORDS = new Set([
-  'quantity',
-  'request',
-  'fill',
-  'show',
-  'click',
-  'impression',
-  'row',
-  'count',
-  'view',
-  'views',
-]);
+// Words of measured quantities: counts, and numeric like amounts and rates.
+const MEASURED = ['quantity', 'request', 'fill', 'show', 'click', 'impression', 'count'];
+const COUNT_WORDS = new Set([...MEASURED, 'row', 'view', 'views']);
 const NUMERIC_WORDS = new Set([
-  'revenue',
-  'fee',
-  'margin',
-  'cpm',
-  'ecpm',
-  'rate',
-  'amount',
-  'commission',
-  'spend',
-  'balance',
-  'gross',
-  'net',
-  'price',
-  'cost',
-  'quantity',
-  'request',
-  'fill',
-  'show',
-  'click',
-  'impression',
-  'count',
+  ...MEASURED,
+  ...['revenue', 'fee', 'margin', 'cpm', 'ecpm', 'rate', 'amount', 'commission', 'spend', 'balance'],
+  ...['gross', 'net', 'price', 'cost'],
 ]);
 
 function hasPart(key: string, words: Set<string>): boolean {

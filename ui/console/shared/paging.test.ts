@@ -1,17 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import {
-  MAX_LIST_LIMIT,
-  growingList,
-  growingPage,
-  pageBack,
-  pageForward,
-  pageSpan,
-  pageSpanText,
-  pagedList,
-  requestLimit,
-  showMore,
-  shownText,
-} from './paging';
+import * as paging from './paging';
+
+const { MAX_LIST_LIMIT, growingList, growingPage, pageBack, pageForward, pageSpan, pageSpanText } = paging;
+const { pagedList, requestLimit, showMore, shownText } = paging;
 
 const rows = (n: number) => Array.from({ length: n }, (_, i) => i);
 
