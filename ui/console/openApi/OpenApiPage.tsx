@@ -81,12 +81,7 @@ function KeyList({
           data-api-key={key.id}
           data-key-status={key.status}
         >
-          <div className="min-w-0">
-            <div className="truncate text-sm font-medium" translate="no">
-              {key.name}
-            </div>
-            <kit.IdCell id={key.keyPrefix} label="密钥前缀" className="text-default-500" />
-          </div>
+          <kit.RecordHead name={key.name} id={key.keyPrefix} idLabel="密钥前缀" />
           <Chips items={key.scopes} empty="未设置权限" />
           <div className="flex flex-col items-start gap-0.5">
             <kit.StatusChip status={key.status} />
@@ -185,12 +180,7 @@ function DeliveryPanel({ state, onMore }: { state: DeliveryState; onMore: () => 
           data-delivery={delivery.id}
           data-delivery-status={delivery.status}
         >
-          <div className="min-w-0">
-            <div className="truncate text-sm" translate="no">
-              {delivery.event}
-            </div>
-            <kit.IdCell id={delivery.id} label="投递编号" className="text-default-500" />
-          </div>
+          <kit.RecordHead name={delivery.event} id={delivery.id} idLabel="投递编号" />
           <kit.StatusChip status={delivery.status} />
           <span className="text-xs">
             尝试 <span translate="no">{delivery.attempts}</span> 次

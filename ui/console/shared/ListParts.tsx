@@ -2,6 +2,7 @@
 import { Button, Card, CardBody, CardHeader } from '@heroui/react';
 import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
+import { IdCell } from './ValueCells';
 
 /** A titled card of rows; the empty card instead when there are none. */
 export function ListCard({
@@ -93,6 +94,18 @@ export function ActionBar({
         {description ? <div className="text-xs text-default-500">{description}</div> : null}
       </div>
       <ActionButtons actions={actions} />
+    </div>
+  );
+}
+
+/** A record's name (data) over its id with a copy button: the first cell of most rows. */
+export function RecordHead({ name, id, idLabel }: { name: string; id: string; idLabel: string }) {
+  return (
+    <div className="min-w-0">
+      <div className="truncate text-sm font-medium" translate="no">
+        {name}
+      </div>
+      <IdCell id={id} label={idLabel} className="text-default-500" />
     </div>
   );
 }

@@ -36,4 +36,4 @@ export {
   type StatusColor,
   type WordView,
 } from './vocabulary';
-export { ActionBar, ActionButtons, ListCard, ListRow, type PageAction } from './ListParts';
+export { ActionBar, ActionButtons, ListCard, ListRow, RecordHead, type PageAction } from './ListParts';
