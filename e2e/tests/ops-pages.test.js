@@ -77,8 +77,8 @@ async function type(driver, label, value) {
   await waitFor(async () => (await input.getAttribute('value')) === value, { what: `${label} to hold ${value}` });
 }
 
-async function dialogGone(driver) {
-  await waitFor(async () => (await driver.findElements(By.css('[role=dialog]'))).length === 0, { what: 'the dialog to close' });
+async function dialogGone(driver, role = 'dialog') {
+  await waitFor(async () => (await driver.findElements(By.css(`[role=${role}]`))).length === 0, { what: `the ${role} to close` });
 }
 
 async function shoot(driver, name) {
@@ -169,6 +169,7 @@ describe('operations pages', () => {
     await waitFor(async () => (await driver.executeScript(
       'const e = document.querySelector(`[data-api-key="${arguments[0]}"]`); return e && e.getAttribute("data-key-status");', id)) === 'revoked',
     { what: 'the key to read revoked' });
+    await dialogGone(driver, 'alertdialog');
     await shoot(driver, 'open-api-zh-light');
   });
 
@@ -228,6 +229,7 @@ describe('operations pages', () => {
     await waitFor(async () => (await withText(driver, '[role=alertdialog]', url)) !== null, { what: 'the confirmation naming the URL' });
     await press(driver, '[role=alertdialog]', '删除');
     await waitFor(async () => (await row()) === null, { what: 'the webhook to be gone' });
+    await dialogGone(driver, 'alertdialog');
   });
 
   it('runs a dry run whose proposals are there after a reload', async () => {
