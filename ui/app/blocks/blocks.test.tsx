@@ -226,9 +226,9 @@ describe('MetricStrip and Callout', () => {
       />,
     );
     const strip = screen.getByTestId('metric-strip');
-    expect(within(strip).getByText('good')).toBeInTheDocument();
-    expect(within(strip).getByText('danger')).toBeInTheDocument();
-    expect(within(strip).queryByText('neutral')).toBeNull();
+    expect(within(strip).getByText('良好')).toBeInTheDocument();
+    expect(within(strip).getByText('异常')).toBeInTheDocument();
+    expect(strip.querySelectorAll('[data-tone]')).toHaveLength(2);
     expect(within(strip).getByText('all supply')).toBeInTheDocument();
   });
 
