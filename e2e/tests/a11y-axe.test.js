@@ -17,6 +17,7 @@ import {
   exists,
   logoutThroughMenu,
   openAvatarMenu,
+  saveScreenshot,
   roleView,
   signIn,
   startRealProgram,
@@ -47,11 +48,13 @@ function registryPages() {
 const PAGES = registryPages();
 const VIEWS = ['platform', 'agent', 'merchant', 'advertiser'];
 // The theme switch's buttons in order (their names follow the language).
-const THEMES = [
+// By hand, a shorter walk: ORVANE_WALK_LANGUAGES=en-US, ORVANE_WALK_THEMES=dark (comma-separated).
+const only = (name, all) => (process.env[name] ? all.filter((x) => process.env[name].split(',').includes(x.name ?? x)) : all);
+const THEMES = only('ORVANE_WALK_THEMES', [
   { name: 'light', index: 0 },
   { name: 'dark', index: 1 },
-];
-const LANGUAGES = ['zh-CN', 'en-US'];
+]);
+const LANGUAGES = only('ORVANE_WALK_LANGUAGES', ['zh-CN', 'en-US']);
 
 // Rules left out, each with its reason. (None: every finding is fixed in the UI.)
 const SKIPPED_RULES = {};
@@ -212,6 +215,8 @@ async function useLanguage(driver, language) {
 
 // Each page's findings, for the summary the walk prints at its end.
 const WALK = [];
+// By hand: a folder to keep a picture of every screen of the walk in.
+const SHOTS = process.env.ORVANE_WALK_SCREENSHOTS;
 
 function report(findings) {
   return findings.map((f) => `${f.where}: [${f.impact}] ${f.id} (${f.count}x) ${f.help}\n` +
@@ -273,9 +278,13 @@ describe('accessibility checks (axe-core)', () => {
               ...(await axeFindings(driver, where)),
               ...(await textFindings(driver, where, language)),
               // Focus rings do not change with the language: looked for once per theme.
-              ...(language === LANGUAGES[0] ? await focusRingGaps(driver, where) : []),
+              ...(language === 'zh-CN' ? await focusRingGaps(driver, where) : []),
             ];
             WALK.push({ where, ids: found.map((f) => `${f.id} ${f.count}x`) });
+            if (SHOTS) {
+              const name = `${view}${route === '/' ? '-home' : route.replace(/\//g, '-')}-${language}-${theme.name}.png`;
+              await saveScreenshot(driver, path.join(SHOTS, name));
+            }
             findings.push(...found);
           }
         }

@@ -317,6 +317,12 @@ describe('the centre', () => {
     expect(screen.queryByText('title n1')).toBeNull();
     fireEvent.click(screen.getByText('清空'));
     await flush();
+    // Clearing asks first, saying how many go; nothing is sent before the answer.
+    const ask = screen.getByRole('alertdialog');
+    expect(ask).toHaveTextContent('全部 1 条消息');
+    expect(adapter.clear).not.toHaveBeenCalled();
+    fireEvent.click(within(ask).getByRole('button', { name: '清空' }));
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
     expect(adapter.clear).toHaveBeenCalledWith(false);
     expect(screen.getByText('暂无消息')).toBeInTheDocument();
     fireEvent.click(screen.getByTestId('notification-centre'));
@@ -341,6 +347,21 @@ describe('the centre', () => {
     expect(screen.queryByTestId('notification-centre')).toBeNull();
     // The popover's "view all" that opened it is gone: focus returns to the bell.
     expect(screen.getByTestId('notification-bell')).toHaveFocus();
+  });
+
+  it('keeps everything when the clear is called off; Escape in the question leaves the centre open', async () => {
+    const { adapter } = await openCentre([note('n1')]);
+    fireEvent.click(screen.getByText('清空'));
+    await flush();
+    const ask = screen.getByRole('alertdialog');
+    fireEvent.keyDown(within(ask).getByRole('button', { name: '取消' }), { key: 'Escape' });
+    expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
+    fireEvent.click(within(ask).getByRole('button', { name: '取消' }));
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
+    expect(adapter.clear).not.toHaveBeenCalled();
+    expect(screen.getByText('title n1')).toBeInTheDocument();
   });
 
   it('keeps its list when an operation fails', async () => {

@@ -3,6 +3,7 @@
 import { Bell, ExternalLink, Inbox, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useConfirmation } from '../../console/shared/ConfirmDialog';
 import type { FrameColors } from '../frame/frameColors';
 import {
   extraFields,
@@ -73,6 +74,8 @@ export function NotificationCenter({
   // still shows them read.
   const readIds = useRef(new Set<string>(initial ? [initial.id] : []));
   const panel = useRef<HTMLDivElement>(null);
+  const overlay = useRef<HTMLDivElement>(null);
+  const confirmation = useConfirmation();
 
   // Focus moves into the dialog and goes back where it was (or to the bell) when it closes.
   useEffect(() => {
@@ -109,8 +112,14 @@ export function NotificationCenter({
   }, [adapter]);
 
   useEffect(() => {
+    // Escape in the clear confirmation (a dialog of its own, outside the centre) closes only that.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+      const target = event.target;
+      const elsewhere =
+        target instanceof Element &&
+        !overlay.current?.contains(target) &&
+        target.closest('[role="dialog"], [role="alertdialog"]') !== null;
+      if (event.key === 'Escape' && !elsewhere) onClose();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
@@ -138,13 +147,28 @@ export function NotificationCenter({
       if (live.current) setItems((c) => c.map((n) => ({ ...n, isRead: true })));
     }, ignore);
   };
-  const clearAll = () => {
-    adapter.clear(false).then(() => {
-      if (!live.current) return;
-      setItems([]);
-      setSelectedId(null);
-    }, ignore);
-  };
+  // Clearing deletes every notification, read or not, for good: asked first, naming how many.
+  const clearAll = () =>
+    confirmation.ask({
+      title: t('clearConfirmTitle', { defaultValue: '清空全部消息？' }),
+      message: t('clearConfirmBody', {
+        defaultValue: '全部 {{n}} 条消息（已读和未读）都会被删除，且无法恢复。',
+        n: items.length,
+      }),
+      confirmLabel: t('clearConfirm', { defaultValue: '清空' }),
+      run: () =>
+        adapter.clear(false).then(
+          () => {
+            if (live.current) {
+              setItems([]);
+              setSelectedId(null);
+            }
+            return true;
+          },
+          // Failures are swallowed as for every other operation: the list stays as it was.
+          () => true,
+        ),
+    });
 
   const unread = items.filter((n) => !n.isRead).length;
   const alerts = items.filter((n) => kindOf(n) === 'alert').length;
@@ -163,7 +187,9 @@ export function NotificationCenter({
   return (
     <div
       data-testid="notification-centre-overlay"
-      className="fixed inset-0 z-[900] flex items-center justify-center backdrop-blur-sm"
+      ref={overlay}
+      // Below the kit's dialogs (z-50), so the clear confirmation shows above it.
+      className="fixed inset-0 z-40 flex items-center justify-center backdrop-blur-sm"
       style={{ background: 'rgba(8,10,18,0.45)' }}
       onClick={onClose}
     >
@@ -387,6 +413,8 @@ export function NotificationCenter({
             </section>
           ) : null}
         </div>
+        {/* Rendered in the panel's tree: its clicks stay inside the centre, which they must not close. */}
+        {confirmation.dialog}
       </div>
     </div>
   );
