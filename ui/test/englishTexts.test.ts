@@ -37,7 +37,24 @@ export function chineseTexts(source: string, tsx: boolean): string[] {
     // "{{...}}" marks an i18n default: en-US reads that key from its resource file.
     if (HAN.test(clean) && !NOT_TEXT.has(clean) && !clean.includes('{{')) found.push(clean);
   };
+  const hanFree = (node: ts.Node | undefined) =>
+    node !== undefined &&
+    (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node) || ts.isTemplateExpression(node)) &&
+    !HAN.test(node.getText(file));
+  // A text that carries its own English: ['加载更多', 'Load more'] or zh ? '…' : '…'.
+  const paired = (node: ts.Node) => {
+    const parent = node.parent;
+    if (!parent) return false;
+    if (ts.isArrayLiteralExpression(parent))
+      return parent.elements[0] === node && hanFree(parent.elements[1]);
+    if (ts.isConditionalExpression(parent))
+      return hanFree(
+        parent.whenTrue === node ? parent.whenFalse : parent.whenFalse === node ? parent.whenTrue : undefined,
+      );
+    return false;
+  };
   const visit = (node: ts.Node) => {
+    if (paired(node)) return;
     if (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node) || ts.isJsxText(node))
       add(node.text);
     else if (ts.isTemplateExpression(node))
@@ -51,7 +68,8 @@ export function chineseTexts(source: string, tsx: boolean): string[] {
 describe('English screens', () => {
   it('finds the Chinese texts of a module', () => {
     const source =
-      "const a = '已保存'; const b = `${n} 分钟前`; const c = <p>本页重点 {x}</p>; const d = 'Saved';";
+      "const a = '已保存'; const b = `${n} 分钟前`; const c = <p>本页重点 {x}</p>; const d = 'Saved';" +
+      " const e = ['加载更多', 'Load more']; const f = zh ? `共 ${n} 条` : `${n} in all`;";
     expect(chineseTexts(source, true)).toEqual(['已保存', '7 分钟前', '本页重点']);
   });
 

@@ -348,6 +348,13 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   已完成转账: 'Completed transfers',
   '阈值规则 / {x}': 'Threshold rules / {x}',
 
+  '已显示 {n} 条，还有更多': 'Showing {n}, more to load',
+  '共 {n} 条': '{n} in all',
+  小时: 'hour',
+  天: 'day',
+  周: 'week',
+  正在刷新: 'Refreshing',
+
   // The frame, the avatar dialog and the top bar's widgets (their keys fall back to these in zh-CN).
   导航: 'Navigation',
   回到主页: 'Back to home',

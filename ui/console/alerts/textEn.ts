@@ -1,6 +1,7 @@
 // The alerts page's texts written in Chinese, as an en-US user sees them.
 export const ALERTS_TEXT_EN: Readonly<Record<string, string>> = {
   未设置通知方式: 'No channel set',
+  暂无通知方式: 'No channels yet',
   新增预警规则: 'New alert rule',
   检查指标: 'Metric',
   判断条件: 'Condition',

@@ -1,6 +1,12 @@
 // The open API page's texts written in Chinese, as an en-US user sees them.
 export const OPEN_API_TEXT_EN: Readonly<Record<string, string>> = {
   '暂无 API Key': 'No API keys yet',
+  密钥前缀: 'Key prefix',
+  投递编号: 'Delivery ID',
+  '停用后，使用这个密钥的请求会立即被拒绝。此操作不能撤销。':
+    'Once revoked, requests with this key are refused at once. This cannot be undone.',
+  '删除后，这个地址不再收到任何通知，投递记录也无法再查看。此操作不能撤销。':
+    'Once deleted, this address receives no more notifications and its deliveries can no longer be seen. This cannot be undone.',
   暂无通知地址: 'No webhooks yet',
   选择通知地址查看投递记录: 'Choose a webhook to see its deliveries',
   尝试: 'Attempts',
