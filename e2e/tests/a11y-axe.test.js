@@ -46,15 +46,17 @@ function registryPages() {
 }
 
 const PAGES = registryPages();
-const VIEWS = ['platform', 'agent', 'merchant', 'advertiser'];
+const ALL_VIEWS = ['platform', 'agent', 'merchant', 'advertiser'];
 // The theme switch's buttons in order (their names follow the language).
-// By hand, a shorter walk: ORVANE_WALK_LANGUAGES=en-US, ORVANE_WALK_THEMES=dark (comma-separated).
+// By hand, a shorter walk: ORVANE_WALK_LANGUAGES=en-US, ORVANE_WALK_THEMES=dark, ORVANE_WALK_VIEWS=agent
+// (comma-separated).
 const only = (name, all) => (process.env[name] ? all.filter((x) => process.env[name].split(',').includes(x.name ?? x)) : all);
 const THEMES = only('ORVANE_WALK_THEMES', [
   { name: 'light', index: 0 },
   { name: 'dark', index: 1 },
 ]);
 const LANGUAGES = only('ORVANE_WALK_LANGUAGES', ['zh-CN', 'en-US']);
+const VIEWS = only('ORVANE_WALK_VIEWS', ALL_VIEWS);
 
 // Rules left out, each with its reason. (None: every finding is fixed in the UI.)
 const SKIPPED_RULES = {};

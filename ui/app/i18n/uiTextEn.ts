@@ -96,6 +96,8 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   币种: 'Currency',
   '{x} 上期': '{x} (previous)',
   '{x} 变化': '{x} change',
+  上期: '(previous)',
+  变化: 'change',
   每日: 'Daily',
   网络: 'Network',
   毛利: 'margin',
