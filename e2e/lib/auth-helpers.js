@@ -234,7 +234,7 @@ const AVATAR_MENU = '[role="menu"] [data-menu-key="__logout__"]';
 export async function openAvatarMenu(driver) {
   await waitFor(async () => {
     if (await exists(driver, AVATAR_MENU)) return true;
-    await driver.findElement(By.css('button[aria-label="用户菜单"]')).click();
+    await driver.findElement(By.css('[data-testid="avatar-button"]')).click();
     try {
       return await waitFor(() => exists(driver, AVATAR_MENU), { timeout: 3000, what: 'the avatar menu' });
     } catch {

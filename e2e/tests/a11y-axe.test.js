@@ -1,6 +1,8 @@
 // Automated accessibility checks (axe-core) in the real program against the stand-in server: the sign-in
 // screen (with and without the company history open) and every console page of the page registry, seen
-// by each role view that opens it, in the light and in the dark theme. Serious and critical findings fail.
+// by each role view that opens it, in both languages and both themes. Serious and critical findings fail.
+// The same walk reads each screen as a user would: no raw ISO time, no status code where a label
+// exists, and on an English screen no Chinese outside server data (marked translate="no").
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -14,6 +16,8 @@ import {
   ACCOUNTS,
   exists,
   logoutThroughMenu,
+  openAvatarMenu,
+  saveScreenshot,
   roleView,
   signIn,
   startRealProgram,
@@ -42,29 +46,23 @@ function registryPages() {
 }
 
 const PAGES = registryPages();
-const VIEWS = ['platform', 'agent', 'merchant', 'advertiser'];
-const THEMES = [
-  { name: 'light', label: '浅色' },
-  { name: 'dark', label: '深色' },
-];
+const ALL_VIEWS = ['platform', 'agent', 'merchant', 'advertiser'];
+// The theme switch's buttons in order (their names follow the language).
+// By hand, a shorter walk: ORVANE_WALK_LANGUAGES=en-US, ORVANE_WALK_THEMES=dark, ORVANE_WALK_VIEWS=agent
+// (comma-separated).
+const only = (name, all) => (process.env[name] ? all.filter((x) => process.env[name].split(',').includes(x.name ?? x)) : all);
+const THEMES = only('ORVANE_WALK_THEMES', [
+  { name: 'light', index: 0 },
+  { name: 'dark', index: 1 },
+]);
+const LANGUAGES = only('ORVANE_WALK_LANGUAGES', ['zh-CN', 'en-US']);
+const VIEWS = only('ORVANE_WALK_VIEWS', ALL_VIEWS);
 
 // Rules left out, each with its reason. (None: every finding is fixed in the UI.)
 const SKIPPED_RULES = {};
 
-// Single findings accepted, each with its reason: the rule stays on for everything else.
-const ACCEPTED = [
-  {
-    rule: 'label-content-name-mismatch',
-    target: '[data-testid="update-badge"]',
-    reason: 'the upgrade button\'s accessible name is the product\'s own text, "升级 {product} 到 {version}", ' +
-      'which says more than its visible "可升级 {version}"; the visible text is its tooltip\'s subject',
-  },
-  {
-    rule: 'label-content-name-mismatch',
-    target: '[data-testid="notification-bell"]',
-    reason: 'the bell\'s accessible name is "消息"; its only visible text is the unread count on its badge',
-  },
-];
+// Single findings accepted, each with its reason: the rule stays on for everything else. (None.)
+const ACCEPTED = [];
 
 async function axeFindings(driver, where) {
   await driver.executeScript(`if (!window.axe) { ${AXE_SOURCE}\n }`);
@@ -145,7 +143,8 @@ async function pageTitle(driver) {
 
 async function useTheme(driver, theme) {
   await waitFor(async () => {
-    await driver.findElement(By.css(`[role="radiogroup"] button[aria-label="${theme.label}"]`)).click();
+    const buttons = await driver.findElements(By.css('[role="radiogroup"] button[role="radio"]'));
+    await buttons[theme.index].click();
     return driver.executeScript('return document.documentElement.classList.contains(arguments[0])', theme.name);
   }, { what: `the ${theme.name} theme` });
 }
@@ -159,6 +158,67 @@ async function loginScreenIn(driver, theme) {
     { what: `the sign-in screen in the ${theme.name} theme` });
   await settled(driver, 'the sign-in screen to settle');
 }
+
+// What a user reads on the screen, checked on every page: visible text nodes, placeholders and the
+// options of native selects. Server data sits under translate="no" and is exempt from the language
+// and status-code checks (a raw ISO time is wrong anywhere).
+async function textFindings(driver, where, language) {
+  const found = await driver.executeScript(`
+    const english = arguments[0] === 'en-US';
+    const ISO = /\\d{4}-\\d{2}-\\d{2}T\\d{2}:/;
+    const CODE = /(^|[^A-Za-z0-9_.\\/:-])([a-z]+(?:_[a-z]+)+)(?![A-Za-z0-9_.\\/:-])/;
+    const HAN = /[\\u3400-\\u9fff]+/;
+    const data = (e) => !!e.closest('[translate="no"]');
+    const shown = (e) => e.getClientRects().length > 0 && !e.closest('[aria-hidden="true"], [hidden]');
+    const out = [];
+    const look = (text, e, how) => {
+      const t = text.replace(/\\s+/g, ' ').trim();
+      if (!t) return;
+      const html = e.outerHTML.slice(0, 140);
+      if (ISO.test(t)) out.push({ id: 'raw-iso-time', text: t.slice(0, 100), html });
+      if (data(e)) return;
+      const code = CODE.exec(t);
+      if (code) out.push({ id: 'status-code', text: code[2] + ' in ' + t.slice(0, 80), html });
+      if (english && HAN.test(t)) out.push({ id: 'han-on-en-us', text: t.slice(0, 100), html });
+    };
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const e = n.parentElement;
+      if (!e || ['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'OPTION'].includes(e.tagName) || !shown(e)) continue;
+      look(n.nodeValue, e, 'text');
+    }
+    for (const e of document.querySelectorAll('[placeholder]')) if (shown(e)) look(e.getAttribute('placeholder'), e, 'placeholder');
+    for (const e of document.querySelectorAll('select option')) if (shown(e.closest('select'))) look(e.textContent, e, 'option');
+    // Each rail label fits its button.
+    for (const label of document.querySelectorAll('[data-nav-group] [data-rail-label]')) {
+      const inner = label.getBoundingClientRect();
+      const outer = label.closest('button').getBoundingClientRect();
+      if (inner.left < outer.left - 0.5 || inner.right > outer.right + 0.5 || label.scrollWidth > label.clientWidth + 1 || label.scrollHeight > label.clientHeight + 1)
+        out.push({ id: 'rail-label-overflow', text: label.textContent, html: label.outerHTML.slice(0, 140) });
+    }
+    return out;`, language);
+  const seen = new Set();
+  const unique = found.filter((f) => { const k = f.id + f.text; if (seen.has(k)) return false; seen.add(k); return true; });
+  const byRule = new Map();
+  for (const f of unique) byRule.set(f.id, [...(byRule.get(f.id) ?? []), f]);
+  return [...byRule].map(([id, list]) => ({ where, id, impact: 'text', help: 'screen text', count: list.length,
+    nodes: list.slice(0, 8).map((f) => ({ target: f.text, html: f.html, summary: '' })) }));
+}
+
+async function useLanguage(driver, language) {
+  if ((await driver.executeScript('return localStorage.getItem("orvane_monetization_lang") || "zh-CN"')) === language) return;
+  await waitFor(async () => {
+    await openAvatarMenu(driver);
+    await driver.findElement(By.css('[data-menu-key="lang"]')).click();
+    return waitFor(() => driver.executeScript('return localStorage.getItem("orvane_monetization_lang") === arguments[0]', language),
+      { timeout: 5000, what: `the language ${language}` }).then(() => true, () => false);
+  }, { what: `the language ${language}` });
+}
+
+// Each page's findings, for the summary the walk prints at its end.
+const WALK = [];
+// By hand: a folder to keep a picture of every screen of the walk in.
+const SHOTS = process.env.ORVANE_WALK_SCREENSHOTS;
 
 function report(findings) {
   return findings.map((f) => `${f.where}: [${f.impact}] ${f.id} (${f.count}x) ${f.help}\n` +
@@ -175,7 +235,11 @@ describe('accessibility checks (axe-core)', () => {
     page = await startRealProgram(stage);
     await page.driver.manage().setTimeouts({ script: 120000 });
   });
-  after(async () => { await stage?.close(); });
+  after(async () => {
+    // One line per page for whoever reads the log: what each screen still shows.
+    for (const { where, ids } of WALK) if (ids.length > 0) console.log(`walk: ${where}: ${ids.join(', ')}`);
+    await stage?.close();
+  });
 
   it('reads the whole page registry', () => {
     assert.equal(PAGES.length, 23, JSON.stringify(PAGES.map((p) => p.route)));
@@ -195,23 +259,39 @@ describe('accessibility checks (axe-core)', () => {
   });
 
   for (const view of VIEWS) {
-    it(`finds nothing serious and no control without a focus ring on the ${view} view's pages in either theme`, async () => {
+    it(`reads well and finds nothing serious on the ${view} view's pages in both languages and themes`, async () => {
       const { driver } = page;
       if (await exists(driver, '[data-testid="monetization-page-shell"]')) await logoutThroughMenu(driver);
       await signIn(driver, ACCOUNTS[view]);
       assert.equal(await roleView(driver), view);
       const pages = PAGES.filter((p) => p.views.includes(view));
       const findings = [];
-      for (const theme of THEMES) {
-        await useTheme(driver, theme);
-        for (const { route, label } of pages) {
-          await go(driver, route);
-          await waitFor(async () => (await pageTitle(driver)) === label, { timeout: 60000, what: `the page "${label}"` });
-          await settled(driver, `${route} to settle`);
-          findings.push(...(await axeFindings(driver, `${view} ${route} (${theme.name})`)));
-          findings.push(...(await focusRingGaps(driver, `${view} ${route} (${theme.name})`)));
+      for (const language of LANGUAGES) {
+        await useLanguage(driver, language);
+        for (const theme of THEMES) {
+          await useTheme(driver, theme);
+          for (const { route } of pages) {
+            const where = `${view} ${route} (${language}, ${theme.name})`;
+            await go(driver, route);
+            await waitFor(() => exists(driver, `[data-testid="monetization-page-shell"][data-page-path="${route}"] h1`),
+              { timeout: 60000, what: `the page ${route}` });
+            await settled(driver, `${route} to settle`);
+            const found = [
+              ...(await axeFindings(driver, where)),
+              ...(await textFindings(driver, where, language)),
+              // Focus rings do not change with the language: looked for once per theme.
+              ...(language === 'zh-CN' ? await focusRingGaps(driver, where) : []),
+            ];
+            WALK.push({ where, ids: found.map((f) => `${f.id} ${f.count}x`) });
+            if (SHOTS) {
+              const name = `${view}${route === '/' ? '-home' : route.replace(/\//g, '-')}-${language}-${theme.name}.png`;
+              await saveScreenshot(driver, path.join(SHOTS, name));
+            }
+            findings.push(...found);
+          }
         }
       }
+      await useLanguage(driver, 'zh-CN');
       assert.deepEqual(findings, [], report(findings));
     });
   }

@@ -247,7 +247,8 @@ describe('keyboard use', () => {
     await press(driver, Key.ARROW_DOWN, Key.ENTER);
     await waitFor(() => driver.executeScript('return localStorage.getItem("orvane_monetization_lang") === "en-US"'),
       { what: 'the language switched to English' });
-    await expectFocus(driver, (f) => f.label === '用户菜单' && f.tag === 'button', 'the avatar button after the switch');
+    // The English screen names it in English.
+    await expectFocus(driver, (f) => f.label === 'User menu' && f.tag === 'button', 'the avatar button after the switch');
     await press(driver, Key.ENTER, Key.ARROW_DOWN, Key.ENTER);
     await waitFor(() => driver.executeScript('return localStorage.getItem("orvane_monetization_lang") === "zh-CN"'),
       { what: 'the language switched back' });

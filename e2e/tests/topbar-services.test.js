@@ -74,7 +74,7 @@ describe('top bar services', () => {
     await waitFor(() => exists(driver, '[data-testid="update-badge"]'), { timeout: 30000, what: 'the update badge' });
     const shown = await driver.executeScript(
       'const e = document.querySelector("[data-testid=update-badge]"); return [e.getAttribute("data-tier"), e.textContent, e.getAttribute("aria-label")]');
-    assert.deepEqual(shown, ['forced', '升级必需99.1.0', '升级 monetization 到 99.1.0']);
+    assert.deepEqual(shown, ['forced', '升级必需 99.1.0', '升级必需 99.1.0：升级 monetization 到 99.1.0']);
   });
 
   it('a pushed notification shows as a toast and in the bell, once', async () => {

@@ -25,7 +25,7 @@ import {
 import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../app/access/access';
 import { NAV_GROUPS, ROLE_ROUTES, navGroupsOf, roleRoutesOf } from '../app/access/navigation';
-import { CONSOLE_PATHS } from '../app/root/AppRoutes';
+import { CONSOLE_PATHS } from '../root/AppRoutes';
 import { CONSOLE_GROUPS, CONSOLE_PAGES, type ConsolePageRow } from './pages';
 
 const PM = 'platform:monetization:manage';

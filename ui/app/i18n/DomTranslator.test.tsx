@@ -48,7 +48,8 @@ describe('DomTranslator', () => {
     });
     expect(screen.getByRole('heading')).toHaveTextContent('Mediation controls');
     expect(button).toHaveTextContent('4 rows');
-    expect(screen.getByText('收益排序')).toBeInTheDocument();
+    // Written in Chinese: English too.
+    expect(screen.getByText('Mediation')).toBeInTheDocument();
 
     await act(async () => button.click());
     await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));

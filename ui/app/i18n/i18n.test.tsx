@@ -63,8 +63,8 @@ function Texts() {
     <ul>
       <li data-testid="subtitle">{t('app.subtitle')}</li>
       <li data-testid="nav">{t('nav:items.report')}</li>
-      <li data-testid="default">{t('theme.light', { defaultValue: '浅色' })}</li>
-      <li data-testid="bare">{t('markAllRead')}</li>
+      <li data-testid="default">{t('noSuchKey', { defaultValue: '浅色' })}</li>
+      <li data-testid="bare">{t('noSuchKey')}</li>
     </ul>
   );
 }
@@ -91,7 +91,7 @@ describe('i18n set-up', () => {
     expect(screen.getByTestId('subtitle')).toHaveTextContent('Ads monetization operations');
     expect(screen.getByTestId('nav')).toHaveTextContent('Reports');
     expect(screen.getByTestId('default')).toHaveTextContent('浅色');
-    expect(screen.getByTestId('bare')).toHaveTextContent('markAllRead');
+    expect(screen.getByTestId('bare')).toHaveTextContent('noSuchKey');
   });
 
   it('switches both ways with the right labels, toasts and stored value', async () => {
@@ -148,8 +148,10 @@ describe('resource files', () => {
   });
 
   it.each([
-    ['common', 14],
-    ['nav', 33],
+    // The shell's own texts (theme switch, bell, centre, update badge, avatar dialog, rail) are keys too,
+    // with the same Chinese as their built-in defaults.
+    ['common', 50],
+    ['nav', 44],
     ['auth', 13],
     ['errors', 0],
     ['monetization', 0],

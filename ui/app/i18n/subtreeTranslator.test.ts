@@ -40,7 +40,8 @@ describe('translateSubtree', () => {
 
     translateSubtree(root, 'en-US');
     expect(root.querySelector('h2')!.textContent).toBe('Gross revenue');
-    expect(root.querySelector('p')!.textContent).toBe('广告源 已接入');
+    // Written in Chinese: English in en-US, phrase by phrase.
+    expect(root.querySelector('p')!.textContent).toBe('Network Connected');
     expect(button.getAttribute('aria-label')).toBe('Export report');
     expect(button.getAttribute('title')).toBe('Close');
     expect(root.querySelector('input')!.getAttribute('placeholder')).toBe('Campaign name');
@@ -48,6 +49,7 @@ describe('translateSubtree', () => {
 
     translateSubtree(root, 'zh-CN');
     expect(root.querySelector('h2')!.textContent).toBe('总收入');
+    expect(root.querySelector('p')!.textContent).toBe('广告源 已接入');
   });
 
   it('is idempotent: a second pass changes nothing', () => {
@@ -65,9 +67,11 @@ describe('translateSubtree', () => {
   it.each([
     ['en-US', 'Rows', '4 rows', '4 rows', '4 行'],
     ['zh-CN', 'Rows', '4 rows', '4 行', '4 rows'],
-    // A status that turns into a Chinese literal keeps it, in either language.
-    ['zh-CN', 'Saving rule', '已保存', '已保存', '已保存'],
-    ['en-US', 'Saving rule', '已保存', '已保存', '已保存'],
+    // A status that turns into a Chinese literal is the new source: Chinese in zh-CN, English in en-US.
+    ['zh-CN', 'Saving rule', '已保存', '已保存', 'Saved'],
+    ['en-US', 'Saving rule', '已保存', 'Saved', '已保存'],
+    // A Chinese-written text is English in en-US and back in zh-CN.
+    ['en-US', '已保存', '暂无数据', 'No data', '暂无数据'],
   ])(
     'in %s an application-written text becomes the new source',
     (language, first, written, shown, afterSwitch) => {

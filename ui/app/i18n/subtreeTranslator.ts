@@ -17,10 +17,12 @@ const attributeSources = new WeakMap<Element, Map<string, string>>();
 
 type Translate = (text: string, language: string) => string;
 
+const LANGUAGES = ['zh-CN', 'en-US'] as const;
+
 /**
  * The text a node should show, or null to leave it. `remembered` is the source text seen before.
- * The source is taken again when the current text is neither the source nor its translation: the
- * application has written something new (a counter, a status that became Chinese).
+ * The source is taken again when the current text is neither the source nor one of its translations:
+ * the application has written something new (a counter, a status that became Chinese).
  */
 export function resolveText(
   current: string,
@@ -31,15 +33,8 @@ export function resolveText(
   // A text with a Latin letter or an ideograph is never blank, so this also skips blank texts.
   if (!WORTH_TRANSLATING.test(current)) return { source: remembered, show: null };
   let source = remembered ?? current;
-  let chinese: string | undefined;
-  if (current !== source) {
-    chinese = translate(source, 'zh-CN');
-    if (current !== chinese) {
-      source = current;
-      chinese = undefined;
-    }
-  }
-  const wanted = language === 'zh-CN' ? (chinese ?? translate(source, language)) : source;
+  if (current !== source && !LANGUAGES.some((l) => translate(source, l) === current)) source = current;
+  const wanted = translate(source, language);
   return { source, show: wanted === current ? null : wanted };
 }
 

@@ -1,27 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { UI_TEXT_ZH_ENTRIES, translateText } from './translate';
+import { translateText, zhEntriesOf } from './translate';
+import { PAGE_TEXT_TABLES } from '../../console/pageTexts';
 import { Translator, translateTextPlain, type Dictionary } from './translateText';
-import { INVENTORY_TEXT_ZH } from '../../console/inventory/textZh';
-import { MEDIATION_TEXT_ZH } from '../../console/mediation/textZh';
-import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
 import { UI_TEXT_ZH } from './uiTextZh';
-import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
-import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
-
-import { ADVERTISER_TEXT_ZH } from '../../console/advertiser/textZh';
-import { DISTRIBUTION_TEXT_ZH } from '../../console/distribution/textZh';
-import { FINANCE_TEXT_ZH } from '../../console/finance/textZh';
-
-const PAGE_GROUP_TABLES = [
-  ALERTS_TEXT_ZH,
-  OPEN_API_TEXT_ZH,
-  SUPPLY_TEXT_ZH,
-  INVENTORY_TEXT_ZH,
-  MEDIATION_TEXT_ZH,
-  DISTRIBUTION_TEXT_ZH,
-  FINANCE_TEXT_ZH,
-  ADVERTISER_TEXT_ZH,
-];
+const PAGE_GROUP_TABLES = PAGE_TEXT_TABLES.flatMap((t) => (t.zh ? [t.zh] : []));
+// The translator's whole English → Chinese table, as the console installs it.
+const ALL_ZH_ENTRIES = zhEntriesOf(PAGE_TEXT_TABLES);
 
 describe('translateText', () => {
   it.each([
@@ -79,8 +63,8 @@ describe('translateText', () => {
 });
 
 describe('Translator equals the plain algorithm', () => {
-  const keys = UI_TEXT_ZH_ENTRIES.map(([key]) => key);
-  const translator = new Translator(UI_TEXT_ZH_ENTRIES);
+  const keys = ALL_ZH_ENTRIES.map(([key]) => key);
+  const translator = new Translator(ALL_ZH_ENTRIES);
   const samples = [
     ...keys,
     ...Object.values(UI_TEXT_ZH),
@@ -96,8 +80,7 @@ describe('Translator equals the plain algorithm', () => {
     'over every key, value and composed page text in %s',
     (language) => {
       const mismatches = samples.filter(
-        (text) =>
-          translator.translate(text, language) !== translateTextPlain(text, language, UI_TEXT_ZH_ENTRIES),
+        (text) => translator.translate(text, language) !== translateTextPlain(text, language, ALL_ZH_ENTRIES),
       );
       expect(mismatches).toEqual([]);
       // Generous: the plain algorithm is slow by design, and the test machine is loaded.
@@ -118,11 +101,11 @@ describe('Translator equals the plain algorithm', () => {
 describe('UI_TEXT_ZH', () => {
   // Page groups add their own texts; none of them may take over a key of the product's 845.
   const added = new Set(PAGE_GROUP_TABLES.flatMap((group) => Object.keys(group)));
-  const own = UI_TEXT_ZH_ENTRIES.filter(([key]) => !added.has(key));
+  const own = ALL_ZH_ENTRIES.filter(([key]) => !added.has(key));
 
   it("has 845 unique keys besides the page groups' own", () => {
     expect(own).toHaveLength(845);
-    expect(UI_TEXT_ZH_ENTRIES).toHaveLength(845 + added.size);
+    expect(ALL_ZH_ENTRIES).toHaveLength(845 + added.size);
   });
 
   it('gives a text that two page groups share the same translation in both', () => {
@@ -159,7 +142,7 @@ describe('UI_TEXT_ZH', () => {
   });
 
   it('starts with the navigation and page names in order', () => {
-    expect(UI_TEXT_ZH_ENTRIES.slice(0, 4).map(([key]) => key)).toEqual([
+    expect(ALL_ZH_ENTRIES.slice(0, 4).map(([key]) => key)).toEqual([
       'Home',
       'Report',
       'Reports',
@@ -195,7 +178,7 @@ describe('UI_TEXT_ZH', () => {
   ]);
 
   it('leaves no English word in any fully translated key', () => {
-    const leftovers = UI_TEXT_ZH_ENTRIES.flatMap(([key]) =>
+    const leftovers = ALL_ZH_ENTRIES.flatMap(([key]) =>
       (translateText(key, 'zh-CN').match(/[A-Za-z][A-Za-z0-9_]*/g) ?? [])
         .filter((word) => !KEPT.has(word))
         .map((word) => `${key} → ${word}`),

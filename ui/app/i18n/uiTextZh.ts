@@ -1,14 +1,5 @@
-import { ALERTS_TEXT_ZH } from '../../console/alerts/textZh';
-import { OPEN_API_TEXT_ZH } from '../../console/openApi/textZh';
-import { INVENTORY_TEXT_ZH } from '../../console/inventory/textZh';
-import { MEDIATION_TEXT_ZH } from '../../console/mediation/textZh';
-import { SUPPLY_TEXT_ZH } from '../../console/supply/textZh';
-
 // English page texts and what a zh-CN user sees for each; the in-place translator applies them
 // longest key first. Order matters for keys of equal length.
-import { ADVERTISER_TEXT_ZH } from '../../console/advertiser/textZh';
-import { DISTRIBUTION_TEXT_ZH } from '../../console/distribution/textZh';
-import { FINANCE_TEXT_ZH } from '../../console/finance/textZh';
 
 export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   Home: '首页',
@@ -953,12 +944,4 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
     '凭证应可按周期、企业、操作类别和审批人导出。',
   'Audit rows are append-only evidence; workflow screens can summarize but should not mutate history.':
     '审计记录只可追加；流程界面可以汇总，但不应修改历史。',
-  ...ALERTS_TEXT_ZH,
-  ...OPEN_API_TEXT_ZH,
-  ...SUPPLY_TEXT_ZH,
-  ...INVENTORY_TEXT_ZH,
-  ...MEDIATION_TEXT_ZH,
-  ...DISTRIBUTION_TEXT_ZH,
-  ...FINANCE_TEXT_ZH,
-  ...ADVERTISER_TEXT_ZH,
 };

@@ -36,12 +36,12 @@ export function ChoiceField({
         value={value}
         disabled={isDisabled}
         onChange={(event) => onChange(event.target.value)}
-        translate={dataOptions ? 'no' : undefined}
         className="h-10 rounded-medium border-2 border-default-200 bg-default-100 px-2 text-sm text-foreground outline-none focus:border-primary disabled:opacity-50"
       >
         {placeholder !== undefined ? <option value="">{placeholder}</option> : null}
         {options.map((option) => (
-          <option key={option.value} value={option.value}>
+          // Only the data options are kept as sent: the placeholder ("all") is interface text.
+          <option key={option.value} value={option.value} translate={dataOptions ? 'no' : undefined}>
             {option.label}
           </option>
         ))}

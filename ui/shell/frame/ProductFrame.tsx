@@ -87,19 +87,27 @@ const allowed = (required: readonly string[] | undefined, has: (...s: string[]) 
   !required || required.length === 0 || has(...required);
 
 /**
- * 11-pixel group label; longer (English) labels get a smaller size and may use the rail's full width
- * on two lines, breaking between words only.
+ * 11-pixel group label inside its 56-pixel button; longer labels get a smaller size and may take two
+ * lines, breaking between words only. Sized by the longest word, so no word is wider than the button.
  */
+export function railLabelSize(text: string): number {
+  const longest = Math.max(0, ...text.split(/\s+/).map((word) => word.length));
+  if (text.length <= 7 && longest <= 7) return 11;
+  return longest > 8 ? 9 : 10;
+}
+
 function RailLabel({ text }: { text: string }) {
-  const size = text.length > 10 ? 9 : text.length > 7 ? 10 : 11;
+  const size = railLabelSize(text);
   return (
     <span
       className="text-center"
+      data-rail-label=""
       style={{
         fontSize: size,
         lineHeight: `${size + 1}px`,
-        width: 68,
+        maxWidth: 56,
         maxHeight: 2 * (size + 1),
+        overflow: 'hidden',
         wordBreak: 'keep-all',
       }}
     >
@@ -385,7 +393,7 @@ export function ProductFrame({
         />
         <button
           type="button"
-          aria-label="回到主页"
+          aria-label={t('home', { defaultValue: '回到主页' })}
           onClick={() => navigate('/')}
           className="mb-2 flex h-9 w-9 items-center justify-center overflow-hidden rounded-lg"
         >
@@ -423,7 +431,8 @@ export function ProductFrame({
                   style={isActive ? { background: 'var(--product-action)' } : undefined}
                 >
                   <Icon size={20} aria-hidden />
-                  <RailLabel text={t(group.labelKey)} />
+                  {/* The rail's own short name where the group's full name is too long for it. */}
+                  <RailLabel text={t(`railLabels.${group.id}`, { defaultValue: t(group.labelKey) })} />
                 </button>
                 {flyout?.groupId === group.id && flyoutGroup ? flyoutMenu : null}
               </div>
@@ -433,7 +442,7 @@ export function ProductFrame({
         <div className="relative" ref={menuRef}>
           <button
             type="button"
-            aria-label="用户菜单"
+            aria-label={t('userMenu', { defaultValue: '用户菜单' })}
             aria-haspopup="menu"
             aria-expanded={menuOpen}
             ref={avatarButton}
@@ -458,7 +467,7 @@ export function ProductFrame({
           {menuOpen ? (
             <div
               role="menu"
-              aria-label="用户菜单"
+              aria-label={t('userMenu', { defaultValue: '用户菜单' })}
               ref={avatarMenuRef}
               onKeyDown={(event) => {
                 if (event.key === 'Escape') {

@@ -160,6 +160,33 @@ describe('the bell', () => {
     },
   );
 
+  it('opened from the toast, shows the item read when the list answer beats the write', async () => {
+    const { adapter, streams } = fakeAdapter({ count: 1 });
+    // The server has not seen the PATCH yet when it answers the centre's GET.
+    let finishWrite = () => undefined as void;
+    adapter.markRead.mockImplementation(() => new Promise<void>((resolve) => (finishWrite = resolve)));
+    adapter.list.mockResolvedValue({ data: [note('n1'), note('n2', { isRead: true })], total: 2, unread: 1 });
+    renderBell(adapter);
+    await flush();
+    act(() => streams[0]!.onNotification!(note('n1')));
+    fireEvent.click(screen.getByTestId('notification-toast'));
+    await flush();
+    const row = screen.getByTestId('centre-list').querySelector('[data-notification-id="n1"]');
+    expect(row).not.toHaveAttribute('data-unread');
+    expect(screen.getByTestId('centre-unread')).toHaveTextContent('已全部读完');
+    await act(async () => finishWrite());
+    expect(row).not.toHaveAttribute('data-unread');
+  });
+
+  it('names the bell by its visible count', async () => {
+    const { adapter } = fakeAdapter({ count: 150 });
+    renderBell(adapter);
+    await flush();
+    const bell = screen.getByTestId('notification-bell');
+    expect(bell).toHaveAccessibleName('消息，99+ 条未读');
+    expect(bell.getAttribute('aria-label')).toContain(screen.getByTestId('notification-badge').textContent!);
+  });
+
   it('counts an item read once when the stream carries the new count before the write answers', async () => {
     const { adapter, streams } = fakeAdapter({ count: 3 });
     // The server publishes the new count on the stream while it answers the write.
@@ -290,12 +317,51 @@ describe('the centre', () => {
     expect(screen.queryByText('title n1')).toBeNull();
     fireEvent.click(screen.getByText('清空'));
     await flush();
+    // Clearing asks first, saying how many go; nothing is sent before the answer.
+    const ask = screen.getByRole('alertdialog');
+    expect(ask).toHaveTextContent('全部 1 条消息');
+    expect(adapter.clear).not.toHaveBeenCalled();
+    fireEvent.click(within(ask).getByRole('button', { name: '清空' }));
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
     expect(adapter.clear).toHaveBeenCalledWith(false);
     expect(screen.getByText('暂无消息')).toBeInTheDocument();
     fireEvent.click(screen.getByTestId('notification-centre'));
     expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
     fireEvent.click(screen.getByTestId('notification-centre-overlay'));
     expect(screen.queryByTestId('notification-centre')).toBeNull();
+  });
+
+  it('takes focus, keeps Tab inside, and gives focus back to the bell on close', async () => {
+    await openCentre([note('n1')]);
+    const centre = screen.getByTestId('notification-centre');
+    expect(centre).toHaveFocus();
+    const controls = [...centre.querySelectorAll<HTMLElement>('button:not([disabled]), [tabindex="0"]')];
+    const first = controls[0]!;
+    const last = controls[controls.length - 1]!;
+    last.focus();
+    fireEvent.keyDown(last, { key: 'Tab' });
+    expect(first).toHaveFocus();
+    fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
+    expect(last).toHaveFocus();
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByTestId('notification-centre')).toBeNull();
+    // The popover's "view all" that opened it is gone: focus returns to the bell.
+    expect(screen.getByTestId('notification-bell')).toHaveFocus();
+  });
+
+  it('keeps everything when the clear is called off; Escape in the question leaves the centre open', async () => {
+    const { adapter } = await openCentre([note('n1')]);
+    fireEvent.click(screen.getByText('清空'));
+    await flush();
+    const ask = screen.getByRole('alertdialog');
+    fireEvent.keyDown(within(ask).getByRole('button', { name: '取消' }), { key: 'Escape' });
+    expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
+    fireEvent.click(within(ask).getByRole('button', { name: '取消' }));
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
+    expect(adapter.clear).not.toHaveBeenCalled();
+    expect(screen.getByText('title n1')).toBeInTheDocument();
   });
 
   it('keeps its list when an operation fails', async () => {

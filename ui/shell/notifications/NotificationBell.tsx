@@ -50,6 +50,7 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
   const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const live = useRef(true);
   const rootRef = useRef<HTMLDivElement>(null);
+  const bellRef = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     live.current = true;
@@ -144,17 +145,23 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
   const hasAlerts = list.some((n) => kindOf(n) === 'alert');
   const shown = hasAlerts ? list.filter((n) => kindOf(n) === tab) : list;
   const label = t('notifications', { defaultValue: '消息' });
+  // The badge's number is the button's visible text, so its name says it too.
+  const bellName =
+    count > 0
+      ? t('bellLabel', { defaultValue: '{{label}}，{{n}} 条未读', label, n: badgeText(count) })
+      : label;
   const at = now();
 
   return (
     <div className="relative" ref={rootRef}>
       <button
         type="button"
-        aria-label={label}
-        title={label}
+        aria-label={bellName}
+        title={bellName}
         aria-haspopup="dialog"
         aria-expanded={open}
         data-testid="notification-bell"
+        ref={bellRef}
         onClick={() => (open ? setOpen(false) : openPopover())}
         className="relative inline-flex h-8 w-8 items-center justify-center rounded-md transition-colors hover:[color:var(--product-action)]"
         style={{ color: colors.muted }}
@@ -275,6 +282,7 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
             onGoTo(target);
           }}
           onClose={() => setCentre({ open: false, selected: null })}
+          returnFocus={bellRef}
         />
       ) : null}
     </div>

@@ -1,8 +1,9 @@
 // The notification centre: every notification with filters, a detail pane, and read, delete and
 // clear actions. It keeps its own list and, while open, its own stream.
 import { Bell, ExternalLink, Inbox, Trash2, X } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useConfirmation } from '../../console/shared/ConfirmDialog';
 import type { FrameColors } from '../frame/frameColors';
 import {
   extraFields,
@@ -10,6 +11,7 @@ import {
   kindOf,
   severityColor,
   withArrival,
+  withReadMarks,
   type AppNotification,
   type GoTo,
 } from './notificationModel';
@@ -21,6 +23,28 @@ type Filter = 'all' | 'unread' | 'alert';
 export const CENTRE_LIST_LIMIT = 100;
 const ignore = () => undefined;
 
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/** Tab and Shift+Tab go round the dialog's own controls and never leave it while it is open. */
+export function trapTab(panel: HTMLElement | null, event: ReactKeyboardEvent): void {
+  if (event.key !== 'Tab' || !panel || !panel.contains(event.target as Node)) return;
+  const inside = [...panel.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
+    (e) => e.getClientRects().length > 0 || !e.closest('[hidden]'),
+  );
+  if (inside.length === 0) return;
+  const first = inside[0]!;
+  const last = inside[inside.length - 1]!;
+  const at = document.activeElement;
+  if (event.shiftKey && (at === first || at === panel)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && at === last) {
+    event.preventDefault();
+    first.focus();
+  }
+}
+
 export function NotificationCenter({
   adapter,
   colors,
@@ -28,13 +52,17 @@ export function NotificationCenter({
   now,
   onGoTo,
   onClose,
+  returnFocus,
 }: {
   adapter: NotificationsAdapter;
   colors: FrameColors;
+  /** The item it opens on; shown read (the opener has asked the server to mark it so). */
   initial: AppNotification | null;
   now: () => number;
   onGoTo: (target: GoTo) => void;
   onClose: () => void;
+  /** Where focus goes on close when the control that opened it is gone (a toast, the popover). */
+  returnFocus?: RefObject<HTMLElement | null>;
 }) {
   const { t, i18n } = useTranslation('common');
   const [items, setItems] = useState<AppNotification[]>(initial ? [initial] : []);
@@ -42,13 +70,32 @@ export function NotificationCenter({
   const [loading, setLoading] = useState(true);
   const [filter, setFilter] = useState<Filter>('all');
   const live = useRef(true);
+  // Items this window has asked the server to mark read: a list answer that overtook the PATCH
+  // still shows them read.
+  const readIds = useRef(new Set<string>(initial ? [initial.id] : []));
+  const panel = useRef<HTMLDivElement>(null);
+  const overlay = useRef<HTMLDivElement>(null);
+  const confirmation = useConfirmation();
+
+  // Focus moves into the dialog and goes back where it was (or to the bell) when it closes.
+  useEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    panel.current?.focus();
+    const fallback = returnFocus;
+    return () => {
+      const target = opener && opener.isConnected && opener !== document.body ? opener : fallback?.current;
+      target?.focus();
+    };
+    // Once per opening.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   useEffect(() => {
     live.current = true;
     adapter.list({ limit: CENTRE_LIST_LIMIT }).then(
       (page) => {
         if (!live.current) return;
-        setItems(page.data);
+        setItems(withReadMarks(page.data, readIds.current));
         setLoading(false);
       },
       () => {
@@ -65,8 +112,14 @@ export function NotificationCenter({
   }, [adapter]);
 
   useEffect(() => {
+    // Escape in the clear confirmation (a dialog of its own, outside the centre) closes only that.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+      const target = event.target;
+      const elsewhere =
+        target instanceof Element &&
+        !overlay.current?.contains(target) &&
+        target.closest('[role="dialog"], [role="alertdialog"]') !== null;
+      if (event.key === 'Escape' && !elsewhere) onClose();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
@@ -76,6 +129,7 @@ export function NotificationCenter({
   const select = (n: AppNotification) => {
     setSelectedId(n.id);
     if (!n.isRead) {
+      readIds.current.add(n.id);
       adapter.markRead(n.id).then(() => {
         if (live.current) markRead(n.id);
       }, ignore);
@@ -93,13 +147,28 @@ export function NotificationCenter({
       if (live.current) setItems((c) => c.map((n) => ({ ...n, isRead: true })));
     }, ignore);
   };
-  const clearAll = () => {
-    adapter.clear(false).then(() => {
-      if (!live.current) return;
-      setItems([]);
-      setSelectedId(null);
-    }, ignore);
-  };
+  // Clearing deletes every notification, read or not, for good: asked first, naming how many.
+  const clearAll = () =>
+    confirmation.ask({
+      title: t('clearConfirmTitle', { defaultValue: '清空全部消息？' }),
+      message: t('clearConfirmBody', {
+        defaultValue: '全部 {{n}} 条消息（已读和未读）都会被删除，且无法恢复。',
+        n: items.length,
+      }),
+      confirmLabel: t('clearConfirm', { defaultValue: '清空' }),
+      run: () =>
+        adapter.clear(false).then(
+          () => {
+            if (live.current) {
+              setItems([]);
+              setSelectedId(null);
+            }
+            return true;
+          },
+          // Failures are swallowed as for every other operation: the list stays as it was.
+          () => true,
+        ),
+    });
 
   const unread = items.filter((n) => !n.isRead).length;
   const alerts = items.filter((n) => kindOf(n) === 'alert').length;
@@ -118,15 +187,20 @@ export function NotificationCenter({
   return (
     <div
       data-testid="notification-centre-overlay"
-      className="fixed inset-0 z-[900] flex items-center justify-center backdrop-blur-sm"
+      ref={overlay}
+      // Below the kit's dialogs (z-50), so the clear confirmation shows above it.
+      className="fixed inset-0 z-40 flex items-center justify-center backdrop-blur-sm"
       style={{ background: 'rgba(8,10,18,0.45)' }}
       onClick={onClose}
     >
       <div
         role="dialog"
         aria-modal="true"
-        aria-label={t('notifications', { defaultValue: '消息中心' })}
+        aria-label={t('notificationCentre', { defaultValue: '消息中心' })}
         data-testid="notification-centre"
+        ref={panel}
+        tabIndex={-1}
+        onKeyDown={(event) => trapTab(panel.current, event)}
         onClick={(event) => event.stopPropagation()}
         className="flex flex-col overflow-hidden rounded-2xl shadow-2xl"
         style={{
@@ -148,11 +222,11 @@ export function NotificationCenter({
           </span>
           <div className="min-w-0 flex-1">
             <h2 className="text-sm font-semibold" style={{ color: colors.heading }}>
-              {t('notifications', { defaultValue: '消息中心' })}
+              {t('notificationCentre', { defaultValue: '消息中心' })}
             </h2>
             <p className="text-xs" style={{ color: colors.muted }} data-testid="centre-unread">
               {unread > 0
-                ? `${unread} ${t('unread', { defaultValue: '未读' })}`
+                ? t('unreadCount', { defaultValue: '{{n}} 未读', n: unread })
                 : t('allCaughtUp', { defaultValue: '已全部读完' })}
             </p>
           </div>
@@ -174,7 +248,13 @@ export function NotificationCenter({
           >
             {t('clearAll', { defaultValue: '清空' })}
           </button>
-          <button type="button" aria-label="close" onClick={onClose} style={{ color: colors.muted }}>
+          <button
+            type="button"
+            aria-label="close"
+            data-testid="centre-close"
+            onClick={onClose}
+            style={{ color: colors.muted }}
+          >
             <X size={18} aria-hidden />
           </button>
         </header>
@@ -333,6 +413,8 @@ export function NotificationCenter({
             </section>
           ) : null}
         </div>
+        {/* Rendered in the panel's tree: its clicks stay inside the centre, which they must not close. */}
+        {confirmation.dialog}
       </div>
     </div>
   );

@@ -11,6 +11,7 @@ import {
   severityColor,
   toastColor,
   withArrival,
+  withReadMarks,
   type AppNotification,
 } from './notificationModel';
 
@@ -96,6 +97,22 @@ describe('list arrival and de-duplication', () => {
     expect(seen.size).toBe(500);
     expect(seen.see('n1')).toBe(false);
     expect(seen.see('n0')).toBe(true);
+  });
+});
+
+describe('read marks over a list answer', () => {
+  it.each([
+    ['an item marked read here that the answer still holds unread', ['a'], { a: true, b: false }],
+    ['nothing marked here', [], { a: false, b: false }],
+    ['an id the answer does not hold', ['z'], { a: false, b: false }],
+  ])('%s', (_case, marked, expected) => {
+    const answer = [note('a', { isRead: false }), note('b', { isRead: false })];
+    const shown = withReadMarks(answer, new Set(marked));
+    expect(Object.fromEntries(shown.map((n) => [n.id, n.isRead]))).toEqual(expected);
+  });
+
+  it('never shows an item the server has read as unread', () => {
+    expect(withReadMarks([note('a', { isRead: true })], new Set())[0]!.isRead).toBe(true);
   });
 });
 

@@ -100,6 +100,18 @@ export function withArrival(
   return [n, ...list.filter((x) => x.id !== n.id)].slice(0, max);
 }
 
+/**
+ * A list answer with the items this window has marked read shown read. The answer to a GET can
+ * overtake the PATCH that marked an item read (the centre opened from a toast asks for both at
+ * once), and must not show that item unread again.
+ */
+export function withReadMarks(
+  list: readonly AppNotification[],
+  readIds: ReadonlySet<string>,
+): AppNotification[] {
+  return list.map((n) => (!n.isRead && readIds.has(n.id) ? { ...n, isRead: true } : n));
+}
+
 export const POPOVER_LIST_MAX = 50;
 export const REMEMBERED_IDS = 500;
 

@@ -1,6 +1,29 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import i18next from 'i18next';
+import type { ReactNode } from 'react';
+import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { UPDATE_CHECK_MS, UpdateBadge, type UpdateConfig } from './UpdateBadge';
+import enCommon from '../../assets/locales/en-US/common.json';
+import { UPDATE_CHECK_MS, UpdateBadge as Badge, type UpdateConfig } from './UpdateBadge';
+
+// The console's i18n: zh-CN has none of the badge's keys (their defaults show), en-US has them all.
+const i18n = i18next.createInstance();
+void i18n.use(initReactI18next).init({
+  lng: 'zh-CN',
+  fallbackLng: 'zh-CN',
+  resources: { 'en-US': { common: enCommon } },
+  defaultNS: 'common',
+  interpolation: { escapeValue: false },
+  react: { useSuspense: false },
+});
+const Provided = ({ children }: { children: ReactNode }) => (
+  <I18nextProvider i18n={i18n}>{children}</I18nextProvider>
+);
+const UpdateBadge = ({ config }: { config: UpdateConfig }) => (
+  <Provided>
+    <Badge config={config} />
+  </Provided>
+);
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -30,6 +53,18 @@ function config(version: string, extra: Partial<UpdateConfig> = {}) {
 }
 
 describe('the update badge', () => {
+  afterEach(() => i18n.changeLanguage('zh-CN'));
+
+  it('is named by its visible text in en-US too', async () => {
+    await i18n.changeLanguage('en-US');
+    render(<UpdateBadge config={config('1.3.0').value} />);
+    await flush();
+    const badge = screen.getByTestId('update-badge');
+    expect(badge).toHaveTextContent('Upgrade required 1.3.0');
+    expect(badge).toHaveAttribute('title', 'Upgrade to 1.3.0');
+    expect(badge).toHaveAttribute('aria-label', 'Upgrade required 1.3.0: upgrade monetization to 1.3.0');
+  });
+
   it('shows the tier and version, hands the launcher link over on a press, and checks again every six hours', async () => {
     const { value, fetchImpl, openLink } = config('1.3.0');
     render(<UpdateBadge config={value} />);
@@ -38,7 +73,9 @@ describe('the update badge', () => {
     expect(badge).toHaveTextContent('升级必需');
     expect(badge).toHaveTextContent('1.3.0');
     expect(badge).toHaveAttribute('title', '升级到 1.3.0');
-    expect(badge).toHaveAttribute('aria-label', '升级 monetization 到 1.3.0');
+    // The accessible name holds the visible text first (a voice user says what they see).
+    expect(badge).toHaveAttribute('aria-label', '升级必需 1.3.0：升级 monetization 到 1.3.0');
+    expect(badge.getAttribute('aria-label')).toContain(badge.textContent!);
     fireEvent.click(badge);
     expect(openLink).toHaveBeenCalledWith('orvane-launcher://product/monetization?action=upgrade');
     expect(badge.querySelector('.animate-spin')).not.toBeNull();

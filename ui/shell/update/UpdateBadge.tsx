@@ -1,6 +1,7 @@
 // The top bar's upgrade button: shown while the installed version is behind the release train.
 import { Download, RefreshCw } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 import { PRODUCT_PALETTES } from '../theme/palette';
 import { checkForUpdate, launcherUpgradeUrl, type BadgeState } from './updateModel';
 
@@ -28,6 +29,7 @@ const FORCED_ON_DARK = '#F97066';
 export function badgeLook(tier: BadgeState['tier']) {
   if (tier === 'forced') {
     return {
+      labelKey: 'update.required',
       label: '升级必需',
       color: '#B42318',
       darkColor: FORCED_ON_DARK,
@@ -36,6 +38,7 @@ export function badgeLook(tier: BadgeState['tier']) {
     };
   }
   return {
+    labelKey: 'update.available',
     label: '可升级',
     color: ACCENT,
     darkColor: ACCENT_ON_DARK,
@@ -45,6 +48,7 @@ export function badgeLook(tier: BadgeState['tier']) {
 }
 
 export function UpdateBadge({ config }: { config: UpdateConfig }) {
+  const { t } = useTranslation('common');
   const [badge, setBadge] = useState<BadgeState | null>(null);
   const [busy, setBusy] = useState(false);
   const busyTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -69,13 +73,25 @@ export function UpdateBadge({ config }: { config: UpdateConfig }) {
   if (!badge) return null;
   const look = badgeLook(badge.tier);
   const Icon = busy ? RefreshCw : Download;
+  const label = t(look.labelKey, { defaultValue: look.label });
+  const action = t('update.action', {
+    defaultValue: '升级 {{product}} 到 {{version}}',
+    product: config.productId,
+    version: badge.version,
+  });
   return (
     <button
       type="button"
       data-testid="update-badge"
       data-tier={badge.tier}
-      title={`升级到 ${badge.version}`}
-      aria-label={`升级 ${config.productId} 到 ${badge.version}`}
+      title={t('update.tooltip', { defaultValue: '升级到 {{version}}', version: badge.version })}
+      // The name starts with what the button shows, so a user who says what they see finds it.
+      aria-label={t('update.name', {
+        defaultValue: '{{label}} {{version}}：{{action}}',
+        label,
+        version: badge.version,
+        action,
+      })}
       onClick={() => {
         setBusy(true);
         config.openLink(launcherUpgradeUrl(config.productId));
@@ -91,7 +107,7 @@ export function UpdateBadge({ config }: { config: UpdateConfig }) {
       }}
     >
       <Icon size={14} aria-hidden className={busy ? 'animate-spin' : undefined} />
-      <span>{look.label}</span>
+      <span>{label}</span>{' '}
       <span translate="no" className="font-mono text-[11px] text-default-500">
         {badge.version}
       </span>

@@ -9,12 +9,12 @@ import {
   type LazyExoticComponent,
   type ReactNode,
 } from 'react';
-import type { ConsolePageProps, MonetizationApi } from '../../console/pageContract';
-import { CONSOLE_PAGES, type ConsolePageRow } from '../../console/pages';
-import { roleViewOf, type RoleView } from '../access/access';
-import { resolveRoleRoute } from '../access/navigation';
-import { createMonetizationApi } from '../../console/api/monetizationApi';
-import { DomTranslator } from '../i18n/DomTranslator';
+import type { ConsolePageProps, MonetizationApi } from '../console/pageContract';
+import { CONSOLE_PAGES, type ConsolePageRow } from '../console/pages';
+import { roleViewOf, type RoleView } from '../app/access/access';
+import { resolveRoleRoute } from '../app/access/navigation';
+import { createMonetizationApi } from '../console/api/monetizationApi';
+import { DomTranslator } from '../app/i18n/DomTranslator';
 import NotBuiltPage from './NotBuiltPage';
 
 const ROLE_CHIP: Record<RoleView, { label: string; scope: string; color: string }> = {
@@ -99,6 +99,7 @@ export function MonetizationPageShell({
       <section
         data-testid="monetization-page-shell"
         data-role-view={view}
+        data-page-path={route.path}
         className={`flex flex-col gap-4 ${className ?? ''}`}
       >
         <div className="flex items-center justify-between gap-4">

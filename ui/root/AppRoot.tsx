@@ -2,7 +2,7 @@ import { HeroUIProvider } from '@heroui/react';
 import type { i18n as I18n } from 'i18next';
 import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
-import { ThemeProvider } from '../../shell/theme/ThemeProvider';
+import { ThemeProvider } from '../shell/theme/ThemeProvider';
 
 const ToastHost = lazy(() => import('./ToastHost'));
 

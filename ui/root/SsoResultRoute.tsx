@@ -1,10 +1,10 @@
 // The console's "/sso/result": commits the exchanged tokens through the shared session.
 import { useLocation, useNavigate } from 'react-router';
-import { FullScreenSpinner, useAuth } from '../../auth/AuthProvider';
-import { storeLoginTokens } from '../../auth/hostSession';
-import { tokensOfAnswer } from '../../auth/passwordLogin';
-import { SsoResultPage } from '../../auth/SsoResultPage';
-import { DEFAULT_API_BASE } from '../api/config';
+import { FullScreenSpinner, useAuth } from '../auth/AuthProvider';
+import { storeLoginTokens } from '../auth/hostSession';
+import { tokensOfAnswer } from '../auth/passwordLogin';
+import { SsoResultPage } from '../auth/SsoResultPage';
+import { DEFAULT_API_BASE } from '../app/api/config';
 
 export default function SsoResultRoute() {
   const navigate = useNavigate();

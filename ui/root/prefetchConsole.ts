@@ -1,6 +1,6 @@
 // With a session known at start-up, the console's code is fetched while the product access check is
 // still out, instead of one chunk after another once the gate opens.
-import { CONSOLE_PAGES } from '../../console/pages';
+import { CONSOLE_PAGES } from '../console/pages';
 
 let started = false;
 

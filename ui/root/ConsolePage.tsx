@@ -1,8 +1,8 @@
 // The element of every console route: the page shell for the current path and the user's scopes.
 import { useLocation } from 'react-router';
-import { getAccessToken, getScopes } from '../../auth/tokenStore';
-import { payeeRoleOf } from '../access/access';
-import { DEFAULT_API_BASE } from '../api/config';
+import { getAccessToken, getScopes } from '../auth/tokenStore';
+import { payeeRoleOf } from '../app/access/access';
+import { DEFAULT_API_BASE } from '../app/api/config';
 import { MonetizationPageShell } from './MonetizationPageShell';
 
 export default function ConsolePage() {

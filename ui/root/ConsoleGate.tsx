@@ -1,8 +1,8 @@
 // Every console path: the frame for a signed-in user, the sign-in screen otherwise.
 import { lazy, Suspense } from 'react';
 import { Outlet } from 'react-router';
-import { FullScreenSpinner, RequireAuth } from '../../auth/AuthProvider';
-import { DomTranslator } from '../i18n/DomTranslator';
+import { FullScreenSpinner, RequireAuth } from '../auth/AuthProvider';
+import { DomTranslator } from '../app/i18n/DomTranslator';
 
 const ConsoleFrame = lazy(() => import('./ConsoleFrame'));
 const LoginScreen = lazy(() => import('./LoginScreen'));

@@ -1,10 +1,10 @@
 // The console's sign-in screen: the shared sign-in view in the product's look, with the built-in texts.
 import { useTranslation } from 'react-i18next';
-import { LoginPage } from '../../auth/LoginPage';
-import { submitPasswordLogin } from '../../auth/passwordLogin';
-import { navigation } from '../../auth/renewal';
-import { PRODUCT_PALETTES } from '../../shell/theme/palette';
-import { DEFAULT_API_BASE } from '../api/config';
+import { LoginPage } from '../auth/LoginPage';
+import { submitPasswordLogin } from '../auth/passwordLogin';
+import { navigation } from '../auth/renewal';
+import { PRODUCT_PALETTES } from '../shell/theme/palette';
+import { DEFAULT_API_BASE } from '../app/api/config';
 
 const palette = PRODUCT_PALETTES.monetization;
 

@@ -1,9 +1,9 @@
 import { act, render } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AuthProvider } from '../../auth/AuthProvider';
-import { fakeJwt, FakeHost, jsonResponse } from '../../test/fakeHost';
-import { setDefaultProductId } from '../../auth/productAccess';
+import { AuthProvider } from '../auth/AuthProvider';
+import { fakeJwt, FakeHost, jsonResponse } from '../test/fakeHost';
+import { setDefaultProductId } from '../auth/productAccess';
 import { forgetHandledLaunchItemsForTests, HostLaunchListener } from './HostLaunchListener';
 
 class LaunchHost extends FakeHost {

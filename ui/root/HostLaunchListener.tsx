@@ -1,10 +1,10 @@
 // Drains and follows the host's launch queues: launcher handoff tickets and SSO results.
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
-import { useAuth } from '../../auth/AuthProvider';
-import { hostBridge } from '../../auth/hostBridge';
-import { redeemLauncherHandoff } from '../../auth/productAccess';
-import { DEFAULT_API_BASE } from '../api/config';
+import { useAuth } from '../auth/AuthProvider';
+import { hostBridge } from '../auth/hostBridge';
+import { redeemLauncherHandoff } from '../auth/productAccess';
+import { DEFAULT_API_BASE } from '../app/api/config';
 
 const textList = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((v): v is string => typeof v === 'string' && v !== '') : [];

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { tokenRecord } from '../../test/fakeHost';
-import { clearLocalAuth, resetAnnouncedUserForTests, setTokens } from '../../auth/tokenStore';
+import { tokenRecord } from '../test/fakeHost';
+import { clearLocalAuth, resetAnnouncedUserForTests, setTokens } from '../auth/tokenStore';
 import { frameUser, logoutFailedText } from './ConsoleFrame';
 
 beforeEach(() => {

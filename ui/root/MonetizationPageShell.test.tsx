@@ -3,9 +3,9 @@ import i18next from 'i18next';
 import { ChartColumn } from 'lucide-react';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { describe, expect, it, vi } from 'vitest';
-import { createMonetizationApi } from '../../console/api/monetizationApi';
-import type { ConsolePageProps } from '../../console/pageContract';
-import type { ConsolePageRow } from '../../console/pages';
+import { createMonetizationApi } from '../console/api/monetizationApi';
+import type { ConsolePageProps } from '../console/pageContract';
+import type { ConsolePageRow } from '../console/pages';
 import { lazyPagesOf, MonetizationPageShell } from './MonetizationPageShell';
 
 async function renderShell(ui: React.ReactElement) {

@@ -3,32 +3,32 @@ import { Languages, LogOut } from 'lucide-react';
 import { useCallback, useMemo, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from 'react-i18next';
-import { logout } from '../../auth/renewal';
-import { hostBridge } from '../../auth/hostBridge';
+import { logout } from '../auth/renewal';
+import { hostBridge } from '../auth/hostBridge';
 import {
   getAccessToken,
   getDisplayName,
   getValidTokens,
   isAuthenticated,
   onTokensChanged,
-} from '../../auth/tokenStore';
-import { createIdentityApi } from '../../shell/avatar/identityApi';
-import { NotificationBell } from '../../shell/notifications/NotificationBell';
-import type { GoTo } from '../../shell/notifications/notificationModel';
-import { createNotificationsAdapter } from '../../shell/notifications/notificationsAdapter';
-import { UpdateBadge, type UpdateConfig } from '../../shell/update/UpdateBadge';
+} from '../auth/tokenStore';
+import { createIdentityApi } from '../shell/avatar/identityApi';
+import { NotificationBell } from '../shell/notifications/NotificationBell';
+import type { GoTo } from '../shell/notifications/notificationModel';
+import { createNotificationsAdapter } from '../shell/notifications/notificationsAdapter';
+import { UpdateBadge, type UpdateConfig } from '../shell/update/UpdateBadge';
 import {
   ProductFrame,
   type AvatarMenuEntry,
   type FrameAuth,
   type FrameUser,
-} from '../../shell/frame/ProductFrame';
-import { ThemeSwitch } from '../../shell/theme/ThemeSwitch';
-import { hasAnyScope } from '../access/access';
-import { filterNavByScopes, NAV_GROUPS } from '../access/navigation';
-import { API_ORIGIN, AVATAR_SERVICE, DEFAULT_API_BASE } from '../api/config';
-import { createConsoleApiFetch, selectedOrgId } from '../api/consoleApiFetch';
-import { useLanguageSwitch } from '../i18n/useLanguageSwitch';
+} from '../shell/frame/ProductFrame';
+import { ThemeSwitch } from '../shell/theme/ThemeSwitch';
+import { hasAnyScope } from '../app/access/access';
+import { filterNavByScopes, NAV_GROUPS } from '../app/access/navigation';
+import { API_ORIGIN, AVATAR_SERVICE, DEFAULT_API_BASE } from '../app/api/config';
+import { createConsoleApiFetch, selectedOrgId } from '../app/api/consoleApiFetch';
+import { useLanguageSwitch } from '../app/i18n/useLanguageSwitch';
 import { showToast } from './toastLook';
 
 export function frameUser(): FrameUser | null {

@@ -1,7 +1,7 @@
 import { lazy, Suspense } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
-import { AuthProvider, FullScreenSpinner } from '../../auth/AuthProvider';
-import { CONSOLE_PAGES } from '../../console/pages';
+import { AuthProvider, FullScreenSpinner } from '../auth/AuthProvider';
+import { CONSOLE_PAGES } from '../console/pages';
 import { HostLaunchListener } from './HostLaunchListener';
 
 const SsoResultRoute = lazy(() => import('./SsoResultRoute'));
@@ -9,7 +9,7 @@ const ConsoleGate = lazy(() => import('./ConsoleGate'));
 const ConsolePage = lazy(() => import('./ConsolePage'));
 // Development only: the condition is constant in a production build, so the preview and its
 // imports are left out of the shipped bundle.
-const BlocksPreview = import.meta.env.DEV ? lazy(() => import('../dev/BlocksPreview')) : null;
+const BlocksPreview = import.meta.env.DEV ? lazy(() => import('../app/dev/BlocksPreview')) : null;
 
 /** Child paths of "/" that show a console page, from the page registry. */
 export const CONSOLE_PATHS: readonly string[] = CONSOLE_PAGES.filter((page) => page.path !== '/').map(

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const loads = vi.hoisted(() => ({ home: vi.fn(), report: vi.fn() }));
 
-vi.mock('../../console/pages', () => ({
+vi.mock('../console/pages', () => ({
   CONSOLE_PAGES: [
     { path: '/', load: loads.home },
     { path: '/report', load: loads.report },

@@ -1,27 +1,25 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import '../../assets/styles.css';
-import { ProductAccessGate } from '../../auth/ProductAccessGate';
-import { setDefaultProductId } from '../../auth/productAccess';
-import { RemountOnUserChange } from '../../auth/RemountOnUserChange';
-import {
-  getScopes,
-  getTokenClaims,
-  getValidTokens,
-  onUserChanged,
-  storedTokens,
-} from '../../auth/tokenStore';
-import { applyProductTheme } from '../../shell/theme/productTheme';
-import { setScopeSource } from '../access/access';
-import { STORAGE_KEYS } from '../storage';
-import { createI18n } from '../i18n/i18n';
+import '../assets/styles.css';
+import { ProductAccessGate } from '../auth/ProductAccessGate';
+import { setDefaultProductId } from '../auth/productAccess';
+import { RemountOnUserChange } from '../auth/RemountOnUserChange';
+import { getScopes, getTokenClaims, getValidTokens, onUserChanged, storedTokens } from '../auth/tokenStore';
+import { applyProductTheme } from '../shell/theme/productTheme';
+import { setScopeSource } from '../app/access/access';
+import { STORAGE_KEYS } from '../app/storage';
+import { createI18n } from '../app/i18n/i18n';
+import { installTextTables } from '../app/i18n/translate';
+import { PAGE_TEXT_TABLES } from '../console/pageTexts';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
 import { prefetchConsole } from './prefetchConsole';
 
-// Boot, before anything is drawn: the product id for sign-in, the product theme, the scope source.
+// Boot, before anything is drawn: the product id for sign-in, the product theme, the scope source,
+// the page groups' texts for the in-place translator.
 setDefaultProductId('monetization');
 applyProductTheme('monetization');
+installTextTables(PAGE_TEXT_TABLES);
 setScopeSource(() => ({
   hasValidToken: getValidTokens() !== null,
   scopes: getScopes(),

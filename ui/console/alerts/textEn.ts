@@ -1,0 +1,26 @@
+// The alerts page's texts written in Chinese, as an en-US user sees them.
+export const ALERTS_TEXT_EN: Readonly<Record<string, string>> = {
+  未设置通知方式: 'No channel set',
+  暂无通知方式: 'No channels yet',
+  新增预警规则: 'New alert rule',
+  检查指标: 'Metric',
+  判断条件: 'Condition',
+  检查周期: 'Window',
+  新增规则: 'Add rule',
+  选择预警发送到哪里: 'Choose where alerts are sent',
+  接收地址: 'Recipient address',
+  已保存通知方式: 'Channels saved',
+  保存通知方式: 'Save channels',
+  正在更新预警规则: 'Updating the alert rule',
+  正在新增预警规则: 'Adding the alert rule',
+  正在检查: 'Scanning',
+  立即检查: 'Scan now',
+  正在停用预警规则: 'Disabling the alert rule',
+  正在启用预警规则: 'Enabling the alert rule',
+  '管理预警规则，查看最近检查结果和通知方式。':
+    'Manage alert rules and see the latest scan results and channels.',
+  预警规则不完整: 'The alert rule is incomplete',
+  '{x}，周期 {x}': '{x}, window {x}',
+  '，周期 ': ', window ',
+  周期: 'window',
+};
