@@ -24,6 +24,8 @@ export interface ReportResult {
   enterpriseId?: string;
   projection?: { view?: string; columns?: string[] };
   rows?: ReportRow[];
+  totals?: ReportRow;
+  totalRows?: number;
   query?: {
     groupByList?: string[];
     metrics?: string[];

@@ -1,7 +1,14 @@
 // The revenue report page: one panel loading the report and the saved work, and the page's writes.
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import type { RoleView } from '../../app/access/access';
-import { DataPanel, PageFocus, PageFrame, downloadText } from '../../app/blocks';
+import {
+  DataPanel,
+  LOAD_FAILED_FALLBACK,
+  PageFocus,
+  PageFrame,
+  downloadText,
+  failureMessage,
+} from '../../app/blocks';
 import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplates } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
@@ -58,17 +65,28 @@ export default function ReportPage({ view, api }: ReportPageProps) {
     setRun((previous) => ({ id: previous.id + 1, query: reportQueryOf(next) }));
   }, []);
 
+  // The saved work of the last load that had it, shown while a later load of it fails.
+  const savedWork = useRef<Pick<ReportData, 'views' | 'fieldSets'>>({ views: [], fieldSets: [] });
+
+  // A failed query never takes the page's controls away: the view stays, empty and with the failure,
+  // so the user can change the settings or the basis back, export, or refresh once the fault is gone.
   const load = useCallback(async (): Promise<ReportData> => {
-    const [report, fieldSets, views] = await Promise.all([
+    const [report, fieldSets, views] = await Promise.allSettled([
       api.queryReport(run.query),
       api.listColumnTemplates({ pageCode: REPORT_PAGE_CODE }),
       api.listReportTemplates({ pageCode: REPORT_PAGE_CODE }),
     ]);
     performance.mark('orvane:report-data');
+    if (fieldSets.status === 'fulfilled' && views.status === 'fulfilled')
+      savedWork.current = {
+        fieldSets: normalizeColumnTemplates(fieldSets.value),
+        views: normalizeReportTemplates(views.value),
+      };
+    const failed = [report, fieldSets, views].find((answer) => answer.status === 'rejected');
     return {
-      report: normalizeReportResult(report),
-      fieldSets: normalizeColumnTemplates(fieldSets),
-      views: normalizeReportTemplates(views),
+      report: report.status === 'fulfilled' ? normalizeReportResult(report.value) : emptyReportFor(run.query),
+      ...savedWork.current,
+      ...(failed ? { failure: failureMessage(failed.reason, LOAD_FAILED_FALLBACK) } : {}),
     };
   }, [api, run.query]);
 

@@ -41,6 +41,7 @@ import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from 
 import type { RevenueBasis } from '../api/types';
 import { ReportBarChart } from './ReportBarChart';
 import { ReportTable } from './ReportTable';
+import { shownOfText, useUiLanguage } from './shownOf';
 import {
   applySavedView,
   chartData,
@@ -49,6 +50,7 @@ import {
   groupingCandidates,
   headerLine,
   metricCandidates,
+  rowCountOf,
   summaryTiles,
   toggleKey,
   type ReportState,
@@ -58,6 +60,8 @@ export interface ReportData {
   report: NormalizedReport;
   views: SavedReportTemplate[];
   fieldSets: SavedColumnTemplate[];
+  /** Why the last load brought no result (the view shows an empty one beside the message). */
+  failure?: string;
 }
 
 export interface ReportActions {
@@ -289,6 +293,7 @@ function ExportDialog({
   const readiness = exportReadiness(report, views.length, fieldSets.length);
   const fieldCount = splitFieldList(state.exportText).length;
   const basis = basisLabel(report.query.revenueBasis ?? state.basis);
+  const language = useUiLanguage();
   return (
     <Modal isOpen={open} onOpenChange={onOpenChange} size="3xl" scrollBehavior="inside" placement="center">
       <ModalContent>
@@ -297,7 +302,10 @@ function ExportDialog({
             <ModalHeader className="flex flex-col gap-0.5">
               <span>导出报表</span>
               <span className="text-xs font-normal text-default-500">
-                {report.rows.length} 行 · {fieldCount} 个字段 · {basis}
+                <span translate="no">
+                  {shownOfText(report.rows.length, rowCountOf(report), 'rows', language)}
+                </span>{' '}
+                · {fieldCount} 个字段 · {basis}
               </span>
             </ModalHeader>
             <ModalBody className="flex flex-col gap-4">
@@ -507,6 +515,16 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
           </Dropdown>
         </div>
       </div>
+
+      {data.failure ? (
+        <div
+          role="alert"
+          data-report-failure=""
+          className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+        >
+          {data.failure}
+        </div>
+      ) : null}
 
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
         {tiles.map((tile) => (
