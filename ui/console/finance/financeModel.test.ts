@@ -9,7 +9,7 @@ import {
   payStatusLabel,
   reconcileQuery,
   statementColor,
-  visibleLineKeys,
+  statementRows,
   visibleLines,
 } from './settlementModel';
 import {
@@ -271,6 +271,7 @@ describe('settlement statement', () => {
     );
     const statement = buildStatement(rows);
     expect(statement.lineItems).toHaveLength(8);
+    expect(statement.lineCount).toBe(10);
     expect(statement.totals.net).toBe(15);
     expect(statement).toMatchObject({ id: 'dl_0', status: 'issued' });
   });
@@ -287,23 +288,52 @@ describe('settlement statement', () => {
       row({ currency: 'EUR' }),
     ]);
     expect(statement.lineItems).toEqual([
-      { key: 'merchant', label: 'ent_a', amount: 10, currency: 'USD', description: 'pending' },
-      { key: 'agent', label: 'ent_b', amount: 2.5, currency: 'USD', description: '' },
+      {
+        key: 'merchant',
+        label: 'ent_a',
+        payee: 'ent_a',
+        amount: 10,
+        currency: 'USD',
+        description: 'pending',
+      },
+      { key: 'agent', label: 'ent_b', payee: 'ent_b', amount: 2.5, currency: 'USD', description: '' },
       { key: 'net', label: 'Settlement 3', amount: 0, currency: 'USD', description: '' },
     ]);
     expect(statement.totals.net).toBe(12.5);
   });
 
+  // The server's answer to a merchant: its own lines, each with its role word. Keeping only "net"
+  // lines left the merchant a statement of nothing but "Total".
+  const ownAndOthers = [
+    row({
+      payee_role: 'merchant',
+      payee_enterprise_id: 'ent_lumen',
+      payee_name: 'Lumen Games',
+      network: 'admob',
+      amount_local: '3',
+    }),
+    row({
+      payee_role: 'merchant',
+      payee_enterprise_id: 'ent_lumen',
+      payee_name: 'Lumen Games',
+      network: 'meta',
+      amount_local: '2',
+    }),
+    row({
+      payee_role: 'agent',
+      payee_enterprise_id: 'ent_north',
+      network: 'admob',
+      own_override_amount: '1',
+    }),
+  ];
   it.each([
-    ['merchant', []],
-    ['agent', ['merchant', 'agent']],
-    ['platform', ['merchant', 'agent']],
-  ] as const)('%s sees lines %j of rows that all carry a payee role', (view, keys) => {
-    const statement = buildStatement([
-      row({ payee_role: 'merchant', amount_local: '1' }),
-      row({ payee_role: 'agent', own_override_amount: '1' }),
-    ]);
-    expect(visibleLines(statement, visibleLineKeys(view)).map((l) => l.key)).toEqual(keys);
+    ['merchant', 'ent_lumen', ['Lumen Games · admob', 'Lumen Games · meta'], 5],
+    ['agent', 'ent_north', ['Lumen Games · admob', 'Lumen Games · meta', 'ent_north · admob'], 6],
+    ['platform', 'ent_orvane', ['Lumen Games · admob', 'Lumen Games · meta', 'ent_north · admob'], 6],
+  ] as const)('%s (%s) sees lines %j totalling %s', (view, self, labels, total) => {
+    const statement = buildStatement(statementRows(ownAndOthers, view, self));
+    expect(visibleLines(statement).map((l) => l.label)).toEqual(labels);
+    expect(statement.totals.net).toBe(total);
   });
 
   it.each([
@@ -339,15 +369,14 @@ describe('settlement statement', () => {
 describe('reconciliation query', () => {
   const now = new Date('2026-03-31T12:00:00Z');
   it.each([
-    ['platform', ['gross_revenue', 'fee_received_real', 'rate_real', 'platform_margin']],
-    ['merchant', ['fee_received_real', 'rate_real']],
-  ] as const)('%s asks for %j', (view, metrics) => {
+    ['platform', ['gross_revenue', 'fee_received', 'fee_received_real', 'rate_real', 'platform_margin']],
+    ['merchant', ['fee_received', 'fee_received_real', 'rate_real']],
+  ] as const)('%s compares the estimate with what was settled: %j', (view, metrics) => {
     expect(reconcileQuery(view, now)).toEqual({
       groupByList: ['network'],
       metrics,
       dateRange: { from: '2026-03-01', to: '2026-03-31' },
-      dateCompare: 'prev_period',
-      revenueBasis: 'settled',
+      revenueBasis: 'estimated',
       limit: 20,
     });
   });
