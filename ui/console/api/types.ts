@@ -116,6 +116,9 @@ export interface Withdrawal {
   paidAt?: string;
   payChannel?: string;
   payRef?: string;
+  payeeName?: string;
+  note?: string | null;
+  decisionReason?: string | null;
 }
 
 export interface IntegrationSetting {
@@ -436,6 +439,7 @@ export interface WithdrawalRequestInput {
   amount: string;
   currency: string;
   payeeRole: string;
+  note?: string;
 }
 
 export interface WithdrawalApprovalInput {

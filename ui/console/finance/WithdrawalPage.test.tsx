@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { Withdrawal } from '../api/types';
@@ -31,6 +31,19 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
   } as unknown as MonetizationApi & Record<string, ReturnType<typeof vi.fn>>;
 }
 
+const SETTINGS = {
+  submitterEmployeeId: 'emp_ops',
+  approverEmployeeId: 'emp_fin',
+  connectedAccountId: 'acct_9',
+};
+
+// The signed-in user and the payout settings it saved on an earlier visit.
+beforeEach(() => {
+  localStorage.clear();
+  localStorage.setItem('session_user_key', 'user-a');
+  localStorage.setItem('orvane_payout_settings', JSON.stringify({ 'user-a': SETTINGS }));
+});
+
 function rowOf(id: string): HTMLElement {
   return document.querySelector(`[data-withdrawal="${id}"]`) as HTMLElement;
 }
@@ -44,7 +57,7 @@ describe('withdrawal page', () => {
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
     expect(api.payWithdrawal).not.toHaveBeenCalled();
     const dialog = await screen.findByRole('dialog');
-    expect(within(dialog).getByText('HKD 320.01')).toBeInTheDocument();
+    expect(within(dialog).getByText('HKD 320.005')).toBeInTheDocument();
     expect(within(dialog).getByText('HKD')).toBeInTheDocument();
     expect(within(dialog).getByText('ent_bluewave')).toBeInTheDocument();
     const confirm = within(dialog).getByRole('button', { name: '确认付款' });
@@ -55,7 +68,7 @@ describe('withdrawal page', () => {
     await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent('正在标记付款'));
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
     expect(api.payWithdrawal).toHaveBeenCalledTimes(1);
-    expect(api.payWithdrawal).toHaveBeenCalledWith('wd_2', '');
+    expect(api.payWithdrawal).toHaveBeenCalledWith('wd_2', 'acct_9');
     await act(async () => release());
     await waitFor(() => expect(api.listWithdrawals).toHaveBeenCalledTimes(2));
   });
@@ -90,6 +103,77 @@ describe('withdrawal page', () => {
     expect(rowOf('wd_1')).toBeInTheDocument();
   });
 
+  it('an action without the payout settings it needs sends nothing, says what is missing and asks for them; they are kept across visits', async () => {
+    localStorage.removeItem('orvane_payout_settings');
+    const api = fakeApi();
+    const first = render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '创建审批' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('请先填写平台付款设置：提交人、审批人');
+    expect(api.createWithdrawalApproval).not.toHaveBeenCalled();
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.change(within(dialog).getByLabelText('提交人'), { target: { value: 'emp_ops' } });
+    fireEvent.change(within(dialog).getByLabelText('审批人'), { target: { value: 'emp_fin' } });
+    first.unmount();
+
+    // Another visit: the settings are there, and the approval is sent with them.
+    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('请先填写平台付款设置：付款账户');
+    expect(api.payWithdrawal).not.toHaveBeenCalled();
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: /close|关闭/i }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '创建审批' }));
+    await waitFor(() =>
+      expect(api.createWithdrawalApproval).toHaveBeenCalledWith('wd_1', {
+        submitterEmployeeId: 'emp_ops',
+        approverEmployeeId: 'emp_fin',
+      }),
+    );
+    // Another user on this device starts without them.
+    expect(JSON.parse(localStorage.getItem('orvane_payout_settings')!)).toEqual({
+      'user-a': { submitterEmployeeId: 'emp_ops', approverEmployeeId: 'emp_fin', connectedAccountId: '' },
+    });
+  });
+
+  it('approving asks first with the exact amount; a rejection sends its reason', async () => {
+    const api = fakeApi();
+    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    for (const [entry, reason] of [
+      ['通过', undefined],
+      ['拒绝', 'bank details missing'],
+    ] as const) {
+      fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '更多提现操作' }));
+      fireEvent.click(await screen.findByRole('menuitem', { name: entry }));
+      const dialog = await screen.findByRole('dialog');
+      expect(within(dialog).getByText('$1,500.00')).toBeInTheDocument();
+      expect(api.decideWithdrawal).toHaveBeenCalledTimes(entry === '通过' ? 0 : 1);
+      if (reason) fireEvent.change(within(dialog).getByLabelText('拒绝原因'), { target: { value: reason } });
+      fireEvent.click(within(dialog).getByRole('button', { name: `确认${entry}` }));
+      await waitFor(() =>
+        expect(api.decideWithdrawal).toHaveBeenLastCalledWith(
+          'wd_1',
+          entry === '通过' ? 'approved' : 'rejected',
+          reason,
+        ),
+      );
+      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+      await screen.findByText('提现申请');
+    }
+  });
+
+  it('the platform view offers no request and shows no balance as its own', async () => {
+    const api = fakeApi();
+    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByText('提现申请');
+    expect(screen.queryByRole('button', { name: '申请提现' })).toBeNull();
+    const strip = screen.getByTestId('metric-strip');
+    expect(strip).not.toHaveTextContent('可提现');
+    expect(strip).not.toHaveTextContent('3,315.40');
+  });
+
   it.each(['agent', 'merchant'] as const)(
     'the %s view sees every row read only and no payout settings',
     async (view) => {
@@ -113,6 +197,7 @@ describe('withdrawal page', () => {
     expect(await within(dialog).findByText('Amount exceeds available balance')).toBeInTheDocument();
     expect(submit).toBeDisabled();
     fireEvent.change(amount, { target: { value: '3315.400000' } });
+    fireEvent.change(within(dialog).getByLabelText('Note'), { target: { value: 'March payout' } });
     await waitFor(() => expect(submit).toBeEnabled());
     fireEvent.click(submit);
     await waitFor(() =>
@@ -120,6 +205,7 @@ describe('withdrawal page', () => {
         amount: '3315.400000',
         currency: 'USD',
         payeeRole: 'merchant',
+        note: 'March payout',
       }),
     );
     await waitFor(() => expect(api.listBalances).toHaveBeenCalledTimes(2));

@@ -1,5 +1,14 @@
 // Withdrawals: the payee's balance and request form, and the platform's payout queue.
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import {
+  Button,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+  Textarea,
+} from '@heroui/react';
 import { useCallback, useRef, useState } from 'react';
 import { ControlStrip, DataPanel, MetricStrip, PageFrame } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
@@ -10,11 +19,14 @@ import { PageWriteStatus, usePageWrite } from '../shared';
 import { PaintMark } from './PaintMark';
 import { WithdrawalRequestForm } from './WithdrawalRequestForm';
 import { WithdrawalTable } from './WithdrawalTable';
+import { usePayoutSettings } from './usePayoutSettings';
 import {
-  EMPTY_PAYOUT_SETTINGS,
   WITHDRAWAL_ACTION_FALLBACK,
   balanceSummary,
+  canRequestWithdrawal,
   confirmationFor,
+  missingPayoutSettings,
+  missingSettingsText,
   operationStatusText,
   withdrawalMetrics,
   withdrawalRequestBody,
@@ -22,6 +34,8 @@ import {
   type PayoutSettings,
   type RowAction,
 } from './withdrawalModel';
+
+const LIST_PAGE = 20;
 
 interface WithdrawalData {
   balances: PayeeBalance[];
@@ -33,6 +47,7 @@ function sendAction(
   withdrawal: Withdrawal,
   action: RowAction,
   settings: PayoutSettings,
+  reason: string,
 ) {
   const id = withdrawal.id ?? '';
   const operation = action.operation;
@@ -43,7 +58,7 @@ function sendAction(
         approverEmployeeId: settings.approverEmployeeId,
       });
     case 'decision':
-      return api.decideWithdrawal(id, operation.status);
+      return api.decideWithdrawal(id, operation.status, reason.trim() || undefined);
     case 'pay':
       return api.payWithdrawal(id, settings.connectedAccountId);
   }
@@ -58,24 +73,29 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const [requestOpen, setRequestOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const [settings, setSettings] = useState<PayoutSettings>(EMPTY_PAYOUT_SETTINGS);
+  // Why the settings dialog opened by itself: the settings an action was missing.
+  const [settingsNeed, setSettingsNeed] = useState('');
+  const [settings, saveSettings] = usePayoutSettings();
   const [pending, setPending] = useState<Pending | null>(null);
+  const [reason, setReason] = useState('');
   const reloadRef = useRef<() => void>(() => undefined);
 
+  // The list grows by a page each time the user asks for more of it.
+  const [limit, setLimit] = useState(LIST_PAGE);
   const load = useCallback(async (): Promise<WithdrawalData> => {
     const balances = await api.listBalances({ limit: 10 });
-    const withdrawals = await api.listWithdrawals({ limit: 20 });
+    const withdrawals = await api.listWithdrawals({ limit });
     performance.mark('orvane:withdrawal-data');
     return {
       balances: Array.isArray(balances) ? balances : [],
       withdrawals: Array.isArray(withdrawals) ? withdrawals : [],
     };
-  }, [api]);
+  }, [api, limit]);
 
-  const run = (withdrawal: Withdrawal, action: RowAction) => {
+  const run = (withdrawal: Withdrawal, action: RowAction, why = '') => {
     void write.run(
       operationStatusText(action.operation),
-      () => sendAction(api, withdrawal, action, settings),
+      () => sendAction(api, withdrawal, action, settings, why),
       reloadRef.current,
       WITHDRAWAL_ACTION_FALLBACK,
     );
@@ -83,6 +103,17 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
 
   const ask = (withdrawal: Withdrawal, action: RowAction) => {
     if (write.busy) return;
+    // Without the settings it needs, an action sends nothing: it says what is missing and asks for it.
+    const missing = missingPayoutSettings(action.operation, settings);
+    if (missing.length > 0) {
+      write.setStatus('');
+      write.setError(missingSettingsText(missing));
+      setSettingsNeed(missingSettingsText(missing));
+      setSettingsOpen(true);
+      return;
+    }
+    write.setError('');
+    setReason('');
     if (action.confirm) setPending({ withdrawal, action });
     else run(withdrawal, action);
   };
@@ -96,17 +127,20 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
         summary="查看可提现余额、提现申请和付款进度。"
         prelude={<ControlStrip title="提现处理" items={withdrawalStrip(view)} />}
         load={load}
+        reloadKey={limit}
         render={(data, reload) => {
           reloadRef.current = reload;
           const balance = balanceSummary(data.balances);
           return (
             <div className="flex flex-col gap-3">
-              <MetricStrip items={withdrawalMetrics(balance, data.withdrawals)} />
+              <MetricStrip items={withdrawalMetrics(balance, data.withdrawals, view)} />
               <div className="flex flex-wrap items-center gap-2">
                 <span className="text-sm font-semibold">提现操作</span>
-                <Button size="sm" color="primary" onPress={() => setRequestOpen(true)}>
-                  申请提现
-                </Button>
+                {canRequestWithdrawal(view) ? (
+                  <Button size="sm" color="primary" onPress={() => setRequestOpen(true)}>
+                    申请提现
+                  </Button>
+                ) : null}
                 {view === 'platform' ? (
                   <Button size="sm" variant="flat" onPress={() => setSettingsOpen(true)}>
                     平台付款设置
@@ -114,7 +148,15 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
                 ) : null}
               </div>
               <PageWriteStatus status={write.status} error={write.error} />
-              <WithdrawalTable withdrawals={data.withdrawals} view={view} busy={write.busy} onAction={ask} />
+              <WithdrawalTable
+                withdrawals={data.withdrawals}
+                view={view}
+                busy={write.busy}
+                onAction={ask}
+                onMore={
+                  data.withdrawals.length >= limit ? () => setLimit((count) => count + LIST_PAGE) : undefined
+                }
+              />
               <Modal isOpen={requestOpen} onOpenChange={setRequestOpen} placement="center">
                 <ModalContent>
                   <DomTranslator>
@@ -122,8 +164,8 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
                     <ModalBody className="pb-5">
                       <WithdrawalRequestForm
                         balance={balance}
-                        onRequest={async (amount, currency) => {
-                          const body = withdrawalRequestBody(view, amount, currency);
+                        onRequest={async (amount, currency, note) => {
+                          const body = withdrawalRequestBody(view, amount, currency, note);
                           if (!body.ok) throw new Error(body.error);
                           await api.requestWithdrawal(body.body);
                           setRequestOpen(false);
@@ -139,28 +181,40 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
           );
         }}
       />
-      <Modal isOpen={settingsOpen} onOpenChange={setSettingsOpen} placement="center">
+      <Modal
+        isOpen={settingsOpen}
+        onOpenChange={(open) => {
+          setSettingsOpen(open);
+          if (!open) setSettingsNeed('');
+        }}
+        placement="center"
+      >
         <ModalContent>
           <DomTranslator>
             <ModalHeader>平台付款设置</ModalHeader>
             <ModalBody className="flex flex-col gap-3 pb-5">
+              {settingsNeed ? (
+                <p role="alert" className="text-sm text-warning-700 dark:text-warning-500">
+                  {settingsNeed}
+                </p>
+              ) : null}
               <Input
                 label="提交人"
                 name="payout-submitter"
                 value={settings.submitterEmployeeId}
-                onValueChange={(value) => setSettings((s) => ({ ...s, submitterEmployeeId: value }))}
+                onValueChange={(value) => saveSettings({ ...settings, submitterEmployeeId: value })}
               />
               <Input
                 label="审批人"
                 name="payout-approver"
                 value={settings.approverEmployeeId}
-                onValueChange={(value) => setSettings((s) => ({ ...s, approverEmployeeId: value }))}
+                onValueChange={(value) => saveSettings({ ...settings, approverEmployeeId: value })}
               />
               <Input
                 label="付款账户"
                 name="payout-account"
                 value={settings.connectedAccountId}
-                onValueChange={(value) => setSettings((s) => ({ ...s, connectedAccountId: value }))}
+                onValueChange={(value) => saveSettings({ ...settings, connectedAccountId: value })}
               />
             </ModalBody>
           </DomTranslator>
@@ -189,6 +243,16 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
                       {confirmation.payee}
                     </dd>
                   </dl>
+                  {confirmation.asksReason ? (
+                    <Textarea
+                      label="拒绝原因"
+                      name="decision-reason"
+                      minRows={2}
+                      maxRows={4}
+                      value={reason}
+                      onValueChange={setReason}
+                    />
+                  ) : null}
                   <p className="text-xs text-warning-600">此操作不可撤销。</p>
                 </ModalBody>
                 <ModalFooter>
@@ -201,7 +265,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
                     onPress={() => {
                       const chosen = pending;
                       setPending(null);
-                      if (chosen) run(chosen.withdrawal, chosen.action);
+                      if (chosen) run(chosen.withdrawal, chosen.action, reason);
                     }}
                   >
                     {confirmation.button}

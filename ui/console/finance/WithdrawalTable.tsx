@@ -14,13 +14,15 @@ import { EmptyCard } from '../../app/blocks';
 import type { RoleView } from '../../app/access/access';
 import type { Withdrawal } from '../api/types';
 import { StatusChip } from '../shared';
-import { TABLE_ROWS, withdrawalRowActions, withdrawalRowView, type RowAction } from './withdrawalModel';
+import { withdrawalRowActions, withdrawalRowView, type RowAction } from './withdrawalModel';
 
 export interface WithdrawalTableProps {
   withdrawals: readonly Withdrawal[];
   view: RoleView;
   busy: boolean;
   onAction: (withdrawal: Withdrawal, action: RowAction) => void;
+  /** Asks the server for more rows; absent when the list holds every withdrawal. */
+  onMore?: () => void;
 }
 
 function Actions({
@@ -28,7 +30,7 @@ function Actions({
   view,
   busy,
   onAction,
-}: { withdrawal: Withdrawal } & Omit<WithdrawalTableProps, 'withdrawals'>) {
+}: { withdrawal: Withdrawal } & Omit<WithdrawalTableProps, 'withdrawals' | 'onMore'>) {
   const actions = withdrawalRowActions(withdrawal.status, view);
   switch (actions.kind) {
     case 'readOnly':
@@ -84,9 +86,9 @@ function Actions({
   }
 }
 
-export function WithdrawalTable({ withdrawals, view, busy, onAction }: WithdrawalTableProps) {
+export function WithdrawalTable({ withdrawals, view, busy, onAction, onMore }: WithdrawalTableProps) {
   if (withdrawals.length === 0) return <EmptyCard label="暂无提现申请" />;
-  const shown = withdrawals.slice(0, TABLE_ROWS);
+  const shown = withdrawals;
   return (
     <Card shadow="none" className="border border-divider">
       <CardHeader className="flex items-center gap-2">
@@ -95,7 +97,7 @@ export function WithdrawalTable({ withdrawals, view, busy, onAction }: Withdrawa
           {withdrawals.length}
         </Chip>
       </CardHeader>
-      <CardBody className="overflow-x-auto pt-0">
+      <CardBody className="flex flex-col overflow-x-auto pt-0">
         <table className="w-full border-collapse text-sm" style={{ minWidth: 960 }}>
           <thead>
             <tr className="border-b border-divider text-left text-xs text-default-500">
@@ -150,6 +152,17 @@ export function WithdrawalTable({ withdrawals, view, busy, onAction }: Withdrawa
             })}
           </tbody>
         </table>
+        {onMore ? (
+          <Button
+            size="sm"
+            variant="flat"
+            className="mt-2 self-center"
+            data-withdrawal-more=""
+            onPress={onMore}
+          >
+            Show more
+          </Button>
+        ) : null}
       </CardBody>
     </Card>
   );

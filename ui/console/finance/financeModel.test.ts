@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { PayeeBalance, ReportRow, Withdrawal } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatFinanceAmount } from './financeFormat';
+import { formatExactAmount, formatFinanceAmount } from './financeFormat';
 import {
   buildStatement,
   emptyStatement,
@@ -19,6 +19,11 @@ import {
   balanceSummary,
   checkAmount,
   confirmationFor,
+  canRequestWithdrawal,
+  missingPayoutSettings,
+  storedPayoutSettings,
+  withPayoutSettings,
+  EMPTY_PAYOUT_SETTINGS,
   withdrawalMetrics,
   withdrawalReadiness,
   withdrawalRequestBody,
@@ -152,6 +157,26 @@ describe('the requested amount', () => {
   ] as const)('the %s view asks for %j', (view, result) => {
     expect(withdrawalRequestBody(view, '12.5', 'HKD')).toEqual(result);
   });
+
+  it.each([
+    ['  March payout ', { note: 'March payout' }],
+    ['   ', {}],
+    [undefined, {}],
+  ])('the typed note %j is sent as %j', (note, extra) => {
+    expect(withdrawalRequestBody('merchant', '1', 'USD', note)).toEqual({
+      ok: true,
+      body: { amount: '1', currency: 'USD', payeeRole: 'merchant', ...extra },
+    });
+  });
+
+  it.each([
+    ['platform', false],
+    ['agent', true],
+    ['merchant', true],
+    ['advertiser', false],
+  ] as const)('the %s view offers a request: %s', (view, offered) => {
+    expect(canRequestWithdrawal(view)).toBe(offered);
+  });
 });
 
 describe('withdrawal rows', () => {
@@ -175,14 +200,14 @@ describe('withdrawal rows', () => {
     }
   });
 
-  it('sends the decision each menu entry names, and asks first for the irreversible ones', () => {
+  it('sends the decision each menu entry names, and asks first for every decision', () => {
     const requested = withdrawalRowActions('requested', 'platform');
     const approved = withdrawalRowActions('approved', 'platform');
     if (requested.kind !== 'actions' || approved.kind !== 'actions') throw new Error('expected actions');
     expect(requested.primary).toMatchObject({ operation: { kind: 'approval' } });
     expect(requested.primary.confirm).toBeUndefined();
     expect(requested.menu.map((a) => [a.operation, Boolean(a.confirm), Boolean(a.danger)])).toEqual([
-      [{ kind: 'decision', status: 'approved' }, false, false],
+      [{ kind: 'decision', status: 'approved' }, true, false],
       [{ kind: 'decision', status: 'rejected' }, true, true],
       [{ kind: 'decision', status: 'cancelled' }, true, false],
     ]);
@@ -201,11 +226,84 @@ describe('withdrawal rows', () => {
     expect(confirmationFor(approved.primary, w)).toEqual({
       title: '确认付款',
       verb: '付款',
-      amount: 'HKD 1,320.01',
+      amount: 'HKD 1,320.005',
       currency: 'HKD',
       payee: 'ent_bluewave',
       button: '确认付款',
+      asksReason: false,
     });
+  });
+
+  // Every confirmation shows the amount the server keeps, to its last digit (2 places rounded 1,320.005
+  // to 1,320.01 and 0.004 to 0.00).
+  it.each([
+    ['1320.005000', 'USD', '$1,320.005'],
+    ['12.340000', 'USD', '$12.34'],
+    ['0.004', 'EUR', '€0.004'],
+    ['1234567.123456', 'HKD', 'HKD 1,234,567.123456'],
+    [800, 'USD', '$800.00'],
+    ['-0.000000', 'USD', '$0.00'],
+    ['-5.5', 'GBP', '-£5.50'],
+    ['n/a', 'USD', '$0.00'],
+  ])('the exact amount of %j %s is %s', (amount, currency, text) => {
+    expect(formatExactAmount(amount, currency)).toBe(text);
+  });
+
+  it.each([
+    ['通过', 'approved', false],
+    ['拒绝', 'rejected', true],
+    ['取消', 'cancelled', false],
+  ] as const)('%s confirms the exact amount and the payee by name; a reason: %s', (label, status, reason) => {
+    const requested = withdrawalRowActions('requested', 'platform');
+    if (requested.kind !== 'actions') throw new Error('expected actions');
+    const action = requested.menu.find((a) => a.label === label)!;
+    expect(action.operation).toEqual({ kind: 'decision', status });
+    const w: Withdrawal = {
+      amount: '0.004200',
+      currency: 'USD',
+      payeeEnterpriseId: 'ent_lumen',
+      payeeName: 'Lumen Games',
+    };
+    expect(confirmationFor(action, w)).toMatchObject({
+      amount: '$0.0042',
+      payee: 'Lumen Games',
+      asksReason: reason,
+    });
+  });
+
+  const SETTINGS = {
+    submitterEmployeeId: 'emp_1',
+    approverEmployeeId: 'emp_2',
+    connectedAccountId: 'acct_1',
+  };
+  it.each([
+    [{ kind: 'approval' }, { ...SETTINGS, approverEmployeeId: ' ' }, ['审批人']],
+    [{ kind: 'approval' }, { ...SETTINGS, connectedAccountId: '' }, []],
+    [{ kind: 'pay' }, { ...SETTINGS, connectedAccountId: '' }, ['付款账户']],
+    [{ kind: 'pay' }, { submitterEmployeeId: '', approverEmployeeId: '', connectedAccountId: 'a' }, []],
+    [
+      { kind: 'approval' },
+      { submitterEmployeeId: '', approverEmployeeId: '', connectedAccountId: '' },
+      ['提交人', '审批人'],
+    ],
+    [
+      { kind: 'decision', status: 'rejected' },
+      { submitterEmployeeId: '', approverEmployeeId: '', connectedAccountId: '' },
+      [],
+    ],
+  ] as const)('%j with %j lacks %j', (operation, settings, missing) => {
+    expect(missingPayoutSettings(operation, settings)).toEqual(missing);
+  });
+
+  it('keeps payout settings per user; anything unreadable is no settings', () => {
+    const one = withPayoutSettings(null, 'user-a', SETTINGS);
+    const two = withPayoutSettings(one, 'user-b', { ...SETTINGS, connectedAccountId: 'acct_b' });
+    expect(storedPayoutSettings(two, 'user-a')).toEqual(SETTINGS);
+    expect(storedPayoutSettings(two, 'user-b').connectedAccountId).toBe('acct_b');
+    expect(storedPayoutSettings(two, 'user-c')).toEqual(EMPTY_PAYOUT_SETTINGS);
+    for (const raw of ['{', '[]', '"x"', JSON.stringify({ 'user-a': { submitterEmployeeId: 5 } })])
+      expect(storedPayoutSettings(raw, 'user-a').submitterEmployeeId).toBe('');
+    expect(JSON.parse(withPayoutSettings('{', 'user-a', SETTINGS))).toEqual({ 'user-a': SETTINGS });
   });
 
   it('counts every listed withdrawal while the figures count approved and paid', () => {
@@ -220,6 +318,15 @@ describe('withdrawal rows', () => {
       ['申请数', '20', undefined],
       ['已通过', '3', 'warning'],
       ['已付款', '1', undefined],
+    ]);
+    // The platform reads payees' balances only: none of them is shown as its own.
+    expect(
+      withdrawalMetrics(balanceSummary([balance('5')]), list, 'platform').map((m) => [m.label, m.value]),
+    ).toEqual([
+      ['待处理', '16'],
+      ['已通过', '3'],
+      ['已付款', '1'],
+      ['申请数', '20'],
     ]);
   });
 

@@ -5,12 +5,11 @@ import { fixedDecimals, formatValue, type MetricItem, type StripItem } from '../
 import { normalizePayeeBalance } from '../api/normalize';
 import type { PayeeBalance, Withdrawal, WithdrawalDecision, WithdrawalRequestInput } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatFinanceAmount } from './financeFormat';
+import { formatExactAmount } from './financeFormat';
 
 export const WITHDRAWAL_ACTION_FALLBACK = '提现操作失败';
 export const REQUEST_FAILED_FALLBACK = 'Withdrawal request failed';
 export const ADVERTISER_REFUSAL = '投放视角不可申请提现';
-export const TABLE_ROWS = 12;
 
 export interface BalanceSummary {
   currency: string;
@@ -87,9 +86,23 @@ export function checkAmount(text: string, balance: BalanceSummary, readiness: Re
 
 export type RequestBodyResult = { ok: true; body: WithdrawalRequestInput } | { ok: false; error: string };
 
-export function withdrawalRequestBody(view: RoleView, amount: string, currency: string): RequestBodyResult {
+export function withdrawalRequestBody(
+  view: RoleView,
+  amount: string,
+  currency: string,
+  note?: string,
+): RequestBodyResult {
   if (view === 'advertiser') return { ok: false, error: ADVERTISER_REFUSAL };
-  return { ok: true, body: { amount, currency, payeeRole: view } };
+  const kept = note?.trim();
+  return { ok: true, body: { amount, currency, payeeRole: view, ...(kept ? { note: kept } : {}) } };
+}
+
+/**
+ * Only payees request withdrawals: the platform pays them and holds no balance of its own here (the
+ * server refuses its requests), and an advertiser's wallet is not paid out.
+ */
+export function canRequestWithdrawal(view: RoleView): boolean {
+  return view === 'agent' || view === 'merchant';
 }
 
 export function withdrawalStrip(view: RoleView): StripItem[] {
@@ -117,9 +130,33 @@ export function withdrawalStrip(view: RoleView): StripItem[] {
   ];
 }
 
-export function withdrawalMetrics(balance: BalanceSummary, withdrawals: readonly Withdrawal[]): MetricItem[] {
+export function withdrawalMetrics(
+  balance: BalanceSummary,
+  withdrawals: readonly Withdrawal[],
+  view: RoleView = 'merchant',
+): MetricItem[] {
   const approved = withdrawals.filter((w) => w.status === 'approved').length;
   const paid = withdrawals.filter((w) => w.status === 'paid').length;
+  // The platform works the payees' queue; the balances it may read are theirs, never its own.
+  if (view === 'platform') {
+    const requested = withdrawals.filter((w) => w.status === 'requested').length;
+    return [
+      {
+        label: '待处理',
+        value: String(requested),
+        hint: '待审批',
+        tone: requested > 0 ? 'warning' : 'neutral',
+      },
+      {
+        label: '已通过',
+        value: String(approved),
+        hint: '待付款',
+        tone: approved > 0 ? 'warning' : 'neutral',
+      },
+      { label: '已付款', value: String(paid), hint: '已完成转账' },
+      { label: '申请数', value: String(withdrawals.length), hint: '最近申请' },
+    ];
+  }
   return [
     {
       label: '可提现',
@@ -152,7 +189,11 @@ export type RowActions =
   | { kind: 'closed' }
   | { kind: 'review' };
 
-const APPROVE: RowAction = { label: '通过', operation: { kind: 'decision', status: 'approved' } };
+const APPROVE: RowAction = {
+  label: '通过',
+  operation: { kind: 'decision', status: 'approved' },
+  confirm: true,
+};
 const REJECT: RowAction = {
   label: '拒绝',
   operation: { kind: 'decision', status: 'rejected' },
@@ -203,6 +244,67 @@ export function operationStatusText(operation: RowOperation): string {
   }
 }
 
+/** The payout settings an operation sends, by the label the settings dialog gives each. */
+const PAYOUT_FIELDS: readonly [keyof PayoutSettings, string][] = [
+  ['submitterEmployeeId', '提交人'],
+  ['approverEmployeeId', '审批人'],
+  ['connectedAccountId', '付款账户'],
+];
+
+function settingsOf(operation: RowOperation): readonly (keyof PayoutSettings)[] {
+  if (operation.kind === 'approval') return ['submitterEmployeeId', 'approverEmployeeId'];
+  if (operation.kind === 'pay') return ['connectedAccountId'];
+  return [];
+}
+
+/** The labels of the payout settings an operation needs and does not have; empty when it may be sent. */
+export function missingPayoutSettings(operation: RowOperation, settings: PayoutSettings): string[] {
+  const needed = settingsOf(operation);
+  return PAYOUT_FIELDS.filter(([key]) => needed.includes(key) && settings[key].trim() === '').map(
+    ([, label]) => label,
+  );
+}
+
+export function missingSettingsText(labels: readonly string[]): string {
+  return `请先填写平台付款设置：${labels.join('、')}`;
+}
+
+/**
+ * Payout settings are kept per user on this device: one JSON record keyed by the user. Anything that
+ * is not such a record reads as no settings.
+ */
+export function storedPayoutSettings(raw: string | null, user: string): PayoutSettings {
+  try {
+    const all: unknown = raw ? JSON.parse(raw) : null;
+    const mine = all && typeof all === 'object' ? (all as Record<string, unknown>)[user] : undefined;
+    if (!mine || typeof mine !== 'object') return EMPTY_PAYOUT_SETTINGS;
+    const text = (key: keyof PayoutSettings) => {
+      const value = (mine as Record<string, unknown>)[key];
+      return typeof value === 'string' ? value : '';
+    };
+    return {
+      submitterEmployeeId: text('submitterEmployeeId'),
+      approverEmployeeId: text('approverEmployeeId'),
+      connectedAccountId: text('connectedAccountId'),
+    };
+  } catch {
+    return EMPTY_PAYOUT_SETTINGS;
+  }
+}
+
+/** The stored record with this user's settings replaced (other users' kept). */
+export function withPayoutSettings(raw: string | null, user: string, settings: PayoutSettings): string {
+  let all: Record<string, unknown> = {};
+  try {
+    const parsed: unknown = raw ? JSON.parse(raw) : null;
+    if (parsed && typeof parsed === 'object' && !Array.isArray(parsed))
+      all = parsed as Record<string, unknown>;
+  } catch {
+    all = {};
+  }
+  return JSON.stringify({ ...all, [user]: settings });
+}
+
 export interface PayoutSettings {
   submitterEmployeeId: string;
   approverEmployeeId: string;
@@ -232,11 +334,17 @@ function dateText(value: unknown, locale: string | undefined): string {
   return Number.isNaN(date.getTime()) ? value : date.toLocaleDateString(locale);
 }
 
+/** Who is paid, as a person reads it: the payee's name, else its id. */
+export function payeeText(withdrawal: Withdrawal): string {
+  const name = withdrawal.payeeName;
+  return typeof name === 'string' && name.trim() !== '' ? name : formatValue(withdrawal.payeeEnterpriseId);
+}
+
 export function withdrawalRowView(withdrawal: Withdrawal, locale?: string): WithdrawalRowView {
   return {
     id: formatValue(withdrawal.id),
     amountText: `${fixedDecimals(withdrawal.amount)} ${withdrawal.currency ?? 'USD'}`,
-    payee: formatValue(withdrawal.payeeEnterpriseId),
+    payee: payeeText(withdrawal),
     requestedDate: dateText(withdrawal.requestedAt, locale),
     approvedAt: formatValue(withdrawal.approvedAt),
     paidAt: formatValue(withdrawal.paidAt),
@@ -253,6 +361,8 @@ export interface Confirmation {
   currency: string;
   payee: string;
   button: string;
+  /** A rejection may say why; the reason goes to the payee with the decision. */
+  asksReason: boolean;
 }
 
 /** The question an irreversible row action asks before anything is sent. */
@@ -261,9 +371,10 @@ export function confirmationFor(action: RowAction, withdrawal: Withdrawal): Conf
   return {
     title: `确认${action.label}`,
     verb: action.label,
-    amount: formatFinanceAmount(withdrawal.amount, currency),
+    amount: formatExactAmount(withdrawal.amount, currency),
     currency,
-    payee: formatValue(withdrawal.payeeEnterpriseId),
+    payee: payeeText(withdrawal),
     button: `确认${action.label}`,
+    asksReason: action.operation.kind === 'decision' && action.operation.status === 'rejected',
   };
 }
