@@ -56,17 +56,19 @@ describe('withdrawal page', () => {
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
     expect(api.payWithdrawal).not.toHaveBeenCalled();
-    const dialog = await screen.findByRole('dialog');
-    expect(within(dialog).getByText('HKD 320.005')).toBeInTheDocument();
-    expect(within(dialog).getByText('HKD')).toBeInTheDocument();
+    const dialog = await screen.findByRole('alertdialog');
+    // The amount to its last digit (two places showed 320.01).
+    expect(within(dialog).getByText('320.005 HKD')).toBeInTheDocument();
     expect(within(dialog).getByText('ent_bluewave')).toBeInTheDocument();
     const confirm = within(dialog).getByRole('button', { name: '确认付款' });
     act(() => {
       confirm.click();
       confirm.click();
     });
-    await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent('正在标记付款'));
-    fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
+    await waitFor(() =>
+      expect(screen.getAllByRole('status', { hidden: true })[0]).toHaveTextContent('正在标记付款'),
+    );
+    fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款', hidden: true }));
     expect(api.payWithdrawal).toHaveBeenCalledTimes(1);
     expect(api.payWithdrawal).toHaveBeenCalledWith('wd_2', 'acct_9');
     await act(async () => release());
@@ -78,8 +80,8 @@ describe('withdrawal page', () => {
     render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
-    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: '返回' }));
-    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    fireEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: '取消' }));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
     expect(api.payWithdrawal).not.toHaveBeenCalled();
   });
 
@@ -138,30 +140,32 @@ describe('withdrawal page', () => {
   });
 
   it('approving asks first with the exact amount; a rejection sends its reason', async () => {
-    const api = fakeApi();
+    const api = fakeApi({
+      listWithdrawals: vi.fn(async () => [{ ...WITHDRAWALS[0]!, amount: '1500.004200' }]),
+    });
     render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
     await screen.findByText('提现申请');
-    for (const [entry, reason] of [
-      ['通过', undefined],
-      ['拒绝', 'bank details missing'],
-    ] as const) {
-      fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '更多提现操作' }));
-      fireEvent.click(await screen.findByRole('menuitem', { name: entry }));
-      const dialog = await screen.findByRole('dialog');
-      expect(within(dialog).getByText('$1,500.00')).toBeInTheDocument();
-      expect(api.decideWithdrawal).toHaveBeenCalledTimes(entry === '通过' ? 0 : 1);
-      if (reason) fireEvent.change(within(dialog).getByLabelText('拒绝原因'), { target: { value: reason } });
-      fireEvent.click(within(dialog).getByRole('button', { name: `确认${entry}` }));
-      await waitFor(() =>
-        expect(api.decideWithdrawal).toHaveBeenLastCalledWith(
-          'wd_1',
-          entry === '通过' ? 'approved' : 'rejected',
-          reason,
-        ),
-      );
-      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-      await screen.findByText('提现申请');
-    }
+    fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '更多提现操作' }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: '通过' }));
+    const approval = await screen.findByRole('alertdialog');
+    expect(within(approval).getByText('1,500.0042 USD')).toBeInTheDocument();
+    expect(api.decideWithdrawal).not.toHaveBeenCalled();
+    fireEvent.click(within(approval).getByRole('button', { name: '确认通过' }));
+    await waitFor(() => expect(api.decideWithdrawal).toHaveBeenLastCalledWith('wd_1', 'approved', undefined));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+
+    fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '更多提现操作' }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: '拒绝' }));
+    const rejection = await screen.findByRole('dialog');
+    expect(within(rejection).getByText('1,500.0042 USD')).toBeInTheDocument();
+    fireEvent.change(within(rejection).getByLabelText('拒绝原因'), {
+      target: { value: 'bank details missing' },
+    });
+    fireEvent.click(within(rejection).getByRole('button', { name: '确认拒绝' }));
+    await waitFor(() =>
+      expect(api.decideWithdrawal).toHaveBeenLastCalledWith('wd_1', 'rejected', 'bank details missing'),
+    );
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
   });
 
   it('the platform view offers no request and shows no balance as its own', async () => {

@@ -39,20 +39,3 @@ export function formatFinanceAmount(amount: unknown, currency: string, fractionD
   const sign = negative ? '-' : '';
   return symbol !== undefined ? `${sign}${symbol}${body}` : `${code} ${sign}${body}`;
 }
-
-/**
- * An amount exactly as the server keeps it, for confirmations of money actions: every decimal digit it
- * has (trailing zeros beyond two dropped), never rounded, grouped, with the currency as above.
- */
-export function formatExactAmount(amount: unknown, currency: string): string {
-  const text = plainDecimalText(amount) ?? '0';
-  const negative = text.startsWith('-');
-  const [whole = '0', fraction = ''] = (negative ? text.slice(1) : text).split('.');
-  const kept = fraction.replace(/0+$/, '').padEnd(2, '0');
-  const zero = /^0*$/.test(whole) && /^0*$/.test(fraction);
-  const body = `${groupThousands(whole.replace(/^0+(?=\d)/, '') || '0')}.${kept}`;
-  const code = currency.trim().toUpperCase();
-  const symbol = CURRENCY_SYMBOLS[code];
-  const sign = negative && !zero ? '-' : '';
-  return symbol !== undefined ? `${sign}${symbol}${body}` : `${code} ${sign}${body}`;
-}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { PayeeBalance, ReportRow, Withdrawal } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatExactAmount, formatFinanceAmount } from './financeFormat';
+import { formatFinanceAmount } from './financeFormat';
 import {
   buildStatement,
   emptyStatement,
@@ -28,7 +28,6 @@ import {
   withdrawalReadiness,
   withdrawalRequestBody,
   withdrawalRowActions,
-  withdrawalRowView,
   type ApprovalState,
 } from './withdrawalModel';
 
@@ -214,7 +213,7 @@ describe('withdrawal rows', () => {
     expect(approved.primary).toMatchObject({ operation: { kind: 'pay' }, confirm: true });
   });
 
-  it('the pay confirmation names the exact amount, currency and payee', () => {
+  it('the pay confirmation says what happens and names the payee', () => {
     const approved = withdrawalRowActions('approved', 'platform');
     if (approved.kind !== 'actions') throw new Error('expected actions');
     const w: Withdrawal = {
@@ -225,35 +224,18 @@ describe('withdrawal rows', () => {
     };
     expect(confirmationFor(approved.primary, w)).toEqual({
       title: '确认付款',
-      verb: '付款',
-      amount: 'HKD 1,320.005',
-      currency: 'HKD',
+      message: '标记付款后，这笔提现按已付给收款方记账，不能撤销。',
       payee: 'ent_bluewave',
       button: '确认付款',
       asksReason: false,
     });
   });
 
-  // Every confirmation shows the amount the server keeps, to its last digit (2 places rounded 1,320.005
-  // to 1,320.01 and 0.004 to 0.00).
-  it.each([
-    ['1320.005000', 'USD', '$1,320.005'],
-    ['12.340000', 'USD', '$12.34'],
-    ['0.004', 'EUR', '€0.004'],
-    ['1234567.123456', 'HKD', 'HKD 1,234,567.123456'],
-    [800, 'USD', '$800.00'],
-    ['-0.000000', 'USD', '$0.00'],
-    ['-5.5', 'GBP', '-£5.50'],
-    ['n/a', 'USD', '$0.00'],
-  ])('the exact amount of %j %s is %s', (amount, currency, text) => {
-    expect(formatExactAmount(amount, currency)).toBe(text);
-  });
-
   it.each([
     ['通过', 'approved', false],
     ['拒绝', 'rejected', true],
     ['取消', 'cancelled', false],
-  ] as const)('%s confirms the exact amount and the payee by name; a reason: %s', (label, status, reason) => {
+  ] as const)('%s confirms naming the payee; a reason: %s', (label, status, reason) => {
     const requested = withdrawalRowActions('requested', 'platform');
     if (requested.kind !== 'actions') throw new Error('expected actions');
     const action = requested.menu.find((a) => a.label === label)!;
@@ -265,7 +247,6 @@ describe('withdrawal rows', () => {
       payeeName: 'Lumen Games',
     };
     expect(confirmationFor(action, w)).toMatchObject({
-      amount: '$0.0042',
       payee: 'Lumen Games',
       asksReason: reason,
     });
@@ -328,24 +309,6 @@ describe('withdrawal rows', () => {
       ['已付款', '1'],
       ['申请数', '20'],
     ]);
-  });
-
-  it('shows a row with fixed decimals, the currency and "--" where a time is missing', () => {
-    const row = withdrawalRowView({
-      id: 'wd_1',
-      amount: '1500.000000',
-      currency: 'USD',
-      payeeEnterpriseId: 'ent_lumen',
-      status: 'requested',
-      payChannel: 'paypal',
-    });
-    expect(row).toMatchObject({
-      amountText: `${(1500).toLocaleString(undefined, { minimumFractionDigits: 2 })} USD`,
-      payee: 'ent_lumen',
-      requestedDate: '--',
-      approvedAt: '--',
-      payment: 'paypal --',
-    });
   });
 });
 

@@ -5,7 +5,6 @@ import { fixedDecimals, formatValue, type MetricItem, type StripItem } from '../
 import { normalizePayeeBalance } from '../api/normalize';
 import type { PayeeBalance, Withdrawal, WithdrawalDecision, WithdrawalRequestInput } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatExactAmount } from './financeFormat';
 
 export const WITHDRAWAL_ACTION_FALLBACK = '提现操作失败';
 export const REQUEST_FAILED_FALLBACK = 'Withdrawal request failed';
@@ -245,7 +244,7 @@ export function operationStatusText(operation: RowOperation): string {
 }
 
 /** The payout settings an operation sends, by the label the settings dialog gives each. */
-const PAYOUT_FIELDS: readonly [keyof PayoutSettings, string][] = [
+export const PAYOUT_FIELDS: readonly [keyof PayoutSettings, string][] = [
   ['submitterEmployeeId', '提交人'],
   ['approverEmployeeId', '审批人'],
   ['connectedAccountId', '付款账户'],
@@ -317,62 +316,36 @@ export const EMPTY_PAYOUT_SETTINGS: PayoutSettings = {
   connectedAccountId: '',
 };
 
-export interface WithdrawalRowView {
-  id: string;
-  amountText: string;
-  payee: string;
-  requestedDate: string;
-  approvedAt: string;
-  paidAt: string;
-  payment: string;
-  status: unknown;
-}
-
-function dateText(value: unknown, locale: string | undefined): string {
-  if (typeof value !== 'string' || value === '') return '--';
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? value : date.toLocaleDateString(locale);
-}
-
 /** Who is paid, as a person reads it: the payee's name, else its id. */
 export function payeeText(withdrawal: Withdrawal): string {
   const name = withdrawal.payeeName;
   return typeof name === 'string' && name.trim() !== '' ? name : formatValue(withdrawal.payeeEnterpriseId);
 }
 
-export function withdrawalRowView(withdrawal: Withdrawal, locale?: string): WithdrawalRowView {
-  return {
-    id: formatValue(withdrawal.id),
-    amountText: `${fixedDecimals(withdrawal.amount)} ${withdrawal.currency ?? 'USD'}`,
-    payee: payeeText(withdrawal),
-    requestedDate: dateText(withdrawal.requestedAt, locale),
-    approvedAt: formatValue(withdrawal.approvedAt),
-    paidAt: formatValue(withdrawal.paidAt),
-    payment: `${formatValue(withdrawal.payChannel)} ${formatValue(withdrawal.payRef)}`,
-    status: withdrawal.status,
-  };
-}
-
 export interface Confirmation {
   title: string;
-  /** The action's verb, the exact amount with its currency, and the payee. */
-  verb: string;
-  amount: string;
-  currency: string;
+  /** What will happen, in a sentence. */
+  message: string;
   payee: string;
   button: string;
   /** A rejection may say why; the reason goes to the payee with the decision. */
   asksReason: boolean;
 }
 
-/** The question an irreversible row action asks before anything is sent. */
+function messageOf(operation: RowOperation): string {
+  if (operation.kind === 'pay') return '标记付款后，这笔提现按已付给收款方记账，不能撤销。';
+  if (operation.kind === 'decision' && operation.status === 'approved') return '通过后，这笔提现进入待付款。';
+  if (operation.kind === 'decision' && operation.status === 'rejected')
+    return '拒绝后，金额退回收款方的可提现余额，此申请不能再处理。';
+  if (operation.kind === 'decision') return '取消后，金额退回收款方的可提现余额，此申请不能再处理。';
+  return '';
+}
+
+/** The question a row action asks before anything is sent (the amount is shown exactly beside it). */
 export function confirmationFor(action: RowAction, withdrawal: Withdrawal): Confirmation {
-  const currency = withdrawal.currency ?? 'USD';
   return {
     title: `确认${action.label}`,
-    verb: action.label,
-    amount: formatExactAmount(withdrawal.amount, currency),
-    currency,
+    message: messageOf(action.operation),
     payee: payeeText(withdrawal),
     button: `确认${action.label}`,
     asksReason: action.operation.kind === 'decision' && action.operation.status === 'rejected',
