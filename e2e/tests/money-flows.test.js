@@ -254,11 +254,11 @@ describe('money pages', () => {
     const row = `[data-withdrawal="${created.id}"]`;
     const approvalsBefore = await auditCount(created.id, 'withdrawal.approval_create');
     await clickButton(driver, '创建审批', row);
-    await waitForSelector(driver, '[role=dialog] input[name="payout-submitter"]', 'the settings asked for');
+    await waitForSelector(driver, '[role=dialog] input[name="submitterEmployeeId"]', 'the settings asked for');
     assert.match(await alertText(driver), /提交人、审批人/);
-    await typeInto(driver, 'payout-submitter', 'emp_ops_1');
-    await typeInto(driver, 'payout-approver', 'emp_fin_2');
-    await typeInto(driver, 'payout-account', 'acct_e2e');
+    await typeInto(driver, 'submitterEmployeeId', 'emp_ops_1');
+    await typeInto(driver, 'approverEmployeeId', 'emp_fin_2');
+    await typeInto(driver, 'connectedAccountId', 'acct_e2e');
     await driver.findElement(By.css('[role=dialog]')).sendKeys('\uE00C'); // Escape closes and keeps the values
     await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the settings dialog to close' });
     assert.equal(await auditCount(created.id, 'withdrawal.approval_create'), approvalsBefore, 'nothing was sent');
@@ -273,19 +273,18 @@ describe('money pages', () => {
     await waitForSelector(driver, '[role=menu] [data-key="通过"]', 'the row menu');
     await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
     // Approving asks first, with the amount to its last digit.
-    await waitForSelector(driver, '[data-confirmation]', 'the approval confirmation');
-    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '$12.345678');
-    await clickButton(driver, '确认通过', '[role=dialog]');
+    await waitForSelector(driver, '[data-confirm-facts]', 'the approval confirmation');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '12.345678 USD');
+    await clickButton(driver, '确认通过', '[role=alertdialog]');
     await waitFor(async () => (await rowStatus(driver, created.id)) === 'approved', { what: 'the approval' });
 
     await clickButton(driver, '付款', row);
-    await waitForSelector(driver, '[data-confirmation]', 'the payment confirmation');
-    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '$12.345678');
-    assert.equal((await text(driver, '[data-confirm-currency]')).trim(), 'USD');
+    await waitForSelector(driver, '[data-confirm-facts]', 'the payment confirmation');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '12.345678 USD');
     assert.equal((await text(driver, '[data-confirm-payee]')).trim(), created.payeeName);
     // Two clicks in one go: the second finds the payment running and sends nothing.
     await driver.executeScript(`
-      const confirm = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === '确认付款');
+      const confirm = [...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === '确认付款');
       confirm.click(); confirm.click();`);
     await waitFor(async () => (await rowStatus(driver, created.id)) === 'paid', { what: 'the payment' });
     assert.equal(await alertText(driver), '', 'no refusal of a second payment');
@@ -310,9 +309,9 @@ describe('money pages', () => {
     await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
     await waitForSelector(driver, '[role=menu] [data-key="拒绝"]');
     await driver.findElement(By.css('[role=menu] [data-key="拒绝"]')).click();
-    await waitForSelector(driver, '[role=dialog] textarea[name="decision-reason"]', 'the reason field');
-    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '$1,500.00');
-    await driver.findElement(By.css('[role=dialog] textarea[name="decision-reason"]')).sendKeys('bank details missing');
+    await waitForSelector(driver, '[role=dialog] input[name="reason"]', 'the reason field');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '1,500.00 USD');
+    await typeInto(driver, 'reason', 'bank details missing');
     await clickButton(driver, '确认拒绝', '[role=dialog]');
     await waitFor(async () => (await rowStatus(driver, 'wd_1001')) === 'rejected', { what: 'the rejection' });
     const after = (await api(tokens.platform, 'GET', '/monetization/withdrawals?limit=50')).body.find((w) => w.id === 'wd_1001');
@@ -333,10 +332,13 @@ describe('money pages', () => {
     await driver.findElement(By.css('[data-withdrawal="wd_1002"] button[aria-label="更多提现操作"]')).click();
     await waitForSelector(driver, '[role=menu] [data-key="通过"]');
     await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
-    await clickButton(driver, '确认通过', '[role=dialog]');
+    await clickButton(driver, '确认通过', '[role=alertdialog]');
     // The server's own words (the in-place translator may turn its status word into Chinese).
     await waitFor(async () => /a withdrawal that is \S+ cannot become/.test(await alertText(driver)), { what: 'the refusal' });
     assert.equal(await rowStatus(driver, 'wd_1002'), 'requested', 'a refused action does not reload the list');
+    // The confirmation stays open with the refusal; closing it leaves the page as it was.
+    await clickButton(driver, '取消', '[role=alertdialog]');
+    await waitFor(async () => !(await exists(driver, '[role=alertdialog]')), { what: 'the confirmation to close' });
     await logoutThroughMenu(driver);
   });
 

@@ -1,7 +1,8 @@
-import { Card, CardBody, CardHeader, Chip, Divider } from '@heroui/react';
+import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { formatFinanceAmount } from '../finance/financeFormat';
 import { shownOfText, useUiLanguage } from '../reports/shownOf';
-import { roleText, type RevenueShare, type ShareParts } from './distributionModel';
+import { StatusChip } from '../shared';
+import type { RevenueShare, ShareParts } from './distributionModel';
 
 function Line({
   label,
@@ -47,11 +48,7 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
                     <span translate="no" className="min-w-0 truncate text-default-600" data-share-party="">
                       {tier.label}
                     </span>
-                    {tier.role ? (
-                      <Chip size="sm" variant="flat" translate="no">
-                        {roleText(tier.role, language)}
-                      </Chip>
-                    ) : null}
+                    {tier.role ? <StatusChip status={tier.role} /> : null}
                   </span>
                   <span translate="no" className="font-mono tabular-nums">
                     {formatFinanceAmount(tier.amount, tier.currency)}

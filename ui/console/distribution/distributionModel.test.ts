@@ -4,7 +4,6 @@ import {
   buildRevenueShare,
   commissionMetrics,
   relationMetrics,
-  roleText,
   saleRows,
   shareParts,
 } from './distributionModel';
@@ -203,15 +202,5 @@ describe('commission figures', () => {
   it('counts each sale once in the platform gross and margin', () => {
     const metrics = commissionMetrics(chain, 'platform');
     expect([metrics[0]?.value, metrics[2]?.value]).toEqual([fixed(150), fixed(30)]);
-  });
-});
-
-describe('role words', () => {
-  it.each([
-    ['merchant', 'zh-CN', '商户'],
-    ['agent', 'en-US', 'Agent'],
-    ['reseller', 'zh-CN', 'reseller'],
-  ])('%s in %s reads %s', (role, language, text) => {
-    expect(roleText(role, language)).toBe(text);
   });
 });

@@ -33,17 +33,6 @@ export interface ShareParts {
 
 export const SHARE_TIERS = 8;
 
-const ROLE_TEXT: Readonly<Record<string, readonly [english: string, chinese: string]>> = {
-  merchant: ['Merchant', '商户'],
-  agent: ['Agent', '代理'],
-};
-
-/** A payee role as a word of the UI language; other words as they are. */
-export function roleText(role: string, language: string): string {
-  const text = ROLE_TEXT[role];
-  return text ? text[language === 'en-US' ? 0 : 1] : role;
-}
-
 function text(value: unknown): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined;
 }

@@ -1,5 +1,5 @@
 // "N of M" for lists a page cuts: the reader must know the table is not everything.
-import { useTranslation } from 'react-i18next';
+export { useUiLanguage } from '../../app/blocks/uiLanguage';
 
 export type CountUnit = 'rows' | 'parties' | 'lines' | 'requests';
 
@@ -16,9 +16,4 @@ export function shownOfText(shown: number, total: number, unit: CountUnit, langu
   const all = Math.max(total, shown);
   if (language === 'en-US') return shown >= all ? `${all} ${english}` : `${shown} of ${all} ${english}`;
   return shown >= all ? `${all} ${chinese}` : `显示 ${shown} ${chinese}，共 ${all} ${chinese}`;
-}
-
-/** The UI language, re-rendering its user when the language changes. */
-export function useUiLanguage(): string {
-  return useTranslation().i18n.language;
 }
