@@ -206,7 +206,8 @@ TEST(Withdrawals, NoteAndRejectionReasonAreKept) {
     ASSERT_EQ(rejected.status, 200) << rejected.text;
     EXPECT_EQ(rejected.body["decisionReason"], "bank details missing");
     bool listed = false;
-    for (const auto& w : get(cli, API + "/monetization/withdrawals?limit=50", publisher).body)
+    Reply list = get(cli, API + "/monetization/withdrawals?limit=50", publisher);
+    for (const auto& w : list.body)
         if (w["id"] == id) {
             listed = true;
             EXPECT_EQ(w["note"], "March payout");

@@ -395,7 +395,9 @@ TEST(Reports, AgentOverrideIsTheAgentsOwnEarnings) {
     double override_total = std::stod(r.body["totals"]["agent_override"].get<std::string>());
     EXPECT_GT(override_total, 0.0);
     double paid_to_agent = 0;
-    for (const auto& row : get(cli, API + "/monetization/downline", agent).body["rows"])
+    Reply downline = get(cli, API + "/monetization/downline", agent);
+    ASSERT_EQ(downline.status, 200) << downline.text;
+    for (const auto& row : downline.body["rows"])
         if (row["payee_enterprise_id"] == "ent_northstar")
             paid_to_agent += std::stod(row["own_override_amount"].get<std::string>());
     EXPECT_NEAR(override_total, paid_to_agent, 0.01);
