@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
+import { reportNameText } from '../../app/blocks';
 import ReportPage from './ReportPage';
 
 // jsdom draws no canvas; the chart's data is the model's and is tested there.
@@ -139,6 +140,21 @@ describe('report page', () => {
     await screen.findByRole('table');
     expect(document.querySelector('[data-tile="主指标合计"]')).toHaveTextContent('118,366.06');
     expect(document.querySelector('[data-report-row-count]')).toHaveTextContent('显示 2 行，共 180 行');
+  });
+
+  it('deleting a saved view asks first, naming it, and sends nothing until confirmed', async () => {
+    const { api } = fakeApi();
+    render(<ReportPage view="platform" api={api} />);
+    await screen.findByRole('table');
+    fireEvent.click(screen.getByRole('button', { name: '设置报表' }));
+    await waitFor(() => expect(document.querySelector('[data-saved-view="Network margin"]')).not.toBeNull());
+    const saved = document.querySelector('[data-saved-view="Network margin"]') as HTMLElement;
+    fireEvent.click(within(saved).getByRole('button', { name: '删除' }));
+    const dialog = await screen.findByRole('alertdialog');
+    expect(dialog).toHaveTextContent(reportNameText('Network margin'));
+    expect(api.deleteReportTemplate).not.toHaveBeenCalled();
+    fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+    await waitFor(() => expect(api.deleteReportTemplate).toHaveBeenCalledWith('rt1'));
   });
 
   it.each([

@@ -8,11 +8,13 @@ import {
   PageFrame,
   downloadText,
   failureMessage,
+  fieldListText,
+  reportNameText,
 } from '../../app/blocks';
 import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplates } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
-import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
+import { PageWriteStatus, reportValidation, useConfirmation, usePageWrite } from '../shared';
 import { usePaintMarks } from '../shared/paintMarks';
 import { ReportView, type ReportActions, type ReportData } from './ReportView';
 import {
@@ -59,6 +61,7 @@ export default function ReportPage({ view, api }: ReportPageProps) {
     query: reportQueryOf(defaultReportState(view)),
   }));
   const write = usePageWrite();
+  const confirm = useConfirmation(write);
 
   const runWith = useCallback((next: ReportState) => {
     setState(next);
@@ -119,12 +122,24 @@ export default function ReportPage({ view, api }: ReportPageProps) {
         SAVED_FALLBACK,
       );
     },
-    deleteView: (id) => {
-      void write.run('正在删除常用视图', () => api.deleteReportTemplate(id), reload, SAVED_FALLBACK);
-    },
-    deleteFieldSet: (id) => {
-      void write.run('正在删除导出字段', () => api.deleteColumnTemplate(id), reload, SAVED_FALLBACK);
-    },
+    deleteView: (saved) =>
+      confirm.ask({
+        title: '删除常用视图',
+        message: '删除后不能恢复。',
+        facts: [{ label: '名称', value: reportNameText(saved.name) }],
+        confirmLabel: '删除',
+        run: () =>
+          write.run('正在删除常用视图', () => api.deleteReportTemplate(saved.id), reload, SAVED_FALLBACK),
+      }),
+    deleteFieldSet: (set) =>
+      confirm.ask({
+        title: '删除导出字段',
+        message: '删除后不能恢复。',
+        facts: [{ label: '字段', value: fieldListText(set.columns.join(' ')) }],
+        confirmLabel: '删除',
+        run: () =>
+          write.run('正在删除导出字段', () => api.deleteColumnTemplate(set.id), reload, SAVED_FALLBACK),
+      }),
     exportCsv: () => {
       const csv = reportCsv(data.report, exportFields(data.report, state.exportText));
       downloadText(csv, reportCsvFileName(), 'text/csv');
@@ -144,7 +159,8 @@ export default function ReportPage({ view, api }: ReportPageProps) {
           <DrawnReport view={view} data={data} state={state} actions={actionsFor(data, reload)} />
         )}
       />
-      <PageWriteStatus status={write.status} error={write.error} />
+      <PageWriteStatus write={write} />
+      {confirm.dialog}
     </PageFrame>
   );
 }
