@@ -1,7 +1,7 @@
 // Withdrawals: the payee's balance and request form, and the platform's payout queue.
 import { Button, Modal, ModalBody, ModalContent, ModalHeader } from '@heroui/react';
 import { useCallback, useRef, useState } from 'react';
-import { ControlStrip, DataPanel, MetricStrip, PageFrame } from '../../app/blocks';
+import { ControlStrip, DataPanel, MetricStrip, PageFrame, pickText, useUiLanguage } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { PayeeBalance, Withdrawal } from '../api/types';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
@@ -31,6 +31,7 @@ import {
   missingPayoutSettings,
   missingSettingsText,
   operationStatusText,
+  payoutFieldLabel,
   withdrawalMetrics,
   withdrawalRequestBody,
   withdrawalStrip,
@@ -90,6 +91,7 @@ interface Rejection {
 export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const confirm = useConfirmation(write);
+  const language = useUiLanguage();
   const [requestOpen, setRequestOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [settings, saveSettings] = usePayoutSettings();
@@ -124,12 +126,12 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
     if (missing.length > 0) {
       write.setStatus('');
       // The dialog shows the write's error too: what is missing, where it is typed.
-      write.setError(missingSettingsText(missing));
+      write.setError(missingSettingsText(missing, language));
       setSettingsOpen(true);
       return;
     }
     write.setError('');
-    const question = confirmationFor(action, withdrawal);
+    const question = confirmationFor(action, withdrawal, language);
     if (question.asksReason) {
       setReason({ reason: '' });
       setRejection({ withdrawal, action });
@@ -145,7 +147,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
     } else void run(withdrawal, action);
   };
 
-  const rejecting = rejection ? confirmationFor(rejection.action, rejection.withdrawal) : null;
+  const rejecting = rejection ? confirmationFor(rejection.action, rejection.withdrawal, language) : null;
 
   return (
     <PageFrame title="提现" eyebrow={view}>
@@ -214,12 +216,12 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
       <FormDialog
         isOpen={settingsOpen}
         title="平台付款设置"
-        description="创建审批和付款时使用。"
-        fields={PAYOUT_FIELDS.map(([key, label]) => ({ key, label, mono: true }))}
+        description={pickText(['创建审批和付款时使用。', 'Used to open approvals and to pay.'], language)}
+        fields={PAYOUT_FIELDS.map(([key]) => ({ key, label: payoutFieldLabel(key, language), mono: true }))}
         values={settings}
         onValuesChange={saveSettings}
         write={write}
-        submitLabel="完成"
+        submitLabel={pickText(['完成', 'Done'], language)}
         onSubmit={() => setSettingsOpen(false)}
         onClose={() => setSettingsOpen(false)}
       />
@@ -228,7 +230,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
         isOpen={rejection !== null}
         title={rejecting?.title ?? ''}
         description={rejecting?.message}
-        fields={[{ key: 'reason', label: '拒绝原因' }]}
+        fields={[{ key: 'reason', label: pickText(['拒绝原因', 'Reason'], language) }]}
         values={reason}
         onValuesChange={setReason}
         write={write}

@@ -21,6 +21,8 @@ import {
   confirmationFor,
   canRequestWithdrawal,
   missingPayoutSettings,
+  missingSettingsText,
+  payoutFieldLabel,
   storedPayoutSettings,
   withPayoutSettings,
   EMPTY_PAYOUT_SETTINGS,
@@ -273,7 +275,16 @@ describe('withdrawal rows', () => {
       [],
     ],
   ] as const)('%j with %j lacks %j', (operation, settings, missing) => {
-    expect(missingPayoutSettings(operation, settings)).toEqual(missing);
+    const keys = missingPayoutSettings(operation, settings);
+    expect(keys.map((key) => payoutFieldLabel(key, 'zh-CN'))).toEqual(missing);
+  });
+
+  it('says what is missing in the UI language', () => {
+    const keys = ['submitterEmployeeId', 'connectedAccountId'] as const;
+    expect(missingSettingsText(keys, 'zh-CN')).toBe('请先填写平台付款设置：提交人、付款账户');
+    expect(missingSettingsText(keys, 'en-US')).toBe(
+      'Fill in the payout settings first: Submitter, Payout account',
+    );
   });
 
   it('keeps payout settings per user; anything unreadable is no settings', () => {

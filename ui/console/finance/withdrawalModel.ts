@@ -243,11 +243,11 @@ export function operationStatusText(operation: RowOperation): string {
   }
 }
 
-/** The payout settings an operation sends, by the label the settings dialog gives each. */
-export const PAYOUT_FIELDS: readonly [keyof PayoutSettings, string][] = [
-  ['submitterEmployeeId', '提交人'],
-  ['approverEmployeeId', '审批人'],
-  ['connectedAccountId', '付款账户'],
+/** The payout settings, with the labels the settings dialog gives them in each UI language. */
+export const PAYOUT_FIELDS: readonly [keyof PayoutSettings, zh: string, en: string][] = [
+  ['submitterEmployeeId', '提交人', 'Submitter'],
+  ['approverEmployeeId', '审批人', 'Approver'],
+  ['connectedAccountId', '付款账户', 'Payout account'],
 ];
 
 function settingsOf(operation: RowOperation): readonly (keyof PayoutSettings)[] {
@@ -256,16 +256,27 @@ function settingsOf(operation: RowOperation): readonly (keyof PayoutSettings)[] 
   return [];
 }
 
-/** The labels of the payout settings an operation needs and does not have; empty when it may be sent. */
-export function missingPayoutSettings(operation: RowOperation, settings: PayoutSettings): string[] {
+/** The payout settings an operation needs and does not have; empty when it may be sent. */
+export function missingPayoutSettings(
+  operation: RowOperation,
+  settings: PayoutSettings,
+): (keyof PayoutSettings)[] {
   const needed = settingsOf(operation);
   return PAYOUT_FIELDS.filter(([key]) => needed.includes(key) && settings[key].trim() === '').map(
-    ([, label]) => label,
+    ([key]) => key,
   );
 }
 
-export function missingSettingsText(labels: readonly string[]): string {
-  return `请先填写平台付款设置：${labels.join('、')}`;
+export function payoutFieldLabel(key: keyof PayoutSettings, language: string): string {
+  const field = PAYOUT_FIELDS.find(([k]) => k === key)!;
+  return language === 'en-US' ? field[2] : field[1];
+}
+
+export function missingSettingsText(keys: readonly (keyof PayoutSettings)[], language: string): string {
+  const labels = keys.map((key) => payoutFieldLabel(key, language));
+  return language === 'en-US'
+    ? `Fill in the payout settings first: ${labels.join(', ')}`
+    : `请先填写平台付款设置：${labels.join('、')}`;
 }
 
 /**
@@ -332,20 +343,33 @@ export interface Confirmation {
   asksReason: boolean;
 }
 
-function messageOf(operation: RowOperation): string {
-  if (operation.kind === 'pay') return '标记付款后，这笔提现按已付给收款方记账，不能撤销。';
-  if (operation.kind === 'decision' && operation.status === 'approved') return '通过后，这笔提现进入待付款。';
-  if (operation.kind === 'decision' && operation.status === 'rejected')
-    return '拒绝后，金额退回收款方的可提现余额，此申请不能再处理。';
-  if (operation.kind === 'decision') return '取消后，金额退回收款方的可提现余额，此申请不能再处理。';
-  return '';
+const MESSAGES: Readonly<Record<string, readonly [zh: string, en: string]>> = {
+  pay: [
+    '标记付款后，这笔提现按已付给收款方记账，不能撤销。',
+    'Once marked paid, the withdrawal is booked as paid to the payee; this cannot be undone.',
+  ],
+  approved: ['通过后，这笔提现进入待付款。', 'Once approved, the withdrawal waits for payment.'],
+  rejected: [
+    '拒绝后，金额退回收款方的可提现余额，此申请不能再处理。',
+    "Once rejected, the amount returns to the payee's available balance and the request is closed.",
+  ],
+  cancelled: [
+    '取消后，金额退回收款方的可提现余额，此申请不能再处理。',
+    "Once cancelled, the amount returns to the payee's available balance and the request is closed.",
+  ],
+};
+
+function messageOf(operation: RowOperation, language: string): string {
+  const key = operation.kind === 'decision' ? operation.status : operation.kind;
+  const texts = MESSAGES[key];
+  return texts ? texts[language === 'en-US' ? 1 : 0] : '';
 }
 
 /** The question a row action asks before anything is sent (the amount is shown exactly beside it). */
-export function confirmationFor(action: RowAction, withdrawal: Withdrawal): Confirmation {
+export function confirmationFor(action: RowAction, withdrawal: Withdrawal, language = 'zh-CN'): Confirmation {
   return {
     title: `确认${action.label}`,
-    message: messageOf(action.operation),
+    message: messageOf(action.operation, language),
     payee: payeeText(withdrawal),
     button: `确认${action.label}`,
     asksReason: action.operation.kind === 'decision' && action.operation.status === 'rejected',

@@ -9,7 +9,9 @@ import {
   downloadText,
   failureMessage,
   fieldListText,
+  pickText,
   reportNameText,
+  useUiLanguage,
 } from '../../app/blocks';
 import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplates } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
@@ -62,6 +64,7 @@ export default function ReportPage({ view, api }: ReportPageProps) {
   }));
   const write = usePageWrite();
   const confirm = useConfirmation(write);
+  const language = useUiLanguage();
 
   const runWith = useCallback((next: ReportState) => {
     setState(next);
@@ -124,19 +127,21 @@ export default function ReportPage({ view, api }: ReportPageProps) {
     },
     deleteView: (saved) =>
       confirm.ask({
-        title: '删除常用视图',
-        message: '删除后不能恢复。',
-        facts: [{ label: '名称', value: reportNameText(saved.name) }],
-        confirmLabel: '删除',
+        title: pickText(['删除常用视图', 'Delete saved view'], language),
+        message: pickText(['删除后不能恢复。', 'A deleted view cannot be restored.'], language),
+        facts: [{ label: pickText(['名称', 'Name'], language), value: reportNameText(saved.name) }],
+        confirmLabel: pickText(['删除', 'Delete'], language),
         run: () =>
           write.run('正在删除常用视图', () => api.deleteReportTemplate(saved.id), reload, SAVED_FALLBACK),
       }),
     deleteFieldSet: (set) =>
       confirm.ask({
-        title: '删除导出字段',
-        message: '删除后不能恢复。',
-        facts: [{ label: '字段', value: fieldListText(set.columns.join(' ')) }],
-        confirmLabel: '删除',
+        title: pickText(['删除导出字段', 'Delete saved fields'], language),
+        message: pickText(['删除后不能恢复。', 'Deleted fields cannot be restored.'], language),
+        facts: [
+          { label: pickText(['字段', 'Fields'], language), value: fieldListText(set.columns.join(' ')) },
+        ],
+        confirmLabel: pickText(['删除', 'Delete'], language),
         run: () =>
           write.run('正在删除导出字段', () => api.deleteColumnTemplate(set.id), reload, SAVED_FALLBACK),
       }),
