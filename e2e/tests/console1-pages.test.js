@@ -356,6 +356,11 @@ describe('console home page and revenue report', () => {
     await waitForReport(driver, 'the report after the fault is gone');
     await waitFor(async () => !(await exists(driver, '[data-report-failure]')) &&
       (await tileValue(driver, '主指标合计'))?.includes(estimatedTotal), { timeout: 60000, what: 'the recovered total' });
+    // Back to the settled basis for the saved view below.
+    await driver.findElement(By.css('[data-basis="settled"]')).click();
+    await waitFor(async () => (await tileValue(driver, '主指标合计'))?.includes(settledTotal),
+      { timeout: 60000, what: 'the settled total again' });
+    await waitForReport(driver, 'the settled report again');
 
     // Save a view grouped by network and country with one metric.
     await pressText(driver, '设置报表', '[data-report-view]');
