@@ -20,6 +20,7 @@ import {
   signIn,
   startRealProgram,
   startSandbox,
+  text,
   waitForConsole,
 } from '../lib/auth-helpers.js';
 
@@ -39,7 +40,6 @@ async function api(token, method, route, body) {
 
 const rowsOf = (answer) => (Array.isArray(answer) ? answer : answer.items ?? answer.data ?? answer.rows ?? []);
 const num = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
-const sum = (rows, key) => rows.reduce((total, row) => total + num(row[key]), 0);
 const first = (record, ...keys) => keys.map((k) => record?.[k]).find((v) => v !== undefined && v !== null);
 
 function lastDays(days = 30, now = new Date()) {
@@ -62,27 +62,34 @@ const money = async (amount, currency = 'USD') => {
 };
 const ratio = (part, whole) => (whole <= 0 ? '0.0%' : `${((part / whole) * 100).toFixed(1)}%`);
 
-const OTHER_METRICS = ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'];
-function dashboardQuery(view) {
-  return {
-    groupByList: ['network', 'ad_unit'],
-    metrics: view === 'platform' ? ['gross_revenue', 'fee_received', 'platform_margin', ...OTHER_METRICS.slice(1)] : OTHER_METRICS,
-    dateRange: lastDays(),
-    revenueBasis: 'estimated',
-    limit: 20,
-  };
+// The server's own figures for the home page's period: its ungrouped query (one row over every day and
+// ad source), and the rows of a grouping counted at the server's largest page.
+const PERIOD_METRICS = ['gross_revenue', 'fee_received', 'platform_margin', 'agent_override',
+  'quantity_request', 'quantity_fill'];
+async function periodTotals(token) {
+  const { rows } = await api(token, 'POST', '/monetization/reports/query',
+    { groupByList: [], metrics: PERIOD_METRICS, dateRange: lastDays(), revenueBasis: 'estimated', limit: 1 });
+  return rows[0] ?? {};
+}
+async function groupCount(token, groupByList) {
+  const { rows } = await api(token, 'POST', '/monetization/reports/query',
+    { groupByList, metrics: ['fee_received'], dateRange: lastDays(), revenueBasis: 'estimated', limit: 1000 });
+  return rows.length;
 }
 
-// Per view: two KPI cards and what they must read, worked out from the server's answers.
+// Per view: KPI cards and what they must read, worked out from the server's answers. Before the
+// totals came from the server, the platform's gross was the sum of a 20-row top list and the agent's
+// merchants were its networks (6 for 2 merchants) with a commission of $0.00.
 const DASHBOARD_CASES = [
   {
     view: 'platform',
     role: 'Platform cockpit',
     expected: async (token) => {
-      const { rows } = await api(token, 'POST', '/monetization/reports/query', dashboardQuery('platform'));
+      const totals = await periodTotals(token);
       return {
-        'Gross revenue': await money(sum(rows, 'gross_revenue')),
-        'Fill rate': ratio(sum(rows, 'quantity_fill'), sum(rows, 'quantity_request')),
+        'Gross revenue': await money(totals.gross_revenue),
+        'Platform margin': await money(totals.platform_margin),
+        'Fill rate': ratio(num(totals.quantity_fill), num(totals.quantity_request)),
       };
     },
   },
@@ -90,11 +97,14 @@ const DASHBOARD_CASES = [
     view: 'agent',
     role: 'Agent cockpit',
     expected: async (token) => {
-      const { rows } = await api(token, 'POST', '/monetization/reports/query', dashboardQuery('agent'));
+      const totals = await periodTotals(token);
       const balance = rowsOf(await api(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
+      const currency = balance?.currency ?? 'USD';
       return {
-        'Downline net': await money(sum(rows, 'fee_received'), balance?.currency ?? 'USD'),
-        'Pending exposure': await money(first(balance, 'pendingAmount', 'pending_amount'), balance?.currency ?? 'USD'),
+        'Downline net': await money(totals.fee_received, currency),
+        'Agent commission': await money(totals.agent_override, currency),
+        'Active merchants': String(await groupCount(token, ['downstream_merchant'])),
+        'Pending exposure': await money(first(balance, 'pendingAmount', 'pending_amount'), currency),
       };
     },
   },
@@ -102,10 +112,10 @@ const DASHBOARD_CASES = [
     view: 'merchant',
     role: 'Merchant cockpit',
     expected: async (token) => {
-      const { rows } = await api(token, 'POST', '/monetization/reports/query', dashboardQuery('merchant'));
+      const totals = await periodTotals(token);
       const balance = rowsOf(await api(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
       return {
-        'Net revenue': await money(sum(rows, 'fee_received'), balance?.currency ?? 'USD'),
+        'Net revenue': await money(totals.fee_received, balance?.currency ?? 'USD'),
         'Available balance': await money(first(balance, 'availableAmount', 'available_amount'), balance?.currency ?? 'USD'),
       };
     },
@@ -282,6 +292,10 @@ describe('console home page and revenue report', () => {
       // Seven cards, none of them left at the preview's zero for the revenue views.
       assert.equal(Object.keys(seen).length, 7, JSON.stringify(seen));
       assert.ok(Object.values(wanted).some((v) => !/^\$?0(\.00)?$/.test(v)), `seeded figures are not all zero: ${JSON.stringify(wanted)}`);
+      if (view === 'agent') {
+        assert.equal(wanted['Active merchants'], '2', 'the seeded agent has two merchants');
+        assert.notEqual(wanted['Agent commission'], await money(0), 'the agent earns an override');
+      }
       await logoutThroughMenu(driver);
     });
   }
@@ -298,12 +312,23 @@ describe('console home page and revenue report', () => {
     ]);
     assert.match(await headerLine(driver), / · 预估 · /);
 
+    // The total is the server's for the whole period the header names, and the table says how many of
+    // its rows it shows (the tile once summed the first 50 rows: 31,719.72 of 118,366.06).
+    const periodTotal = async (basis) => (await api(token, 'POST', '/monetization/reports/query', {
+      groupByList: [], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: basis, limit: 1,
+    })).rows[0].gross_revenue;
+    const allRows = (await api(token, 'POST', '/monetization/reports/query', {
+      groupByList: ['date', 'network'], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: 'estimated', limit: 1000,
+    })).rows.length;
+    const estimatedTotal = await localeText(await periodTotal('estimated'));
+    await waitFor(async () => (await tileValue(driver, '主指标合计'))?.includes(estimatedTotal),
+      { timeout: 60000, what: `the estimated total ${estimatedTotal}` });
+    assert.equal(await driver.executeScript('return document.querySelector("[data-report-row-count]")?.textContent'),
+      allRows > 50 ? `显示 50 行，共 ${allRows} 行` : `${allRows} 行`);
+    assert.match(await headerLine(driver), new RegExp(`^${lastDays().from} - ${lastDays().to} · `));
+
     // The basis switch re-runs the query: the primary total follows the settled figures.
-    const settled = await api(token, 'POST', '/monetization/reports/query', {
-      groupByList: ['date', 'network'], metrics: ['gross_revenue', 'fee_received', 'cpm'], dateRange: lastDays(),
-      dateCompare: 'prev_period', revenueBasis: 'settled', limit: 50,
-    });
-    const settledTotal = await localeText(sum(settled.rows, 'gross_revenue'));
+    const settledTotal = await localeText(await periodTotal('settled'));
     const estimatedTile = await tileValue(driver, '主指标合计');
     await driver.findElement(By.css('[data-basis="settled"]')).click();
     await waitFor(async () => (await headerLine(driver))?.includes(' · 已结算 · ') &&
@@ -311,6 +336,31 @@ describe('console home page and revenue report', () => {
     { timeout: 60000, what: `the settled total ${settledTotal} (was ${estimatedTile})` });
     await waitForReport(driver, 'the settled report');
     assert.equal(await driver.findElement(By.css('[data-basis="settled"]')).getAttribute('aria-pressed'), 'true');
+
+    // A failed re-query leaves the settings, the basis switch and the export in reach; refresh recovers.
+    const message = 'injected report outage';
+    const fault = await fetch('http://localhost:4200/sandbox/faults', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ method: 'POST', path: '/api/v1/monetization/reports/query', status: 500, body: { message }, times: 1000 }),
+    });
+    assert.ok(fault.ok, `the fault hook answered ${fault.status}`);
+    await driver.findElement(By.css('[data-basis="estimated"]')).click();
+    await waitFor(() => exists(driver, '[data-report-failure]'), { timeout: 60000, what: 'the failed re-query' });
+    assert.match(await text(driver, '[data-report-failure]'), new RegExp(message));
+    for (const label of ['设置报表', '导出']) await buttonByText(driver, label, '[data-report-view]');
+    assert.equal(await driver.executeScript('return document.querySelector(\'[data-basis="settled"]\').disabled'), false);
+    const cleared = await fetch('http://localhost:4200/sandbox/faults', { method: 'DELETE' });
+    assert.ok(cleared.ok);
+    await driver.findElement(By.css('button[aria-label="刷新收益报表"]')).click();
+    await waitForReport(driver, 'the report after the fault is gone');
+    await waitFor(async () => !(await exists(driver, '[data-report-failure]')) &&
+      (await tileValue(driver, '主指标合计'))?.includes(estimatedTotal), { timeout: 60000, what: 'the recovered total' });
+    // Back to the settled basis for the saved view below.
+    await driver.findElement(By.css('[data-basis="settled"]')).click();
+    await waitFor(async () => (await tileValue(driver, '主指标合计'))?.includes(settledTotal),
+      { timeout: 60000, what: 'the settled total again' });
+    await waitForReport(driver, 'the settled report again');
 
     // Save a view grouped by network and country with one metric.
     await pressText(driver, '设置报表', '[data-report-view]');
@@ -377,6 +427,12 @@ describe('console home page and revenue report', () => {
 
     const lines = text.split('\n');
     assert.equal(lines[0], '日期,广告源,总收入,净收入,千次展示收益');
+    // Every row of the period, not the first 50 of them.
+    const { access_token: exportToken } = await platformLogin(ACCOUNTS.platform);
+    const every = await api(exportToken, 'POST', '/monetization/reports/query', {
+      groupByList: ['date', 'network'], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: 'estimated', limit: 1000,
+    });
+    assert.equal(lines.length - 1, every.rows.length, 'one line per row of the period');
     assert.ok(!text.endsWith('\n'), 'no line feed after the last line');
     const table = parseCsv(text);
     assert.ok(table.length > 2, `rows were exported: ${lines.length}`);

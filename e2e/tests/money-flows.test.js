@@ -87,10 +87,27 @@ async function api(token, method, route, body) {
   return { status: res.status, body: await res.json().catch(() => null) };
 }
 
+// The finance cards' money text: en-US grouping, two digits, "$" for USD.
+const usd = (n) => `$${Number(n).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+
+// The server's own total of report metrics over the days a downline answer covers.
+async function reportTotals(token, dateRange, metrics) {
+  const answer = await api(token, 'POST', '/monetization/reports/query',
+    { groupByList: [], metrics, dateRange, revenueBasis: 'estimated', limit: 1 });
+  assert.equal(answer.status, 200, JSON.stringify(answer.body));
+  return answer.body.rows[0] ?? {};
+}
+
 async function rowStatus(driver, id) {
   return driver.executeScript(
     'const e = document.querySelector(`[data-withdrawal="${arguments[0]}"] [data-withdrawal-status]`);' +
       ' return e ? e.getAttribute("data-withdrawal-status") : null;', id);
+}
+
+async function auditCount(id, action) {
+  const token = (await platformLogin(ACCOUNTS.platform)).access_token;
+  const audit = await api(token, 'GET', '/audit-logs/unified?limit=200');
+  return (audit.body?.data ?? []).filter((e) => JSON.stringify(e).includes(id) && JSON.stringify(e).includes(action)).length;
 }
 
 describe('money pages', () => {
@@ -110,29 +127,39 @@ describe('money pages', () => {
   });
   after(async () => { await stage?.close(); });
 
-  it('an agent sees only its subtree and never the platform margin; the platform sees both', async () => {
+  it('an agent sees only its subtree and never the platform margin; the platform sees both, each sale once', async () => {
     const { driver } = page;
     await signedOut(driver);
-    const agentRows = (await api(tokens.agent, 'GET', '/monetization/downline')).body.rows;
-    const subtree = new Set(agentRows.map((r) => r.payee_enterprise_id));
-    assert.ok(subtree.size > 0, 'the seeded agent has a downline');
+    const agentAnswer = (await api(tokens.agent, 'GET', '/monetization/downline')).body;
+    const agentRows = agentAnswer.rows;
+    const names = new Map(agentRows.map((r) => [r.payee_name, r.payee_enterprise_id]));
+    assert.ok(names.size > 0, 'the seeded agent has a downline');
+    // Its subordinates are the parties it pays through, never itself.
+    const subordinates = new Set(agentRows.map((r) => r.payee_enterprise_id).filter((id) => id !== agentAnswer.enterpriseId));
 
     const card = async () => {
       await waitForSelector(driver, '[data-revenue-share]', 'the revenue share card');
       return driver.executeScript(`
         const card = document.querySelector('[data-revenue-share]');
-        return { text: card.innerText, tiers: [...card.querySelectorAll('[data-share-tier] [translate=no]')]
-          .map((e) => e.textContent).filter((t) => t.startsWith('ent_')) };`);
+        return { text: card.innerText, tiers: [...card.querySelectorAll('[data-share-party]')].map((e) => e.textContent) };`);
     };
 
     await signIn(driver, ACCOUNTS.agent);
     await go(driver, '/downline');
     const agent = await card();
     assert.ok(agent.tiers.length > 0);
-    for (const tier of agent.tiers) assert.ok(subtree.has(tier), `${tier} belongs to the agent's subtree`);
-    assert.ok(!agent.tiers.includes('ent_bluewave') && !agent.tiers.includes('ent_harbor'));
+    // Tiers name parties, once each, and only the agent's own.
+    assert.equal(new Set(agent.tiers).size, agent.tiers.length, `one tier per party: ${agent.tiers}`);
+    for (const tier of agent.tiers) assert.ok(names.has(tier), `${tier} is a party of the agent's answer`);
+    assert.ok(!agent.tiers.some((t) => /^ent_/.test(t)), `no raw ids: ${agent.tiers}`);
     assert.doesNotMatch(agent.text, /平台佣金|Platform commission|总额|Gross/);
     assert.match(agent.text, /净额|Net/);
+
+    await go(driver, '/agent-relations');
+    await waitFor(async () => ((await text(driver, '[data-testid="metric-strip"]')) ?? '').includes('可查看下级'),
+      { what: 'the relation figures' });
+    const relations = await text(driver, '[data-testid="metric-strip"]');
+    assert.match(relations, new RegExp(`可查看下级\\D*${subordinates.size}\\D`), `${relations} counts ${subordinates.size}`);
 
     await go(driver, '/commission-rules');
     await waitFor(async () => ((await text(driver, '[data-testid="metric-strip"]')) ?? '').includes('不显示'),
@@ -143,10 +170,19 @@ describe('money pages', () => {
     assert.match(strip, /平台留存\D*不显示/);
     await logoutThroughMenu(driver);
 
+    // The platform's gross and commission for the downline's days are the report's own totals for them.
+    const platformAnswer = (await api(tokens.platform, 'GET', '/monetization/downline')).body;
+    const totals = await reportTotals(tokens.platform, platformAnswer.query.dateRange, ['gross_revenue', 'platform_margin']);
     await signIn(driver, ACCOUNTS.platform);
     await go(driver, '/downline');
-    const platform = await card();
-    assert.match(platform.text, /平台佣金|Platform commission/);
+    const lineOf = (label) => driver.executeScript(`
+      const line = [...document.querySelectorAll('[data-revenue-share] div')].find((d) => d.children.length === 2 && d.children[0].textContent.trim() === arguments[0]);
+      return line ? line.children[1].textContent : null;`, label);
+    await card();
+    const gross = await waitFor(async () => (await lineOf('Gross')) ?? (await lineOf('总额')), { what: 'the gross line' });
+    const commission = (await lineOf('Platform commission')) ?? (await lineOf('平台佣金'));
+    assert.equal(gross, usd(totals.gross_revenue), `gross on the card vs the server's ${totals.gross_revenue}`);
+    assert.equal(commission, usd(totals.platform_margin), `commission vs the server's ${totals.platform_margin}`);
     await logoutThroughMenu(driver);
   });
 
@@ -164,6 +200,22 @@ describe('money pages', () => {
     assert.equal((await text(driver, '[data-statement-total]')).trim(), expected);
     const statement = await text(driver, '[data-settlement-statement]');
     assert.doesNotMatch(statement, /ent_pixel|ent_bluewave|ent_northstar/);
+    // Its own lines, named, and how many of them there are (not only the total).
+    const lines = await driver.executeScript(
+      'return [...document.querySelectorAll("[data-statement-line]")].map((e) => e.textContent)');
+    assert.equal(lines.length, Math.min(8, own.length), `lines ${JSON.stringify(lines)}`);
+    assert.ok(lines[0].includes(`${own[0].payee_name} · ${own[0].network}`), `${lines[0]} names ${own[0].payee_name}`);
+    if (own.length > 8) assert.match(await text(driver, '[data-statement-count]'), new RegExp(`共 ${own.length} 条`));
+
+    // Reconcile: the estimate beside what was settled, per ad source, rates in percent.
+    await go(driver, '/reconcile');
+    await waitForSelector(driver, '[data-report-table] td', 'the reconcile table');
+    const columns = await driver.executeScript('return [...document.querySelectorAll("[data-report-table] th")].map((th) => th.getAttribute("data-column"))');
+    assert.deepEqual(columns, ['network', 'fee_received', 'fee_received_real', 'rate_real']);
+    const rates = await driver.executeScript(
+      'const i = [...document.querySelectorAll("[data-report-table] th")].findIndex((th) => th.getAttribute("data-column") === "rate_real");' +
+      ' return [...document.querySelectorAll("[data-report-table] tbody tr")].map((tr) => tr.children[i].textContent);');
+    assert.ok(rates.length > 0 && rates.every((r) => /^\d+\.\d\d%$/.test(r)), `rates ${JSON.stringify(rates)}`);
     await logoutThroughMenu(driver);
   });
 
@@ -175,43 +227,64 @@ describe('money pages', () => {
     await waitForSelector(driver, '[data-withdrawal]', 'the withdrawal list');
     await clickButton(driver, '申请提现');
     await waitForSelector(driver, '[role=dialog] input[name="amount"]', 'the request form');
-    await typeInto(driver, 'amount', '12.34');
+    await typeInto(driver, 'amount', '12.345678');
+    const note = await driver.findElement(By.css('[role=dialog] textarea[name="note"]'));
+    await note.sendKeys('e2e payout note');
+    await waitFor(async () => (await note.getAttribute('value')) === 'e2e payout note', { what: 'the typed note' });
     // In Chinese the form's "Request withdrawal" reads 申请提现 too; it is the one inside the dialog.
     await clickButton(driver, '申请提现', '[role=dialog]');
     await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the request dialog to close' });
     const mine = await api(tokens.merchant, 'GET', '/monetization/withdrawals?limit=20');
-    const created = mine.body.find((w) => w.amount === '12.340000' && w.status === 'requested');
+    const created = mine.body.find((w) => w.amount === '12.345678' && w.status === 'requested');
     assert.ok(created, `the request reached the server: ${JSON.stringify(mine.body)}`);
+    assert.equal(created.note, 'e2e payout note', 'the typed note reached the server');
     await waitFor(async () => (await rowStatus(driver, created.id)) === 'requested', { what: 'the new row' });
     await logoutThroughMenu(driver);
 
     await signIn(driver, ACCOUNTS.platform);
     await go(driver, '/withdrawal');
     await waitForSelector(driver, `[data-withdrawal="${created.id}"]`, 'the request in the payout queue');
-    await clickButton(driver, '平台付款设置');
-    await waitForSelector(driver, '[role=dialog] input[name="payout-submitter"]');
-    await typeInto(driver, 'payout-submitter', 'emp_ops_1');
-    await typeInto(driver, 'payout-approver', 'emp_fin_2');
-    await typeInto(driver, 'payout-account', 'acct_e2e');
+    // The platform holds no balance of its own here and is offered no request the server refuses.
+    const strip = await text(driver, '[data-testid="metric-strip"]');
+    assert.doesNotMatch(strip, /可提现/);
+    assert.equal(await driver.executeScript(
+      'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "申请提现")'), false);
+
+    // Without the payout settings the approval sends nothing, says what is missing and asks for them.
+    const row = `[data-withdrawal="${created.id}"]`;
+    const approvalsBefore = await auditCount(created.id, 'withdrawal.approval_create');
+    await clickButton(driver, '创建审批', row);
+    await waitForSelector(driver, '[role=dialog] input[name="submitterEmployeeId"]', 'the settings asked for');
+    assert.match(await alertText(driver), /提交人、审批人/);
+    await typeInto(driver, 'submitterEmployeeId', 'emp_ops_1');
+    await typeInto(driver, 'approverEmployeeId', 'emp_fin_2');
+    await typeInto(driver, 'connectedAccountId', 'acct_e2e');
     await driver.findElement(By.css('[role=dialog]')).sendKeys('\uE00C'); // Escape closes and keeps the values
     await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the settings dialog to close' });
+    assert.equal(await auditCount(created.id, 'withdrawal.approval_create'), approvalsBefore, 'nothing was sent');
 
-    const row = `[data-withdrawal="${created.id}"]`;
+    // Kept across visits: away and back, the approval goes out with them.
+    await go(driver, '/');
+    await go(driver, '/withdrawal');
+    await waitForSelector(driver, row, 'the request after coming back');
     await clickButton(driver, '创建审批', row);
     await waitFor(async () => (await statusText(driver)).includes('已保存'), { what: 'the approval to be saved' });
     await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
     await waitForSelector(driver, '[role=menu] [data-key="通过"]', 'the row menu');
     await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
+    // Approving asks first, with the amount to its last digit.
+    await waitForSelector(driver, '[data-confirm-facts]', 'the approval confirmation');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '12.345678 USD');
+    await clickButton(driver, '确认通过', '[role=alertdialog]');
     await waitFor(async () => (await rowStatus(driver, created.id)) === 'approved', { what: 'the approval' });
 
     await clickButton(driver, '付款', row);
-    await waitForSelector(driver, '[data-confirmation]', 'the payment confirmation');
-    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '$12.34');
-    assert.equal((await text(driver, '[data-confirm-currency]')).trim(), 'USD');
-    assert.equal((await text(driver, '[data-confirm-payee]')).trim(), 'ent_lumen');
+    await waitForSelector(driver, '[data-confirm-facts]', 'the payment confirmation');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '12.345678 USD');
+    assert.equal((await text(driver, '[data-confirm-payee]')).trim(), created.payeeName);
     // Two clicks in one go: the second finds the payment running and sends nothing.
     await driver.executeScript(`
-      const confirm = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent.trim() === '确认付款');
+      const confirm = [...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === '确认付款');
       confirm.click(); confirm.click();`);
     await waitFor(async () => (await rowStatus(driver, created.id)) === 'paid', { what: 'the payment' });
     assert.equal(await alertText(driver), '', 'no refusal of a second payment');
@@ -224,6 +297,26 @@ describe('money pages', () => {
     const after = (await api(tokens.merchant, 'GET', '/monetization/withdrawals?limit=20')).body.find((w) => w.id === created.id);
     assert.equal(after.status, 'paid');
     assert.match(after.payRef, /acct_e2e/);
+  });
+
+  it('a rejection carries the reason typed in its confirmation', async () => {
+    const { driver } = page;
+    await signedOut(driver);
+    await signIn(driver, ACCOUNTS.platform);
+    await go(driver, '/withdrawal');
+    const row = '[data-withdrawal="wd_1001"]';
+    await waitForSelector(driver, row);
+    await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
+    await waitForSelector(driver, '[role=menu] [data-key="拒绝"]');
+    await driver.findElement(By.css('[role=menu] [data-key="拒绝"]')).click();
+    await waitForSelector(driver, '[role=dialog] input[name="reason"]', 'the reason field');
+    assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '1,500.00 USD');
+    await typeInto(driver, 'reason', 'bank details missing');
+    await clickButton(driver, '确认拒绝', '[role=dialog]');
+    await waitFor(async () => (await rowStatus(driver, 'wd_1001')) === 'rejected', { what: 'the rejection' });
+    const after = (await api(tokens.platform, 'GET', '/monetization/withdrawals?limit=50')).body.find((w) => w.id === 'wd_1001');
+    assert.equal(after.decisionReason, 'bank details missing');
+    await logoutThroughMenu(driver);
   });
 
   it("shows the server's message when it refuses a transition", async () => {
@@ -239,9 +332,13 @@ describe('money pages', () => {
     await driver.findElement(By.css('[data-withdrawal="wd_1002"] button[aria-label="更多提现操作"]')).click();
     await waitForSelector(driver, '[role=menu] [data-key="通过"]');
     await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
+    await clickButton(driver, '确认通过', '[role=alertdialog]');
     // The server's own words (the in-place translator may turn its status word into Chinese).
     await waitFor(async () => /a withdrawal that is \S+ cannot become/.test(await alertText(driver)), { what: 'the refusal' });
     assert.equal(await rowStatus(driver, 'wd_1002'), 'requested', 'a refused action does not reload the list');
+    // The confirmation stays open with the refusal; closing it leaves the page as it was.
+    await clickButton(driver, '取消', '[role=alertdialog]');
+    await waitFor(async () => !(await exists(driver, '[role=alertdialog]')), { what: 'the confirmation to close' });
     await logoutThroughMenu(driver);
   });
 

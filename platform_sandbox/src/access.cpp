@@ -62,7 +62,8 @@ const std::vector<std::string>& report_metrics() {
                                                      "quantity_fill",
                                                      "quantity_show",
                                                      "quantity_click",
-                                                     "spend"};
+                                                     "spend",
+                                                     "agent_override"};
     return metrics;
 }
 
@@ -75,6 +76,8 @@ bool view_may_see_metric(RoleView view, std::string_view metric) {
         return metric == "quantity_show" || metric == "quantity_click" || metric == "spend" ||
                metric == "cpm";
     if (metric == "spend") return false;
+    // What an agent earns on its merchants: the agent's own figure, never a merchant's.
+    if (metric == "agent_override") return view == RoleView::Platform || view == RoleView::Agent;
     if (view == RoleView::Platform) return true;
     return metric != "gross_revenue" && metric != "platform_margin" && metric != "fee_rate";
 }

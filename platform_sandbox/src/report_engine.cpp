@@ -26,7 +26,7 @@ const std::map<std::string, std::string>& dimension_sql() {
 
 bool is_money_metric(const std::string& m) {
     return m == "gross_revenue" || m == "fee_received" || m == "fee_received_real" ||
-           m == "platform_margin" || m == "cpm" || m == "spend";
+           m == "platform_margin" || m == "cpm" || m == "spend" || m == "agent_override";
 }
 
 double round_to(double v, int digits) {
@@ -119,6 +119,8 @@ double metric_number(const std::string& m, const ReportSums& s, bool settled, Ro
     if (m == "fee_received_real") return static_cast<double>(s.fee_real) / micros;
     if (m == "platform_margin") return static_cast<double>(margin) / micros;
     if (m == "spend") return static_cast<double>(s.spend) / micros;
+    if (m == "agent_override")
+        return static_cast<double>(settled ? scaled(s.agent, s.fee_real, s.fee) : s.agent) / micros;
     if (m == "cpm") {
         // Platform: gross per mille; advertisers: what they paid per mille; the others: their net.
         int64_t revenue = view == RoleView::Platform ? gross : view == RoleView::Advertiser ? s.spend : fee;
@@ -184,13 +186,14 @@ nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope, R
     const bool stored_groups = table == "report_daily_network" && q.group_by.size() == 2;
     const std::string sum_columns =
         advertiser
-            ? "0, 0, SUM(r.impressions), SUM(r.clicks), 0, 0, 0, 0, SUM(r.spend_micros) FROM " + table + " r"
+            ? "0, 0, SUM(r.impressions), SUM(r.clicks), 0, 0, 0, 0, SUM(r.spend_micros), 0 FROM " + table +
+                  " r"
         : stored_groups
             ? "r.requests, r.fills, r.impressions, r.clicks, r.gross_micros, r.fee_micros, r.fee_real_micros,"
-              " r.margin_micros, 0 FROM " +
+              " r.margin_micros, 0, r.agent_micros FROM " +
                   table + " r"
             : "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
-              " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros), 0 FROM " +
+              " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros), 0, SUM(r.agent_micros) FROM " +
                   table + " r";
     const std::string sql =
         "SELECT " + select + sum_columns + joins + " WHERE " +
@@ -225,12 +228,20 @@ nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope, R
             if (st->is_null(c + 2)) continue;  // an ungrouped query over no rows at all
             ReportSums s{st->int64(c),     st->int64(c + 1), st->int64(c + 2),
                          st->int64(c + 3), st->int64(c + 4), st->int64(c + 5),
-                         st->int64(c + 6), st->int64(c + 7), st->int64(c + 8)};
+                         st->int64(c + 6), st->int64(c + 7), st->int64(c + 8),
+                         st->int64(c + 9)};
             out.emplace_back(std::move(key), s);
         }
         return out;
     };
     auto current = fetch(q.from, q.to, narrow);
+    // How many rows the grouping gives before the limit cuts them.
+    int64_t total_rows = static_cast<int64_t>(current.size());
+    if (narrow) {
+        Lease count = db.prepared("SELECT COUNT(*) FROM (" + sql + ")");
+        count->bind({scope.enterprise_id, civil_from_days(q.from), civil_from_days(q.to)});
+        total_rows = count->step() ? count->int64(0) : 0;
+    }
     const int64_t span = q.to - q.from + 1;
     // The previous period's rows, keyed like the current ones (its days moved forward by the span).
     std::map<std::vector<std::string>, ReportSums> previous;
@@ -304,6 +315,19 @@ nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope, R
         }
         rows.push_back(std::move(row));
     }
+    // Every metric over the whole period: the ungrouped query's one row (no rows at all sum to zero).
+    nlohmann::json totals = nlohmann::json::object();
+    if (ndims == 0) {
+        const ReportSums none{};
+        const ReportSums& all = current.empty() ? none : current.front().second;
+        for (const auto& m : q.metrics) totals[m] = metric_value(m, all, q.settled, scope.view);
+    } else {
+        ReportQuery whole = q;
+        whole.group_by.clear();
+        whole.compare = false;
+        whole.limit = 1;
+        totals = run_report(db, whole, scope, path)["totals"];
+    }
     nlohmann::json query = {{"groupByList", q.group_by},
                             {"metrics", q.metrics},
                             {"revenueBasis", q.settled ? "settled" : "estimated"},
@@ -314,6 +338,8 @@ nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope, R
         {"enterpriseId", scope.enterprise_id},
         {"projection", {{"view", role_view_name(scope.view)}, {"columns", projected_columns(scope.view)}}},
         {"rows", rows},
+        {"totals", totals},
+        {"totalRows", total_rows},
         {"query", query}};
 }
 

@@ -41,12 +41,16 @@ enum class ReportPath { Fastest, RawRows };
 
 nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope,
                           ReportPath path = ReportPath::Fastest);
+// The result carries `totals` (each metric over every row of the period, however many rows the limit
+// keeps) and `totalRows` (how many rows the grouping gives before the limit), so a page never sums the
+// rows it happens to show.
 
 // Sums over a set of report rows, from which every metric is derived.
 struct ReportSums {
     int64_t requests = 0, fills = 0, impressions = 0, clicks = 0;
     int64_t gross = 0, fee = 0, fee_real = 0, margin = 0;
     int64_t spend = 0;  // what an advertiser paid for its delivery
+    int64_t agent = 0;  // the override the merchants' agent earns on them
 };
 // The metric as sent to clients (money as decimal strings, rates as percentages, counts as integers).
 nlohmann::json metric_value(const std::string& metric, const ReportSums& s, bool settled, RoleView view);

@@ -28,7 +28,8 @@ const char* WITHDRAWAL_COLUMNS =
     "id, amount_micros AS amount, currency, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, "
     "status,"
     " requested_at AS requestedAt, approved_at AS approvedAt, paid_at AS paidAt, pay_channel AS payChannel,"
-    " pay_ref AS payRef";
+    " pay_ref AS payRef, note, decision_reason AS decisionReason,"
+    " (SELECT name FROM enterprises WHERE enterprises.id = withdrawals.enterprise_id) AS payeeName";
 
 json withdrawal(Db& db, const std::string& id) {
     return *db.row(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE id = ?", {id},
@@ -65,7 +66,8 @@ void register_finance_routes(Router& r) {
         Stmt st(
             db.handle(),
             "SELECT r.merchant_id, e.parent_id, p.kind, r.network, SUM(r.gross_micros), SUM(r.fee_micros),"
-            " SUM(r.margin_micros), SUM(r.agent_micros) FROM report_rows r JOIN enterprises e ON e.id = "
+            " SUM(r.margin_micros), SUM(r.agent_micros), e.name, p.name FROM report_rows r JOIN enterprises e"
+            " ON e.id = "
             "r.merchant_id"
             " JOIN enterprises p ON p.id = e.parent_id WHERE " +
                 visible_where(ctx, "r.merchant_id") +
@@ -92,10 +94,14 @@ void register_finance_routes(Router& r) {
             std::string parent = st.text(1);
             bool agent_parent = st.text(2) == "agent";
             std::string network = st.text(3);
-            auto add = [&](const std::string& payee, const std::string& role, int64_t amount,
-                           bool override_row) {
+            const std::string merchant_name = st.text(8);
+            const std::string parent_name = st.text(9);
+            auto add = [&](const std::string& payee, const std::string& payee_name, const std::string& role,
+                           int64_t amount, bool override_row) {
                 json row = {{"id", "dl_" + std::to_string(++n)},
                             {"payee_enterprise_id", payee},
+                            {"payee_name", payee_name},
+                            {"source_name", merchant_name},
                             {"source_enterprise_id", merchant},
                             {"enterprise_id", merchant},
                             {"payee_role", role},
@@ -119,8 +125,9 @@ void register_finance_routes(Router& r) {
                 rows.push_back(row);
             };
             // A merchant sees its own lines only; agents and the platform also the override above them.
-            add(merchant, "merchant", st.int64(5), false);
-            if (agent_parent && ctx.view != RoleView::Merchant) add(parent, "agent", st.int64(7), true);
+            add(merchant, merchant_name, "merchant", st.int64(5), false);
+            if (agent_parent && ctx.view != RoleView::Merchant)
+                add(parent, parent_name, "agent", st.int64(7), true);
         }
         json metrics =
             platform ? json{"gross_revenue", "platform_margin", "amount_local", "own_override_amount", "net"}
@@ -179,7 +186,7 @@ void register_finance_routes(Router& r) {
         int64_t amount = *b.money("amount", true, false);
         std::string currency = *b.text("currency", true, 8);
         std::string role = *b.text("payeeRole", true, 16);
-        b.str("note", false, 1000);
+        auto note = b.str("note", false, 1000);
         if (role != "merchant" && role != "agent") throw bad_request("payeeRole must be merchant or agent");
         Db& db = app.db();
         Tx tx(db);
@@ -198,9 +205,10 @@ void register_finance_routes(Router& r) {
         std::string id = new_id("wd");
         db.run(
             "INSERT INTO withdrawals (id, enterprise_id, payee_role, amount_micros, currency, status, "
-            "requested_at)"
-            " VALUES (?,?,?,?,?,'requested',?)",
-            {id, ctx.enterprise_id, role, amount, currency, now_iso()});
+            "requested_at, note)"
+            " VALUES (?,?,?,?,?,'requested',?,?)",
+            {id, ctx.enterprise_id, role, amount, currency, now_iso(),
+             note && !trim(*note).empty() ? Arg(trim(*note)) : Arg(nullptr)});
         audit(db, ctx, "withdrawal.request", "mon_withdrawals", id);
         json out = withdrawal(db, id);
         tx.commit();
@@ -243,7 +251,8 @@ void register_finance_routes(Router& r) {
                  json body = body_json(req);
                  BodyReader b(body, {"status", "reason"});
                  std::string next = *b.text("status", true, 16);
-                 b.str("reason", false, 1000);
+                 auto reason = b.str("reason", false, 1000);
+                 const Arg reason_arg = reason && !trim(*reason).empty() ? Arg(trim(*reason)) : Arg(nullptr);
                  if (next != "approved" && next != "rejected" && next != "cancelled")
                      throw bad_request("status must be approved, rejected or cancelled");
                  std::string id = req.matches[1];
@@ -264,7 +273,8 @@ void register_finance_routes(Router& r) {
                             {id});
                  } else {
                      // The money goes back to the available balance.
-                     db.run("UPDATE withdrawals SET status = ? WHERE id = ?", {next, id});
+                     db.run("UPDATE withdrawals SET status = ?, decision_reason = ? WHERE id = ?",
+                            {next, reason_arg, id});
                      db.run(
                          "UPDATE payee_balances SET pending_micros = pending_micros - ?1, available_micros = "
                          "available_micros + ?1"

@@ -108,7 +108,8 @@ CREATE TABLE IF NOT EXISTS payee_balances (
 CREATE TABLE IF NOT EXISTS withdrawals (
   id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, payee_role TEXT NOT NULL,
   amount_micros INTEGER NOT NULL CHECK (amount_micros > 0), currency TEXT NOT NULL, status TEXT NOT NULL,
-  requested_at TEXT NOT NULL, approved_at TEXT, paid_at TEXT, pay_channel TEXT, pay_ref TEXT);
+  requested_at TEXT NOT NULL, approved_at TEXT, paid_at TEXT, pay_channel TEXT, pay_ref TEXT, note TEXT,
+  decision_reason TEXT);
 CREATE TABLE IF NOT EXISTS withdrawal_approvals (
   id TEXT PRIMARY KEY, withdrawal_id TEXT NOT NULL REFERENCES withdrawals(id), submitter TEXT NOT NULL,
   approver TEXT NOT NULL, status TEXT NOT NULL, created_at TEXT NOT NULL);
@@ -195,6 +196,9 @@ void migrate(Db& db) {
             "UPDATE notifications SET enterprise_id = COALESCE((SELECT enterprise_id FROM users"
             " WHERE users.id = notifications.user_id), '')");
     }
+    if (!has_column(db, "withdrawals", "note")) db.exec("ALTER TABLE withdrawals ADD COLUMN note TEXT");
+    if (!has_column(db, "withdrawals", "decision_reason"))
+        db.exec("ALTER TABLE withdrawals ADD COLUMN decision_reason TEXT");
 }
 
 }  // namespace

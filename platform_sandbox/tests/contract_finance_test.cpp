@@ -170,3 +170,54 @@ TEST(Downline, RecentSettlementsShowSeveralPayStatuses) {
     ASSERT_FALSE(old.body["rows"].empty()) << old.text;
     for (const auto& row : old.body["rows"]) EXPECT_EQ(row["pay_status"], "paid");
 }
+
+// Rows name their parties, so a page never shows raw ids in place of names.
+TEST(Downline, RowsNameThePayeeAndTheSource) {
+    auto cli = shared_sandbox().client();
+    Reply r = get(cli, API + "/monetization/downline", token_of(cli, "northstar-agency", "agent-lead"));
+    ASSERT_EQ(r.status, 200) << r.text;
+    std::set<std::string> names;
+    for (const auto& row : r.body["rows"]) {
+        names.insert(row["payee_name"].get<std::string>());
+        if (row["payee_role"] == "agent") EXPECT_EQ(row["payee_name"], "Northstar Agency");
+        EXPECT_FALSE(row["source_name"].get<std::string>().empty());
+    }
+    EXPECT_EQ(names.count("Northstar Agency"), 1u);
+    EXPECT_EQ(names.size(), 3u);
+}
+
+// The note of a request and the reason of a rejection are kept and read back; rows name the payee.
+TEST(Withdrawals, NoteAndRejectionReasonAreKept) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    Reply made = post(cli, API + "/monetization/withdrawals",
+                      {{"amount", "12.345678"}, {"currency", "USD"}, {"payeeRole", "merchant"},
+                       {"note", "  March payout  "}},
+                      publisher);
+    ASSERT_EQ(made.status, 201) << made.text;
+    EXPECT_EQ(made.body["note"], "March payout");
+    EXPECT_EQ(made.body["amount"], "12.345678");
+    EXPECT_EQ(made.body["payeeName"], "Lumen Games");
+    std::string id = made.body["id"];
+    Reply rejected = post(cli, API + "/monetization/withdrawals/" + id + "/decision",
+                          {{"status", "rejected"}, {"reason", "bank details missing"}}, admin);
+    ASSERT_EQ(rejected.status, 200) << rejected.text;
+    EXPECT_EQ(rejected.body["decisionReason"], "bank details missing");
+    bool listed = false;
+    Reply list = get(cli, API + "/monetization/withdrawals?limit=50", publisher);
+    for (const auto& w : list.body)
+        if (w["id"] == id) {
+            listed = true;
+            EXPECT_EQ(w["note"], "March payout");
+            EXPECT_EQ(w["decisionReason"], "bank details missing");
+        }
+    EXPECT_TRUE(listed);
+    // A blank note is no note.
+    Reply blank = post(cli, API + "/monetization/withdrawals",
+                       {{"amount", "1"}, {"currency", "USD"}, {"payeeRole", "merchant"}, {"note", "   "}},
+                       publisher);
+    ASSERT_EQ(blank.status, 201) << blank.text;
+    EXPECT_TRUE(blank.body["note"].is_null());
+}

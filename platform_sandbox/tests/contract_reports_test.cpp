@@ -328,3 +328,84 @@ TEST(Reports, TheOtherReportReadsAnswer) {
     for (const auto& row : revenue.body) EXPECT_EQ(row["date"], day);
     EXPECT_EQ(get(cli, API + "/monetization/revenue?date=2026-02-30", token).status, 400);
 }
+
+// A page shows totals of the whole period, not of the rows one screen holds: every result carries the
+// ungrouped sums and how many rows its grouping gives before the limit.
+TEST(Reports, ResultsCarryThePeriodTotalsAndTheirRowCount) {
+    auto cli = shared_sandbox().client();
+    struct Case {
+        const char *company, *user;
+        std::vector<std::string> groups;
+        std::vector<std::string> metrics;
+        int limit;
+    };
+    const Case cases[] = {
+        {"orvane", "ops-admin", {"date", "network"}, {"gross_revenue", "fee_received", "cpm"}, 50},
+        {"orvane", "ops-admin", {"network", "ad_unit"}, {"gross_revenue", "quantity_request"}, 20},
+        {"northstar-agency", "agent-lead", {"downstream_merchant"}, {"fee_received", "agent_override"}, 1},
+        {"lumen-games", "publisher", {"date", "country"}, {"fee_received", "quantity_show"}, 7},
+    };
+    for (const auto& c : cases) {
+        std::string token = token_of(cli, c.company, c.user);
+        Reply cut = post(cli, API + "/monetization/reports/query", query_body(c.groups, c.metrics, c.limit),
+                         token);
+        Reply all = post(cli, API + "/monetization/reports/query", query_body(c.groups, c.metrics, 1000),
+                         token);
+        Reply whole = post(cli, API + "/monetization/reports/query", query_body({}, c.metrics, 1), token);
+        ASSERT_EQ(cut.status, 200) << cut.text;
+        ASSERT_EQ(whole.status, 200) << whole.text;
+        const std::string label = std::string(c.user) + " " + c.groups[0];
+        EXPECT_EQ(cut.body["rows"].size(), static_cast<size_t>(c.limit)) << label;
+        EXPECT_EQ(cut.body["totalRows"], all.body["rows"].size()) << label;
+        EXPECT_GT(cut.body["totalRows"].get<size_t>(), static_cast<size_t>(c.limit)) << label;
+        for (const auto& m : c.metrics) {
+            // The same figure as the ungrouped query, whatever the limit cut.
+            EXPECT_EQ(cut.body["totals"][m], whole.body["rows"][0][m]) << label << " " << m;
+            EXPECT_EQ(cut.body["totals"][m], all.body["totals"][m]) << label << " " << m;
+        }
+        double first = 0, shown = 0, total = 0;
+        const std::string m0 = c.metrics[0];
+        for (const auto& row : cut.body["rows"]) shown += std::stod(row[m0].get<std::string>());
+        for (const auto& row : all.body["rows"]) first += std::stod(row[m0].get<std::string>());
+        total = std::stod(cut.body["totals"][m0].get<std::string>());
+        EXPECT_NEAR(total, first, 0.01 * static_cast<double>(all.body["rows"].size())) << label;
+        EXPECT_LT(shown, total) << label;
+    }
+    // No rows at all still answer zero totals.
+    std::string token = token_of(cli, "orvane", "ops-admin");
+    json empty = query_body({"date"}, {"fee_received", "quantity_show"}, 10);
+    empty["dateRange"] = {{"from", "2001-01-01"}, {"to", "2001-01-31"}};
+    Reply none = post(cli, API + "/monetization/reports/query", empty, token);
+    ASSERT_EQ(none.status, 200) << none.text;
+    EXPECT_EQ(none.body["totalRows"], 0);
+    EXPECT_EQ(none.body["totals"]["fee_received"], "0.000000");
+    EXPECT_EQ(none.body["totals"]["quantity_show"], 0);
+}
+
+// The agent's commission is its own override on its merchants: the same figure its settlement rows
+// pay it; merchants never see it, and the agent's merchants are counted by the grouping's row count.
+TEST(Reports, AgentOverrideIsTheAgentsOwnEarnings) {
+    auto cli = shared_sandbox().client();
+    std::string agent = token_of(cli, "northstar-agency", "agent-lead");
+    Reply r = post(cli, API + "/monetization/reports/query",
+                   query_body({"downstream_merchant"}, {"fee_received", "agent_override"}, 20), agent);
+    ASSERT_EQ(r.status, 200) << r.text;
+    EXPECT_EQ(r.body["query"]["metrics"], json({"fee_received", "agent_override"}));
+    EXPECT_EQ(r.body["totalRows"], 2);  // the seeded agent's two merchants
+    double override_total = std::stod(r.body["totals"]["agent_override"].get<std::string>());
+    EXPECT_GT(override_total, 0.0);
+    double paid_to_agent = 0;
+    Reply downline = get(cli, API + "/monetization/downline", agent);
+    ASSERT_EQ(downline.status, 200) << downline.text;
+    for (const auto& row : downline.body["rows"])
+        if (row["payee_enterprise_id"] == "ent_northstar")
+            paid_to_agent += std::stod(row["own_override_amount"].get<std::string>());
+    EXPECT_NEAR(override_total, paid_to_agent, 0.01);
+
+    Reply merchant = post(cli, API + "/monetization/reports/query",
+                          query_body({"network"}, {"fee_received", "agent_override"}, 20),
+                          token_of(cli, "lumen-games", "publisher"));
+    ASSERT_EQ(merchant.status, 200) << merchant.text;
+    EXPECT_EQ(merchant.body["query"]["metrics"], json({"fee_received"}));
+    EXPECT_FALSE(merchant.body["totals"].contains("agent_override"));
+}

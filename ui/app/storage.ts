@@ -29,6 +29,8 @@ export const STORAGE_KEYS = {
   language: 'orvane_monetization_lang',
   /** Theme preference, "light", "dark" or "auto" (local). */
   themePreference: 'orvane_theme_pref',
+  /** The platform's payout settings (submitter, approver, connected account), per user (local). */
+  payoutSettings: 'orvane_payout_settings',
 } as const;
 
 export type StorageKey = (typeof STORAGE_KEYS)[keyof typeof STORAGE_KEYS];

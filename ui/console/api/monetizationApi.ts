@@ -123,7 +123,7 @@ export interface MonetizationApi {
   listWithdrawals(params?: LimitParams): Promise<Withdrawal[]>;
   requestWithdrawal(input: WithdrawalRequestInput): Promise<Unread>;
   createWithdrawalApproval(id: string, input: WithdrawalApprovalInput): Promise<Unread>;
-  decideWithdrawal(id: string, status: WithdrawalDecision): Promise<Unread>;
+  decideWithdrawal(id: string, status: WithdrawalDecision, reason?: string): Promise<Unread>;
   payWithdrawal(id: string, connectedAccountId: string): Promise<Unread>;
   // Advertiser (direct demand)
   listCampaigns(params?: LimitParams): Promise<Campaign[]>;
@@ -297,11 +297,12 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listMonthlySettlementBoard: () => get(`${M}/settlements/monthly-board`),
     listBalances: (params) => get(limitQuery(`${M}/withdrawals/balances`, params)),
     listWithdrawals: (params) => get(limitQuery(`${M}/withdrawals`, params)),
-    requestWithdrawal: ({ amount, currency, payeeRole }) =>
-      send('POST', `${M}/withdrawals`, { amount, currency, payeeRole }),
+    requestWithdrawal: ({ amount, currency, payeeRole, note }) =>
+      send('POST', `${M}/withdrawals`, { amount, currency, payeeRole, ...(note ? { note } : {}) }),
     createWithdrawalApproval: (id, { submitterEmployeeId, approverEmployeeId }) =>
       send('POST', `${M}/withdrawals/${segment(id)}/approval`, { submitterEmployeeId, approverEmployeeId }),
-    decideWithdrawal: (id, status) => send('POST', `${M}/withdrawals/${segment(id)}/decision`, { status }),
+    decideWithdrawal: (id, status, reason) =>
+      send('POST', `${M}/withdrawals/${segment(id)}/decision`, { status, ...(reason ? { reason } : {}) }),
     payWithdrawal: (id, connectedAccountId) =>
       send('POST', `${M}/withdrawals/${segment(id)}/pay`, { connectedAccountId }),
 

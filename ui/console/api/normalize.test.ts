@@ -30,6 +30,7 @@ describe('report result', () => {
     expect(report).toEqual({
       projection: { view: 'platform', columns: ['date', 'network'] },
       rows: [{ date: '2026-12-01', fee_received: '1.5' }],
+      enterpriseId: 'e1',
       query: {
         groupByList: ['date'],
         metrics: ['fee_received'],
@@ -38,6 +39,16 @@ describe('report result', () => {
         dateCompare: 'prev_period',
       },
     });
+  });
+
+  it.each([
+    [{ totals: { fee_received: '9.5' }, totalRows: 180 }, { fee_received: '9.5' }, 180],
+    [{ totals: 'x', totalRows: '180' }, undefined, undefined],
+    [{ totalRows: Number.NaN }, undefined, undefined],
+  ])('reads the period totals and row count of %j', (payload, totals, totalRows) => {
+    const report = normalizeReportResult(payload);
+    expect(report.totals).toEqual(totals);
+    expect(report.totalRows).toBe(totalRows);
   });
 
   it.each([null, 'text', [], {}])('gives an empty report for %j', (payload) => {

@@ -54,6 +54,12 @@ export function listOf<T extends object>(payload: unknown): T[] {
 export interface NormalizedReport {
   projection: { view: string; columns: string[] };
   rows: ReportRow[];
+  /** The caller's organisation, when the server names it. */
+  enterpriseId?: string;
+  /** Each metric over the whole period, however many rows the limit kept (when the server sends it). */
+  totals?: ReportRow;
+  /** How many rows the grouping gives before the limit (when the server sends it). */
+  totalRows?: number;
   query: {
     groupByList: string[];
     metrics: string[];
@@ -71,6 +77,11 @@ export function normalizeReportResult(payload: unknown): NormalizedReport {
   return {
     projection: { view: textOf(projection.view) ?? '', columns: stringList(projection.columns) },
     rows: listOf<ReportRow>(result.rows),
+    ...(textOf(result.enterpriseId) ? { enterpriseId: textOf(result.enterpriseId) } : {}),
+    ...(isRecord(result.totals) ? { totals: result.totals } : {}),
+    ...(typeof result.totalRows === 'number' && Number.isFinite(result.totalRows)
+      ? { totalRows: result.totalRows }
+      : {}),
     query: {
       groupByList: stringList(query.groupByList),
       metrics: stringList(query.metrics),

@@ -24,6 +24,8 @@ export interface ReportResult {
   enterpriseId?: string;
   projection?: { view?: string; columns?: string[] };
   rows?: ReportRow[];
+  totals?: ReportRow;
+  totalRows?: number;
   query?: {
     groupByList?: string[];
     metrics?: string[];
@@ -114,6 +116,9 @@ export interface Withdrawal {
   paidAt?: string;
   payChannel?: string;
   payRef?: string;
+  payeeName?: string;
+  note?: string | null;
+  decisionReason?: string | null;
 }
 
 export interface IntegrationSetting {
@@ -434,6 +439,7 @@ export interface WithdrawalRequestInput {
   amount: string;
   currency: string;
   payeeRole: string;
+  note?: string;
 }
 
 export interface WithdrawalApprovalInput {

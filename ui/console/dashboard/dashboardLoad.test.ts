@@ -31,9 +31,10 @@ function fakeApi(fail?: string) {
 }
 
 describe('dashboard load', () => {
-  it.each<[RoleView, string[], string[]]>([
+  it.each<[RoleView, string[], string[], string[]]>([
     [
       'platform',
+      ['network', 'ad_unit'],
       ['queryReport', 'listBalances', 'listWithdrawals'],
       [
         'gross_revenue',
@@ -48,20 +49,31 @@ describe('dashboard load', () => {
     ],
     [
       'agent',
+      ['downstream_merchant'],
       ['queryReport', 'listBalances', 'listWithdrawals'],
-      ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
+      [
+        'fee_received',
+        'cpm',
+        'quantity_request',
+        'quantity_fill',
+        'quantity_show',
+        'quantity_click',
+        'agent_override',
+      ],
     ],
     [
       'merchant',
+      ['network', 'ad_unit'],
       ['queryReport', 'listBalances', 'listWithdrawals'],
       ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
     ],
     [
       'advertiser',
+      ['network', 'ad_unit'],
       ['queryReport', 'listAdvertiserBalances', 'listCampaigns'],
       ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
     ],
-  ])('%s sends its requests at the same time', async (view, names, metrics) => {
+  ])('%s sends its requests at the same time', async (view, grouping, names, metrics) => {
     const { api, calls, settle } = fakeApi();
     const loading = loadDashboard(api, view);
     expect(calls.map((call) => call.name)).toEqual(names);
@@ -69,7 +81,7 @@ describe('dashboard load', () => {
     const loaded = await loading;
     const query = calls[0]!.args[0] as Record<string, unknown>;
     expect(query).toMatchObject({
-      groupByList: ['network', 'ad_unit'],
+      groupByList: grouping,
       metrics,
       revenueBasis: 'estimated',
       limit: 20,

@@ -25,10 +25,13 @@ const OTHER_METRICS = [
   'quantity_click',
 ];
 
+// An agent's home page is about its merchants: the rows are merchants, and it earns its override on them.
+const AGENT_METRICS = [...OTHER_METRICS, 'agent_override'];
+
 export function dashboardReportQuery(view: RoleView, now: Date = new Date()): ReportQuery {
   return {
-    groupByList: ['network', 'ad_unit'],
-    metrics: view === 'platform' ? PLATFORM_METRICS : OTHER_METRICS,
+    groupByList: view === 'agent' ? ['downstream_merchant'] : ['network', 'ad_unit'],
+    metrics: view === 'platform' ? PLATFORM_METRICS : view === 'agent' ? AGENT_METRICS : OTHER_METRICS,
     dateRange: lastDays(30, now),
     revenueBasis: 'estimated',
     limit: 20,

@@ -170,15 +170,39 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.opportunities[1]!.action).toBe('Open balance');
   });
 
-  it('agent: distinct merchants fall back to the network; the review item is the downline review', () => {
-    const rows = [...ROWS, { ...ROWS[0], network: 'unity', ad_unit: 'u3' }];
-    const model = buildDashboardModel(input('agent', { report: { rows } }));
+  it('agent: merchants, commission and the mix come from its merchant rows; the review item is the downline review', () => {
+    const report = {
+      rows: [
+        {
+          downstream_merchant: 'lumen-games',
+          fee_received: '80',
+          agent_override: '6.5',
+          quantity_request: 10,
+          quantity_fill: 10,
+        },
+        {
+          downstream_merchant: 'pixel-forge',
+          fee_received: '20',
+          agent_override: '1.5',
+          quantity_request: 10,
+          quantity_fill: 5,
+        },
+      ],
+      totals: { fee_received: '100', agent_override: '8', quantity_request: 20, quantity_fill: 15 },
+      totalRows: 2,
+      query: { groupByList: ['downstream_merchant'], metrics: [] },
+    };
+    const model = buildDashboardModel(input('agent', { report }));
     expect(model.command).toMatchObject({
       roleLabel: 'Agent cockpit',
       scope: 'Subtree',
       dateRange: 'Current period',
     });
-    expect(model.kpis.find((kpi) => kpi.label === 'Active merchants')!.value).toBe('2');
+    expect(kpiRows(model).slice(0, 3)).toEqual([
+      ['Downline net', '$100.00', 'subtree revenue', 'good'],
+      ['Agent commission', '$8.00', 'commission estimate', 'neutral'],
+      ['Active merchants', '2', 'subtree', 'good'],
+    ]);
     expect(model.kpis.map((kpi) => kpi.label)).toEqual([
       'Downline net',
       'Agent commission',
@@ -196,7 +220,51 @@ describe('dashboard model: platform, agent and merchant', () => {
       action: 'Open report',
     });
     expect(model.mix.title).toBe('Downline mix');
-    expect(model.mix.rows.map((row) => row.cells[0])).toEqual(['lumen-games', 'meta', 'lumen-games']);
+    expect(model.mix.rows.map((row) => row.cells)).toEqual([
+      ['lumen-games', '$80.00', '$6.50', '100.0%'],
+      ['pixel-forge', '$20.00', '$1.50', '50.0%'],
+    ]);
+  });
+
+  // The seeded agent: 2 merchants; grouped by network and ad unit it showed 6 networks as merchants
+  // and $0.00 commission (the platform's margin it may not see).
+  it.each([
+    ['merchant rows cut by the limit', ['downstream_merchant'], 1, 25, '25'],
+    ['merchant rows, all sent', ['downstream_merchant'], 2, undefined, '2'],
+    ['network rows name no merchants', ['network', 'ad_unit'], 2, 6, '1'],
+  ])('agent: active merchants from %s', (_case, groupByList, rowCount, totalRows, value) => {
+    const rows = ROWS.slice(0, rowCount).map((row) => ({ ...row }));
+    const model = buildDashboardModel(
+      input('agent', { report: { rows, totalRows, query: { groupByList, metrics: [] } } }),
+    );
+    expect(model.kpis.find((kpi) => kpi.label === 'Active merchants')!.value).toBe(value);
+  });
+
+  it('period figures are the server totals, never the sums of the top rows', () => {
+    const model = buildDashboardModel(
+      input('platform', {
+        report: {
+          rows: ROWS,
+          totals: {
+            gross_revenue: '118366.06',
+            fee_received: '90000',
+            platform_margin: '28366.06',
+            quantity_request: 4000,
+            quantity_fill: 3000,
+            quantity_show: 2000,
+            quantity_click: 100,
+          },
+          totalRows: 180,
+          query: { groupByList: ['network', 'ad_unit'], metrics: [] },
+        },
+      }),
+    );
+    expect(kpiRows(model).slice(0, 3)).toEqual([
+      ['Gross revenue', '$118,366.06', 'all supply', 'good'],
+      ['Net payable', '$90,000.00', 'payee share', 'good'],
+      ['Platform margin', '$28,366.06', 'retained', 'good'],
+    ]);
+    expect(model.kpis.find((kpi) => kpi.label === 'Fill rate')!.value).toBe('75.0%');
   });
 
   it.each<RoleView>(['platform', 'agent', 'merchant'])(

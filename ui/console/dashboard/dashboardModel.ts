@@ -117,11 +117,19 @@ interface Sums {
   gross: number;
   net: number;
   margin: number;
+  /** What the agent earns on its merchants (its override). */
+  agentOverride: number;
   ecpm: number;
 }
 
+/**
+ * The period's figures: the server's totals over every row (the top list the page draws holds only 20),
+ * else, from a server without totals, the sums of the rows it sent.
+ */
 function sumsOf(report: NormalizedReport): Sums {
-  const sum = (key: string) => report.rows.reduce((total, row) => total + numberOf(row[key]), 0);
+  const totals = report.totals;
+  const sum = (key: string) =>
+    totals ? numberOf(totals[key]) : report.rows.reduce((total, row) => total + numberOf(row[key]), 0);
   const impressions = sum('quantity_show');
   const net = sum('fee_received');
   return {
@@ -132,6 +140,7 @@ function sumsOf(report: NormalizedReport): Sums {
     gross: sum('gross_revenue'),
     net,
     margin: sum('platform_margin'),
+    agentOverride: sum('agent_override'),
     ecpm: impressions > 0 ? (net / impressions) * 1000 : 0,
   };
 }
@@ -316,6 +325,19 @@ function rowText(row: Record<string, unknown>, ...keys: string[]): string | unde
   return undefined;
 }
 
+/**
+ * The agent's report is grouped by merchant, so its row count is the number of merchants with revenue
+ * in the period (the server's count before the top-list limit). Rows of any other grouping name no
+ * merchants and count none.
+ */
+export function activeMerchants(report: NormalizedReport): number {
+  if (!report.query.groupByList.includes('downstream_merchant')) {
+    const named = report.rows.map((row) => rowText(row, 'downstream_merchant'));
+    return new Set(named.filter((name) => name !== undefined)).size;
+  }
+  return Math.max(report.totalRows ?? 0, report.rows.length);
+}
+
 function supplyModel(
   input: DashboardInput,
   report: NormalizedReport,
@@ -353,15 +375,20 @@ function supplyModel(
       },
     ];
   } else if (view === 'agent') {
-    const merchants = new Set(
-      report.rows
-        .map((row) => rowText(row, 'downstream_merchant', 'network'))
-        .filter((name) => name !== undefined),
-    );
     kpis = [
       { label: 'Downline net', value: money(net), delta: 'subtree revenue', tone: 'good' },
-      { label: 'Agent commission', value: money(margin), delta: 'commission estimate', tone: 'neutral' },
-      { label: 'Active merchants', value: countText(merchants.size), delta: 'subtree', tone: 'good' },
+      {
+        label: 'Agent commission',
+        value: money(sums.agentOverride),
+        delta: 'commission estimate',
+        tone: 'neutral',
+      },
+      {
+        label: 'Active merchants',
+        value: countText(activeMerchants(report)),
+        delta: 'subtree',
+        tone: 'good',
+      },
       { label: 'Average fill', value: fillRatio, delta: 'subtree fill', tone: 'neutral' },
       { label: 'eCPM', value: money(ecpm), delta: 'subtree', tone: 'neutral' },
       { label: 'Pending exposure', value: money(balance.pending), delta: 'settlement', tone: 'warning' },
@@ -491,7 +518,7 @@ function mixOf(
     const requests = numberOf(row.quantity_request);
     const fills = numberOf(row.quantity_fill);
     const fill = ratioText(fills, requests);
-    const id = rowText(row, 'ad_unit', 'network') ?? String(index);
+    const id = rowText(row, 'ad_unit', 'downstream_merchant', 'network') ?? String(index);
     const tone: Tone = fills >= 0.9 * requests ? 'good' : 'warning';
     if (view === 'platform')
       return {
@@ -509,9 +536,9 @@ function mixOf(
         id,
         tone,
         cells: [
-          rowText(row, 'downstream_merchant', 'network') ?? '--',
+          rowText(row, 'downstream_merchant') ?? '--',
           money(numberOf(row.fee_received)),
-          money(numberOf(row.platform_margin)),
+          money(numberOf(row.agent_override)),
           fill,
         ],
       };

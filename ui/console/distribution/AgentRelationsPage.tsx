@@ -24,7 +24,7 @@ export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
         load={load}
         render={(report) => (
           <div className="flex flex-col gap-3">
-            <MetricStrip items={relationMetrics(report.rows, view)} />
+            <MetricStrip items={relationMetrics(report.rows, view, report.enterpriseId)} />
             <Card shadow="none" className="border border-divider">
               <CardHeader className="text-sm font-semibold">关系变更审批</CardHeader>
               <CardBody className="grid gap-2 pt-0 md:grid-cols-3">

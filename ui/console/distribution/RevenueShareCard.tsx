@@ -1,5 +1,7 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { formatFinanceAmount } from '../finance/financeFormat';
+import { shownOfText, useUiLanguage } from '../reports/shownOf';
+import { StatusChip } from '../shared';
 import type { RevenueShare, ShareParts } from './distributionModel';
 
 function Line({
@@ -24,6 +26,7 @@ function Line({
 }
 
 export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: ShareParts }) {
+  const language = useUiLanguage();
   return (
     <Card shadow="none" className="border border-divider" data-revenue-share="">
       <CardHeader className="flex flex-col items-start gap-0.5">
@@ -41,8 +44,11 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
           ? data.tiers.map((tier) => (
               <div key={tier.id} data-share-tier={tier.id}>
                 <div className="flex items-center justify-between gap-3 text-sm">
-                  <span translate="no" className="min-w-0 truncate text-default-600">
-                    {tier.label}
+                  <span className="flex min-w-0 items-center gap-2">
+                    <span translate="no" className="min-w-0 truncate text-default-600" data-share-party="">
+                      {tier.label}
+                    </span>
+                    {tier.role ? <StatusChip status={tier.role} /> : null}
                   </span>
                   <span translate="no" className="font-mono tabular-nums">
                     {formatFinanceAmount(tier.amount, tier.currency)}
@@ -51,6 +57,11 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
               </div>
             ))
           : null}
+        {parts.tiers && data.partyCount > data.tiers.length ? (
+          <div className="text-xs text-default-500" translate="no" data-share-count="">
+            {shownOfText(data.tiers.length, data.partyCount, 'parties', language)}
+          </div>
+        ) : null}
         <Divider />
         <Line label="Net" amount={data.net} currency={data.currency} bold />
       </CardBody>

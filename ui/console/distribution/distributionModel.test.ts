@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { ReportRow } from '../api/types';
-import { buildRevenueShare, commissionMetrics, relationMetrics, shareParts } from './distributionModel';
+import {
+  buildRevenueShare,
+  commissionMetrics,
+  relationMetrics,
+  saleRows,
+  shareParts,
+} from './distributionModel';
 
 // What the platform receives: every row carries gross and margin besides the payee amounts.
 const platformRows: ReportRow[] = [
@@ -26,6 +32,52 @@ const platformRows: ReportRow[] = [
   { source_enterprise_id: 'ent_pixel', network: 'unity', gross_revenue: 'n/a', amount_local: '5.5' },
 ];
 
+// The server's answer: a merchant's line per ad source and, above it, the agent's override on the
+// same sale, both carrying the sale's gross and margin.
+const sale = (merchant: string, network: string, gross: string, margin: string) => ({
+  source_enterprise_id: merchant,
+  network,
+  report_date: '2026-12-12',
+  gross_revenue: gross,
+  platform_margin: margin,
+});
+const chain: ReportRow[] = [
+  {
+    ...sale('ent_lumen', 'admob', '100', '20'),
+    payee_enterprise_id: 'ent_lumen',
+    payee_name: 'Lumen Games',
+    payee_role: 'merchant',
+    amount_local: '75',
+  },
+  {
+    ...sale('ent_lumen', 'admob', '100', '20'),
+    payee_enterprise_id: 'ent_north',
+    payee_name: 'Northstar',
+    payee_role: 'agent',
+    own_override_amount: '5',
+  },
+  {
+    ...sale('ent_lumen', 'unity', '40', '8'),
+    payee_enterprise_id: 'ent_lumen',
+    payee_name: 'Lumen Games',
+    payee_role: 'merchant',
+    amount_local: '30',
+  },
+  {
+    ...sale('ent_lumen', 'unity', '40', '8'),
+    payee_enterprise_id: 'ent_north',
+    payee_name: 'Northstar',
+    payee_role: 'agent',
+    own_override_amount: '2',
+  },
+  {
+    ...sale('ent_pixel', 'admob', '10', '2'),
+    payee_enterprise_id: 'ent_pixel',
+    payee_role: 'merchant',
+    amount_local: '8',
+  },
+];
+
 describe('revenue share', () => {
   it('gives the platform gross, commission, tiers and net', () => {
     expect(buildRevenueShare(platformRows, 'platform')).toEqual({
@@ -33,10 +85,11 @@ describe('revenue share', () => {
       gross: 100,
       platformCommission: 20,
       tiers: [
-        { id: 'dl_1', label: 'ent_lumen', amount: 70, currency: 'EUR' },
-        { id: 'dl_2', label: 'ent_northstar', amount: 10, currency: 'USD' },
-        { id: '2', label: 'ent_pixel', amount: 5.5, currency: 'USD' },
+        { id: 'ent_lumen', label: 'ent_lumen', amount: 70, currency: 'EUR' },
+        { id: 'ent_northstar', label: 'ent_northstar', amount: 10, currency: 'USD' },
+        { id: 'ent_pixel', label: 'ent_pixel', amount: 5.5, currency: 'USD' },
       ],
+      partyCount: 3,
       net: 85.5,
     });
   });
@@ -57,10 +110,11 @@ describe('revenue share', () => {
     expect(shareParts(view)).toEqual(parts);
   });
 
-  it('lists eight tiers of twelve rows while net sums all twelve', () => {
+  it('lists eight parties of twelve, says there are twelve, while net sums all twelve', () => {
     const rows = Array.from({ length: 12 }, (_, i) => ({ amount_local: String(i + 1) }));
     const share = buildRevenueShare(rows, 'agent');
-    expect(share.tiers.map((t) => t.label)).toEqual(Array.from({ length: 8 }, (_, i) => `Payee ${i + 1}`));
+    expect(share.tiers.map((t) => t.amount)).toEqual([12, 11, 10, 9, 8, 7, 6, 5]);
+    expect(share.partyCount).toBe(12);
     expect(share.net).toBe(78);
   });
 
@@ -79,8 +133,20 @@ describe('revenue share', () => {
       gross: 0,
       platformCommission: 0,
       tiers: [],
+      partyCount: 0,
       net: 0,
     });
+  });
+
+  it('counts each sale once in gross and commission, and names each party once', () => {
+    const share = buildRevenueShare(chain, 'platform');
+    expect([share.gross, share.platformCommission, share.net]).toEqual([150, 30, 120]);
+    expect(share.tiers).toEqual([
+      { id: 'ent_lumen', label: 'Lumen Games', role: 'merchant', amount: 105, currency: 'USD' },
+      { id: 'ent_pixel', label: 'ent_pixel', role: 'merchant', amount: 8, currency: 'USD' },
+      { id: 'ent_north', label: 'Northstar', role: 'agent', amount: 7, currency: 'USD' },
+    ]);
+    expect(saleRows(chain)).toHaveLength(3);
   });
 });
 
@@ -99,6 +165,17 @@ describe('relation figures', () => {
       ['审批要求', '需要', '变更上级或分成时'],
       ['数据边界', '已限制', '同级代理不可见'],
     ]);
+  });
+
+  it('never counts the caller among its own subordinates', () => {
+    const rows: ReportRow[] = [
+      { payee_enterprise_id: 'ent_lumen', source_enterprise_id: 'ent_lumen' },
+      { payee_enterprise_id: 'ent_north', source_enterprise_id: 'ent_lumen' },
+      { payee_enterprise_id: 'ent_pixel', source_enterprise_id: 'ent_pixel' },
+      { payee_enterprise_id: 'ent_north', source_enterprise_id: 'ent_pixel' },
+    ];
+    expect(relationMetrics(rows, 'agent', 'ent_north')[0]?.value).toBe('2');
+    expect(relationMetrics(rows, 'platform', 'ent_platform')[0]?.value).toBe('3');
   });
 
   it('gives 0 parties when every party id is missing', () => {
@@ -120,5 +197,10 @@ describe('commission figures', () => {
     expect([metrics[2]?.value, metrics[2]?.tone]).toEqual(margin);
     // Payee net reads fee_received, else net: 70 + 10 + 0.
     expect(metrics[1]).toMatchObject({ label: 'Payee net', value: fixed(80) });
+  });
+
+  it('counts each sale once in the platform gross and margin', () => {
+    const metrics = commissionMetrics(chain, 'platform');
+    expect([metrics[0]?.value, metrics[2]?.value]).toEqual([fixed(150), fixed(30)]);
   });
 });

@@ -8,6 +8,8 @@ import type { ReportRow } from '../api/types';
 export interface ShareTier {
   id: string;
   label: string;
+  /** The party's role (merchant, agent) when the rows say it. */
+  role?: string;
   amount: number;
   currency: string;
 }
@@ -16,7 +18,9 @@ export interface RevenueShare {
   currency: string;
   gross?: number;
   platformCommission?: number;
+  /** The first parties by amount; `partyCount` says how many there are in all. */
   tiers: ShareTier[];
+  partyCount: number;
   net: number;
 }
 
@@ -41,18 +45,65 @@ function payeeAmount(row: ReportRow): unknown {
   return row.amount_local ?? row.own_override_amount ?? 0;
 }
 
-export function buildRevenueShare(rows: readonly ReportRow[], view: RoleView): RevenueShare {
-  const platform = view === 'platform';
-  return {
-    currency: text(rows[0]?.currency) ?? 'USD',
-    gross: platform ? sum(rows, (row) => row.gross_revenue) : undefined,
-    platformCommission: platform ? sum(rows, (row) => row.platform_margin) : undefined,
-    tiers: rows.slice(0, SHARE_TIERS).map((row, index) => ({
-      id: text(row.id) ?? text(row.payee_enterprise_id) ?? String(index),
-      label: text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? `Payee ${index + 1}`,
+/**
+ * One row per sale. A merchant's line and the agent override above it describe the same sale and both
+ * carry its gross and margin; summing every row counts that sale twice.
+ */
+export function saleRows(rows: readonly ReportRow[]): ReportRow[] {
+  const seen = new Set<string>();
+  return rows.filter((row, index) => {
+    const source = text(row.source_enterprise_id) ?? text(row.enterprise_id);
+    const key = source
+      ? [source, text(row.network) ?? '', text(row.report_date) ?? ''].join('|')
+      : `#${index}`;
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  });
+}
+
+/** The payee of a row as a person reads it: its name, else its id, else its place. */
+function payeeLabel(row: ReportRow, index: number): string {
+  return (
+    text(row.payee_name) ??
+    text(row.payee_enterprise_id) ??
+    text(row.source_name) ??
+    text(row.source_enterprise_id) ??
+    `Payee ${index + 1}`
+  );
+}
+
+/** One tier per party (its rows summed over every ad source), largest first. */
+function partyTiers(rows: readonly ReportRow[]): ShareTier[] {
+  const parties = new Map<string, ShareTier>();
+  rows.forEach((row, index) => {
+    const id = text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? `row-${index}`;
+    const tier = parties.get(id);
+    if (tier) {
+      tier.amount += numberOf(payeeAmount(row));
+      return;
+    }
+    parties.set(id, {
+      id,
+      label: payeeLabel(row, index),
+      ...(text(row.payee_role) ? { role: text(row.payee_role) } : {}),
       amount: numberOf(payeeAmount(row)),
       currency: text(row.currency) ?? 'USD',
-    })),
+    });
+  });
+  return [...parties.values()].sort((a, b) => b.amount - a.amount);
+}
+
+export function buildRevenueShare(rows: readonly ReportRow[], view: RoleView): RevenueShare {
+  const platform = view === 'platform';
+  const sales = saleRows(rows);
+  const tiers = partyTiers(rows);
+  return {
+    currency: text(rows[0]?.currency) ?? 'USD',
+    gross: platform ? sum(sales, (row) => row.gross_revenue) : undefined,
+    platformCommission: platform ? sum(sales, (row) => row.platform_margin) : undefined,
+    tiers: tiers.slice(0, SHARE_TIERS),
+    partyCount: tiers.length,
     net: sum(rows, payeeAmount),
   };
 }
@@ -67,8 +118,11 @@ function partyOf(row: ReportRow): string | undefined {
   return text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? text(row.enterprise_id);
 }
 
-export function relationMetrics(rows: readonly ReportRow[], view: RoleView): MetricItem[] {
-  const parties = new Set(rows.map(partyOf).filter((party): party is string => party !== undefined));
+/** `self` is the caller's own organisation, which is never one of its subordinates. */
+export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self?: string): MetricItem[] {
+  const parties = new Set(
+    rows.map(partyOf).filter((party): party is string => party !== undefined && party !== self),
+  );
   const networks = new Set(rows.map((row) => text(row.network)).filter((n): n is string => n !== undefined));
   return [
     {
@@ -90,7 +144,7 @@ export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): M
     platform
       ? {
           label: '总收入',
-          value: fixedDecimals(sum(rows, (row) => row.gross_revenue)),
+          value: fixedDecimals(sum(saleRows(rows), (row) => row.gross_revenue)),
           hint: '平台可见',
           tone: 'good',
         }
@@ -103,7 +157,7 @@ export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): M
     platform
       ? {
           label: '平台留存',
-          value: fixedDecimals(sum(rows, (row) => row.platform_margin)),
+          value: fixedDecimals(sum(saleRows(rows), (row) => row.platform_margin)),
           hint: '按当前视角展示',
           tone: 'good',
         }

@@ -1,5 +1,6 @@
 import { Card, CardBody, CardHeader, Chip, Divider } from '@heroui/react';
 import { useTranslation } from 'react-i18next';
+import { shownOfText } from '../reports/shownOf';
 import { formatFinanceAmount } from './financeFormat';
 import {
   issuedDateText,
@@ -62,6 +63,11 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
             </span>
           </div>
         ))}
+        {statement.lineCount > statement.lineItems.length ? (
+          <div className="text-xs text-default-500" translate="no" data-statement-count="">
+            {shownOfText(statement.lineItems.length, statement.lineCount, 'lines', i18n.language)}
+          </div>
+        ) : null}
         <Divider />
         <div className="flex items-center justify-between gap-3 text-sm font-semibold">
           <span>Total</span>

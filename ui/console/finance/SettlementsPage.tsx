@@ -5,14 +5,15 @@ import { normalizeReportResult } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
 import { PaintMark } from './PaintMark';
 import { SettlementStatementCard } from './SettlementStatementCard';
-import { buildStatement, visibleLineKeys } from './settlementModel';
+import { buildStatement, statementRows } from './settlementModel';
 
 export default function SettlementsPage({ view, api }: ConsolePageProps) {
   const load = useCallback(async () => {
-    const statement = buildStatement(normalizeReportResult(await api.listDownline()).rows);
+    const report = normalizeReportResult(await api.listDownline());
+    const statement = buildStatement(statementRows(report.rows, view, report.enterpriseId));
     performance.mark('orvane:settlements-data');
     return statement;
-  }, [api]);
+  }, [api, view]);
   return (
     <PageFrame title="结算单" eyebrow={view}>
       <DataPanel
@@ -22,7 +23,7 @@ export default function SettlementsPage({ view, api }: ConsolePageProps) {
         load={load}
         render={(statement) => (
           <>
-            <SettlementStatementCard statement={statement} visibleKeys={visibleLineKeys(view)} />
+            <SettlementStatementCard statement={statement} />
             <PaintMark name="orvane:settlements-drawn" />
           </>
         )}

@@ -1,27 +1,45 @@
 // Withdrawals: the payee's balance and request form, and the platform's payout queue.
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import { Button, Modal, ModalBody, ModalContent, ModalHeader } from '@heroui/react';
 import { useCallback, useRef, useState } from 'react';
-import { ControlStrip, DataPanel, MetricStrip, PageFrame } from '../../app/blocks';
+import { ControlStrip, DataPanel, MetricStrip, PageFrame, pickText, useUiLanguage } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { PayeeBalance, Withdrawal } from '../api/types';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, usePageWrite } from '../shared';
+import {
+  FormDialog,
+  MoneyCell,
+  PageWriteStatus,
+  growingList,
+  growingPage,
+  requestLimit,
+  showMore,
+  useConfirmation,
+  usePageWrite,
+  type ConfirmFact,
+} from '../shared';
 import { PaintMark } from './PaintMark';
 import { WithdrawalRequestForm } from './WithdrawalRequestForm';
 import { WithdrawalTable } from './WithdrawalTable';
+import { usePayoutSettings } from './usePayoutSettings';
 import {
-  EMPTY_PAYOUT_SETTINGS,
+  PAYOUT_FIELDS,
   WITHDRAWAL_ACTION_FALLBACK,
   balanceSummary,
+  canRequestWithdrawal,
   confirmationFor,
+  missingPayoutSettings,
+  missingSettingsText,
   operationStatusText,
+  payoutFieldLabel,
   withdrawalMetrics,
   withdrawalRequestBody,
   withdrawalStrip,
   type PayoutSettings,
   type RowAction,
 } from './withdrawalModel';
+
+const LIST_PAGE = 20;
 
 interface WithdrawalData {
   balances: PayeeBalance[];
@@ -33,6 +51,7 @@ function sendAction(
   withdrawal: Withdrawal,
   action: RowAction,
   settings: PayoutSettings,
+  reason: string,
 ) {
   const id = withdrawal.id ?? '';
   const operation = action.operation;
@@ -43,51 +62,92 @@ function sendAction(
         approverEmployeeId: settings.approverEmployeeId,
       });
     case 'decision':
-      return api.decideWithdrawal(id, operation.status);
+      return api.decideWithdrawal(id, operation.status, reason.trim() || undefined);
     case 'pay':
       return api.payWithdrawal(id, settings.connectedAccountId);
   }
 }
 
-interface Pending {
+/** What a money action acts on, exactly: the amount to its last digit and who is paid. */
+function factsOf(withdrawal: Withdrawal, payee: string): ConfirmFact[] {
+  return [
+    {
+      label: '金额',
+      value: (
+        <span data-confirm-amount="">
+          <MoneyCell amount={withdrawal.amount} currency={withdrawal.currency ?? 'USD'} />
+        </span>
+      ),
+    },
+    { label: '收款方', value: <span data-confirm-payee="">{payee}</span> },
+  ];
+}
+
+interface Rejection {
   withdrawal: Withdrawal;
   action: RowAction;
 }
 
 export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
+  const confirm = useConfirmation(write);
+  const language = useUiLanguage();
   const [requestOpen, setRequestOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const [settings, setSettings] = useState<PayoutSettings>(EMPTY_PAYOUT_SETTINGS);
-  const [pending, setPending] = useState<Pending | null>(null);
+  const [settings, saveSettings] = usePayoutSettings();
+  const [rejection, setRejection] = useState<Rejection | null>(null);
+  const [reason, setReason] = useState({ reason: '' });
+  // The list grows by a page each time the user asks for more of it; a reload asks for as many again.
+  const [list, setList] = useState(() => growingList(LIST_PAGE));
   const reloadRef = useRef<() => void>(() => undefined);
 
   const load = useCallback(async (): Promise<WithdrawalData> => {
     const balances = await api.listBalances({ limit: 10 });
-    const withdrawals = await api.listWithdrawals({ limit: 20 });
+    const withdrawals = await api.listWithdrawals({ limit: requestLimit(list) });
     performance.mark('orvane:withdrawal-data');
     return {
       balances: Array.isArray(balances) ? balances : [],
       withdrawals: Array.isArray(withdrawals) ? withdrawals : [],
     };
-  }, [api]);
+  }, [api, list]);
 
-  const run = (withdrawal: Withdrawal, action: RowAction) => {
-    void write.run(
+  const run = (withdrawal: Withdrawal, action: RowAction, why = '') =>
+    write.run(
       operationStatusText(action.operation),
-      () => sendAction(api, withdrawal, action, settings),
+      () => sendAction(api, withdrawal, action, settings, why),
       reloadRef.current,
       WITHDRAWAL_ACTION_FALLBACK,
     );
-  };
 
   const ask = (withdrawal: Withdrawal, action: RowAction) => {
     if (write.busy) return;
-    if (action.confirm) setPending({ withdrawal, action });
-    else run(withdrawal, action);
+    // Without the settings it needs, an action sends nothing: it says what is missing and asks for it.
+    const missing = missingPayoutSettings(action.operation, settings);
+    if (missing.length > 0) {
+      write.setStatus('');
+      // The dialog shows the write's error too: what is missing, where it is typed.
+      write.setError(missingSettingsText(missing, language));
+      setSettingsOpen(true);
+      return;
+    }
+    write.setError('');
+    const question = confirmationFor(action, withdrawal, language);
+    if (question.asksReason) {
+      setReason({ reason: '' });
+      setRejection({ withdrawal, action });
+    } else if (action.confirm) {
+      confirm.ask({
+        title: question.title,
+        message: question.message,
+        facts: factsOf(withdrawal, question.payee),
+        confirmLabel: question.button,
+        tone: action.danger ? 'danger' : 'warning',
+        run: () => run(withdrawal, action),
+      });
+    } else void run(withdrawal, action);
   };
 
-  const confirmation = pending ? confirmationFor(pending.action, pending.withdrawal) : null;
+  const rejecting = rejection ? confirmationFor(rejection.action, rejection.withdrawal, language) : null;
 
   return (
     <PageFrame title="提现" eyebrow={view}>
@@ -99,22 +159,35 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
         render={(data, reload) => {
           reloadRef.current = reload;
           const balance = balanceSummary(data.balances);
+          const page = growingPage(list, data.withdrawals);
           return (
             <div className="flex flex-col gap-3">
-              <MetricStrip items={withdrawalMetrics(balance, data.withdrawals)} />
+              <MetricStrip items={withdrawalMetrics(balance, page.rows, view)} />
               <div className="flex flex-wrap items-center gap-2">
                 <span className="text-sm font-semibold">提现操作</span>
-                <Button size="sm" color="primary" onPress={() => setRequestOpen(true)}>
-                  申请提现
-                </Button>
+                {canRequestWithdrawal(view) ? (
+                  <Button size="sm" color="primary" onPress={() => setRequestOpen(true)}>
+                    申请提现
+                  </Button>
+                ) : null}
                 {view === 'platform' ? (
                   <Button size="sm" variant="flat" onPress={() => setSettingsOpen(true)}>
                     平台付款设置
                   </Button>
                 ) : null}
               </div>
-              <PageWriteStatus status={write.status} error={write.error} />
-              <WithdrawalTable withdrawals={data.withdrawals} view={view} busy={write.busy} onAction={ask} />
+              <PageWriteStatus write={write} />
+              <WithdrawalTable
+                withdrawals={page.rows}
+                view={view}
+                busy={write.busy}
+                onAction={ask}
+                more={page.more}
+                onMore={() => {
+                  setList(showMore);
+                  reload();
+                }}
+              />
               <Modal isOpen={requestOpen} onOpenChange={setRequestOpen} placement="center">
                 <ModalContent>
                   <DomTranslator>
@@ -122,8 +195,8 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
                     <ModalBody className="pb-5">
                       <WithdrawalRequestForm
                         balance={balance}
-                        onRequest={async (amount, currency) => {
-                          const body = withdrawalRequestBody(view, amount, currency);
+                        onRequest={async (amount, currency, note) => {
+                          const body = withdrawalRequestBody(view, amount, currency, note);
                           if (!body.ok) throw new Error(body.error);
                           await api.requestWithdrawal(body.body);
                           setRequestOpen(false);
@@ -139,79 +212,50 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
           );
         }}
       />
-      <Modal isOpen={settingsOpen} onOpenChange={setSettingsOpen} placement="center">
-        <ModalContent>
-          <DomTranslator>
-            <ModalHeader>平台付款设置</ModalHeader>
-            <ModalBody className="flex flex-col gap-3 pb-5">
-              <Input
-                label="提交人"
-                name="payout-submitter"
-                value={settings.submitterEmployeeId}
-                onValueChange={(value) => setSettings((s) => ({ ...s, submitterEmployeeId: value }))}
-              />
-              <Input
-                label="审批人"
-                name="payout-approver"
-                value={settings.approverEmployeeId}
-                onValueChange={(value) => setSettings((s) => ({ ...s, approverEmployeeId: value }))}
-              />
-              <Input
-                label="付款账户"
-                name="payout-account"
-                value={settings.connectedAccountId}
-                onValueChange={(value) => setSettings((s) => ({ ...s, connectedAccountId: value }))}
-              />
-            </ModalBody>
-          </DomTranslator>
-        </ModalContent>
-      </Modal>
-      <Modal isOpen={pending !== null} onOpenChange={(open) => !open && setPending(null)} placement="center">
-        <ModalContent>
-          <DomTranslator>
-            {confirmation ? (
-              <>
-                <ModalHeader>{confirmation.title}</ModalHeader>
-                <ModalBody>
-                  <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 text-sm" data-confirmation="">
-                    <dt className="text-default-500">操作</dt>
-                    <dd>{confirmation.verb}</dd>
-                    <dt className="text-default-500">金额</dt>
-                    <dd translate="no" className="font-mono" data-confirm-amount="">
-                      {confirmation.amount}
-                    </dd>
-                    <dt className="text-default-500">币种</dt>
-                    <dd translate="no" data-confirm-currency="">
-                      {confirmation.currency}
-                    </dd>
-                    <dt className="text-default-500">收款方</dt>
-                    <dd translate="no" data-confirm-payee="">
-                      {confirmation.payee}
-                    </dd>
-                  </dl>
-                  <p className="text-xs text-warning-600">此操作不可撤销。</p>
-                </ModalBody>
-                <ModalFooter>
-                  <Button variant="light" onPress={() => setPending(null)}>
-                    返回
-                  </Button>
-                  <Button
-                    color={pending?.action.danger ? 'danger' : 'primary'}
-                    isDisabled={write.busy}
-                    onPress={() => {
-                      const chosen = pending;
-                      setPending(null);
-                      if (chosen) run(chosen.withdrawal, chosen.action);
-                    }}
-                  >
-                    {confirmation.button}
-                  </Button>
-                </ModalFooter>
-              </>
-            ) : null}
-          </DomTranslator>
-        </ModalContent>
-      </Modal>
+      {/* Kept as they are typed (per user, on this device); closing keeps them. */}
+      <FormDialog
+        isOpen={settingsOpen}
+        title="平台付款设置"
+        description={pickText(['创建审批和付款时使用。', 'Used to open approvals and to pay.'], language)}
+        fields={PAYOUT_FIELDS.map(([key]) => ({ key, label: payoutFieldLabel(key, language), mono: true }))}
+        values={settings}
+        onValuesChange={saveSettings}
+        write={write}
+        submitLabel={pickText(['完成', 'Done'], language)}
+        onSubmit={() => setSettingsOpen(false)}
+        onClose={() => setSettingsOpen(false)}
+      />
+      {/* A rejection is confirmed with the amount and payee, and may say why. */}
+      <FormDialog
+        isOpen={rejection !== null}
+        title={rejecting?.title ?? ''}
+        description={rejecting?.message}
+        fields={[{ key: 'reason', label: pickText(['拒绝原因', 'Reason'], language) }]}
+        values={reason}
+        onValuesChange={setReason}
+        write={write}
+        submitLabel={rejecting?.button ?? ''}
+        onSubmit={async (values) => {
+          if (!rejection) return;
+          if (await run(rejection.withdrawal, rejection.action, values.reason)) setRejection(null);
+        }}
+        onClose={() => setRejection(null)}
+      >
+        {rejection && rejecting ? (
+          <dl
+            className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm"
+            data-confirm-facts=""
+          >
+            {factsOf(rejection.withdrawal, rejecting.payee).map((fact) => (
+              <div key={fact.label} className="contents">
+                <dt className="text-default-600">{fact.label}</dt>
+                <dd className="min-w-0 break-all font-medium text-foreground">{fact.value}</dd>
+              </div>
+            ))}
+          </dl>
+        ) : null}
+      </FormDialog>
+      {confirm.dialog}
     </PageFrame>
   );
 }

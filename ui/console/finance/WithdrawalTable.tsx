@@ -13,14 +13,17 @@ import { MoreHorizontal } from 'lucide-react';
 import { EmptyCard } from '../../app/blocks';
 import type { RoleView } from '../../app/access/access';
 import type { Withdrawal } from '../api/types';
-import { StatusChip } from '../shared';
-import { TABLE_ROWS, withdrawalRowActions, withdrawalRowView, type RowAction } from './withdrawalModel';
+import { IdCell, LoadMore, MoneyCell, StatusChip, TimeCell, WordText } from '../shared';
+import { payeeText, withdrawalRowActions, type RowAction } from './withdrawalModel';
 
 export interface WithdrawalTableProps {
   withdrawals: readonly Withdrawal[];
   view: RoleView;
   busy: boolean;
   onAction: (withdrawal: Withdrawal, action: RowAction) => void;
+  /** The server holds more withdrawals than the list shows. */
+  more: boolean;
+  onMore: () => void;
 }
 
 function Actions({
@@ -28,7 +31,7 @@ function Actions({
   view,
   busy,
   onAction,
-}: { withdrawal: Withdrawal } & Omit<WithdrawalTableProps, 'withdrawals'>) {
+}: { withdrawal: Withdrawal } & Omit<WithdrawalTableProps, 'withdrawals' | 'more' | 'onMore'>) {
   const actions = withdrawalRowActions(withdrawal.status, view);
   switch (actions.kind) {
     case 'readOnly':
@@ -84,9 +87,9 @@ function Actions({
   }
 }
 
-export function WithdrawalTable({ withdrawals, view, busy, onAction }: WithdrawalTableProps) {
+export function WithdrawalTable({ withdrawals, view, busy, onAction, more, onMore }: WithdrawalTableProps) {
   if (withdrawals.length === 0) return <EmptyCard label="暂无提现申请" />;
-  const shown = withdrawals.slice(0, TABLE_ROWS);
+  const shown = withdrawals;
   return (
     <Card shadow="none" className="border border-divider">
       <CardHeader className="flex items-center gap-2">
@@ -95,7 +98,7 @@ export function WithdrawalTable({ withdrawals, view, busy, onAction }: Withdrawa
           {withdrawals.length}
         </Chip>
       </CardHeader>
-      <CardBody className="overflow-x-auto pt-0">
+      <CardBody className="flex flex-col overflow-x-auto pt-0">
         <table className="w-full border-collapse text-sm" style={{ minWidth: 960 }}>
           <thead>
             <tr className="border-b border-divider text-left text-xs text-default-500">
@@ -108,48 +111,60 @@ export function WithdrawalTable({ withdrawals, view, busy, onAction }: Withdrawa
             </tr>
           </thead>
           <tbody>
-            {shown.map((withdrawal, index) => {
-              const row = withdrawalRowView(withdrawal);
-              return (
-                <tr
-                  key={withdrawal.id ?? index}
-                  data-withdrawal={withdrawal.id}
-                  className="border-b border-divider last:border-b-0"
-                >
-                  <td className="px-2 py-2">
-                    <div translate="no" className="font-mono tabular-nums">
-                      {row.amountText}
+            {shown.map((withdrawal, index) => (
+              <tr
+                key={withdrawal.id ?? index}
+                data-withdrawal={withdrawal.id}
+                className="border-b border-divider last:border-b-0"
+              >
+                <td className="px-2 py-2">
+                  <MoneyCell
+                    amount={withdrawal.amount}
+                    currency={withdrawal.currency ?? 'USD'}
+                    className="font-mono"
+                  />
+                  <div translate="no" className="text-xs text-default-500">
+                    {payeeText(withdrawal)}
+                  </div>
+                </td>
+                <td className="px-2 py-2">
+                  <TimeCell value={withdrawal.requestedAt} />
+                  <div className="text-xs text-default-500">
+                    {withdrawal.id ? <IdCell id={withdrawal.id} label="提现编号" /> : '--'}
+                  </div>
+                </td>
+                <td className="px-2 py-2 text-xs">
+                  <TimeCell value={withdrawal.approvedAt} />
+                </td>
+                <td className="px-2 py-2 text-xs">
+                  <TimeCell value={withdrawal.paidAt} />
+                  {withdrawal.payChannel || withdrawal.payRef ? (
+                    <div className="max-w-48 truncate text-default-500" title={withdrawal.payRef ?? ''}>
+                      <WordText word={withdrawal.payChannel} />{' '}
+                      <span translate="no">{withdrawal.payRef ?? ''}</span>
                     </div>
-                    <div translate="no" className="text-xs text-default-500">
-                      {row.payee}
+                  ) : null}
+                </td>
+                <td className="px-2 py-2" data-withdrawal-status={String(withdrawal.status ?? '')}>
+                  <StatusChip status={withdrawal.status} />
+                  {withdrawal.decisionReason ? (
+                    <div
+                      translate="no"
+                      className="mt-1 max-w-48 truncate text-xs text-default-500"
+                      title={withdrawal.decisionReason}
+                    >
+                      {withdrawal.decisionReason}
                     </div>
-                  </td>
-                  <td className="px-2 py-2">
-                    <div translate="no">{row.requestedDate}</div>
-                    <div translate="no" className="text-xs text-default-500">
-                      {row.id}
-                    </div>
-                  </td>
-                  <td translate="no" className="px-2 py-2 text-xs">
-                    {row.approvedAt}
-                  </td>
-                  <td className="px-2 py-2 text-xs">
-                    <div translate="no">{row.paidAt}</div>
-                    <div translate="no" className="max-w-48 truncate text-default-500" title={row.payment}>
-                      {row.payment}
-                    </div>
-                  </td>
-                  <td className="px-2 py-2" data-withdrawal-status={String(withdrawal.status ?? '')}>
-                    <StatusChip status={withdrawal.status} />
-                  </td>
-                  <td className="px-2 py-2">
-                    <Actions withdrawal={withdrawal} view={view} busy={busy} onAction={onAction} />
-                  </td>
-                </tr>
-              );
-            })}
+                  ) : null}
+                </td>
+                <td className="px-2 py-2">
+                  <Actions withdrawal={withdrawal} view={view} busy={busy} onAction={onAction} />
+                </td>
+              </tr>
+            ))}
           </tbody>
         </table>
+        <LoadMore rows={withdrawals.length} more={more} busy={busy} onMore={onMore} />
       </CardBody>
     </Card>
   );

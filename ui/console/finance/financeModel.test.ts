@@ -9,7 +9,7 @@ import {
   payStatusLabel,
   reconcileQuery,
   statementColor,
-  visibleLineKeys,
+  statementRows,
   visibleLines,
 } from './settlementModel';
 import {
@@ -19,11 +19,17 @@ import {
   balanceSummary,
   checkAmount,
   confirmationFor,
+  canRequestWithdrawal,
+  missingPayoutSettings,
+  missingSettingsText,
+  payoutFieldLabel,
+  storedPayoutSettings,
+  withPayoutSettings,
+  EMPTY_PAYOUT_SETTINGS,
   withdrawalMetrics,
   withdrawalReadiness,
   withdrawalRequestBody,
   withdrawalRowActions,
-  withdrawalRowView,
   type ApprovalState,
 } from './withdrawalModel';
 
@@ -152,6 +158,26 @@ describe('the requested amount', () => {
   ] as const)('the %s view asks for %j', (view, result) => {
     expect(withdrawalRequestBody(view, '12.5', 'HKD')).toEqual(result);
   });
+
+  it.each([
+    ['  March payout ', { note: 'March payout' }],
+    ['   ', {}],
+    [undefined, {}],
+  ])('the typed note %j is sent as %j', (note, extra) => {
+    expect(withdrawalRequestBody('merchant', '1', 'USD', note)).toEqual({
+      ok: true,
+      body: { amount: '1', currency: 'USD', payeeRole: 'merchant', ...extra },
+    });
+  });
+
+  it.each([
+    ['platform', false],
+    ['agent', true],
+    ['merchant', true],
+    ['advertiser', false],
+  ] as const)('the %s view offers a request: %s', (view, offered) => {
+    expect(canRequestWithdrawal(view)).toBe(offered);
+  });
 });
 
 describe('withdrawal rows', () => {
@@ -175,21 +201,21 @@ describe('withdrawal rows', () => {
     }
   });
 
-  it('sends the decision each menu entry names, and asks first for the irreversible ones', () => {
+  it('sends the decision each menu entry names, and asks first for every decision', () => {
     const requested = withdrawalRowActions('requested', 'platform');
     const approved = withdrawalRowActions('approved', 'platform');
     if (requested.kind !== 'actions' || approved.kind !== 'actions') throw new Error('expected actions');
     expect(requested.primary).toMatchObject({ operation: { kind: 'approval' } });
     expect(requested.primary.confirm).toBeUndefined();
     expect(requested.menu.map((a) => [a.operation, Boolean(a.confirm), Boolean(a.danger)])).toEqual([
-      [{ kind: 'decision', status: 'approved' }, false, false],
+      [{ kind: 'decision', status: 'approved' }, true, false],
       [{ kind: 'decision', status: 'rejected' }, true, true],
       [{ kind: 'decision', status: 'cancelled' }, true, false],
     ]);
     expect(approved.primary).toMatchObject({ operation: { kind: 'pay' }, confirm: true });
   });
 
-  it('the pay confirmation names the exact amount, currency and payee', () => {
+  it('the pay confirmation says what happens and names the payee', () => {
     const approved = withdrawalRowActions('approved', 'platform');
     if (approved.kind !== 'actions') throw new Error('expected actions');
     const w: Withdrawal = {
@@ -200,12 +226,76 @@ describe('withdrawal rows', () => {
     };
     expect(confirmationFor(approved.primary, w)).toEqual({
       title: '确认付款',
-      verb: '付款',
-      amount: 'HKD 1,320.01',
-      currency: 'HKD',
+      message: '标记付款后，这笔提现按已付给收款方记账，不能撤销。',
       payee: 'ent_bluewave',
       button: '确认付款',
+      asksReason: false,
     });
+  });
+
+  it.each([
+    ['通过', 'approved', false],
+    ['拒绝', 'rejected', true],
+    ['取消', 'cancelled', false],
+  ] as const)('%s confirms naming the payee; a reason: %s', (label, status, reason) => {
+    const requested = withdrawalRowActions('requested', 'platform');
+    if (requested.kind !== 'actions') throw new Error('expected actions');
+    const action = requested.menu.find((a) => a.label === label)!;
+    expect(action.operation).toEqual({ kind: 'decision', status });
+    const w: Withdrawal = {
+      amount: '0.004200',
+      currency: 'USD',
+      payeeEnterpriseId: 'ent_lumen',
+      payeeName: 'Lumen Games',
+    };
+    expect(confirmationFor(action, w)).toMatchObject({
+      payee: 'Lumen Games',
+      asksReason: reason,
+    });
+  });
+
+  const SETTINGS = {
+    submitterEmployeeId: 'emp_1',
+    approverEmployeeId: 'emp_2',
+    connectedAccountId: 'acct_1',
+  };
+  it.each([
+    [{ kind: 'approval' }, { ...SETTINGS, approverEmployeeId: ' ' }, ['审批人']],
+    [{ kind: 'approval' }, { ...SETTINGS, connectedAccountId: '' }, []],
+    [{ kind: 'pay' }, { ...SETTINGS, connectedAccountId: '' }, ['付款账户']],
+    [{ kind: 'pay' }, { submitterEmployeeId: '', approverEmployeeId: '', connectedAccountId: 'a' }, []],
+    [
+      { kind: 'approval' },
+      { submitterEmployeeId: '', approverEmployeeId: '', connectedAccountId: '' },
+      ['提交人', '审批人'],
+    ],
+    [
+      { kind: 'decision', status: 'rejected' },
+      { submitterEmployeeId: '', approverEmployeeId: '', connectedAccountId: '' },
+      [],
+    ],
+  ] as const)('%j with %j lacks %j', (operation, settings, missing) => {
+    const keys = missingPayoutSettings(operation, settings);
+    expect(keys.map((key) => payoutFieldLabel(key, 'zh-CN'))).toEqual(missing);
+  });
+
+  it('says what is missing in the UI language', () => {
+    const keys = ['submitterEmployeeId', 'connectedAccountId'] as const;
+    expect(missingSettingsText(keys, 'zh-CN')).toBe('请先填写平台付款设置：提交人、付款账户');
+    expect(missingSettingsText(keys, 'en-US')).toBe(
+      'Fill in the payout settings first: Submitter, Payout account',
+    );
+  });
+
+  it('keeps payout settings per user; anything unreadable is no settings', () => {
+    const one = withPayoutSettings(null, 'user-a', SETTINGS);
+    const two = withPayoutSettings(one, 'user-b', { ...SETTINGS, connectedAccountId: 'acct_b' });
+    expect(storedPayoutSettings(two, 'user-a')).toEqual(SETTINGS);
+    expect(storedPayoutSettings(two, 'user-b').connectedAccountId).toBe('acct_b');
+    expect(storedPayoutSettings(two, 'user-c')).toEqual(EMPTY_PAYOUT_SETTINGS);
+    for (const raw of ['{', '[]', '"x"', JSON.stringify({ 'user-a': { submitterEmployeeId: 5 } })])
+      expect(storedPayoutSettings(raw, 'user-a').submitterEmployeeId).toBe('');
+    expect(JSON.parse(withPayoutSettings('{', 'user-a', SETTINGS))).toEqual({ 'user-a': SETTINGS });
   });
 
   it('counts every listed withdrawal while the figures count approved and paid', () => {
@@ -221,24 +311,15 @@ describe('withdrawal rows', () => {
       ['已通过', '3', 'warning'],
       ['已付款', '1', undefined],
     ]);
-  });
-
-  it('shows a row with fixed decimals, the currency and "--" where a time is missing', () => {
-    const row = withdrawalRowView({
-      id: 'wd_1',
-      amount: '1500.000000',
-      currency: 'USD',
-      payeeEnterpriseId: 'ent_lumen',
-      status: 'requested',
-      payChannel: 'paypal',
-    });
-    expect(row).toMatchObject({
-      amountText: `${(1500).toLocaleString(undefined, { minimumFractionDigits: 2 })} USD`,
-      payee: 'ent_lumen',
-      requestedDate: '--',
-      approvedAt: '--',
-      payment: 'paypal --',
-    });
+    // The platform reads payees' balances only: none of them is shown as its own.
+    expect(
+      withdrawalMetrics(balanceSummary([balance('5')]), list, 'platform').map((m) => [m.label, m.value]),
+    ).toEqual([
+      ['待处理', '16'],
+      ['已通过', '3'],
+      ['已付款', '1'],
+      ['申请数', '20'],
+    ]);
   });
 });
 
@@ -271,6 +352,7 @@ describe('settlement statement', () => {
     );
     const statement = buildStatement(rows);
     expect(statement.lineItems).toHaveLength(8);
+    expect(statement.lineCount).toBe(10);
     expect(statement.totals.net).toBe(15);
     expect(statement).toMatchObject({ id: 'dl_0', status: 'issued' });
   });
@@ -287,23 +369,52 @@ describe('settlement statement', () => {
       row({ currency: 'EUR' }),
     ]);
     expect(statement.lineItems).toEqual([
-      { key: 'merchant', label: 'ent_a', amount: 10, currency: 'USD', description: 'pending' },
-      { key: 'agent', label: 'ent_b', amount: 2.5, currency: 'USD', description: '' },
+      {
+        key: 'merchant',
+        label: 'ent_a',
+        payee: 'ent_a',
+        amount: 10,
+        currency: 'USD',
+        description: 'pending',
+      },
+      { key: 'agent', label: 'ent_b', payee: 'ent_b', amount: 2.5, currency: 'USD', description: '' },
       { key: 'net', label: 'Settlement 3', amount: 0, currency: 'USD', description: '' },
     ]);
     expect(statement.totals.net).toBe(12.5);
   });
 
+  // The server's answer to a merchant: its own lines, each with its role word. Keeping only "net"
+  // lines left the merchant a statement of nothing but "Total".
+  const ownAndOthers = [
+    row({
+      payee_role: 'merchant',
+      payee_enterprise_id: 'ent_lumen',
+      payee_name: 'Lumen Games',
+      network: 'admob',
+      amount_local: '3',
+    }),
+    row({
+      payee_role: 'merchant',
+      payee_enterprise_id: 'ent_lumen',
+      payee_name: 'Lumen Games',
+      network: 'meta',
+      amount_local: '2',
+    }),
+    row({
+      payee_role: 'agent',
+      payee_enterprise_id: 'ent_north',
+      network: 'admob',
+      own_override_amount: '1',
+    }),
+  ];
   it.each([
-    ['merchant', []],
-    ['agent', ['merchant', 'agent']],
-    ['platform', ['merchant', 'agent']],
-  ] as const)('%s sees lines %j of rows that all carry a payee role', (view, keys) => {
-    const statement = buildStatement([
-      row({ payee_role: 'merchant', amount_local: '1' }),
-      row({ payee_role: 'agent', own_override_amount: '1' }),
-    ]);
-    expect(visibleLines(statement, visibleLineKeys(view)).map((l) => l.key)).toEqual(keys);
+    ['merchant', 'ent_lumen', ['Lumen Games · admob', 'Lumen Games · meta'], 5],
+    ['agent', 'ent_north', ['Lumen Games · admob', 'Lumen Games · meta', 'ent_north · admob'], 6],
+    ['platform', 'ent_orvane', ['Lumen Games · admob', 'Lumen Games · meta', 'ent_north · admob'], 6],
+  ] as const)('%s (%s) sees lines %j totalling %s', (view, self, labels, total) => {
+    const statement = buildStatement(statementRows(ownAndOthers, view, self));
+    expect(visibleLines(statement).map((l) => l.label)).toEqual(labels);
+    expect(statement.totals.net).toBe(total);
   });
 
   it.each([
@@ -339,15 +450,14 @@ describe('settlement statement', () => {
 describe('reconciliation query', () => {
   const now = new Date('2026-03-31T12:00:00Z');
   it.each([
-    ['platform', ['gross_revenue', 'fee_received_real', 'rate_real', 'platform_margin']],
-    ['merchant', ['fee_received_real', 'rate_real']],
-  ] as const)('%s asks for %j', (view, metrics) => {
+    ['platform', ['gross_revenue', 'fee_received', 'fee_received_real', 'rate_real', 'platform_margin']],
+    ['merchant', ['fee_received', 'fee_received_real', 'rate_real']],
+  ] as const)('%s compares the estimate with what was settled: %j', (view, metrics) => {
     expect(reconcileQuery(view, now)).toEqual({
       groupByList: ['network'],
       metrics,
       dateRange: { from: '2026-03-01', to: '2026-03-31' },
-      dateCompare: 'prev_period',
-      revenueBasis: 'settled',
+      revenueBasis: 'estimated',
       limit: 20,
     });
   });

@@ -6,6 +6,8 @@ import type { ReportQuery, ReportRow } from '../api/types';
 export interface StatementLine {
   key: string;
   label: string;
+  /** The organisation paid by this line, when the row names it. */
+  payee?: string;
   amount: number;
   currency: string;
   description: string;
@@ -17,6 +19,8 @@ export interface SettlementStatement {
   currency: string;
   totals: { net: number };
   lineItems: StatementLine[];
+  /** How many lines the statement has in all; `lineItems` holds the first of them. */
+  lineCount: number;
   status: string;
   issuedAt: string;
 }
@@ -39,9 +43,34 @@ export function emptyStatement(): SettlementStatement {
     currency: 'USD',
     totals: { net: 0 },
     lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD', description: '' }],
+    lineCount: 1,
     status: 'draft',
     issuedAt: new Date(0).toISOString(),
   };
+}
+
+/** A line as a person reads it: who is paid (its name, else its id) and for which ad source. */
+function lineLabel(row: ReportRow): string | undefined {
+  const party =
+    text(row.payee_name) ??
+    text(row.payee_enterprise_id) ??
+    text(row.source_name) ??
+    text(row.source_enterprise_id);
+  if (!party) return undefined;
+  const network = text(row.network);
+  return network ? `${party} · ${network}` : party;
+}
+
+/**
+ * The rows a view's statement holds: a merchant's are the lines paid to the merchant itself (`self`, the
+ * caller's organisation), whatever role word they carry; the other views see every line of their scope.
+ */
+export function statementRows(rows: readonly ReportRow[], view: RoleView, self?: string): ReportRow[] {
+  if (view !== 'merchant') return [...rows];
+  return rows.filter((row) => {
+    const payee = text(row.payee_enterprise_id);
+    return payee === undefined || self === undefined || payee === self;
+  });
 }
 
 export function buildStatement(rows: readonly ReportRow[], now: Date = new Date()): SettlementStatement {
@@ -54,27 +83,25 @@ export function buildStatement(rows: readonly ReportRow[], now: Date = new Date(
     period: dated ? dated.slice(0, 7) : '---- --',
     currency,
     totals: { net: rows.reduce((sum, row) => sum + rowAmount(row), 0) },
-    lineItems: rows.slice(0, STATEMENT_LINES).map((row, index) => ({
-      key: text(row.payee_role) ?? 'net',
-      label: text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? `Settlement ${index + 1}`,
-      amount: rowAmount(row),
-      currency,
-      description: text(row.pay_status) ?? '',
-    })),
+    lineItems: rows.slice(0, STATEMENT_LINES).map((row, index) => {
+      const payee = text(row.payee_enterprise_id) ?? text(row.source_enterprise_id);
+      return {
+        key: text(row.payee_role) ?? 'net',
+        label: lineLabel(row) ?? `Settlement ${index + 1}`,
+        ...(payee ? { payee } : {}),
+        amount: rowAmount(row),
+        currency,
+        description: text(row.pay_status) ?? '',
+      };
+    }),
+    lineCount: rows.length,
     status: 'issued',
     issuedAt: text(first.issued_date) ?? now.toISOString(),
   };
 }
 
-/** The merchant sees its net lines only; the other views every line. */
-export function visibleLineKeys(view: RoleView): readonly string[] | undefined {
-  return view === 'merchant' ? ['net'] : undefined;
-}
-
-export function visibleLines(
-  statement: SettlementStatement,
-  keys: readonly string[] | undefined,
-): StatementLine[] {
+/** Lines with one of the keys (all of them without keys). */
+export function visibleLines(statement: SettlementStatement, keys?: readonly string[]): StatementLine[] {
   return keys ? statement.lineItems.filter((line) => keys.includes(line.key)) : statement.lineItems;
 }
 
@@ -115,13 +142,13 @@ export function issuedDateText(issuedAt: string, locale?: string): string {
 export function reconcileQuery(view: RoleView, now: Date = new Date()): ReportQuery {
   return {
     groupByList: ['network'],
+    // On the estimated basis fee_received is the estimate, beside what was settled and their ratio.
     metrics:
       view === 'platform'
-        ? ['gross_revenue', 'fee_received_real', 'rate_real', 'platform_margin']
-        : ['fee_received_real', 'rate_real'],
+        ? ['gross_revenue', 'fee_received', 'fee_received_real', 'rate_real', 'platform_margin']
+        : ['fee_received', 'fee_received_real', 'rate_real'],
     dateRange: lastDays(30, now),
-    dateCompare: 'prev_period',
-    revenueBasis: 'settled',
+    revenueBasis: 'estimated',
     limit: 20,
   };
 }

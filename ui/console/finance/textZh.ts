@@ -8,4 +8,6 @@ export const FINANCE_TEXT_ZH: Readonly<Record<string, string>> = {
   'Amount allows at most 6 decimal places': '金额最多保留 6 位小数',
   'Withdrawal request failed': '提现申请失败',
   'Read only': '只读',
+  // The report table (shared by the report, reconcile and relation pages).
+  'Show more': '显示更多',
 };

@@ -5,12 +5,10 @@ import { fixedDecimals, formatValue, type MetricItem, type StripItem } from '../
 import { normalizePayeeBalance } from '../api/normalize';
 import type { PayeeBalance, Withdrawal, WithdrawalDecision, WithdrawalRequestInput } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatFinanceAmount } from './financeFormat';
 
 export const WITHDRAWAL_ACTION_FALLBACK = '提现操作失败';
 export const REQUEST_FAILED_FALLBACK = 'Withdrawal request failed';
 export const ADVERTISER_REFUSAL = '投放视角不可申请提现';
-export const TABLE_ROWS = 12;
 
 export interface BalanceSummary {
   currency: string;
@@ -87,9 +85,23 @@ export function checkAmount(text: string, balance: BalanceSummary, readiness: Re
 
 export type RequestBodyResult = { ok: true; body: WithdrawalRequestInput } | { ok: false; error: string };
 
-export function withdrawalRequestBody(view: RoleView, amount: string, currency: string): RequestBodyResult {
+export function withdrawalRequestBody(
+  view: RoleView,
+  amount: string,
+  currency: string,
+  note?: string,
+): RequestBodyResult {
   if (view === 'advertiser') return { ok: false, error: ADVERTISER_REFUSAL };
-  return { ok: true, body: { amount, currency, payeeRole: view } };
+  const kept = note?.trim();
+  return { ok: true, body: { amount, currency, payeeRole: view, ...(kept ? { note: kept } : {}) } };
+}
+
+/**
+ * Only payees request withdrawals: the platform pays them and holds no balance of its own here (the
+ * server refuses its requests), and an advertiser's wallet is not paid out.
+ */
+export function canRequestWithdrawal(view: RoleView): boolean {
+  return view === 'agent' || view === 'merchant';
 }
 
 export function withdrawalStrip(view: RoleView): StripItem[] {
@@ -117,9 +129,33 @@ export function withdrawalStrip(view: RoleView): StripItem[] {
   ];
 }
 
-export function withdrawalMetrics(balance: BalanceSummary, withdrawals: readonly Withdrawal[]): MetricItem[] {
+export function withdrawalMetrics(
+  balance: BalanceSummary,
+  withdrawals: readonly Withdrawal[],
+  view: RoleView = 'merchant',
+): MetricItem[] {
   const approved = withdrawals.filter((w) => w.status === 'approved').length;
   const paid = withdrawals.filter((w) => w.status === 'paid').length;
+  // The platform works the payees' queue; the balances it may read are theirs, never its own.
+  if (view === 'platform') {
+    const requested = withdrawals.filter((w) => w.status === 'requested').length;
+    return [
+      {
+        label: '待处理',
+        value: String(requested),
+        hint: '待审批',
+        tone: requested > 0 ? 'warning' : 'neutral',
+      },
+      {
+        label: '已通过',
+        value: String(approved),
+        hint: '待付款',
+        tone: approved > 0 ? 'warning' : 'neutral',
+      },
+      { label: '已付款', value: String(paid), hint: '已完成转账' },
+      { label: '申请数', value: String(withdrawals.length), hint: '最近申请' },
+    ];
+  }
   return [
     {
       label: '可提现',
@@ -152,7 +188,11 @@ export type RowActions =
   | { kind: 'closed' }
   | { kind: 'review' };
 
-const APPROVE: RowAction = { label: '通过', operation: { kind: 'decision', status: 'approved' } };
+const APPROVE: RowAction = {
+  label: '通过',
+  operation: { kind: 'decision', status: 'approved' },
+  confirm: true,
+};
 const REJECT: RowAction = {
   label: '拒绝',
   operation: { kind: 'decision', status: 'rejected' },
@@ -203,6 +243,78 @@ export function operationStatusText(operation: RowOperation): string {
   }
 }
 
+/** The payout settings, with the labels the settings dialog gives them in each UI language. */
+export const PAYOUT_FIELDS: readonly [keyof PayoutSettings, zh: string, en: string][] = [
+  ['submitterEmployeeId', '提交人', 'Submitter'],
+  ['approverEmployeeId', '审批人', 'Approver'],
+  ['connectedAccountId', '付款账户', 'Payout account'],
+];
+
+function settingsOf(operation: RowOperation): readonly (keyof PayoutSettings)[] {
+  if (operation.kind === 'approval') return ['submitterEmployeeId', 'approverEmployeeId'];
+  if (operation.kind === 'pay') return ['connectedAccountId'];
+  return [];
+}
+
+/** The payout settings an operation needs and does not have; empty when it may be sent. */
+export function missingPayoutSettings(
+  operation: RowOperation,
+  settings: PayoutSettings,
+): (keyof PayoutSettings)[] {
+  const needed = settingsOf(operation);
+  return PAYOUT_FIELDS.filter(([key]) => needed.includes(key) && settings[key].trim() === '').map(
+    ([key]) => key,
+  );
+}
+
+export function payoutFieldLabel(key: keyof PayoutSettings, language: string): string {
+  const field = PAYOUT_FIELDS.find(([k]) => k === key)!;
+  return language === 'en-US' ? field[2] : field[1];
+}
+
+export function missingSettingsText(keys: readonly (keyof PayoutSettings)[], language: string): string {
+  const labels = keys.map((key) => payoutFieldLabel(key, language));
+  return language === 'en-US'
+    ? `Fill in the payout settings first: ${labels.join(', ')}`
+    : `请先填写平台付款设置：${labels.join('、')}`;
+}
+
+/**
+ * Payout settings are kept per user on this device: one JSON record keyed by the user. Anything that
+ * is not such a record reads as no settings.
+ */
+export function storedPayoutSettings(raw: string | null, user: string): PayoutSettings {
+  try {
+    const all: unknown = raw ? JSON.parse(raw) : null;
+    const mine = all && typeof all === 'object' ? (all as Record<string, unknown>)[user] : undefined;
+    if (!mine || typeof mine !== 'object') return EMPTY_PAYOUT_SETTINGS;
+    const text = (key: keyof PayoutSettings) => {
+      const value = (mine as Record<string, unknown>)[key];
+      return typeof value === 'string' ? value : '';
+    };
+    return {
+      submitterEmployeeId: text('submitterEmployeeId'),
+      approverEmployeeId: text('approverEmployeeId'),
+      connectedAccountId: text('connectedAccountId'),
+    };
+  } catch {
+    return EMPTY_PAYOUT_SETTINGS;
+  }
+}
+
+/** The stored record with this user's settings replaced (other users' kept). */
+export function withPayoutSettings(raw: string | null, user: string, settings: PayoutSettings): string {
+  let all: Record<string, unknown> = {};
+  try {
+    const parsed: unknown = raw ? JSON.parse(raw) : null;
+    if (parsed && typeof parsed === 'object' && !Array.isArray(parsed))
+      all = parsed as Record<string, unknown>;
+  } catch {
+    all = {};
+  }
+  return JSON.stringify({ ...all, [user]: settings });
+}
+
 export interface PayoutSettings {
   submitterEmployeeId: string;
   approverEmployeeId: string;
@@ -215,55 +327,51 @@ export const EMPTY_PAYOUT_SETTINGS: PayoutSettings = {
   connectedAccountId: '',
 };
 
-export interface WithdrawalRowView {
-  id: string;
-  amountText: string;
-  payee: string;
-  requestedDate: string;
-  approvedAt: string;
-  paidAt: string;
-  payment: string;
-  status: unknown;
-}
-
-function dateText(value: unknown, locale: string | undefined): string {
-  if (typeof value !== 'string' || value === '') return '--';
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? value : date.toLocaleDateString(locale);
-}
-
-export function withdrawalRowView(withdrawal: Withdrawal, locale?: string): WithdrawalRowView {
-  return {
-    id: formatValue(withdrawal.id),
-    amountText: `${fixedDecimals(withdrawal.amount)} ${withdrawal.currency ?? 'USD'}`,
-    payee: formatValue(withdrawal.payeeEnterpriseId),
-    requestedDate: dateText(withdrawal.requestedAt, locale),
-    approvedAt: formatValue(withdrawal.approvedAt),
-    paidAt: formatValue(withdrawal.paidAt),
-    payment: `${formatValue(withdrawal.payChannel)} ${formatValue(withdrawal.payRef)}`,
-    status: withdrawal.status,
-  };
+/** Who is paid, as a person reads it: the payee's name, else its id. */
+export function payeeText(withdrawal: Withdrawal): string {
+  const name = withdrawal.payeeName;
+  return typeof name === 'string' && name.trim() !== '' ? name : formatValue(withdrawal.payeeEnterpriseId);
 }
 
 export interface Confirmation {
   title: string;
-  /** The action's verb, the exact amount with its currency, and the payee. */
-  verb: string;
-  amount: string;
-  currency: string;
+  /** What will happen, in a sentence. */
+  message: string;
   payee: string;
   button: string;
+  /** A rejection may say why; the reason goes to the payee with the decision. */
+  asksReason: boolean;
 }
 
-/** The question an irreversible row action asks before anything is sent. */
-export function confirmationFor(action: RowAction, withdrawal: Withdrawal): Confirmation {
-  const currency = withdrawal.currency ?? 'USD';
+const MESSAGES: Readonly<Record<string, readonly [zh: string, en: string]>> = {
+  pay: [
+    '标记付款后，这笔提现按已付给收款方记账，不能撤销。',
+    'Once marked paid, the withdrawal is booked as paid to the payee; this cannot be undone.',
+  ],
+  approved: ['通过后，这笔提现进入待付款。', 'Once approved, the withdrawal waits for payment.'],
+  rejected: [
+    '拒绝后，金额退回收款方的可提现余额，此申请不能再处理。',
+    "Once rejected, the amount returns to the payee's available balance and the request is closed.",
+  ],
+  cancelled: [
+    '取消后，金额退回收款方的可提现余额，此申请不能再处理。',
+    "Once cancelled, the amount returns to the payee's available balance and the request is closed.",
+  ],
+};
+
+function messageOf(operation: RowOperation, language: string): string {
+  const key = operation.kind === 'decision' ? operation.status : operation.kind;
+  const texts = MESSAGES[key];
+  return texts ? texts[language === 'en-US' ? 1 : 0] : '';
+}
+
+/** The question a row action asks before anything is sent (the amount is shown exactly beside it). */
+export function confirmationFor(action: RowAction, withdrawal: Withdrawal, language = 'zh-CN'): Confirmation {
   return {
     title: `确认${action.label}`,
-    verb: action.label,
-    amount: formatFinanceAmount(withdrawal.amount, currency),
-    currency,
-    payee: formatValue(withdrawal.payeeEnterpriseId),
+    message: messageOf(action.operation, language),
+    payee: payeeText(withdrawal),
     button: `确认${action.label}`,
+    asksReason: action.operation.kind === 'decision' && action.operation.status === 'rejected',
   };
 }

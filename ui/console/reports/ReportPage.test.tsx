@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
+import { reportNameText } from '../../app/blocks';
 import ReportPage from './ReportPage';
 
 // jsdom draws no canvas; the chart's data is the model's and is tested there.
@@ -62,12 +63,14 @@ describe('report page', () => {
       metrics: ['gross_revenue', 'fee_received', 'cpm'],
       dateCompare: 'prev_period',
       revenueBasis: 'estimated',
-      limit: 50,
+      limit: 1000,
     });
     expect(api.listColumnTemplates).toHaveBeenCalledWith({ pageCode: 'revenue_detail' });
     expect(api.listReportTemplates).toHaveBeenCalledWith({ pageCode: 'revenue_detail' });
     expect(within(table).getAllByRole('columnheader')).toHaveLength(11);
-    expect(screen.getByText('2 行 · 11 列')).toBeInTheDocument();
+    expect(document.querySelector('[data-report-row-count]')?.parentElement).toHaveTextContent(
+      '2 行 · 11 列',
+    );
     const cell = within(table).getByText('=cmd');
     expect(cell).toHaveAttribute('translate', 'no');
     expect(within(table).getByText('-3.00')).toBeInTheDocument();
@@ -98,6 +101,60 @@ describe('report page', () => {
     fail = false;
     fireEvent.click(screen.getByRole('button', { name: '刷新收益报表' }));
     expect(await screen.findByRole('table')).toBeInTheDocument();
+  });
+
+  it('a failed re-query keeps the settings, basis and export controls; switching back recovers', async () => {
+    const { api, queries } = fakeApi({
+      queryReport: vi.fn(async (query: ReportQuery) => {
+        queries.push(query);
+        if (query.revenueBasis === 'settled')
+          throw new MonetizationApiError('settled figures offline', 503, null);
+        return resultFor(query);
+      }),
+    });
+    render(<ReportPage view="platform" api={api} />);
+    await screen.findByRole('table');
+    fireEvent.click(document.querySelector('[data-basis="settled"]')!);
+    expect(await screen.findByRole('alert')).toHaveTextContent('settled figures offline');
+    for (const name of ['设置报表', '导出', '报表操作'])
+      expect(screen.getByRole('button', { name })).toBeEnabled();
+    expect(document.querySelector('[data-basis="estimated"]')).toBeEnabled();
+    expect(screen.getByText('暂无报表数据')).toBeInTheDocument();
+    // The saved views loaded beside the failed query are still offered.
+    fireEvent.click(screen.getByRole('button', { name: '设置报表' }));
+    await waitFor(() => expect(document.querySelector('[data-saved-view="Network margin"]')).not.toBeNull());
+    fireEvent.click(document.querySelector('[data-basis="estimated"]')!);
+    expect(await screen.findByRole('table')).toBeInTheDocument();
+    expect(screen.queryByText('settled figures offline')).toBeNull();
+  });
+
+  it('the total tile and the row count are the server totals over a cut result', async () => {
+    const { api } = fakeApi({
+      queryReport: vi.fn(async (query: ReportQuery) => ({
+        ...resultFor(query),
+        totals: { gross_revenue: '118366.06' },
+        totalRows: 180,
+      })),
+    });
+    render(<ReportPage view="platform" api={api} />);
+    await screen.findByRole('table');
+    expect(document.querySelector('[data-tile="主指标合计"]')).toHaveTextContent('118,366.06');
+    expect(document.querySelector('[data-report-row-count]')).toHaveTextContent('显示 2 行，共 180 行');
+  });
+
+  it('deleting a saved view asks first, naming it, and sends nothing until confirmed', async () => {
+    const { api } = fakeApi();
+    render(<ReportPage view="platform" api={api} />);
+    await screen.findByRole('table');
+    fireEvent.click(screen.getByRole('button', { name: '设置报表' }));
+    await waitFor(() => expect(document.querySelector('[data-saved-view="Network margin"]')).not.toBeNull());
+    const saved = document.querySelector('[data-saved-view="Network margin"]') as HTMLElement;
+    fireEvent.click(within(saved).getByRole('button', { name: '删除' }));
+    const dialog = await screen.findByRole('alertdialog');
+    expect(dialog).toHaveTextContent(reportNameText('Network margin'));
+    expect(api.deleteReportTemplate).not.toHaveBeenCalled();
+    fireEvent.click(within(dialog).getByRole('button', { name: '删除' }));
+    await waitFor(() => expect(api.deleteReportTemplate).toHaveBeenCalledWith('rt1'));
   });
 
   it.each([

@@ -1,11 +1,22 @@
 // The revenue report page: one panel loading the report and the saved work, and the page's writes.
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import type { RoleView } from '../../app/access/access';
-import { DataPanel, PageFocus, PageFrame, downloadText } from '../../app/blocks';
+import {
+  DataPanel,
+  LOAD_FAILED_FALLBACK,
+  PageFocus,
+  PageFrame,
+  downloadText,
+  failureMessage,
+  fieldListText,
+  pickText,
+  reportNameText,
+  useUiLanguage,
+} from '../../app/blocks';
 import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplates } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
-import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
+import { PageWriteStatus, reportValidation, useConfirmation, usePageWrite } from '../shared';
 import { usePaintMarks } from '../shared/paintMarks';
 import { ReportView, type ReportActions, type ReportData } from './ReportView';
 import {
@@ -52,23 +63,36 @@ export default function ReportPage({ view, api }: ReportPageProps) {
     query: reportQueryOf(defaultReportState(view)),
   }));
   const write = usePageWrite();
+  const confirm = useConfirmation(write);
+  const language = useUiLanguage();
 
   const runWith = useCallback((next: ReportState) => {
     setState(next);
     setRun((previous) => ({ id: previous.id + 1, query: reportQueryOf(next) }));
   }, []);
 
+  // The saved work of the last load that had it, shown while a later load of it fails.
+  const savedWork = useRef<Pick<ReportData, 'views' | 'fieldSets'>>({ views: [], fieldSets: [] });
+
+  // A failed query never takes the page's controls away: the view stays, empty and with the failure,
+  // so the user can change the settings or the basis back, export, or refresh once the fault is gone.
   const load = useCallback(async (): Promise<ReportData> => {
-    const [report, fieldSets, views] = await Promise.all([
+    const [report, fieldSets, views] = await Promise.allSettled([
       api.queryReport(run.query),
       api.listColumnTemplates({ pageCode: REPORT_PAGE_CODE }),
       api.listReportTemplates({ pageCode: REPORT_PAGE_CODE }),
     ]);
     performance.mark('orvane:report-data');
+    if (fieldSets.status === 'fulfilled' && views.status === 'fulfilled')
+      savedWork.current = {
+        fieldSets: normalizeColumnTemplates(fieldSets.value),
+        views: normalizeReportTemplates(views.value),
+      };
+    const failed = [report, fieldSets, views].find((answer) => answer.status === 'rejected');
     return {
-      report: normalizeReportResult(report),
-      fieldSets: normalizeColumnTemplates(fieldSets),
-      views: normalizeReportTemplates(views),
+      report: report.status === 'fulfilled' ? normalizeReportResult(report.value) : emptyReportFor(run.query),
+      ...savedWork.current,
+      ...(failed ? { failure: failureMessage(failed.reason, LOAD_FAILED_FALLBACK) } : {}),
     };
   }, [api, run.query]);
 
@@ -101,12 +125,26 @@ export default function ReportPage({ view, api }: ReportPageProps) {
         SAVED_FALLBACK,
       );
     },
-    deleteView: (id) => {
-      void write.run('正在删除常用视图', () => api.deleteReportTemplate(id), reload, SAVED_FALLBACK);
-    },
-    deleteFieldSet: (id) => {
-      void write.run('正在删除导出字段', () => api.deleteColumnTemplate(id), reload, SAVED_FALLBACK);
-    },
+    deleteView: (saved) =>
+      confirm.ask({
+        title: pickText(['删除常用视图', 'Delete saved view'], language),
+        message: pickText(['删除后不能恢复。', 'A deleted view cannot be restored.'], language),
+        facts: [{ label: pickText(['名称', 'Name'], language), value: reportNameText(saved.name) }],
+        confirmLabel: pickText(['删除', 'Delete'], language),
+        run: () =>
+          write.run('正在删除常用视图', () => api.deleteReportTemplate(saved.id), reload, SAVED_FALLBACK),
+      }),
+    deleteFieldSet: (set) =>
+      confirm.ask({
+        title: pickText(['删除导出字段', 'Delete saved fields'], language),
+        message: pickText(['删除后不能恢复。', 'Deleted fields cannot be restored.'], language),
+        facts: [
+          { label: pickText(['字段', 'Fields'], language), value: fieldListText(set.columns.join(' ')) },
+        ],
+        confirmLabel: pickText(['删除', 'Delete'], language),
+        run: () =>
+          write.run('正在删除导出字段', () => api.deleteColumnTemplate(set.id), reload, SAVED_FALLBACK),
+      }),
     exportCsv: () => {
       const csv = reportCsv(data.report, exportFields(data.report, state.exportText));
       downloadText(csv, reportCsvFileName(), 'text/csv');
@@ -126,7 +164,8 @@ export default function ReportPage({ view, api }: ReportPageProps) {
           <DrawnReport view={view} data={data} state={state} actions={actionsFor(data, reload)} />
         )}
       />
-      <PageWriteStatus status={write.status} error={write.error} />
+      <PageWriteStatus write={write} />
+      {confirm.dialog}
     </PageFrame>
   );
 }

@@ -1,8 +1,10 @@
 // A report-shaped answer as a table: columns from the executed query, rows in the server's order.
-import { useMemo } from 'react';
-import { EmptyCard, cellText } from '../../app/blocks';
+import { Button } from '@heroui/react';
+import { useMemo, useState } from 'react';
+import { EmptyCard } from '../../app/blocks';
 import type { NormalizedReport } from '../api/normalize';
-import { reportColumns, tableMinWidth } from './reportModel';
+import { TABLE_PAGE, reportCellText, reportColumns, rowCountOf, tableMinWidth } from './reportModel';
+import { shownOfText, useUiLanguage } from './shownOf';
 
 export interface ReportTableProps {
   result: NormalizedReport;
@@ -12,12 +14,19 @@ export interface ReportTableProps {
 
 export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
   const columns = useMemo(() => reportColumns(result), [result]);
+  const language = useUiLanguage();
+  const [shown, setShown] = useState(TABLE_PAGE);
   if (result.rows.length === 0) return <EmptyCard label="暂无报表数据" />;
+  const rows = result.rows.slice(0, shown);
+  const total = rowCountOf(result);
   return (
     <div className="flex flex-col gap-2" data-report-table="">
       <div className="flex items-center justify-between text-xs text-default-500">
         <span>
-          {result.rows.length} 行 · {columns.length} 列
+          <span translate="no" data-report-row-count="">
+            {shownOfText(rows.length, total, 'rows', language)}
+          </span>{' '}
+          · {columns.length} 列
         </span>
         <span className="font-mono">数值保留 2 位</span>
       </div>
@@ -55,10 +64,10 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
             </tr>
           </thead>
           <tbody>
-            {result.rows.map((row, index) => (
+            {rows.map((row, index) => (
               <tr key={index} className="border-b border-divider last:border-b-0 hover:bg-content2/50">
                 {columns.map((column) => {
-                  const text = cellText(row[column.key], column.key);
+                  const text = reportCellText(row[column.key], column.key);
                   return (
                     <td
                       key={column.key}
@@ -77,6 +86,17 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
           </tbody>
         </table>
       </div>
+      {result.rows.length > rows.length ? (
+        <Button
+          size="sm"
+          variant="flat"
+          className="self-center"
+          data-report-more=""
+          onPress={() => setShown((count) => count + TABLE_PAGE)}
+        >
+          Show more
+        </Button>
+      ) : null}
     </div>
   );
 }

@@ -26,21 +26,22 @@ import {
   Progress,
 } from '@heroui/react';
 import { FileChartColumn, MoreHorizontal } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import type { RoleView } from '../../app/access/access';
 import {
   basisLabel,
   columnLabel,
   eyebrowLabel,
   fieldListText,
-  formatDateTime,
   reportNameText,
   splitFieldList,
 } from '../../app/blocks';
 import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from '../api/normalize';
 import type { RevenueBasis } from '../api/types';
+import { TimeCell } from '../shared';
 import { ReportBarChart } from './ReportBarChart';
 import { ReportTable } from './ReportTable';
+import { shownOfText, useUiLanguage } from './shownOf';
 import {
   applySavedView,
   chartData,
@@ -49,6 +50,7 @@ import {
   groupingCandidates,
   headerLine,
   metricCandidates,
+  rowCountOf,
   summaryTiles,
   toggleKey,
   type ReportState,
@@ -58,6 +60,8 @@ export interface ReportData {
   report: NormalizedReport;
   views: SavedReportTemplate[];
   fieldSets: SavedColumnTemplate[];
+  /** Why the last load brought no result (the view shows an empty one beside the message). */
+  failure?: string;
 }
 
 export interface ReportActions {
@@ -69,8 +73,9 @@ export interface ReportActions {
   settle: () => void;
   saveView: () => void;
   saveFieldSet: () => void;
-  deleteView: (id: string) => void;
-  deleteFieldSet: (id: string) => void;
+  /** Both ask first: a deleted view or field set cannot be brought back. */
+  deleteView: (view: SavedReportTemplate) => void;
+  deleteFieldSet: (set: SavedColumnTemplate) => void;
   exportCsv: () => void;
 }
 
@@ -135,6 +140,49 @@ function EmptySaved({ title, onSave, label }: { title: string; onSave?: () => vo
         {label}
       </Button>
     </div>
+  );
+}
+
+/** One saved view or field set: its heading, its keys as chips, and "use" and "delete". */
+function SavedItem({
+  heading,
+  keys,
+  onUse,
+  onDelete,
+}: {
+  heading: ReactNode;
+  keys: readonly string[];
+  onUse: () => void;
+  onDelete: () => void;
+}) {
+  return (
+    <>
+      <div className="flex items-center justify-between gap-2">
+        <div className="min-w-0">{heading}</div>
+        <div className="flex gap-1">
+          <Button size="sm" variant="flat" color="primary" onPress={onUse}>
+            使用
+          </Button>
+          <Button
+            size="sm"
+            variant="flat"
+            color="danger"
+            // The kit's flat danger text is too faint on its tint in the light theme.
+            className="text-danger-700 dark:text-danger-500"
+            onPress={onDelete}
+          >
+            删除
+          </Button>
+        </div>
+      </div>
+      <div className="flex flex-wrap gap-1">
+        {keys.map((key, index) => (
+          <Chip key={`${key}-${index}`} size="sm" variant="flat">
+            {columnLabel(key)}
+          </Chip>
+        ))}
+      </div>
+    </>
   );
 }
 
@@ -211,46 +259,24 @@ function SettingsDrawer({
                   <CardBody className="flex flex-col gap-3 pt-0">
                     {views.map((saved) => (
                       <div key={saved.id} className="flex flex-col gap-1.5" data-saved-view={saved.name}>
-                        <div className="flex items-center justify-between gap-2">
-                          <div className="min-w-0">
-                            <div className="truncate text-sm font-medium" translate="no">
-                              {reportNameText(saved.name)}
-                            </div>
-                            <div className="text-xs text-default-500">
-                              {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
-                            </div>
-                          </div>
-                          <div className="flex gap-1">
-                            <Button
-                              size="sm"
-                              variant="flat"
-                              color="primary"
-                              onPress={() => {
-                                close();
-                                actions.run(applySavedView(state, saved));
-                              }}
-                            >
-                              使用
-                            </Button>
-                            <Button
-                              size="sm"
-                              variant="flat"
-                              color="danger"
-                              // The kit's flat danger text is too faint on its tint in the light theme.
-                              className="text-danger-700 dark:text-danger-500"
-                              onPress={() => actions.deleteView(saved.id)}
-                            >
-                              删除
-                            </Button>
-                          </div>
-                        </div>
-                        <div className="flex flex-wrap gap-1">
-                          {saved.metrics.map((metric, index) => (
-                            <Chip key={`${metric}-${index}`} size="sm" variant="flat">
-                              {columnLabel(metric)}
-                            </Chip>
-                          ))}
-                        </div>
+                        <SavedItem
+                          heading={
+                            <>
+                              <div className="truncate text-sm font-medium" translate="no">
+                                {reportNameText(saved.name)}
+                              </div>
+                              <div className="text-xs text-default-500">
+                                {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
+                              </div>
+                            </>
+                          }
+                          keys={saved.metrics}
+                          onUse={() => {
+                            close();
+                            actions.run(applySavedView(state, saved));
+                          }}
+                          onDelete={() => actions.deleteView(saved)}
+                        />
                       </div>
                     ))}
                   </CardBody>
@@ -289,6 +315,7 @@ function ExportDialog({
   const readiness = exportReadiness(report, views.length, fieldSets.length);
   const fieldCount = splitFieldList(state.exportText).length;
   const basis = basisLabel(report.query.revenueBasis ?? state.basis);
+  const language = useUiLanguage();
   return (
     <Modal isOpen={open} onOpenChange={onOpenChange} size="3xl" scrollBehavior="inside" placement="center">
       <ModalContent>
@@ -297,7 +324,10 @@ function ExportDialog({
             <ModalHeader className="flex flex-col gap-0.5">
               <span>导出报表</span>
               <span className="text-xs font-normal text-default-500">
-                {report.rows.length} 行 · {fieldCount} 个字段 · {basis}
+                <span translate="no">
+                  {shownOfText(report.rows.length, rowCountOf(report), 'rows', language)}
+                </span>{' '}
+                · {fieldCount} 个字段 · {basis}
               </span>
             </ModalHeader>
             <ModalBody className="flex flex-col gap-4">
@@ -348,38 +378,16 @@ function ExportDialog({
                   <CardBody className="flex flex-col gap-3 pt-0">
                     {fieldSets.map((set) => (
                       <div key={set.id} className="flex flex-col gap-1.5" data-field-set={set.id}>
-                        <div className="flex items-center justify-between gap-2">
-                          <span className="text-xs text-default-500">
-                            更新时间 {formatDateTime(set.updatedAt)}
-                          </span>
-                          <div className="flex gap-1">
-                            <Button
-                              size="sm"
-                              variant="flat"
-                              color="primary"
-                              onPress={() => actions.change({ ...state, exportText: set.columns.join(', ') })}
-                            >
-                              使用
-                            </Button>
-                            <Button
-                              size="sm"
-                              variant="flat"
-                              color="danger"
-                              // The kit's flat danger text is too faint on its tint in the light theme.
-                              className="text-danger-700 dark:text-danger-500"
-                              onPress={() => actions.deleteFieldSet(set.id)}
-                            >
-                              删除
-                            </Button>
-                          </div>
-                        </div>
-                        <div className="flex flex-wrap gap-1">
-                          {set.columns.map((column, index) => (
-                            <Chip key={`${column}-${index}`} size="sm" variant="flat">
-                              {columnLabel(column)}
-                            </Chip>
-                          ))}
-                        </div>
+                        <SavedItem
+                          heading={
+                            <span className="text-xs text-default-500">
+                              更新时间 <TimeCell value={set.updatedAt} />
+                            </span>
+                          }
+                          keys={set.columns}
+                          onUse={() => actions.change({ ...state, exportText: set.columns.join(', ') })}
+                          onDelete={() => actions.deleteFieldSet(set)}
+                        />
                       </div>
                     ))}
                   </CardBody>
@@ -507,6 +515,16 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
           </Dropdown>
         </div>
       </div>
+
+      {data.failure ? (
+        <div
+          role="alert"
+          data-report-failure=""
+          className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+        >
+          {data.failure}
+        </div>
+      ) : null}
 
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
         {tiles.map((tile) => (

@@ -23,6 +23,10 @@ import {
   toggleKey,
   viewErrors,
   viewTemplateInput,
+  REPORT_ROW_LIMIT,
+  primaryTotal,
+  rowCountOf,
+  reportCellText,
 } from './reportModel';
 
 function report(partial: Record<string, unknown>): NormalizedReport {
@@ -71,7 +75,7 @@ describe('page state and query', () => {
     });
   });
 
-  it('the default query is the last 30 UTC days, compared with the previous period, limit 50', () => {
+  it('the default query is every row of the last 30 UTC days, compared with the previous period', () => {
     const now = new Date('2026-12-12T00:30:00Z');
     expect(reportQueryOf(defaultReportState('platform'), now)).toEqual({
       groupByList: ['date', 'network'],
@@ -79,7 +83,7 @@ describe('page state and query', () => {
       dateRange: { from: '2026-11-12', to: '2026-12-12' },
       dateCompare: 'prev_period',
       revenueBasis: 'estimated',
-      limit: 50,
+      limit: REPORT_ROW_LIMIT,
     });
   });
 
@@ -96,7 +100,7 @@ describe('page state and query', () => {
       metrics: ['fee_received', 'cpm'],
       dateRange: { from: '2026-12-01', to: '2026-12-12' },
       revenueBasis: 'settled',
-      limit: 50,
+      limit: REPORT_ROW_LIMIT,
     });
   });
 });
@@ -156,6 +160,44 @@ describe('header, summary and chart', () => {
       values: [1234, 10],
       seriesName: 'gross_revenue',
     });
+  });
+
+  // The seeded server's answer cut by the limit: the total is the server's, never the rows' sum.
+  it.each([
+    [
+      'the server total over a cut result',
+      { totals: { gross_revenue: '118366.06' }, totalRows: 180 },
+      118366.06,
+      180,
+    ],
+    ['the server total when every row came', { totals: { gross_revenue: '1244' }, totalRows: 2 }, 1244, 2],
+    ['no total from a server that cut the rows and sent none', { totalRows: 180 }, undefined, 180],
+    ['the rows when the server sends neither', {}, 1244, 2],
+  ])('%s', (_case, extra, total, count) => {
+    const result = report({ ...COMPARED, ...extra });
+    expect(primaryTotal(result)).toBe(total);
+    expect(rowCountOf(result)).toBe(count);
+    expect(summaryTiles(result, 0, 0)[0]?.value).toBe(
+      total === undefined ? '--' : total.toLocaleString('zh-CN', { minimumFractionDigits: 2 }),
+    );
+  });
+
+  it('the chart has one bar per ad source over every row; ratios are averaged, sums added', () => {
+    const daily = report({
+      rows: [
+        { date: '2026-12-02', network: 'admob', gross_revenue: '10', cpm: '2' },
+        { date: '2026-12-02', network: 'meta', gross_revenue: '5', cpm: '1' },
+        { date: '2026-12-01', network: 'admob', gross_revenue: '7', cpm: '4' },
+      ],
+      query: { groupByList: ['date', 'network'], metrics: ['gross_revenue'] },
+    });
+    expect(chartData(daily)).toEqual({
+      categories: ['admob', 'meta'],
+      values: [17, 5],
+      seriesName: 'gross_revenue',
+    });
+    const byCpm = report({ ...daily, query: { groupByList: ['date', 'network'], metrics: ['cpm'] } });
+    expect(chartData(byCpm).values).toEqual([3, 1]);
   });
 
   it('an empty result: dashes, zero total, fee_received as the chart metric, categories by date or position', () => {
@@ -374,5 +416,20 @@ describe('saving and applying', () => {
       metricsText: 'platform_margin',
       basis: 'settled',
     });
+  });
+});
+
+describe('percent cells', () => {
+  it.each([
+    [97.5, 'rate_real', '97.50%'],
+    ['97.5', 'rate_real_prev', '97.50%'],
+    [-3.25, 'fee_received_delta_rate', '-3.25%'],
+    [null, 'fee_received_delta_rate', '--'],
+    [40, 'fee_rate', '40.00%'],
+    [92, 'rate_fill', '92%'],
+    ['12.50', 'fee_received', '12.50'],
+    ['n/a', 'rate_real', 'n/a'],
+  ])('%j under %s reads %s', (value, key, text) => {
+    expect(reportCellText(value, key)).toBe(text);
   });
 });

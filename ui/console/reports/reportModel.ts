@@ -17,6 +17,11 @@ import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from 
 import type { ReportQuery, RevenueBasis } from '../api/types';
 
 export const REPORT_PAGE_CODE = 'revenue_detail';
+/**
+ * The page asks for every row of the period (30 days of daily rows per ad source are a few hundred), so
+ * that the table, the chart and the export describe the period the header names; the server's cap.
+ */
+export const REPORT_ROW_LIMIT = 1000;
 
 /** Which period the query covers: the last 30 UTC days, or the month so far. */
 export type ReportRange = 'last30' | 'monthToDate';
@@ -65,7 +70,7 @@ export function reportQueryOf(state: ReportState, now: Date = new Date()): Repor
     dateRange: rangeDates(state.range, now),
     ...(state.compare ? { dateCompare: 'prev_period' as const } : {}),
     revenueBasis: state.basis,
-    limit: 50,
+    limit: REPORT_ROW_LIMIT,
   };
 }
 
@@ -114,6 +119,26 @@ export function reportColumns(report: NormalizedReport): ReportColumn[] {
   }));
 }
 
+/** Keys whose figures are percentages (the server sends 97.5 for 97.5 %). */
+export function isPercentKey(key: string): boolean {
+  const base = key.endsWith('_prev') ? key.slice(0, -'_prev'.length) : key;
+  return base.startsWith('rate_') || base === 'fee_rate' || base.endsWith('_delta_rate');
+}
+
+function isNumeric(value: unknown): boolean {
+  if (typeof value === 'number') return Number.isFinite(value);
+  return typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value));
+}
+
+/** A table cell: the shared cell text, with "%" after a percentage so it never reads as an amount. */
+export function reportCellText(value: unknown, key: string): string {
+  const text = cellText(value, key);
+  return isPercentKey(key) && isNumeric(value) ? `${text}%` : text;
+}
+
+/** Rows shown at first and added by each "more" press; the rest stay one press away. */
+export const TABLE_PAGE = 50;
+
 export function tableMinWidth(columnCount: number): number {
   return Math.max(1120, 156 * columnCount);
 }
@@ -134,11 +159,26 @@ export interface SummaryTile {
   value: string;
 }
 
-export function summaryTiles(report: NormalizedReport, views: number, fieldSets: number): SummaryTile[] {
+/**
+ * The first metric over the whole period: the server's total. Only a server that sends no totals gets
+ * the sum of the rows, and then only when it sent them all.
+ */
+export function primaryTotal(report: NormalizedReport): number | undefined {
   const metric = firstMetricOf(report);
-  const total = report.rows.reduce((sum, row) => sum + numberOf(row[metric]), 0);
+  if (report.totals) return numberOf(report.totals[metric]);
+  if (report.totalRows !== undefined && report.totalRows > report.rows.length) return undefined;
+  return report.rows.reduce((sum, row) => sum + numberOf(row[metric]), 0);
+}
+
+/** How many rows the grouping has in all (the server says; else the rows it sent). */
+export function rowCountOf(report: NormalizedReport): number {
+  return Math.max(report.totalRows ?? 0, report.rows.length);
+}
+
+export function summaryTiles(report: NormalizedReport, views: number, fieldSets: number): SummaryTile[] {
+  const total = primaryTotal(report);
   return [
-    { label: '主指标合计', value: fixedDecimals(total, 2) },
+    { label: '主指标合计', value: total === undefined ? '--' : fixedDecimals(total, 2) },
     { label: '汇总方式', value: fieldListText(report.query.groupByList.join(' ')) || 'none' },
     { label: '指标', value: fieldListText(report.query.metrics.join(' ')) || 'none' },
     { label: '常用配置', value: `${views} 个视图 · ${fieldSets} 组导出字段` },
@@ -151,17 +191,36 @@ export interface ChartData {
   seriesName: string;
 }
 
+/** Metrics that are ratios of sums: adding them across rows means nothing, so a bar shows their mean. */
+function isRatioMetric(key: string): boolean {
+  return key === 'cpm' || key.startsWith('rate_') || key === 'fee_rate' || key.endsWith('_delta_rate');
+}
+
+/**
+ * One bar per ad source (else per day) over every row of the result, so the chart covers the same
+ * period as the total; rows without either are their own bars.
+ */
 export function chartData(report: NormalizedReport): ChartData {
   const metric = firstMetricOf(report);
-  return {
-    categories: report.rows.map((row, index) => {
-      for (const key of ['network', 'date']) {
-        const value = row[key];
-        if (value !== undefined && value !== null && value !== '') return String(value);
+  const bars = new Map<string, { sum: number; count: number }>();
+  report.rows.forEach((row, index) => {
+    let category = String(index + 1);
+    for (const key of ['network', 'date']) {
+      const value = row[key];
+      if (value !== undefined && value !== null && value !== '') {
+        category = String(value);
+        break;
       }
-      return String(index + 1);
-    }),
-    values: report.rows.map((row) => numberOf(row[metric])),
+    }
+    const bar = bars.get(category) ?? { sum: 0, count: 0 };
+    bar.sum += numberOf(row[metric]);
+    bar.count += 1;
+    bars.set(category, bar);
+  });
+  const ratio = isRatioMetric(metric);
+  return {
+    categories: [...bars.keys()],
+    values: [...bars.values()].map((bar) => (ratio ? bar.sum / bar.count : bar.sum)),
     seriesName: metric,
   };
 }
