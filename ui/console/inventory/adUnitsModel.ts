@@ -62,6 +62,8 @@ export function checkAdUnit(form: AdUnitForm, accounts: readonly NetworkAccount[
 
 export interface AdUnitRow {
   key: string;
+  /** The unit's id as the server has it ("" when it has none); mediation and SDKs need it. */
+  id: string;
   name: string;
   line: string;
   auditStatus: unknown;
@@ -73,6 +75,7 @@ export const AD_UNIT_ROWS_SHOWN = 12;
 export function adUnitRows(units: readonly AdUnit[]): AdUnitRow[] {
   return units.slice(0, AD_UNIT_ROWS_SHOWN).map((unit, index) => ({
     key: textOf(unit.id) || `unit-${index + 1}`,
+    id: textOf(unit.id).trim(),
     name: textOf(unit.name) || textOf(unit.id) || '--',
     line: `${unit.network ?? '--'} · ${unit.adFormat ?? '--'} · ${unit.typeOs ?? '--'}`,
     auditStatus: unit.auditStatus,

@@ -229,12 +229,14 @@ describe('new ad unit', () => {
     expect(rows).toHaveLength(12);
     expect(rows[0]).toEqual({
       key: 'u0',
+      id: 'u0',
       name: 'Unit 0',
       line: 'admob · banner · android',
       auditStatus: 'pending',
       enabled: true,
     });
     expect(rows[1]?.enabled).toBe(false);
-    expect(adUnitRows([{}])[0]).toMatchObject({ key: 'unit-1', name: '--', line: '-- · -- · --' });
+    // A unit without an id has nothing to copy: the row's key is no id of the server's.
+    expect(adUnitRows([{}])[0]).toMatchObject({ key: 'unit-1', id: '', name: '--', line: '-- · -- · --' });
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MediationRule, NetworkRank } from '../api/types';
+import type { AdUnit, MediationRule, NetworkRank } from '../api/types';
 import {
   defaultMediationForm,
   effectiveAdUnit,
@@ -12,6 +12,7 @@ import {
   savedRuleLine,
   submittedForm,
   type MediationForm,
+  unitChoices,
 } from './mediationModel';
 
 function form(changes: Partial<MediationForm>): MediationForm {
@@ -125,5 +126,36 @@ describe('ranking rows', () => {
       { network: 'network-3', ecpm: '1.5', fillRate: '50.00', score: 0 },
       { network: 'network-4', ecpm: '2.0', fillRate: '--', score: 0 },
     ]);
+  });
+});
+
+describe('ad unit choices', () => {
+  it.each<[string, AdUnit[], string, [string, string][]]>([
+    [
+      'name, network and id; repeats and id-less units dropped',
+      [
+        { id: 'unit_1', name: 'Home Banner', network: 'admob' },
+        { id: 'unit_1', name: 'Again' },
+        { name: 'No id' },
+        { id: ' unit_2 ' },
+      ],
+      '',
+      [
+        ['unit_1', 'Home Banner · admob · unit_1'],
+        ['unit_2', 'unit_2'],
+      ],
+    ],
+    [
+      'the unit the page is on comes first when the list lacks it',
+      [{ id: 'unit_2' }],
+      'unit_9',
+      [
+        ['unit_9', 'unit_9'],
+        ['unit_2', 'unit_2'],
+      ],
+    ],
+    ['a blank unit stands for unit_1', [], ' ', [['unit_1', 'unit_1']]],
+  ])('%s', (_case, units, current, choices) => {
+    expect(unitChoices(units, current).map((choice) => [choice.value, choice.label])).toEqual(choices);
   });
 });

@@ -1,6 +1,6 @@
 // Mediation: the rule form with its validation and body, the saved rule and the ranking rows.
 import { formatDateTime, formatValue, lastDays } from '../../app/blocks';
-import type { MediationRule, MediationRuleInput, NetworkRank, RankingParams } from '../api/types';
+import type { AdUnit, MediationRule, MediationRuleInput, NetworkRank, RankingParams } from '../api/types';
 
 /** A blank ad unit stands for this one in every call of the page. */
 export const DEFAULT_AD_UNIT = 'unit_1';
@@ -117,4 +117,30 @@ export function rankingRows(ranks: readonly NetworkRank[]): RankingRow[] {
       score,
     };
   });
+}
+
+export interface UnitChoice {
+  value: string;
+  label: string;
+}
+
+/** How many ad units the chooser asks for; the server's list is cut there and the page says so. */
+export const UNIT_CHOICES_ASKED = 200;
+
+/**
+ * The ad units to choose from, each by name and id. The unit the page is on is always offered, also
+ * when the list does not hold it (cut, or not loaded), so the chooser never shows a unit it is not on.
+ */
+export function unitChoices(units: readonly AdUnit[], current: string): UnitChoice[] {
+  const choices: UnitChoice[] = [];
+  for (const unit of units) {
+    const id = typeof unit.id === 'string' ? unit.id.trim() : '';
+    if (id === '' || choices.some((choice) => choice.value === id)) continue;
+    const name = typeof unit.name === 'string' ? unit.name.trim() : '';
+    const network = typeof unit.network === 'string' ? unit.network.trim() : '';
+    choices.push({ value: id, label: [name, network, id].filter(Boolean).join(' · ') });
+  }
+  const chosen = effectiveAdUnit(current);
+  if (!choices.some((choice) => choice.value === chosen)) choices.unshift({ value: chosen, label: chosen });
+  return choices;
 }
