@@ -7,7 +7,7 @@ import type { AdUnit, NetworkAccount } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, StatusChip, enabledLabel, usePageWrite } from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
-import { IdCopy } from './IdCopy';
+import { UnitId } from './UnitId';
 import { ChoiceField, DialogError } from '../supply/FormControls';
 import {
   AD_UNIT_FORMATS,
@@ -191,7 +191,7 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
                         <div className="truncate text-xs text-default-500" translate="no">
                           {row.line}
                         </div>
-                        <IdCopy id={row.id} kind="ad-unit" />
+                        <UnitId id={row.id} />
                       </div>
                       <div className="flex gap-1">
                         <StatusChip status={row.auditStatus} />

@@ -50,13 +50,9 @@ describe('mediation page', () => {
     await openRule();
     type('floor', '-1');
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '保存规则' }));
-    await waitFor(() =>
-      expect(
-        screen
-          .getAllByRole('alert')
-          .some((box) => box.textContent === 'Floor eCPM must be a non-negative number'),
-      ).toBe(true),
-    );
+    expect(
+      await within(screen.getByRole('dialog')).findByText('Floor eCPM must be a non-negative number'),
+    ).toBeInTheDocument();
     expect(api.saveMediationRule).not.toHaveBeenCalled();
   });
 

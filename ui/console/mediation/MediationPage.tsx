@@ -1,27 +1,15 @@
 // Mediation: the rule of one ad unit (which ad sources take part, the lowest eCPM accepted) and the
 // server's ranking of ad sources for it, in the order received.
-import {
-  Button,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-} from '@heroui/react';
+import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { AdUnit, NetworkRank } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
-import { IdCopy } from '../inventory/IdCopy';
+import { FormDialog, PageWriteStatus, TimeCell, usePageWrite, type FieldProblem } from '../shared';
+import { UnitId } from '../inventory/UnitId';
 import { DrawnMark, markData } from '../supply/DrawnMark';
-import { ChoiceField, DialogError } from '../supply/FormControls';
+import { ChoiceField } from '../supply/FormControls';
 import {
   UNIT_CHOICES_ASKED,
   defaultMediationForm,
@@ -29,9 +17,8 @@ import {
   rankingParams,
   rankingRows,
   ruleBody,
-  ruleErrors,
+  ruleProblems,
   savedRule,
-  savedRuleLine,
   submittedForm,
   unitChoices,
   type MediationForm,
@@ -92,7 +79,10 @@ function SavedRuleBox({ rule }: { rule: SavedRule | null }) {
           </Chip>
         ))}
       </div>
-      <div className="text-xs text-default-500">{savedRuleLine(rule)}</div>
+      <div className="text-xs text-default-500">
+        最低 eCPM <span translate="no">{rule.floor ?? '--'}</span> / 更新时间{' '}
+        <TimeCell value={rule.updatedAt} />
+      </div>
     </div>
   );
 }
@@ -147,31 +137,16 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
   }, [api]);
   const reload = () => setRound((value) => value + 1);
 
-  const save = () => {
-    const sent = submittedForm(form);
-    if (!reportValidation(ruleErrors(sent), write.setError, '收益排序规则不完整')) return;
-    void write.run(
+  const save = (values: MediationForm) =>
+    write.run(
       '正在保存',
       async () => {
-        await api.saveMediationRule(ruleBody(sent));
+        await api.saveMediationRule(ruleBody(submittedForm(values)));
         setOpen(false);
       },
       reload,
       '保存收益排序规则失败',
     );
-  };
-
-  const field = (name: 'networks' | 'floor', label: string) => (
-    <Input
-      name={name}
-      label={label}
-      labelPlacement="outside"
-      placeholder=" "
-      value={form[name]}
-      onValueChange={(value) => setForm((previous) => ({ ...previous, [name]: value }))}
-      autoComplete="off"
-    />
-  );
   const chooser = (name: string) => (
     <ChoiceField
       label="广告位"
@@ -193,7 +168,7 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
     >
       <div className="flex min-w-0 flex-wrap items-end gap-2">
         <div className="min-w-64">{chooser('adUnit')}</div>
-        <IdCopy id={unit} kind="ad-unit" />
+        <UnitId id={unit} />
         {units?.failed ? <span className="text-xs text-danger">广告位列表加载失败</span> : null}
         {units?.cut ? (
           <span className="text-xs text-default-500">仅列出前 {UNIT_CHOICES_ASKED} 个广告位</span>
@@ -240,23 +215,27 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
           </div>
         )}
       />
-      <PageWriteStatus status={write.status} error={open ? '' : write.error} />
-      <Modal isOpen={open} onOpenChange={setOpen} size="lg" placement="center">
-        <ModalContent>
-          <ModalHeader>收益排序规则</ModalHeader>
-          <ModalBody className="flex flex-col gap-3">
-            {chooser('ruleAdUnit')}
-            {field('networks', '参与排序的广告源')}
-            {field('floor', '最低 eCPM')}
-            <DialogError>{write.error}</DialogError>
-            <Button color="primary" onPress={save} isDisabled={write.busy}>
-              保存规则
-            </Button>
-            <SavedRuleBox rule={loadedRule} />
-          </ModalBody>
-          <ModalFooter />
-        </ModalContent>
-      </Modal>
+      {open ? null : <PageWriteStatus write={write} />}
+      <FormDialog
+        isOpen={open}
+        title="收益排序规则"
+        fields={[
+          { key: 'networks', label: '参与排序的广告源', mono: true },
+          { key: 'floor', label: '最低 eCPM' },
+        ]}
+        values={form}
+        onValuesChange={setForm}
+        validate={(values): readonly FieldProblem<'networks' | 'floor'>[] =>
+          ruleProblems(submittedForm(values))
+        }
+        write={write}
+        submitLabel="保存规则"
+        onSubmit={save}
+        onClose={() => setOpen(false)}
+        footer={<SavedRuleBox rule={loadedRule} />}
+      >
+        {chooser('ruleAdUnit')}
+      </FormDialog>
     </PageFrame>
   );
 }

@@ -9,7 +9,7 @@ import {
   ruleBody,
   ruleErrors,
   savedRule,
-  savedRuleLine,
+  ruleProblems,
   submittedForm,
   type MediationForm,
   unitChoices,
@@ -101,14 +101,26 @@ describe('saved rule', () => {
     ],
     [{ floorEcpm: null }, { networks: [], floor: null, updatedAt: undefined }],
   ])('%j', (answer, rule) => expect(savedRule(answer as MediationRule)).toEqual(rule));
+});
 
-  it('shows dashes for a missing floor and time', () => {
-    expect(savedRuleLine({ networks: [], floor: null, updatedAt: undefined })).toBe(
-      '最低 eCPM -- / 更新时间 --',
-    );
-    expect(savedRuleLine({ networks: [], floor: '0.5', updatedAt: 'soon' })).toBe(
-      '最低 eCPM 0.5 / 更新时间 soon',
-    );
+describe('rule problems', () => {
+  it.each<[string, Partial<MediationForm>, { field?: string; message: string }[]]>([
+    ['a valid rule', {}, []],
+    [
+      'no network and a negative floor, each under its field',
+      { networks: ' , ', floor: '-1' },
+      [
+        { field: 'networks', message: 'At least one network is required' },
+        { field: 'floor', message: 'Floor eCPM must be a non-negative number' },
+      ],
+    ],
+    [
+      'a blank ad unit has no field of its own',
+      { adUnit: ' ' },
+      [{ field: undefined, message: 'Ad unit is required' }],
+    ],
+  ])('%s', (_case, changes, problems) => {
+    expect(ruleProblems(form({ adUnit: 'unit_1', ...changes }))).toEqual(problems);
   });
 });
 

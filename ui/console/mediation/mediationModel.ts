@@ -1,5 +1,5 @@
 // Mediation: the rule form with its validation and body, the saved rule and the ranking rows.
-import { formatDateTime, formatValue, lastDays } from '../../app/blocks';
+import { lastDays } from '../../app/blocks';
 import type { AdUnit, MediationRule, MediationRuleInput, NetworkRank, RankingParams } from '../api/types';
 
 /** A blank ad unit stands for this one in every call of the page. */
@@ -40,6 +40,16 @@ export function ruleErrors(form: MediationForm): string[] {
     if (!Number.isFinite(value) || value < 0) errors.push('Floor eCPM must be a non-negative number');
   }
   return errors;
+}
+
+const RULE_FIELDS: Readonly<Record<string, 'networks' | 'floor' | undefined>> = {
+  'At least one network is required': 'networks',
+  'Floor eCPM must be a non-negative number': 'floor',
+};
+
+/** The rule errors, each under the field it is about (the ad unit has no text field: the error box). */
+export function ruleProblems(form: MediationForm): { field?: 'networks' | 'floor'; message: string }[] {
+  return ruleErrors(form).map((message) => ({ field: RULE_FIELDS[message], message }));
 }
 
 /** The page's form as validated and sent: the blank ad unit already replaced by the default one. */
@@ -93,10 +103,6 @@ export function savedRule(answer: MediationRule | null | undefined): SavedRule |
       first(answer, 'updatedAt', 'updated_at') ?? first(metadata, 'updatedAt', 'updated_at'),
     ),
   };
-}
-
-export function savedRuleLine(rule: SavedRule): string {
-  return `最低 eCPM ${formatValue(rule.floor)} / 更新时间 ${formatDateTime(rule.updatedAt)}`;
 }
 
 export interface RankingRow {
