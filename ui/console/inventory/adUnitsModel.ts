@@ -37,6 +37,19 @@ export type AdUnitErrors = Partial<Record<'accountId' | 'name', string>>;
 
 export type AdUnitCheck = { ok: true; body: AdUnitInput } | { ok: false; errors: AdUnitErrors };
 
+/** The checks as the dialog shows them: the name under its field, the account in the error box. */
+export function adUnitProblems(
+  form: AdUnitForm,
+  accounts: readonly NetworkAccount[],
+): { field?: 'name'; message: string }[] {
+  const check = checkAdUnit(form, accounts);
+  if (check.ok) return [];
+  return [
+    ...(check.errors.accountId ? [{ message: check.errors.accountId }] : []),
+    ...(check.errors.name ? [{ field: 'name' as const, message: check.errors.name }] : []),
+  ];
+}
+
 export function checkAdUnit(form: AdUnitForm, accounts: readonly NetworkAccount[]): AdUnitCheck {
   const errors: AdUnitErrors = {};
   if (form.accountId.trim() === '') errors.accountId = 'Account is required';
