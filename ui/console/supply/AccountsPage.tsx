@@ -1,24 +1,13 @@
 // Network accounts: onboarding progress, linking an account through a stored credential, the
 // linked accounts and the ad sources they can come from.
-import {
-  Button,
-  Card,
-  CardBody,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-} from '@heroui/react';
+import { Button, Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import { listOf, normalizeReportResult } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { AdUnit, NetworkAccount, NetworkDescriptor, VaultCredential } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, StatusChip, usePageWrite, type PageWrite } from '../shared';
+import { FormDialog, PageWriteStatus, StatusChip, usePageWrite, type PageWrite } from '../shared';
 import {
   AUTHORIZATION_EXPIRED,
   AUTHORIZATION_FAILED,
@@ -29,6 +18,7 @@ import {
   credentialOptions,
   emptyValues,
   heldByCredential,
+  linkProblems,
   linkFields,
   oauthSignIn,
   onboardingSteps,
@@ -39,7 +29,7 @@ import {
   type OnboardingCounts,
 } from './accountsModel';
 import { DrawnMark, markData } from './DrawnMark';
-import { ChoiceField, DialogError } from './FormControls';
+import { ChoiceField } from './FormControls';
 import { networkRows, placementsText } from './networksModel';
 
 interface AccountsData {
@@ -122,7 +112,6 @@ function LinkDialog({
   const signIn = oauthSignIn(descriptor);
   const held = heldByCredential(descriptor);
   const [values, setValues] = useState<Record<string, string>>(() => emptyValues(fields));
-  const [errors, setErrors] = useState<Readonly<Record<string, string>>>({});
   const [credentials, setCredentials] = useState<VaultCredential[] | null>(null);
   const browser = useBrowserAuthorization(api, apiOrigin);
   const none = networks.length === 0;
@@ -153,15 +142,11 @@ function LinkDialog({
   }, [loadCredentials]);
 
   const options = credentialOptions(credentials ?? [], network);
-  const set = (code: string, value: string) => {
-    setValues((previous) => ({ ...previous, [code]: value }));
-    setErrors((previous) => ({ ...previous, [code]: '' }));
-  };
+  const set = (code: string, value: string) => setValues((previous) => ({ ...previous, [code]: value }));
 
   const choose = (next: string) => {
     setNetwork(next);
     setValues(emptyValues(linkFields(networks.find((item) => item.network === next))));
-    setErrors({});
   };
 
   const authorize = () => {
@@ -185,13 +170,8 @@ function LinkDialog({
 
   const save = () => {
     const check = checkLink(network, fields, values);
-    if (!check.ok) {
-      setErrors(check.errors);
-      write.setStatus('');
-      return;
-    }
-    setErrors({});
-    void write
+    if (!check.ok) return;
+    return write
       .run('正在保存', () => api.linkAccount(check.body), undefined, LINK_FAILED)
       .then((ok) => {
         if (ok) onSaved();
@@ -201,95 +181,79 @@ function LinkDialog({
   const credentialField = fields[0];
   const externalField = fields[1];
   return (
-    <Modal
+    <FormDialog
       isOpen
-      onOpenChange={(open) => !open && onClose()}
-      size="lg"
-      placement="center"
-      scrollBehavior="inside"
+      title="新增授权账户"
+      fields={
+        externalField
+          ? [
+              {
+                key: 'externalAccountId',
+                label: externalField.required ? `${externalField.label} *` : externalField.label,
+                description: externalField.helpText || undefined,
+                autoComplete: 'off',
+                mono: true,
+              },
+            ]
+          : []
+      }
+      values={{ externalAccountId: values.externalAccountId ?? '' }}
+      onValuesChange={(next) => set('externalAccountId', next.externalAccountId)}
+      validate={() => linkProblems(checkLink(network, fields, values))}
+      write={write}
+      submitLabel="保存账户"
+      onSubmit={save}
+      onClose={onClose}
     >
-      <ModalContent>
-        <ModalHeader>新增授权账户</ModalHeader>
-        <ModalBody className="flex flex-col gap-3">
+      <ChoiceField
+        label="广告源"
+        name="network"
+        value={network}
+        options={networks.map((item) => ({ value: item.network ?? '', label: item.network ?? '--' }))}
+        onChange={choose}
+        isDisabled={none || browser.waiting}
+        dataOptions
+      />
+      {credentialField ? (
+        <div className="flex flex-col gap-1">
           <ChoiceField
-            label="广告源"
-            name="network"
-            value={network}
-            options={networks.map((item) => ({ value: item.network ?? '', label: item.network ?? '--' }))}
-            onChange={choose}
-            isDisabled={none || browser.waiting}
+            label={credentialField.required ? `${credentialField.label} *` : credentialField.label}
+            name={credentialField.code}
+            value={values[credentialField.code] ?? ''}
+            options={options}
+            placeholder={
+              credentials === null ? '正在加载…' : options.length === 0 ? '暂无已保存授权' : '请选择'
+            }
+            onChange={(value) => set(credentialField.code, value)}
+            isDisabled={credentials === null}
             dataOptions
           />
-          {credentialField ? (
-            <div className="flex flex-col gap-1">
-              <ChoiceField
-                label={credentialField.required ? `${credentialField.label} *` : credentialField.label}
-                name={credentialField.code}
-                value={values[credentialField.code] ?? ''}
-                options={options}
-                placeholder={
-                  credentials === null ? '正在加载…' : options.length === 0 ? '暂无已保存授权' : '请选择'
-                }
-                onChange={(value) => set(credentialField.code, value)}
-                isDisabled={credentials === null}
-                dataOptions
-              />
-              {errors[credentialField.code] ? (
-                <span className="text-xs text-danger" data-error={credentialField.code}>
-                  {errors[credentialField.code]}
-                </span>
-              ) : null}
-              {held.length > 0 ? (
-                <span className="text-xs text-default-500">
-                  已保存授权包含：<span translate="no">{held.join('、')}</span>
-                </span>
-              ) : null}
-            </div>
+          {held.length > 0 ? (
+            <span className="text-xs text-default-500">
+              已保存授权包含：<span translate="no">{held.join('、')}</span>
+            </span>
           ) : null}
-          {signIn ? (
-            <div className="flex flex-wrap items-center gap-2">
-              <Button
-                variant="bordered"
-                size="sm"
-                data-authorize={network}
-                onPress={authorize}
-                isLoading={browser.waiting}
-                isDisabled={browser.waiting || write.busy}
-              >
-                在浏览器中授权
-              </Button>
-              <span className="text-xs text-default-500">
-                <span translate="no">{signIn.label}</span>
-                {browser.waiting ? ' · 请在浏览器中完成授权后回到这里' : ''}
-              </span>
-            </div>
-          ) : null}
-          {externalField ? (
-            <Input
-              key={`${network}:${externalField.code}`}
-              name={externalField.code}
-              label={externalField.label}
-              labelPlacement="outside"
-              placeholder=" "
-              isRequired={externalField.required}
-              description={externalField.helpText || undefined}
-              value={values[externalField.code] ?? ''}
-              onValueChange={(value) => set(externalField.code, value)}
-              isInvalid={Boolean(errors[externalField.code])}
-              errorMessage={errors[externalField.code]}
-              autoComplete="off"
-            />
-          ) : null}
-          <PageWriteStatus status={write.status} error="" />
-          <DialogError>{write.error}</DialogError>
-        </ModalBody>
-        <ModalFooter>
-          <Button color="primary" onPress={save} isDisabled={none || write.busy || browser.waiting}>
-            保存账户
+        </div>
+      ) : null}
+      {signIn ? (
+        <div className="flex flex-wrap items-center gap-2">
+          <Button
+            variant="bordered"
+            size="sm"
+            data-authorize={network}
+            onPress={authorize}
+            isLoading={browser.waiting}
+            isDisabled={browser.waiting || write.busy}
+          >
+            在浏览器中授权
           </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+          <span className="text-xs text-default-500">
+            <span translate="no">{signIn.label}</span>
+            {browser.waiting ? ' · 请在浏览器中完成授权后回到这里' : ''}
+          </span>
+        </div>
+      ) : null}
+    </FormDialog>
   );
 }
 
@@ -331,7 +295,7 @@ function AccountsView({
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
         <div className="flex flex-col gap-1">
           <span className="text-sm font-semibold">授权账户</span>
-          <PageWriteStatus status={write.status} error="" />
+          {open ? null : <PageWriteStatus write={write} />}
         </div>
         <Button
           color="primary"

@@ -155,6 +155,16 @@ export function checkLink(network: string, fields: readonly LinkField[], values:
   };
 }
 
+/** A failed check as the dialog shows it: the external account under its field, the credential in the error box. */
+export function linkProblems(check: LinkCheck): { field?: 'externalAccountId'; message: string }[] {
+  if (check.ok) return [];
+  return Object.entries(check.errors)
+    .filter(([, message]) => message !== '')
+    .map(([code, message]) =>
+      code === 'externalAccountId' ? { field: 'externalAccountId' as const, message } : { message },
+    );
+}
+
 export interface CredentialOption {
   value: string;
   label: string;
