@@ -1,6 +1,6 @@
 // Media apps: the publisher's apps and sites, their access keys, the app-market install, the embed
 // wizard and each app's origin allow-list for the headless SDK.
-import { Button, Chip, Input, Snippet } from '@heroui/react';
+import { Button, Chip, Input } from '@heroui/react';
 import { X } from 'lucide-react';
 import { useCallback, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
@@ -8,10 +8,18 @@ import { listOf } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { InstallPlatform, MediaApp } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, usePageWrite, type PageWrite } from '../shared';
+import {
+  IdCell,
+  PageWriteStatus,
+  StatusChip,
+  reportValidation,
+  usePageWrite,
+  type PageWrite,
+} from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
 import { AccessBox } from './AccessBox';
+import { NamedId } from './NamedId';
 import { selectedOrgId } from '../../app/api/consoleApiFetch';
 import { getValidTokens } from '../../auth/tokenStore';
 import { EmbedWizard } from './EmbedWizard';
@@ -45,18 +53,7 @@ const SHOP_PLACEHOLDER = 'xxx.myshopify.com';
 function KeyCopy({ appKey, length, missing }: { appKey: unknown; length: number; missing: string }) {
   const preview = keyPreview(appKey, length);
   if (preview === null) return <span className="text-xs text-default-500">{missing}</span>;
-  return (
-    <Snippet
-      symbol=""
-      size="sm"
-      variant="flat"
-      codeString={textOf(appKey).trim()}
-      translate="no"
-      className="font-mono"
-    >
-      {preview}
-    </Snippet>
-  );
+  return <IdCell id={textOf(appKey).trim()} shown={preview} label="接入密钥" />;
 }
 
 function AppTable({ apps }: { apps: readonly MediaApp[] }) {
@@ -77,17 +74,10 @@ function AppTable({ apps }: { apps: readonly MediaApp[] }) {
           {apps.map((app, index) => (
             <tr key={textOf(app.id) || index} className="border-t border-divider" data-app={app.id}>
               <td className="px-3 py-2">
-                <div className="font-medium" translate="no">
-                  {textOf(app.name) || '--'}
-                </div>
-                <div className="font-mono text-xs text-default-500" translate="no">
-                  {textOf(app.id)}
-                </div>
+                <NamedId name={app.name} id={app.id} label="应用 ID" />
               </td>
               <td className="px-3 py-2">
-                <Chip size="sm" variant="flat" translate="no">
-                  {textOf(app.platform) || '--'}
-                </Chip>
+                <StatusChip status={app.platform} />
               </td>
               <td className="px-3 py-2">
                 <KeyCopy appKey={app.appKey} length={10} missing="—" />
@@ -167,9 +157,7 @@ function AllowListCard({
         <span className="truncate font-medium" translate="no">
           {textOf(app.name) || '--'}
         </span>
-        <Chip size="sm" variant="flat" translate="no">
-          {textOf(app.platform) || '--'}
-        </Chip>
+        <StatusChip status={app.platform} />
       </div>
       <div className="flex items-center gap-2 text-xs text-default-600">
         <span>接入密钥</span>
