@@ -12,6 +12,7 @@ import {
   emptyValues,
   heldByCredential,
   linkFields,
+  linkProblems,
   oauthSignIn,
   originOfBase,
   type AuthorizationOutcome,
@@ -282,5 +283,21 @@ describe('account list', () => {
     expect(accountRows([{}])).toEqual([
       { key: 'account-1', title: '--', subtitle: '-- · --', status: undefined },
     ]);
+  });
+});
+
+describe('link problems in the dialog', () => {
+  const accountRequired = linkFields({
+    credentialSchema: [{ fieldCode: 'externalAccountId', label: 'Account', required: true }],
+  });
+  it.each<[string, Record<string, string>, { field?: string; message: string }[]]>([
+    ['a valid form', { vaultCredentialId: 'v', externalAccountId: 'a' }, []],
+    [
+      'the credential in the error box, the account under its field',
+      {},
+      [{ message: '已保存授权 is required' }, { field: 'externalAccountId', message: 'Account is required' }],
+    ],
+  ])('%s', (_case, values, problems) => {
+    expect(linkProblems(checkLink('admob', accountRequired, values))).toEqual(problems);
   });
 });
