@@ -1,6 +1,7 @@
 // The supply pages in the real program against the stand-in server: each page loads its seeded data
 // for every view that lists it, one write per page survives a reload, a form error shows in place
-// without a request, and an install address that is not https is refused.
+// without a request, an install address that is not https is refused, an OAuth ad source is linked
+// through the system browser, and a save or a failed load never takes the user's input or controls.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
@@ -180,27 +181,45 @@ describe('supply pages', () => {
     await waitFor(async () => (await count(driver, '[data-route]')) === before + 1, { what: 'one more route' });
   });
 
-  it('an account linked through a stored credential is listed after a reload', async () => {
+  it('an account at an OAuth ad source is linked through an authorization granted in the system browser', async () => {
     const { driver } = page;
     await openPage(driver, '/accounts');
+    // The system browser: the program hands the provider's page to it; here the test plays the user there.
+    await driver.executeScript('window.__e2eOpened = []; window.open = (...a) => { window.__e2eOpened.push(a); return null; };');
     await clickButton(driver, '新增授权账户');
-    await waitFor(() => exists(driver, '[role="dialog"] select[name="network"]'), { what: 'the link dialog' });
-    await choose(driver, 'network', 'applovin', '[role="dialog"]');
-    await typeInto(driver, '[role="dialog"] input[name="vaultCredentialId"]', 'vault_lumen_applovin');
-    await typeInto(driver, '[role="dialog"] input[name="externalAccountId"]', 'al-e2e-link');
-    await typeInto(driver, '[role="dialog"] input[name="apiKey"]', 'typed-not-sent');
+    await waitFor(() => exists(driver, '[role="dialog"] select[name="vaultCredentialId"]:not([disabled])'), { what: 'the link dialog with the saved authorizations' });
+    assert.equal(await driver.executeScript('return document.querySelector(\'[role="dialog"] select[name="network"]\').value'), 'admob');
+    // Only what the link request carries is asked for; the sign-in and publisher id are the authorization's.
+    assert.deepEqual(await driver.executeScript(
+      'return [...document.querySelectorAll(\'[role="dialog"] input, [role="dialog"] select\')].map((e) => e.name)'),
+    ['network', 'vaultCredentialId', 'externalAccountId']);
+    await clickButton(driver, '在浏览器中授权', '[role="dialog"]');
+    const [opened] = await waitFor(async () => (await driver.executeScript('return window.__e2eOpened'))[0] || null,
+      { what: 'the provider page handed to the system browser' });
+    const consent = await fetch(opened[0]);
+    assert.equal(consent.status, 200);
+    const allow = /id="allow" href="([^"]+)"/.exec(await consent.text());
+    assert.ok(allow, 'the consent page offers Allow');
+    const granted = await fetch(new URL(allow[1].replace(/&amp;/g, '&'), opened[0]));
+    assert.equal(granted.status, 200);
+    const vault = await waitFor(async () => {
+      const value = await driver.executeScript('return document.querySelector(\'[role="dialog"] select[name="vaultCredentialId"]\').value');
+      return value || null;
+    }, { timeout: 30000, what: 'the granted authorization to be chosen' });
+    const { access_token: token } = await platformLogin(ACCOUNTS.platform);
+    const own = (await api('/monetization/vault-credentials?network=admob', token)).body;
+    assert.equal(own.find((c) => c.id === vault)?.kind, 'oauth', 'the grant is a new OAuth credential of the platform');
+    await typeInto(driver, '[role="dialog"] input[name="externalAccountId"]', 'pub-e2e-oauth');
     await recordRequests(driver);
     await clickButton(driver, '保存账户', '[role="dialog"]');
     await waitForDialogClosed(driver);
-    const sent = await requests(driver);
-    const links = sent.filter((r) => new URL(r.url).pathname === '/api/v1/monetization/accounts/link');
+    const links = (await requests(driver)).filter((r) => new URL(r.url).pathname === '/api/v1/monetization/accounts/link');
     assert.equal(links.length, 1);
-    assert.deepEqual(JSON.parse(links[0].body),
-      { network: 'applovin', vaultCredentialId: 'vault_lumen_applovin', externalAccountId: 'al-e2e-link' });
-    // The schema's own fields (here a typed key) never leave the page.
-    assert.equal(sent.some((r) => String(r.body).includes('typed-not-sent')), false);
+    assert.deepEqual(JSON.parse(links[0].body), { network: 'admob', vaultCredentialId: vault, externalAccountId: 'pub-e2e-oauth' });
+    const accounts = (await api('/monetization/accounts?limit=100', token)).body;
+    assert.equal(accounts.find((a) => a.externalAccountId === 'pub-e2e-oauth')?.enterpriseId, 'ent_orvane');
     await openPage(driver, '/accounts');
-    await waitForText(driver, 'al-e2e-link');
+    await waitForText(driver, 'pub-e2e-oauth');
   });
 
   it('a media app, an ad space and an ad unit created on their pages are listed after a reload', async () => {
@@ -232,6 +251,64 @@ describe('supply pages', () => {
     await waitForText(driver, 'E2E Rewarded Unit');
   });
 
+  it('a save of one allow-list keeps the other cards\u2019 edits and the wizard\u2019s input; the snippet names the server and organisation', async () => {
+    const { driver } = page;
+    await openPage(driver, '/media-apps');
+    const { access_token: token } = await platformLogin(ACCOUNTS.platform);
+    const first = (await api('/monetization/media-apps?limit=50', token)).body[0];
+    await typeInto(driver, 'input[name="placementId"]', 'space_e2e');
+    const other = '[data-allow-list="app_lumen_runner"]';
+    const saved = '[data-allow-list="app_lumen_arcade"]';
+    await typeInto(driver, `${other} input[name="origin"]`, 'https://runner-e2e.example');
+    await driver.findElement(css(`${other} input[name="origin"]`)).sendKeys(Key.ENTER);
+    await waitFor(() => exists(driver, `${other} [data-origin="https://runner-e2e.example"]`), { what: 'the unsaved origin on the other card' });
+    await typeInto(driver, `${saved} input[name="origin"]`, 'https://arcade-e2e.example');
+    await driver.findElement(css(`${saved} input[name="origin"]`)).sendKeys(Key.ENTER);
+    await clickButton(driver, '保存白名单', saved);
+    await waitFor(async () => (await statusLine(driver)).includes('白名单已保存'), { what: '白名单已保存' });
+    await waitFor(async () => (await api('/monetization/media-apps?limit=50', token)).body
+      .find((a) => a.id === 'app_lumen_arcade').allowedOrigins.includes('https://arcade-e2e.example'), { what: 'the saved list on the server' });
+    await waitFor(() => exists(driver, `${saved} [data-origin="https://arcade-e2e.example"]`), { what: 'the reloaded card' });
+    assert.equal(await exists(driver, `${other} [data-origin="https://runner-e2e.example"]`), true, 'the other card lost its edit');
+    assert.equal(await driver.executeScript(
+      'return [...document.querySelectorAll(arguments[0] + " button")].some((b) => b.textContent.trim() === "保存白名单")', other), true,
+    'the other card no longer offers to save its edit');
+    assert.equal(await driver.executeScript('return document.querySelector(\'input[name="placementId"]\').value'), 'space_e2e');
+    const server = (await api('/monetization/media-apps?limit=50', token)).body.find((a) => a.id === 'app_lumen_runner');
+    assert.deepEqual(server.allowedOrigins, [], 'the other card was saved');
+    const snippet = await driver.executeScript('return document.querySelector(\'[data-testid="embed-snippet"]\').textContent');
+    assert.ok(snippet.includes(`<script src="${API_BASE}/monetization/embed.js" async></script>`), snippet);
+    assert.ok(snippet.includes(`data-orvane-enterprise="${first.enterpriseId}"`), snippet);
+    assert.ok(snippet.includes('data-orvane-ad-slot="space_e2e"'), snippet);
+    assert.equal(/ENTERPRISE_ID/.test(snippet), false, snippet);
+  });
+
+  it('mediation: a unit that fails to load leaves the chooser, which lists units by id; ad unit ids can be copied', async () => {
+    const { driver } = page;
+    await openPage(driver, '/ad-units');
+    assert.equal(await driver.executeScript('return document.querySelector(\'[data-unit="unit_1"] [data-copy-id="ad-unit"]\').textContent'), 'unit_1');
+    await go(driver, '/');
+    const staged = await fetch(`${API_BASE.replace(/\/api\/v1$/, '')}/sandbox/faults`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ method: 'GET', path: '/api/v1/monetization/mediation/ranking', status: 404, body: { message: 'no such ad unit' }, times: 1 }),
+    });
+    assert.equal(staged.status, 201, await staged.text());
+    await go(driver, '/mediation');
+    await waitFor(() => exists(driver, '[data-page-visual="data-panel"] > [role="alert"]'), { timeout: 60000, what: 'the failed load' });
+    await waitFor(() => exists(driver, 'select[name="adUnit"]:not([disabled]) option[value="unit_2"]'), { what: 'the unit chooser' });
+    const { access_token: token } = await platformLogin(ACCOUNTS.platform);
+    const units = (await api('/monetization/ad-units?limit=200', token)).body.map((u) => u.id);
+    const offered = await driver.executeScript('return [...document.querySelectorAll(\'select[name="adUnit"] option\')].map((o) => o.value)');
+    assert.deepEqual(offered, units);
+    await choose(driver, 'adUnit', 'unit_2');
+    await waitFor(() => exists(driver, '[data-rank]'), { timeout: 60000, what: 'the ranking of unit_2' });
+    assert.equal(await exists(driver, '[data-page-visual="data-panel"] > [role="alert"]'), false);
+    assert.equal(await driver.executeScript('return document.querySelector(\'[data-copy-id="ad-unit"]\').textContent'), 'unit_2');
+    await choose(driver, 'adUnit', 'unit_1');
+    await waitFor(() => exists(driver, '[data-rank]'), { timeout: 60000, what: 'the ranking of unit_1' });
+  });
+
   it('a mediation rule saved for the blank ad unit is the rule of unit_1 after a reload', async () => {
     const { driver } = page;
     await openPage(driver, '/mediation');
@@ -261,6 +338,25 @@ describe('supply pages', () => {
     for (const path of ['/accounts', '/media-apps', '/ad-spaces', '/ad-units']) await openPage(driver, path);
     const text = await bodyText(driver);
     assert.equal(text.includes('Pixel Quest'), false, 'another merchant’s unit is shown');
+    // A saved authorization of the merchant's own, chosen from a list that holds nothing of another tenant.
+    await openPage(driver, '/accounts');
+    await clickButton(driver, '新增授权账户');
+    await waitFor(() => exists(driver, '[role="dialog"] select[name="network"]'), { what: 'the link dialog' });
+    await choose(driver, 'network', 'applovin', '[role="dialog"]');
+    await waitFor(() => exists(driver, '[role="dialog"] select[name="vaultCredentialId"] option[value="vault_lumen_applovin"]'), { what: 'the saved authorizations' });
+    assert.deepEqual(await driver.executeScript(
+      'return [...document.querySelectorAll(\'[role="dialog"] select[name="vaultCredentialId"] option\')].map((o) => o.value)'),
+    ['', 'vault_lumen_applovin']);
+    await choose(driver, 'vaultCredentialId', 'vault_lumen_applovin', '[role="dialog"]');
+    await typeInto(driver, '[role="dialog"] input[name="externalAccountId"]', 'al-e2e-link');
+    await clickButton(driver, '保存账户', '[role="dialog"]');
+    await waitForDialogClosed(driver);
+    await openPage(driver, '/accounts');
+    await waitForText(driver, 'al-e2e-link');
+    // The embed snippet of a merchant names its own organisation.
+    await openPage(driver, '/media-apps');
+    const snippet = await driver.executeScript('return document.querySelector(\'[data-testid="embed-snippet"]\').textContent');
+    assert.ok(snippet.includes('data-orvane-enterprise="ent_lumen"'), snippet);
     await go(driver, '/networks');
     // A page the merchant view does not list shows its home page instead.
     await waitFor(async () => !(await exists(driver, 'table[aria-label="广告源库"]')) && (await exists(driver, '[data-product-frame]')),

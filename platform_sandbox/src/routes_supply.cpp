@@ -43,6 +43,23 @@ void require_network_or_aggregator(Db& db, const std::string& network) {
     require_network(db, network);
 }
 
+constexpr int64_t OAUTH_TTL = 600;
+
+std::string html_text(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 const char* VAULT_COLUMNS =
     "id, 'vault://' || id AS ref, network, kind, enterprise_id AS enterpriseId, created_at AS createdAt";
 
@@ -98,9 +115,10 @@ void register_supply_routes(Router& r) {
         auto external = b.text("externalAccountId", false, 128);
         Db& db = app.db();
         require_network(db, network);
-        auto cred = db.row(
-            "SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx),
-            {ctx.enterprise_id, vault});
+        // A stored credential serves only its own enterprise: not even the platform or a parent agent
+        // links an account with another tenant's authorization.
+        auto cred = db.row("SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND enterprise_id = ?1",
+                           {ctx.enterprise_id, vault});
         if (!cred) throw bad_request("no stored credential " + vault.substr(0, 64) + " for this enterprise");
         if ((*cred)["network"] != network)
             throw bad_request("the stored credential belongs to another network");
@@ -118,15 +136,107 @@ void register_supply_routes(Router& r) {
             201);
     });
 
-    // Stored credentials the caller may reference (by id when linking an account, by "vault://id" in a
-    // credential route). Only references: the secrets themselves never leave the server.
+    // The caller's own stored credentials (by id when linking an account, by "vault://id" in a credential
+    // route). Only references: the secrets themselves never leave the server.
     r.authed("GET", M + "/vault-credentials", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_READ);
         auto network = query_str(req, "network", 64);
         send_json(res, app.db().rows(std::string("SELECT ") + VAULT_COLUMNS +
-                                         " FROM vault_credentials WHERE " + visible_where(ctx) +
-                                         " AND (?2 IS NULL OR network = ?2) ORDER BY network, id",
+                                         " FROM vault_credentials WHERE enterprise_id = ?1"
+                                         " AND (?2 IS NULL OR network = ?2) ORDER BY created_at DESC, id",
                                      {ctx.enterprise_id, network}));
+    });
+
+    // Authorizing at an OAuth ad source: the console starts an attempt, the user grants it in the system
+    // browser on the provider's page (here the stand-in's own), and the console asks for the outcome. The
+    // granted credential belongs to the enterprise and user that started the attempt.
+    r.authed("POST", M + "/oauth/authorizations", [&app](const Req& req, Res& res, const AuthContext& ctx) {
+        require_scope(ctx, ACCOUNT_WRITE);
+        json body = body_json(req);
+        BodyReader b(body, {"network"});
+        std::string network = *b.text("network", true, 64);
+        Db& db = app.db();
+        auto auth = db.scalar_text("SELECT auth_type FROM networks WHERE network = ?", {network});
+        if (!auth) throw bad_request("unknown network: " + network.substr(0, 64));
+        if (*auth != "oauth") throw bad_request("network " + network + " does not authorize by OAuth");
+        std::string id = random_hex(16);
+        db.run(
+            "INSERT INTO oauth_authorizations (id, enterprise_id, user_id, network, status, expires_at,"
+            " created_at) VALUES (?,?,?,?,?,?,?)",
+            {id, ctx.enterprise_id, ctx.user_id, network, "pending", now_seconds() + OAUTH_TTL, now_iso()});
+        std::string host = req.get_header_value("Host");
+        send_json(res,
+                  {{"id", id},
+                   {"network", network},
+                   {"status", "pending"},
+                   {"authorizeUrl", "http://" + host + API + "/oauth-provider/authorize?state=" + id}},
+                  201);
+    });
+
+    r.authed("GET", M + "/oauth/authorizations/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
+        require_scope(ctx, ACCOUNT_READ);
+        Db& db = app.db();
+        auto row = db.row(
+            "SELECT id, network, status, vault_credential_id AS vaultCredentialId, expires_at AS expiresAt"
+            " FROM oauth_authorizations WHERE id = ? AND enterprise_id = ? AND user_id = ?",
+            {std::string(req.matches[1]), ctx.enterprise_id, ctx.user_id});
+        // Another user's attempt does not exist for the caller.
+        if (!row) throw not_found("no such authorization");
+        if ((*row)["status"] == "pending" && (*row)["expiresAt"].get<int64_t>() <= now_seconds())
+            (*row)["status"] = "expired";
+        row->erase("expiresAt");
+        send_json(res, *row);
+    });
+
+    // The stand-in provider's consent page, opened in the system browser (no console token there).
+    r.pub("GET", "/oauth-provider/authorize", [&app](const Req& req, Res& res) {
+        std::string state = query_str(req, "state", 64).value_or("");
+        Db& db = app.db();
+        auto row = db.row(
+            "SELECT o.network, e.name FROM oauth_authorizations o JOIN enterprises e ON e.id = o.enterprise_id"
+            " WHERE o.id = ? AND o.status = 'pending' AND o.expires_at > ?",
+            {state, now_seconds()});
+        if (!row) throw bad_request("the authorization is unknown, finished or expired; start again");
+        std::string network = html_text((*row)["network"].get<std::string>());
+        std::string link = API + "/oauth-provider/callback?state=" + state + "&amp;decision=";
+        res.set_content(
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>Authorize " + network +
+                " (sandbox)</title><style>body{font-family:sans-serif;max-width:32rem;margin:3rem auto}"
+                "a{display:inline-block;padding:.6rem 1rem;margin:.4rem .4rem 0 0;border:1px solid #ccc;"
+                "border-radius:8px;text-decoration:none;color:#222}</style></head><body><h1>" +
+                network + "</h1><p>Let <strong>Orvane Monetization</strong> read the reports of <strong>" +
+                html_text((*row)["name"].get<std::string>()) + "</strong>?</p><a id=\"allow\" href=\"" + link +
+                "allow\">Allow</a><a id=\"deny\" href=\"" + link + "deny\">Deny</a></body></html>",
+            "text/html; charset=utf-8");
+    });
+
+    r.pub("GET", "/oauth-provider/callback", [&app](const Req& req, Res& res) {
+        std::string state = query_str(req, "state", 64).value_or("");
+        bool allow = query_str(req, "decision", 8).value_or("") == "allow";
+        Db& db = app.db();
+        Tx tx(db);
+        auto row = db.row(
+            "SELECT enterprise_id, network FROM oauth_authorizations WHERE id = ? AND status = 'pending'"
+            " AND expires_at > ?",
+            {state, now_seconds()});
+        if (!row) throw bad_request("the authorization is unknown, finished or expired; start again");
+        std::optional<std::string> vault;
+        if (allow) {
+            vault = new_id("vault");
+            db.run(
+                "INSERT INTO vault_credentials (id, enterprise_id, network, kind, fingerprint, created_at) "
+                "VALUES (?,?,?,?,?,?)",
+                {*vault, (*row)["enterprise_id"].get<std::string>(), (*row)["network"].get<std::string>(),
+                 "oauth", sha256_hex(random_hex(16)).substr(0, 16), now_iso()});
+        }
+        db.run("UPDATE oauth_authorizations SET status = ?, vault_credential_id = ? WHERE id = ?",
+               {allow ? "granted" : "denied", vault, state});
+        tx.commit();
+        res.set_content(std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Done</title>"
+                                    "</head><body><p id=\"outcome\">") +
+                            (allow ? "Authorized." : "Not authorized.") +
+                            " You can close this page and return to Orvane Monetization.</p></body></html>",
+                        "text/html; charset=utf-8");
     });
 
     r.authed("GET", M + "/integration-settings", [&app](const Req&, Res& res, const AuthContext& ctx) {

@@ -49,6 +49,9 @@ CREATE TABLE IF NOT EXISTS networks (
 CREATE TABLE IF NOT EXISTS vault_credentials (
   id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, network TEXT NOT NULL, kind TEXT NOT NULL,
   fingerprint TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS oauth_authorizations (
+  id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, user_id TEXT NOT NULL, network TEXT NOT NULL,
+  status TEXT NOT NULL, vault_credential_id TEXT, expires_at INTEGER NOT NULL, created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS network_accounts (
   id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL, network TEXT NOT NULL, external_account_id TEXT,
   vault_credential_id TEXT, status TEXT NOT NULL, created_at TEXT NOT NULL);
@@ -235,6 +238,7 @@ const std::vector<std::string>& data_tables() {
                                                     "media_apps",
                                                     "integration_settings",
                                                     "network_accounts",
+                                                    "oauth_authorizations",
                                                     "vault_credentials",
                                                     "networks",
                                                     "notifications",

@@ -52,6 +52,91 @@ TEST(Supply, AccountsAreProjectedAndLinkedThroughStoredCredentials) {
                        {{"network", c.network}, {"vaultCredentialId", c.vault}}, publisher);
         EXPECT_EQ(r.status, 400) << c.network << "/" << c.vault;
     }
+    // Another tenant's authorization serves nobody else: not the platform, not the merchant's agent.
+    for (const auto& [company, user] : {std::pair{"orvane", "ops-admin"}, {"northstar-agency", "agent-lead"}}) {
+        Reply r = post(cli, API + "/monetization/accounts/link",
+                       {{"network", "admob"}, {"vaultCredentialId", "vault_lumen_admob"}},
+                       token_of(cli, company, user));
+        EXPECT_TRUE(r.status == 400 || r.status == 403) << company << ": " << r.status << " " << r.text;
+    }
+    Reply after = get(cli, API + "/monetization/accounts?limit=100", publisher);
+    size_t lumen_admob = 0;
+    for (const auto& a : after.body) lumen_admob += a["network"] == "admob" ? 1 : 0;
+    EXPECT_EQ(lumen_admob, 2u);  // the seeded one and the one linked above
+}
+
+// Follows the provider page's link with the given id (the user's click in the system browser).
+static Reply follow_provider(httplib::Client& cli, const std::string& authorize_url, const char* link_id) {
+    std::string path = authorize_url.substr(authorize_url.find(API));
+    Reply page = get(cli, path);
+    EXPECT_EQ(page.status, 200) << page.text;
+    std::string marker = std::string("id=\"") + link_id + "\" href=\"";
+    auto at = page.text.find(marker);
+    if (at == std::string::npos) return page;
+    at += marker.size();
+    std::string href = page.text.substr(at, page.text.find('"', at) - at);
+    for (std::string::size_type amp; (amp = href.find("&amp;")) != std::string::npos;) href.replace(amp, 5, "&");
+    return get(cli, href);
+}
+
+TEST(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    std::string other = token_of(cli, "pixel-forge", "owner");
+
+    Reply started = post(cli, API + "/monetization/oauth/authorizations", {{"network", "admob"}}, publisher);
+    ASSERT_EQ(started.status, 201) << started.text;
+    std::string id = started.body["id"];
+    std::string url = started.body["authorizeUrl"];
+    EXPECT_EQ(started.body["status"], "pending");
+    EXPECT_EQ(get(cli, API + "/monetization/oauth/authorizations/" + id, publisher).body["status"], "pending");
+    // Another tenant neither sees the attempt nor learns its outcome.
+    EXPECT_EQ(get(cli, API + "/monetization/oauth/authorizations/" + id, other).status, 404);
+
+    Reply done = follow_provider(cli, url, "allow");
+    ASSERT_EQ(done.status, 200) << done.text;
+    Reply granted = get(cli, API + "/monetization/oauth/authorizations/" + id, publisher);
+    ASSERT_EQ(granted.body["status"], "granted") << granted.text;
+    std::string vault = granted.body["vaultCredentialId"];
+
+    // The grant is single use: the provider page and its link refuse a second pass.
+    EXPECT_EQ(get(cli, url.substr(url.find(API))).status, 400);
+    EXPECT_EQ(get(cli, API + "/oauth-provider/callback?state=" + id + "&decision=allow").status, 400);
+
+    // Listed for its tenant (newest first), usable by it, by nobody else.
+    Reply listed = get(cli, API + "/monetization/vault-credentials?network=admob", publisher);
+    ASSERT_FALSE(listed.body.empty());
+    EXPECT_EQ(listed.body[0]["id"], vault);
+    EXPECT_EQ(listed.body[0]["kind"], "oauth");
+    for (const auto& v : get(cli, API + "/monetization/vault-credentials", other).body) EXPECT_NE(v["id"], vault);
+    EXPECT_EQ(post(cli, API + "/monetization/accounts/link", {{"network", "admob"}, {"vaultCredentialId", vault}},
+                   other)
+                  .status,
+              400);
+    Reply linked = post(cli, API + "/monetization/accounts/link",
+                        {{"network", "admob"}, {"vaultCredentialId", vault}, {"externalAccountId", "pub-oauth"}},
+                        publisher);
+    EXPECT_EQ(linked.status, 201) << linked.text;
+
+    // A denial grants nothing; an ad source without OAuth and an unknown one cannot be started.
+    Reply second = post(cli, API + "/monetization/oauth/authorizations", {{"network", "adsense"}}, publisher);
+    ASSERT_EQ(second.status, 201);
+    follow_provider(cli, second.body["authorizeUrl"], "deny");
+    Reply denied = get(cli, API + "/monetization/oauth/authorizations/" + second.body["id"].get<std::string>(),
+                       publisher);
+    EXPECT_EQ(denied.body["status"], "denied");
+    EXPECT_TRUE(denied.body["vaultCredentialId"].is_null());
+    for (const char* network : {"applovin", "nope"})
+        EXPECT_EQ(post(cli, API + "/monetization/oauth/authorizations", {{"network", network}}, publisher).status,
+                  400)
+            << network;
+    EXPECT_EQ(get(cli, API + "/oauth-provider/authorize?state=not-a-state").status, 400);
+    // Only those who may link accounts may start one.
+    EXPECT_EQ(
+        post(cli, API + "/monetization/oauth/authorizations", {{"network", "admob"}}, token_of(cli, "brightcart", "buyer"))
+            .status,
+        403);
 }
 
 TEST(Supply, IntegrationCredentialsNeverComeBack) {
@@ -276,7 +361,8 @@ TEST(Supply, StoredCredentialsAreListedAsReferencesOnly) {
     ASSERT_EQ(admob.status, 200);
     std::set<std::string> ids;
     for (const auto& v : admob.body) ids.insert(v["id"].get<std::string>());
-    EXPECT_TRUE(ids.count("vault_platform_admob"));
+    // The platform lists its own, not its tenants' credentials.
+    EXPECT_EQ(ids, std::set<std::string>{"vault_platform_admob"});
     for (const auto& v : admob.body) EXPECT_EQ(v["network"], "admob");
     // Each listed reference is accepted where forms need one.
     EXPECT_EQ(post(cli, API + "/monetization/accounts/link",

@@ -53,6 +53,7 @@ import type {
   NetworkAccount,
   NetworkDescriptor,
   NetworkRank,
+  OAuthAuthorization,
   OpenApiKey,
   OpenApiKeyInput,
   OptimizationRun,
@@ -67,6 +68,7 @@ import type {
   ReportTemplateInput,
   TemplateListParams,
   Unread,
+  VaultCredential,
   WebhookDelivery,
   WebhookInput,
   WebhookSubscription,
@@ -100,6 +102,9 @@ export interface MonetizationApi {
   getNetworkMeta(network: string): Promise<Unread>;
   listAccounts(params?: LimitParams): Promise<NetworkAccount[]>;
   linkAccount(input: LinkAccountInput): Promise<Unread>;
+  listVaultCredentials(network?: string): Promise<VaultCredential[]>;
+  startOAuthAuthorization(network: string): Promise<OAuthAuthorization>;
+  getOAuthAuthorization(id: string): Promise<OAuthAuthorization>;
   listIntegrationSettings(): Promise<IntegrationSetting[]>;
   createIntegrationSetting(input: IntegrationSettingInput): Promise<Unread>;
   createIntegrationCredential(input: IntegrationCredentialInput): Promise<Unread>;
@@ -232,6 +237,9 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         vaultCredentialId: input.vaultCredentialId,
         externalAccountId: given(input.externalAccountId),
       }),
+    listVaultCredentials: (network) => get(single(`${M}/vault-credentials`, 'network', network)),
+    startOAuthAuthorization: (network) => send('POST', `${M}/oauth/authorizations`, { network }),
+    getOAuthAuthorization: (id) => get(`${M}/oauth/authorizations/${segment(id)}`),
     listIntegrationSettings: () => get(`${M}/integration-settings`),
     createIntegrationSetting: (input) =>
       send('POST', `${M}/integration-settings`, {

@@ -79,6 +79,8 @@ export interface MediaApp {
   adSpaceCount?: number | string;
   status?: string;
   allowedOrigins?: string[];
+  /** The organisation that owns the app (the one its embed snippet serves). */
+  enterpriseId?: string;
 }
 
 export interface AdSpace {
@@ -354,6 +356,25 @@ export interface LinkAccountInput {
   network: string;
   vaultCredentialId: string;
   externalAccountId?: string;
+}
+
+/** A stored credential of the caller's own enterprise: a reference only, never the secret. */
+export interface VaultCredential {
+  id?: string;
+  ref?: string;
+  network?: string;
+  kind?: string;
+  enterpriseId?: string;
+  createdAt?: string;
+}
+
+/** One attempt to authorize at an OAuth ad source in the system browser. */
+export interface OAuthAuthorization {
+  id?: string;
+  network?: string;
+  status?: string;
+  authorizeUrl?: string;
+  vaultCredentialId?: string | null;
 }
 
 export interface IntegrationSettingInput {

@@ -5,10 +5,11 @@ import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { AdSpace, MediaApp } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
+import { PageWriteStatus, StatusChip, reportValidation, usePageWrite } from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
 import { AccessBox } from './AccessBox';
+import { NamedId } from './NamedId';
 import {
   AD_FORMAT_OPTIONS,
   AREA_OPTIONS,
@@ -45,17 +46,10 @@ function SpaceTable({ spaces }: { spaces: readonly AdSpace[] }) {
           {spaces.map((space, index) => (
             <tr key={textOf(space.id) || index} className="border-t border-divider" data-space={space.id}>
               <td className="px-3 py-2">
-                <div className="font-medium" translate="no">
-                  {textOf(space.name) || '--'}
-                </div>
-                <div className="font-mono text-xs text-default-500" translate="no">
-                  {textOf(space.id)}
-                </div>
+                <NamedId name={space.name} id={space.id} label="广告位 ID" />
               </td>
               <td className="px-3 py-2">
-                <Chip size="sm" variant="flat">
-                  {textOf(space.adFormat) || '--'}
-                </Chip>
+                <StatusChip status={space.adFormat} />
               </td>
               <td className="px-3 py-2">{areaLabel(space.area)}</td>
               <td className="px-3 py-2">

@@ -1,22 +1,23 @@
 // Ad units at linked ad-network accounts: created here, then reviewed and enabled by the platform.
-import { Button, Chip, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import { Button, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { AdUnit, NetworkAccount } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, StatusChip, enabledLabel, usePageWrite } from '../shared';
+import { FormDialog, PageWriteStatus, StatusChip, enabledLabel, usePageWrite } from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
-import { ChoiceField, DialogError } from '../supply/FormControls';
+import { UnitId } from './UnitId';
+import { ChoiceField } from '../supply/FormControls';
 import {
   AD_UNIT_FORMATS,
   AD_UNIT_SYSTEMS,
   accountLabel,
   accountNetwork,
+  adUnitProblems,
   adUnitRows,
   checkAdUnit,
   defaultAdUnitForm,
-  type AdUnitErrors,
   type AdUnitForm,
 } from './adUnitsModel';
 import { textOf } from './inventoryModel';
@@ -29,7 +30,6 @@ interface AdUnitsData {
 export default function AdUnitsPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const [form, setForm] = useState<AdUnitForm | null>(null);
-  const [errors, setErrors] = useState<AdUnitErrors>({});
   const [open, setOpen] = useState(false);
 
   const load = useCallback(async (): Promise<AdUnitsData> => {
@@ -52,19 +52,14 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
           const none = data.accounts.length === 0;
           const network = accountNetwork(data.accounts, current.accountId);
           const set = (key: keyof AdUnitForm) => (value: string) => setForm({ ...current, [key]: value });
-          const create = () => {
-            const check = checkAdUnit(current, data.accounts);
-            if (!check.ok) {
-              setErrors(check.errors);
-              write.setStatus('');
-              return;
-            }
-            setErrors({});
-            void write
+          const create = (values: AdUnitForm) => {
+            const check = checkAdUnit(values, data.accounts);
+            if (!check.ok) return;
+            return write
               .run('正在保存', () => api.createAdUnit(check.body), undefined, '创建广告位失败')
               .then((ok) => {
                 if (!ok) return;
-                setForm({ ...current, name: '' });
+                setForm({ ...values, name: '' });
                 setOpen(false);
                 reload();
               });
@@ -82,7 +77,7 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
                       </Chip>
                     ) : null}
                   </div>
-                  <PageWriteStatus status={write.status} error="" />
+                  {open ? null : <PageWriteStatus write={write} />}
                 </div>
                 <Button
                   color="primary"
@@ -96,80 +91,53 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
                   创建广告位
                 </Button>
               </div>
-              <Modal isOpen={open} onOpenChange={setOpen} size="2xl" placement="center">
-                <ModalContent>
-                  <ModalHeader>创建广告位</ModalHeader>
-                  <ModalBody>
-                    <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
-                      <div className="flex flex-col gap-1">
-                        <ChoiceField
-                          label="账户"
-                          name="accountId"
-                          value={current.accountId}
-                          options={data.accounts.map((account) => ({
-                            value: textOf(account.id),
-                            label: accountLabel(account),
-                          }))}
-                          onChange={set('accountId')}
-                          isDisabled={none}
-                          dataOptions
-                        />
-                        {errors.accountId ? (
-                          <span className="text-xs text-danger" data-error="accountId">
-                            {errors.accountId}
-                          </span>
-                        ) : null}
-                      </div>
-                      <Input
-                        name="name"
-                        label="名称"
-                        labelPlacement="outside"
-                        placeholder=" "
-                        value={current.name}
-                        onValueChange={set('name')}
-                        isInvalid={Boolean(errors.name)}
-                        errorMessage={errors.name}
-                      />
-                      <ChoiceField
-                        label="展示形式"
-                        name="adFormat"
-                        value={current.adFormat}
-                        options={AD_UNIT_FORMATS.map((value) => ({ value, label: value }))}
-                        onChange={set('adFormat')}
-                      />
-                      <ChoiceField
-                        label="系统"
-                        name="typeOs"
-                        value={current.typeOs}
-                        options={AD_UNIT_SYSTEMS.map((value) => ({ value, label: value }))}
-                        onChange={set('typeOs')}
-                      />
-                      <Input
-                        name="appBundle"
-                        label="应用包名"
-                        labelPlacement="outside"
-                        placeholder=" "
-                        value={current.appBundle}
-                        onValueChange={set('appBundle')}
-                      />
-                      <Input
-                        name="siteDomain"
-                        label="网站域名"
-                        labelPlacement="outside"
-                        placeholder=" "
-                        value={current.siteDomain}
-                        onValueChange={set('siteDomain')}
-                      />
-                    </div>
-                    <DialogError>{write.error}</DialogError>
-                  </ModalBody>
-                  <ModalFooter>
-                    <Button color="primary" onPress={create} isDisabled={none || write.busy}>
-                      创建
-                    </Button>
-                  </ModalFooter>
-                </ModalContent>
-              </Modal>
+              <FormDialog
+                isOpen={open}
+                title="创建广告位"
+                fields={[
+                  { key: 'name', label: '名称' },
+                  { key: 'appBundle', label: '应用包名', mono: true },
+                  { key: 'siteDomain', label: '网站域名', mono: true },
+                ]}
+                values={current}
+                onValuesChange={setForm}
+                validate={(values) => adUnitProblems(values, data.accounts)}
+                write={write}
+                submitLabel="创建"
+                onSubmit={create}
+                onClose={() => setOpen(false)}
+              >
+                <div className="grid grid-cols-1 gap-3 md:grid-cols-3">
+                  <ChoiceField
+                    label="账户"
+                    name="accountId"
+                    value={current.accountId}
+                    options={data.accounts.map((account) => ({
+                      value: textOf(account.id),
+                      label: accountLabel(account),
+                    }))}
+                    onChange={set('accountId')}
+                    isDisabled={none}
+                    dataOptions
+                  />
+                  <ChoiceField
+                    label="展示形式"
+                    name="adFormat"
+                    value={current.adFormat}
+                    options={AD_UNIT_FORMATS.map((value) => ({ value, label: value }))}
+                    onChange={set('adFormat')}
+                    dataOptions
+                  />
+                  <ChoiceField
+                    label="系统"
+                    name="typeOs"
+                    value={current.typeOs}
+                    options={AD_UNIT_SYSTEMS.map((value) => ({ value, label: value }))}
+                    onChange={set('typeOs')}
+                    dataOptions
+                  />
+                </div>
+              </FormDialog>
               {rows.length === 0 ? (
                 <EmptyCard label="暂无广告位" />
               ) : (
@@ -190,6 +158,7 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
                         <div className="truncate text-xs text-default-500" translate="no">
                           {row.line}
                         </div>
+                        <UnitId id={row.id} />
                       </div>
                       <div className="flex gap-1">
                         <StatusChip status={row.auditStatus} />

@@ -1,16 +1,16 @@
 // The embed wizard for one media app: three ways to show ads on a site, the snippet to paste for two
 // of them and the app-market install for the third.
 import { Button, Chip, Input, Snippet } from '@heroui/react';
-import { useState } from 'react';
 import type { MediaApp } from '../api/types';
 import {
   EMBED_MODES,
-  WIZARD_HOST_ROOT,
   adEmbedSnippet,
   headlessSnippet,
   previewStyle,
   wizardTheme,
   type EmbedMode,
+  type WizardFields,
+  type WizardState,
 } from './embedModel';
 import { textOf } from './inventoryModel';
 
@@ -32,15 +32,31 @@ function SnippetLines({ lines }: { lines: readonly string[] }) {
   );
 }
 
-export function EmbedWizard({ app, onInstall }: { app: MediaApp | undefined; onInstall: () => void }) {
-  const [mode, setMode] = useState<EmbedMode>('ad-embed');
-  const [placementId, setPlacementId] = useState('');
-  const [background, setBackground] = useState('');
-  const [radius, setRadius] = useState('');
+export function EmbedWizard({
+  app,
+  source,
+  state,
+  onChange,
+  onInstall,
+}: {
+  app: MediaApp | undefined;
+  /** The API server and organisation the snippet is for (see snippetSource). */
+  source: { hostRoot: string; enterpriseId: string | undefined };
+  state: WizardState;
+  onChange: (change: (previous: WizardState) => WizardState) => void;
+  onInstall: () => void;
+}) {
+  const { mode, placementId, background, radius } = state;
+  const set = (key: keyof WizardFields) => (value: string) =>
+    onChange((previous) => ({ ...previous, [key]: value }));
+  const setMode = (next: EmbedMode) => onChange((previous) => ({ ...previous, mode: next }));
+  const setPlacementId = set('placementId');
+  const setBackground = set('background');
+  const setRadius = set('radius');
   const chosen = EMBED_MODES.find((row) => row.mode === mode) ?? EMBED_MODES[0];
   const theme = wizardTheme({ placementId, background, radius });
   const appKey = textOf(app?.appKey).trim();
-  const input = { hostRoot: WIZARD_HOST_ROOT, placementId, appKey, theme };
+  const input = { ...source, placementId, appKey, theme };
   return (
     <div className="grid grid-cols-1 gap-3 md:grid-cols-[200px_1fr]">
       <div className="flex flex-col gap-2" role="group" aria-label="接入向导">

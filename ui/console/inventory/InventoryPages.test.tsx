@@ -171,6 +171,41 @@ describe('media apps page', () => {
   });
 });
 
+describe('media apps page: a save keeps unsaved input elsewhere', () => {
+  it('keeps another card’s edits and the wizard’s fields across the save and its reload', async () => {
+    const apps = APPS.map((app) => ({ ...app, enterpriseId: 'ent_lumen' }));
+    const api = fakeApi({ listMediaApps: vi.fn(async () => apps) });
+    render(
+      <MediaAppsPage view="merchant" api={api} apiBase="https://api.orvane.example/api/v1" scopes={[]} />,
+    );
+    await screen.findByRole('table', { name: '应用管理' });
+    const card = (id: string) => document.querySelector<HTMLElement>(`[data-allow-list="${id}"]`)!;
+    const origins = (id: string) =>
+      [...card(id).querySelectorAll('[data-origin]')].map((e) => e.getAttribute('data-origin'));
+
+    type('origin', 'https://pixel.example', card('app_2'));
+    fireEvent.keyDown(input('origin', card('app_2')), { key: 'Enter' });
+    await waitFor(() => expect(origins('app_2')).toEqual(['https://pixel.example']));
+    type('origin', 'https://half-typed', card('app_2'));
+    type('placementId', 'space_42');
+    type('origin', 'https://new.lumen.example', card('app_1'));
+    fireEvent.keyDown(input('origin', card('app_1')), { key: 'Enter' });
+    fireEvent.click(await within(card('app_1')).findByRole('button', { name: '保存白名单' }));
+
+    await waitFor(() => expect(api.listMediaApps).toHaveBeenCalledTimes(2));
+    await screen.findByText('白名单已保存');
+    await waitFor(() => expect(card('app_2')).not.toBeNull());
+    expect(origins('app_2')).toEqual(['https://pixel.example']);
+    expect(input('origin', card('app_2')).value).toBe('https://half-typed');
+    expect(within(card('app_2')).getByRole('button', { name: '保存白名单' })).toBeInTheDocument();
+    expect(input('placementId').value).toBe('space_42');
+    const snippet = screen.getByTestId('embed-snippet').textContent ?? '';
+    expect(snippet).toContain('https://api.orvane.example/api/v1/monetization/embed.js');
+    expect(snippet).toContain('data-orvane-enterprise="ent_lumen"');
+    expect(snippet).toContain('data-orvane-ad-slot="space_42"');
+  });
+});
+
 describe('ad spaces page', () => {
   it('saves a named ad space for the first app and filters the table', async () => {
     const api = fakeApi();

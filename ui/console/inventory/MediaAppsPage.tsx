@@ -1,6 +1,6 @@
 // Media apps: the publisher's apps and sites, their access keys, the app-market install, the embed
 // wizard and each app's origin allow-list for the headless SDK.
-import { Button, Chip, Input, Snippet } from '@heroui/react';
+import { Button, Chip, Input } from '@heroui/react';
 import { X } from 'lucide-react';
 import { useCallback, useState } from 'react';
 import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
@@ -8,12 +8,29 @@ import { listOf } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { InstallPlatform, MediaApp } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, usePageWrite, type PageWrite } from '../shared';
+import {
+  IdCell,
+  PageWriteStatus,
+  StatusChip,
+  reportValidation,
+  usePageWrite,
+  type PageWrite,
+} from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
 import { AccessBox } from './AccessBox';
+import { NamedId } from './NamedId';
+import { selectedOrgId } from '../../app/api/consoleApiFetch';
+import { getValidTokens } from '../../auth/tokenStore';
 import { EmbedWizard } from './EmbedWizard';
-import { addOrigin, sameOrigins, SAMPLE_SHOP_ORIGIN } from './embedModel';
+import {
+  addOrigin,
+  EMPTY_WIZARD,
+  sameOrigins,
+  SAMPLE_SHOP_ORIGIN,
+  snippetSource,
+  type WizardState,
+} from './embedModel';
 import { canCreateInventory, inventoryStatusLabel, textOf } from './inventoryModel';
 import { inventoryWrite } from './inventoryWrite';
 import {
@@ -36,18 +53,7 @@ const SHOP_PLACEHOLDER = 'xxx.myshopify.com';
 function KeyCopy({ appKey, length, missing }: { appKey: unknown; length: number; missing: string }) {
   const preview = keyPreview(appKey, length);
   if (preview === null) return <span className="text-xs text-default-500">{missing}</span>;
-  return (
-    <Snippet
-      symbol=""
-      size="sm"
-      variant="flat"
-      codeString={textOf(appKey).trim()}
-      translate="no"
-      className="font-mono"
-    >
-      {preview}
-    </Snippet>
-  );
+  return <IdCell id={textOf(appKey).trim()} shown={preview} label="接入密钥" />;
 }
 
 function AppTable({ apps }: { apps: readonly MediaApp[] }) {
@@ -68,17 +74,10 @@ function AppTable({ apps }: { apps: readonly MediaApp[] }) {
           {apps.map((app, index) => (
             <tr key={textOf(app.id) || index} className="border-t border-divider" data-app={app.id}>
               <td className="px-3 py-2">
-                <div className="font-medium" translate="no">
-                  {textOf(app.name) || '--'}
-                </div>
-                <div className="font-mono text-xs text-default-500" translate="no">
-                  {textOf(app.id)}
-                </div>
+                <NamedId name={app.name} id={app.id} label="应用 ID" />
               </td>
               <td className="px-3 py-2">
-                <Chip size="sm" variant="flat" translate="no">
-                  {textOf(app.platform) || '--'}
-                </Chip>
+                <StatusChip status={app.platform} />
               </td>
               <td className="px-3 py-2">
                 <KeyCopy appKey={app.appKey} length={10} missing="—" />
@@ -99,13 +98,27 @@ function AppTable({ apps }: { apps: readonly MediaApp[] }) {
   );
 }
 
+/** What the user typed into one allow-list card and has not saved yet. */
+interface AllowListDraft {
+  /** The edited list; absent while it is the saved one. */
+  list?: string[];
+  typed: string;
+  invalid: string;
+}
+
+const NO_DRAFT: AllowListDraft = { typed: '', invalid: '' };
+
 function AllowListCard({
   app,
+  draft,
+  onDraft,
   api,
   write,
   reload,
 }: {
   app: MediaApp;
+  draft: AllowListDraft;
+  onDraft: (change: (previous: AllowListDraft) => AllowListDraft) => void;
   api: MonetizationApi;
   write: PageWrite;
   reload: () => void;
@@ -113,26 +126,28 @@ function AllowListCard({
   const saved = Array.isArray(app.allowedOrigins)
     ? app.allowedOrigins.filter((o) => typeof o === 'string')
     : [];
-  const [list, setList] = useState<string[]>(saved);
-  const [typed, setTyped] = useState('');
-  const [invalid, setInvalid] = useState('');
+  const list = draft.list ?? saved;
   const [saving, setSaving] = useState(false);
 
-  const add = () => {
-    const next = addOrigin(list, typed);
-    setInvalid(next.error);
-    if (next.error === '') {
-      setList(next.list);
-      setTyped('');
-    }
-  };
+  const add = () =>
+    onDraft((previous) => {
+      const next = addOrigin(previous.list ?? saved, previous.typed);
+      return next.error === ''
+        ? { ...previous, list: next.list, typed: '', invalid: '' }
+        : { ...previous, invalid: next.error };
+    });
   const save = () => {
     setSaving(true);
+    const sent = list;
     void inventoryWrite(
       write,
       { statusText: '正在保存白名单', doneText: '白名单已保存', fallback: '保存失败', keepStatus: true },
-      () => api.updateMediaApp(textOf(app.id), { allowedOrigins: list }),
-      reload,
+      () => api.updateMediaApp(textOf(app.id), { allowedOrigins: sent }),
+      () => {
+        // The server now holds this list; what was typed since stays.
+        onDraft((previous) => (previous.list === sent ? { ...previous, list: undefined } : previous));
+        reload();
+      },
     ).finally(() => setSaving(false));
   };
 
@@ -142,9 +157,7 @@ function AllowListCard({
         <span className="truncate font-medium" translate="no">
           {textOf(app.name) || '--'}
         </span>
-        <Chip size="sm" variant="flat" translate="no">
-          {textOf(app.platform) || '--'}
-        </Chip>
+        <StatusChip status={app.platform} />
       </div>
       <div className="flex items-center gap-2 text-xs text-default-600">
         <span>接入密钥</span>
@@ -156,11 +169,8 @@ function AllowListCard({
         labelPlacement="outside"
         description="仅 headless SDK 浏览器直调需要;回车添加"
         placeholder={SAMPLE_SHOP_ORIGIN}
-        value={typed}
-        onValueChange={(value) => {
-          setTyped(value);
-          setInvalid('');
-        }}
+        value={draft.typed}
+        onValueChange={(value) => onDraft((previous) => ({ ...previous, typed: value, invalid: '' }))}
         onKeyDown={(event) => {
           if (event.key === 'Enter') {
             event.preventDefault();
@@ -168,8 +178,8 @@ function AllowListCard({
           }
         }}
         onBlur={add}
-        isInvalid={invalid !== ''}
-        errorMessage={invalid}
+        isInvalid={draft.invalid !== ''}
+        errorMessage={draft.invalid}
       />
       <div className="flex flex-wrap gap-1">
         {list.map((origin) => (
@@ -184,7 +194,12 @@ function AllowListCard({
               <button
                 type="button"
                 aria-label={`移除 ${origin}`}
-                onClick={() => setList((previous) => previous.filter((item) => item !== origin))}
+                onClick={() =>
+                  onDraft((previous) => ({
+                    ...previous,
+                    list: (previous.list ?? saved).filter((item) => item !== origin),
+                  }))
+                }
               >
                 <X size={12} aria-hidden />
               </button>
@@ -205,25 +220,50 @@ function AllowListCard({
   );
 }
 
-/** What the page keeps across reloads of its panel: the write state and what the user typed. */
+/**
+ * What the page keeps across reloads of its panel: the write state and everything the user typed
+ * (the create row, the filters, the shop, the wizard and every allow-list card), so that a save and
+ * the reload after it never throw away unsaved input elsewhere on the page.
+ */
 function usePageState() {
   const write = usePageWrite();
   const [name, setName] = useState('');
   const [packageName, setPackageName] = useState('');
   const [filter, setFilter] = useState<AppFilter>(NO_APP_FILTER);
   const [shop, setShop] = useState('');
-  return { write, name, setName, packageName, setPackageName, filter, setFilter, shop, setShop };
+  const [wizard, setWizard] = useState<WizardState>(EMPTY_WIZARD);
+  const [drafts, setDrafts] = useState<Readonly<Record<string, AllowListDraft>>>({});
+  const draftOf = (appId: string) => drafts[appId] ?? NO_DRAFT;
+  const changeDraft = (appId: string) => (change: (previous: AllowListDraft) => AllowListDraft) =>
+    setDrafts((previous) => ({ ...previous, [appId]: change(previous[appId] ?? NO_DRAFT) }));
+  return {
+    write,
+    name,
+    setName,
+    packageName,
+    setPackageName,
+    filter,
+    setFilter,
+    shop,
+    setShop,
+    wizard,
+    setWizard,
+    draftOf,
+    changeDraft,
+  };
 }
 
 function MediaAppsView({
   apps,
   api,
+  apiBase,
   canCreate,
   reload,
   state,
 }: {
   apps: MediaApp[];
   api: MonetizationApi;
+  apiBase: string;
   canCreate: boolean;
   reload: () => void;
   state: ReturnType<typeof usePageState>;
@@ -351,7 +391,13 @@ function MediaAppsView({
       </div>
       <div className="flex flex-col gap-2 rounded-xl border border-divider p-3">
         <div className="text-sm font-semibold">接入向导</div>
-        <EmbedWizard app={apps[0]} onInstall={() => setShop((previous) => previous || SHOP_PLACEHOLDER)} />
+        <EmbedWizard
+          app={apps[0]}
+          source={snippetSource(apiBase, apps[0]?.enterpriseId, selectedOrgId(getValidTokens()))}
+          state={state.wizard}
+          onChange={state.setWizard}
+          onInstall={() => setShop((previous) => previous || SHOP_PLACEHOLDER)}
+        />
       </div>
       {apps.length > 0 ? (
         <section className="flex flex-col gap-2">
@@ -359,8 +405,10 @@ function MediaAppsView({
           <div className="grid grid-cols-1 gap-2 md:grid-cols-2">
             {apps.slice(0, 4).map((app, index) => (
               <AllowListCard
-                key={`${textOf(app.id) || index}:${JSON.stringify(app.allowedOrigins ?? [])}`}
+                key={textOf(app.id) || index}
                 app={app}
+                draft={state.draftOf(textOf(app.id) || String(index))}
+                onDraft={state.changeDraft(textOf(app.id) || String(index))}
                 api={api}
                 write={write}
                 reload={reload}
@@ -374,7 +422,7 @@ function MediaAppsView({
   );
 }
 
-export default function MediaAppsPage({ view, api, scopes }: ConsolePageProps) {
+export default function MediaAppsPage({ view, api, apiBase, scopes }: ConsolePageProps) {
   const canCreate = canCreateInventory(scopes);
   const state = usePageState();
   const load = useCallback(
@@ -400,7 +448,14 @@ export default function MediaAppsPage({ view, api, scopes }: ConsolePageProps) {
         }
         load={load}
         render={(apps, reload) => (
-          <MediaAppsView apps={apps} api={api} canCreate={canCreate} reload={reload} state={state} />
+          <MediaAppsView
+            apps={apps}
+            api={api}
+            apiBase={apiBase}
+            canCreate={canCreate}
+            reload={reload}
+            state={state}
+          />
         )}
       />
       <PageWriteStatus status={state.write.status} error={state.write.error} />

@@ -37,6 +37,19 @@ export type AdUnitErrors = Partial<Record<'accountId' | 'name', string>>;
 
 export type AdUnitCheck = { ok: true; body: AdUnitInput } | { ok: false; errors: AdUnitErrors };
 
+/** The checks as the dialog shows them: the name under its field, the account in the error box. */
+export function adUnitProblems(
+  form: AdUnitForm,
+  accounts: readonly NetworkAccount[],
+): { field?: 'name'; message: string }[] {
+  const check = checkAdUnit(form, accounts);
+  if (check.ok) return [];
+  return [
+    ...(check.errors.accountId ? [{ message: check.errors.accountId }] : []),
+    ...(check.errors.name ? [{ field: 'name' as const, message: check.errors.name }] : []),
+  ];
+}
+
 export function checkAdUnit(form: AdUnitForm, accounts: readonly NetworkAccount[]): AdUnitCheck {
   const errors: AdUnitErrors = {};
   if (form.accountId.trim() === '') errors.accountId = 'Account is required';
@@ -62,6 +75,8 @@ export function checkAdUnit(form: AdUnitForm, accounts: readonly NetworkAccount[
 
 export interface AdUnitRow {
   key: string;
+  /** The unit's id as the server has it ("" when it has none); mediation and SDKs need it. */
+  id: string;
   name: string;
   line: string;
   auditStatus: unknown;
@@ -73,6 +88,7 @@ export const AD_UNIT_ROWS_SHOWN = 12;
 export function adUnitRows(units: readonly AdUnit[]): AdUnitRow[] {
   return units.slice(0, AD_UNIT_ROWS_SHOWN).map((unit, index) => ({
     key: textOf(unit.id) || `unit-${index + 1}`,
+    id: textOf(unit.id).trim(),
     name: textOf(unit.name) || textOf(unit.id) || '--',
     line: `${unit.network ?? '--'} · ${unit.adFormat ?? '--'} · ${unit.typeOs ?? '--'}`,
     auditStatus: unit.auditStatus,

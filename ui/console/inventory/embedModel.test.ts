@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   EMBED_MODES,
   ORIGIN_INVALID,
-  WIZARD_HOST_ROOT,
+  snippetSource,
   addOrigin,
   adEmbedSnippet,
   headlessSnippet,
@@ -68,6 +68,71 @@ describe('theme sanitiser', () => {
   });
 });
 
+const LOCAL_ROOT = 'http://localhost:4200';
+
+describe('where a snippet points', () => {
+  it.each<[string, string, unknown, string | null, { hostRoot: string; enterpriseId: string | undefined }]>([
+    [
+      'the configured server and the app owner',
+      'https://api.orvane.example/api/v1',
+      'ent_lumen',
+      'ent_orvane',
+      { hostRoot: 'https://api.orvane.example', enterpriseId: 'ent_lumen' },
+    ],
+    [
+      'a server under a path prefix',
+      'https://gw.example/ads/api/v1/',
+      ' ent_lumen ',
+      null,
+      { hostRoot: 'https://gw.example/ads', enterpriseId: 'ent_lumen' },
+    ],
+    [
+      'no owner on the app: the selected organisation',
+      'http://localhost:4200/api/v1',
+      undefined,
+      'ent_pixel',
+      { hostRoot: 'http://localhost:4200', enterpriseId: 'ent_pixel' },
+    ],
+    [
+      'a blank owner: the selected organisation',
+      'http://localhost:4200/api/v1',
+      '  ',
+      ' ent_pixel ',
+      { hostRoot: 'http://localhost:4200', enterpriseId: 'ent_pixel' },
+    ],
+    [
+      'neither: left to the placeholder',
+      'http://localhost:4200/api/v1',
+      42,
+      null,
+      { hostRoot: 'http://localhost:4200', enterpriseId: undefined },
+    ],
+  ])('%s', (_case, base, owner, selected, source) => {
+    expect(snippetSource(base, owner, selected)).toEqual(source);
+  });
+
+  it('carries the configured server and organisation into both snippets, never a placeholder', () => {
+    const source = snippetSource('https://api.orvane.example/api/v1', 'ent_lumen', null);
+    const lines = [...adEmbedSnippet(source), ...headlessSnippet({ ...source, appKey: 'ak_1' })].join('\n');
+    expect(lines).toContain('https://api.orvane.example/api/v1/monetization/embed.js');
+    expect(lines).toContain("apiBase: 'https://api.orvane.example/api/v1'");
+    expect(lines).toContain('data-orvane-enterprise="ent_lumen"');
+    expect(lines).toContain("enterpriseId: 'ent_lumen'");
+    expect(lines).not.toMatch(/ENTERPRISE_ID|localhost/);
+  });
+
+  it.each(HOSTILE)('a hostile organisation %j stays one attribute and one string', (value) => {
+    const source = snippetSource('https://api.orvane.example/api/v1', value, null);
+    const div = parseDiv(adEmbedSnippet(source)[1]);
+    expect(div.getAttribute('data-orvane-enterprise')).toBe(value.trim());
+    expect(div.getAttributeNames()).toHaveLength(3);
+    const mount = new Function(
+      `return {${(headlessSnippet(source)[6] ?? '').replace(/ }\);$/, '')}};`,
+    )() as Record<string, string>;
+    expect(mount.enterpriseId).toBe(value.trim());
+  });
+});
+
 function parseDiv(line: string | undefined): HTMLElement {
   const doc = new DOMParser().parseFromString(`<body>${line ?? ''}</body>`, 'text/html');
   expect(doc.body.children).toHaveLength(1);
@@ -77,7 +142,7 @@ function parseDiv(line: string | undefined): HTMLElement {
 
 describe('ad-embed snippet', () => {
   it('uses placeholders and no theme attribute when nothing is given', () => {
-    expect(adEmbedSnippet({ hostRoot: WIZARD_HOST_ROOT })).toEqual([
+    expect(adEmbedSnippet({ hostRoot: LOCAL_ROOT })).toEqual([
       '<script src="http://localhost:4200/api/v1/monetization/embed.js" async></script>',
       '<div data-orvane-ad-slot="<PLACEMENT_ID>" data-orvane-enterprise="<ENTERPRISE_ID>" data-orvane-height="250"></div>',
     ]);
@@ -118,7 +183,7 @@ describe('ad-embed snippet', () => {
 
 describe('headless snippet', () => {
   it('has seven lines with the SDK import, the client and the mount', () => {
-    const lines = headlessSnippet({ hostRoot: WIZARD_HOST_ROOT, appKey: 'ak_1' });
+    const lines = headlessSnippet({ hostRoot: LOCAL_ROOT, appKey: 'ak_1' });
     expect(lines).toEqual([
       "import { createOrvaneClient } from '@orvane/embed-sdk';",
       'const orvane = createOrvaneClient({',

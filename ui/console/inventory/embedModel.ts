@@ -46,8 +46,6 @@ export function sanitizeTheme(input: Readonly<Record<string, unknown>>): EmbedTh
   return theme;
 }
 
-/** The local stand-in of the API server without its path; the wizard is given no host of its own. */
-export const WIZARD_HOST_ROOT = 'http://localhost:4200';
 export const SAMPLE_HOST_ROOT = 'https://ads.example.com';
 export const SNIPPET_HEIGHT = 250;
 
@@ -102,6 +100,27 @@ function snippetValues(input: SnippetInput) {
   };
 }
 
+/**
+ * Where a snippet points and whose ads it asks for: the API server this console is configured for
+ * (without its `/api/v1`), and the organisation that owns the app, else the one selected in the console.
+ * A site that pastes it must reach the real server for the real organisation, never a developer's
+ * localhost or a placeholder.
+ */
+export function snippetSource(
+  apiBase: string,
+  appEnterpriseId: unknown,
+  selectedOrgId: string | null | undefined,
+): { hostRoot: string; enterpriseId: string | undefined } {
+  const owner = typeof appEnterpriseId === 'string' ? appEnterpriseId.trim() : '';
+  return {
+    hostRoot: apiBase
+      .trim()
+      .replace(/\/+$/, '')
+      .replace(/\/api\/v1$/, ''),
+    enterpriseId: owner || selectedOrgId?.trim() || undefined,
+  };
+}
+
 export function adEmbedSnippet(input: SnippetInput): string[] {
   const v = snippetValues(input);
   const attributes = [
@@ -136,6 +155,13 @@ export interface WizardFields {
   background: string;
   radius: string;
 }
+
+/** The wizard's choice and fields, kept by the page so a reload of its panel keeps them. */
+export interface WizardState extends WizardFields {
+  mode: EmbedMode;
+}
+
+export const EMPTY_WIZARD: WizardState = { mode: 'ad-embed', placementId: '', background: '', radius: '' };
 
 /** What the wizard's fields make: only bg and radius are offered. */
 export function wizardTheme(fields: WizardFields): EmbedTheme {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { AdSpace, AdUnit, MediaApp, NetworkAccount } from '../api/types';
 import { adSpaceBody, adSpaceErrors, defaultAppNote, filterSpaces, NO_SPACE_FILTER } from './adSpacesModel';
-import { adUnitRows, checkAdUnit, defaultAdUnitForm, type AdUnitForm } from './adUnitsModel';
+import { adUnitProblems, adUnitRows, checkAdUnit, defaultAdUnitForm, type AdUnitForm } from './adUnitsModel';
 import { areaLabel, canCreateInventory, inventoryStatusLabel } from './inventoryModel';
 import {
   appBody,
@@ -229,12 +229,28 @@ describe('new ad unit', () => {
     expect(rows).toHaveLength(12);
     expect(rows[0]).toEqual({
       key: 'u0',
+      id: 'u0',
       name: 'Unit 0',
       line: 'admob · banner · android',
       auditStatus: 'pending',
       enabled: true,
     });
     expect(rows[1]?.enabled).toBe(false);
-    expect(adUnitRows([{}])[0]).toMatchObject({ key: 'unit-1', name: '--', line: '-- · -- · --' });
+    // A unit without an id has nothing to copy: the row's key is no id of the server's.
+    expect(adUnitRows([{}])[0]).toMatchObject({ key: 'unit-1', id: '', name: '--', line: '-- · -- · --' });
+  });
+});
+
+describe('ad unit problems in the dialog', () => {
+  const accounts = [{ id: 'acct_1', network: 'admob' }];
+  it.each<[string, Partial<AdUnitForm>, { field?: string; message: string }[]]>([
+    ['a valid form', { accountId: 'acct_1', name: 'Unit' }, []],
+    [
+      'the account in the error box, the name under its field',
+      { accountId: ' ', name: '' },
+      [{ message: 'Account is required' }, { field: 'name', message: 'Name is required' }],
+    ],
+  ])('%s', (_case, changes, problems) => {
+    expect(adUnitProblems({ ...defaultAdUnitForm(accounts), ...changes }, accounts)).toEqual(problems);
   });
 });

@@ -11,6 +11,10 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
       { network: 'admob', ecpm: 4.2, fillRate: '80.00', score: 2 },
     ]),
     saveMediationRule: vi.fn(async () => ({})),
+    listAdUnits: vi.fn(async () => [
+      { id: 'unit_1', name: 'Lumen Home Banner', network: 'admob' },
+      { id: 'unit_7', name: 'Pixel Splash', network: 'pangle' },
+    ]),
     ...overrides,
   } as unknown as MonetizationApi;
 }
@@ -46,17 +50,13 @@ describe('mediation page', () => {
     await openRule();
     type('floor', '-1');
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '保存规则' }));
-    await waitFor(() =>
-      expect(
-        screen
-          .getAllByRole('alert')
-          .some((box) => box.textContent === 'Floor eCPM must be a non-negative number'),
-      ).toBe(true),
-    );
+    expect(
+      await within(screen.getByRole('dialog')).findByText('Floor eCPM must be a non-negative number'),
+    ).toBeInTheDocument();
     expect(api.saveMediationRule).not.toHaveBeenCalled();
   });
 
-  it('saves for unit_1 with repeats dropped, closes and reloads; a changed field alone loads nothing', async () => {
+  it('saves for unit_1 with repeats dropped, closes and reloads', async () => {
     const api = fakeApi();
     render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
     await openRule();
@@ -71,13 +71,58 @@ describe('mediation page', () => {
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     await waitFor(() => expect(api.getMediationRule).toHaveBeenCalledTimes(2));
     expect(await screen.findByRole('status')).toHaveTextContent('已保存');
+  });
 
-    await openRule();
-    type('adUnit', 'unit_7');
-    expect(api.getMediationRule).toHaveBeenCalledTimes(2);
-    fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
-    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-    fireEvent.click(screen.getByRole('button', { name: '重新排序' }));
+  it('chooses the unit from the list, by name and id, and loads that unit', async () => {
+    const api = fakeApi();
+    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByTestId('ranking');
+    const chooser = await waitFor(() => {
+      const element = document.querySelector<HTMLSelectElement>('select[name="adUnit"]');
+      expect(element?.disabled).toBe(false);
+      return element!;
+    });
+    expect([...chooser.options].map((option) => [option.value, option.textContent])).toEqual([
+      ['unit_1', 'Lumen Home Banner · admob · unit_1'],
+      ['unit_7', 'Pixel Splash · pangle · unit_7'],
+    ]);
+    expect(document.querySelector('[data-copy-id="ad-unit"]')).toHaveTextContent('unit_1');
+    fireEvent.change(chooser, { target: { value: 'unit_7' } });
     await waitFor(() => expect(api.getMediationRule).toHaveBeenLastCalledWith('unit_7'));
+    expect(document.querySelector('[data-copy-id="ad-unit"]')).toHaveTextContent('unit_7');
+    const dialog = await openRule();
+    fireEvent.click(within(dialog).getByRole('button', { name: '保存规则' }));
+    await waitFor(() =>
+      expect(api.saveMediationRule).toHaveBeenCalledWith(expect.objectContaining({ adUnitId: 'unit_7' })),
+    );
+  });
+
+  it('a unit whose data fails to load leaves the chooser and the actions in place', async () => {
+    const api = fakeApi({
+      rankMediationNetworks: vi.fn(async (params: { adUnitId: string }) => {
+        if (params.adUnitId === 'unit_7') throw new Error('no such ad unit');
+        return [{ network: 'admob', ecpm: '1.0', fillRate: '90.00', score: 1 }];
+      }),
+    });
+    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    await screen.findByTestId('ranking');
+    await waitFor(() =>
+      expect(document.querySelector<HTMLSelectElement>('select[name="adUnit"]')?.disabled).toBe(false),
+    );
+    fireEvent.change(document.querySelector('select[name="adUnit"]')!, { target: { value: 'unit_7' } });
+    expect(await screen.findByText('no such ad unit')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '重新排序' })).toBeEnabled();
+    expect(screen.getByRole('button', { name: '保存规则' })).toBeEnabled();
+    fireEvent.change(document.querySelector('select[name="adUnit"]')!, { target: { value: 'unit_1' } });
+    await screen.findByTestId('ranking');
+    expect(screen.queryByText('no such ad unit')).toBeNull();
+  });
+
+  it('offers the unit the page is on when the list fails', async () => {
+    const api = fakeApi({ listAdUnits: vi.fn(async () => Promise.reject(new Error('down'))) });
+    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    expect(await screen.findByText('广告位列表加载失败')).toBeInTheDocument();
+    const chooser = document.querySelector<HTMLSelectElement>('select[name="adUnit"]')!;
+    expect([...chooser.options].map((option) => option.value)).toEqual(['unit_1']);
   });
 });

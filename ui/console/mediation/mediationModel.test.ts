@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MediationRule, NetworkRank } from '../api/types';
+import type { AdUnit, MediationRule, NetworkRank } from '../api/types';
 import {
   defaultMediationForm,
   effectiveAdUnit,
@@ -9,9 +9,10 @@ import {
   ruleBody,
   ruleErrors,
   savedRule,
-  savedRuleLine,
+  ruleProblems,
   submittedForm,
   type MediationForm,
+  unitChoices,
 } from './mediationModel';
 
 function form(changes: Partial<MediationForm>): MediationForm {
@@ -100,14 +101,26 @@ describe('saved rule', () => {
     ],
     [{ floorEcpm: null }, { networks: [], floor: null, updatedAt: undefined }],
   ])('%j', (answer, rule) => expect(savedRule(answer as MediationRule)).toEqual(rule));
+});
 
-  it('shows dashes for a missing floor and time', () => {
-    expect(savedRuleLine({ networks: [], floor: null, updatedAt: undefined })).toBe(
-      '最低 eCPM -- / 更新时间 --',
-    );
-    expect(savedRuleLine({ networks: [], floor: '0.5', updatedAt: 'soon' })).toBe(
-      '最低 eCPM 0.5 / 更新时间 soon',
-    );
+describe('rule problems', () => {
+  it.each<[string, Partial<MediationForm>, { field?: string; message: string }[]]>([
+    ['a valid rule', {}, []],
+    [
+      'no network and a negative floor, each under its field',
+      { networks: ' , ', floor: '-1' },
+      [
+        { field: 'networks', message: 'At least one network is required' },
+        { field: 'floor', message: 'Floor eCPM must be a non-negative number' },
+      ],
+    ],
+    [
+      'a blank ad unit has no field of its own',
+      { adUnit: ' ' },
+      [{ field: undefined, message: 'Ad unit is required' }],
+    ],
+  ])('%s', (_case, changes, problems) => {
+    expect(ruleProblems(form({ adUnit: 'unit_1', ...changes }))).toEqual(problems);
   });
 });
 
@@ -125,5 +138,36 @@ describe('ranking rows', () => {
       { network: 'network-3', ecpm: '1.5', fillRate: '50.00', score: 0 },
       { network: 'network-4', ecpm: '2.0', fillRate: '--', score: 0 },
     ]);
+  });
+});
+
+describe('ad unit choices', () => {
+  it.each<[string, AdUnit[], string, [string, string][]]>([
+    [
+      'name, network and id; repeats and id-less units dropped',
+      [
+        { id: 'unit_1', name: 'Home Banner', network: 'admob' },
+        { id: 'unit_1', name: 'Again' },
+        { name: 'No id' },
+        { id: ' unit_2 ' },
+      ],
+      '',
+      [
+        ['unit_1', 'Home Banner · admob · unit_1'],
+        ['unit_2', 'unit_2'],
+      ],
+    ],
+    [
+      'the unit the page is on comes first when the list lacks it',
+      [{ id: 'unit_2' }],
+      'unit_9',
+      [
+        ['unit_9', 'unit_9'],
+        ['unit_2', 'unit_2'],
+      ],
+    ],
+    ['a blank unit stands for unit_1', [], ' ', [['unit_1', 'unit_1']]],
+  ])('%s', (_case, units, current, choices) => {
+    expect(unitChoices(units, current).map((choice) => [choice.value, choice.label])).toEqual(choices);
   });
 });

@@ -1,6 +1,6 @@
 // Mediation: the rule form with its validation and body, the saved rule and the ranking rows.
-import { formatDateTime, formatValue, lastDays } from '../../app/blocks';
-import type { MediationRule, MediationRuleInput, NetworkRank, RankingParams } from '../api/types';
+import { lastDays } from '../../app/blocks';
+import type { AdUnit, MediationRule, MediationRuleInput, NetworkRank, RankingParams } from '../api/types';
 
 /** A blank ad unit stands for this one in every call of the page. */
 export const DEFAULT_AD_UNIT = 'unit_1';
@@ -40,6 +40,16 @@ export function ruleErrors(form: MediationForm): string[] {
     if (!Number.isFinite(value) || value < 0) errors.push('Floor eCPM must be a non-negative number');
   }
   return errors;
+}
+
+const RULE_FIELDS: Readonly<Record<string, 'networks' | 'floor' | undefined>> = {
+  'At least one network is required': 'networks',
+  'Floor eCPM must be a non-negative number': 'floor',
+};
+
+/** The rule errors, each under the field it is about (the ad unit has no text field: the error box). */
+export function ruleProblems(form: MediationForm): { field?: 'networks' | 'floor'; message: string }[] {
+  return ruleErrors(form).map((message) => ({ field: RULE_FIELDS[message], message }));
 }
 
 /** The page's form as validated and sent: the blank ad unit already replaced by the default one. */
@@ -95,10 +105,6 @@ export function savedRule(answer: MediationRule | null | undefined): SavedRule |
   };
 }
 
-export function savedRuleLine(rule: SavedRule): string {
-  return `最低 eCPM ${formatValue(rule.floor)} / 更新时间 ${formatDateTime(rule.updatedAt)}`;
-}
-
 export interface RankingRow {
   network: string;
   ecpm: string;
@@ -117,4 +123,30 @@ export function rankingRows(ranks: readonly NetworkRank[]): RankingRow[] {
       score,
     };
   });
+}
+
+export interface UnitChoice {
+  value: string;
+  label: string;
+}
+
+/** How many ad units the chooser asks for; the server's list is cut there and the page says so. */
+export const UNIT_CHOICES_ASKED = 200;
+
+/**
+ * The ad units to choose from, each by name and id. The unit the page is on is always offered, also
+ * when the list does not hold it (cut, or not loaded), so the chooser never shows a unit it is not on.
+ */
+export function unitChoices(units: readonly AdUnit[], current: string): UnitChoice[] {
+  const choices: UnitChoice[] = [];
+  for (const unit of units) {
+    const id = typeof unit.id === 'string' ? unit.id.trim() : '';
+    if (id === '' || choices.some((choice) => choice.value === id)) continue;
+    const name = typeof unit.name === 'string' ? unit.name.trim() : '';
+    const network = typeof unit.network === 'string' ? unit.network.trim() : '';
+    choices.push({ value: id, label: [name, network, id].filter(Boolean).join(' · ') });
+  }
+  const chosen = effectiveAdUnit(current);
+  if (!choices.some((choice) => choice.value === chosen)) choices.unshift({ value: chosen, label: chosen });
+  return choices;
 }

@@ -4,6 +4,11 @@ import type { MonetizationApi } from '../api/monetizationApi';
 import AccountsPage from './AccountsPage';
 import SettingsPage from './SettingsPage';
 
+const CREDENTIALS = [
+  { id: 'vault_pangle_1', network: 'pangle', kind: 'api_key' },
+  { id: 'vault_admob_1', network: 'admob', kind: 'oauth' },
+];
+
 function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
   return {
     listIntegrationSettings: vi.fn(async () => [
@@ -23,6 +28,7 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
     listAdUnits: vi.fn(async () => []),
     queryReport: vi.fn(async () => ({ rows: [] })),
     linkAccount: vi.fn(async () => ({})),
+    listVaultCredentials: vi.fn(async () => CREDENTIALS),
     ...overrides,
   } as unknown as MonetizationApi;
 }
@@ -35,6 +41,20 @@ function field(name: string): HTMLInputElement {
 
 function type(name: string, value: string) {
   fireEvent.change(field(name), { target: { value } });
+}
+
+function select(name: string): HTMLSelectElement {
+  const element = document.querySelector<HTMLSelectElement>(`[role="dialog"] select[name="${name}"]`);
+  if (!element) throw new Error(`no select ${name}`);
+  return element;
+}
+
+function options(name: string): string[] {
+  return [...select(name).options].map((option) => option.value);
+}
+
+function choose(name: string, value: string) {
+  fireEvent.change(select(name), { target: { value } });
 }
 
 function dialogButton(name: string) {
@@ -139,48 +159,106 @@ describe('network accounts page', () => {
     expect(steps).toEqual(['complete', 'current', 'pending', 'pending']);
   });
 
-  it('shows each missing field under itself and sends nothing', async () => {
+  it('shows the missing credential under its field and sends nothing', async () => {
     const api = fakeApi();
     await openLink(api);
     fireEvent.click(dialogButton('保存账户'));
     expect(await screen.findByText('已保存授权 is required')).toBeInTheDocument();
-    expect(screen.getByText('App secret is required')).toBeInTheDocument();
     expect(api.linkAccount).not.toHaveBeenCalled();
+    // What the saved authorization holds is named, never asked for.
+    expect(document.querySelector('[role="dialog"] input[name="appSecret"]')).toBeNull();
+    expect(within(screen.getByRole('dialog')).getByText('App secret')).toBeInTheDocument();
   });
 
-  it('choosing another ad source rebuilds the fields and clears values and errors', async () => {
+  it('offers the saved authorizations of the chosen ad source; another source clears the choice', async () => {
     const api = fakeApi();
     await openLink(api);
-    type('vaultCredentialId', 'vault_1');
-    fireEvent.click(dialogButton('保存账户'));
-    await screen.findByText('App secret is required');
-    const select = document.querySelector<HTMLSelectElement>('[role="dialog"] select[name="network"]')!;
-    fireEvent.change(select, { target: { value: 'admob' } });
-    await waitFor(() => expect(document.querySelector('[role="dialog"] input[name="appSecret"]')).toBeNull());
-    expect(field('vaultCredentialId').value).toBe('');
-    expect(screen.queryByText('App secret is required')).toBeNull();
+    await waitFor(() => expect(options('vaultCredentialId')).toEqual(['', 'vault_pangle_1']));
+    choose('vaultCredentialId', 'vault_pangle_1');
+    choose('network', 'admob');
+    await waitFor(() => expect(options('vaultCredentialId')).toEqual(['', 'vault_admob_1']));
+    expect(select('vaultCredentialId').value).toBe('');
+    expect(
+      within(screen.getByRole('dialog')).getByRole('button', { name: '在浏览器中授权' }),
+    ).toBeInTheDocument();
   });
 
-  it('links with the stored credential only, reloads, and a failure stays in the dialog', async () => {
+  it('links with the chosen credential only, reloads, and a failure stays in the dialog', async () => {
     let fail = true;
     const api = fakeApi({
       linkAccount: vi.fn(async () => {
-        if (fail) throw new Error('no stored credential vault_9 for this enterprise');
+        if (fail) throw new Error('no stored credential vault_pangle_1 for this enterprise');
         return {};
       }),
     });
     await openLink(api);
-    type('vaultCredentialId', ' vault_9 ');
-    type('appSecret', 'typed-secret');
+    await waitFor(() => expect(options('vaultCredentialId')).toContain('vault_pangle_1'));
+    choose('vaultCredentialId', 'vault_pangle_1');
+    type('externalAccountId', ' pg-9 ');
     fireEvent.click(dialogButton('保存账户'));
-    await within(screen.getByRole('dialog')).findByText('no stored credential vault_9 for this enterprise');
-    expect(api.linkAccount).toHaveBeenCalledWith({ network: 'pangle', vaultCredentialId: 'vault_9' });
+    await within(screen.getByRole('dialog')).findByText(
+      'no stored credential vault_pangle_1 for this enterprise',
+    );
+    expect(api.linkAccount).toHaveBeenCalledWith({
+      network: 'pangle',
+      vaultCredentialId: 'vault_pangle_1',
+      externalAccountId: 'pg-9',
+    });
     expect(screen.queryByText('正在保存')).toBeNull();
     fail = false;
     fireEvent.click(dialogButton('保存账户'));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     await waitFor(() => expect(api.listAccounts).toHaveBeenCalledTimes(2));
     expect(await screen.findByText('已保存')).toBeInTheDocument();
-    expect(document.body.innerHTML).not.toContain('typed-secret');
+  });
+
+  it('an authorization granted in the browser is chosen; one on another origin is never opened', async () => {
+    const opened: unknown[][] = [];
+    const open = vi.spyOn(window, 'open').mockImplementation((...args: unknown[]) => {
+      opened.push(args);
+      return null;
+    });
+    let granted = false;
+    const api = fakeApi({
+      listVaultCredentials: vi.fn(async () => [
+        ...(granted ? [{ id: 'vault_new', network: 'admob', kind: 'oauth' }] : []),
+        ...CREDENTIALS,
+      ]),
+      startOAuthAuthorization: vi.fn(async () => ({
+        id: 'st1',
+        status: 'pending',
+        authorizeUrl: 'http://localhost:4200/api/v1/oauth-provider/authorize?state=st1',
+      })),
+      getOAuthAuthorization: vi.fn(async () =>
+        granted ? { status: 'granted', vaultCredentialId: 'vault_new' } : { status: 'pending' },
+      ),
+    });
+    try {
+      render(<AccountsPage view="merchant" api={api} apiBase="http://localhost:4200/api/v1" scopes={[]} />);
+      fireEvent.click(await screen.findByRole('button', { name: '新增授权账户' }));
+      await screen.findByRole('dialog');
+      choose('network', 'admob');
+      fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '在浏览器中授权' }));
+      await waitFor(() => expect(opened).toHaveLength(1));
+      expect(opened[0]).toEqual([
+        'http://localhost:4200/api/v1/oauth-provider/authorize?state=st1',
+        '_blank',
+        'noopener,noreferrer',
+      ]);
+      expect(api.startOAuthAuthorization).toHaveBeenCalledWith('admob');
+      granted = true;
+      await waitFor(() => expect(select('vaultCredentialId').value).toBe('vault_new'), { timeout: 5000 });
+      expect(within(screen.getByRole('dialog')).getByText('已授权')).toBeInTheDocument();
+
+      (api.startOAuthAuthorization as ReturnType<typeof vi.fn>).mockResolvedValueOnce({
+        id: 'st2',
+        authorizeUrl: 'http://evil.example/authorize',
+      });
+      fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '在浏览器中授权' }));
+      await within(screen.getByRole('dialog')).findByText('授权失败');
+      expect(opened).toHaveLength(1);
+    } finally {
+      open.mockRestore();
+    }
   });
 });

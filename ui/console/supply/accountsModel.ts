@@ -7,7 +7,9 @@ import type {
   LinkAccountInput,
   NetworkAccount,
   NetworkDescriptor,
+  OAuthAuthorization,
   ReportQuery,
+  VaultCredential,
 } from '../api/types';
 
 export type StepStatus = 'complete' | 'current' | 'pending';
@@ -76,41 +78,52 @@ function fieldOf(field: CredentialField): LinkField | null {
   };
 }
 
-/**
- * The dialog's fields for one ad source: the stored credential and the external account unless the
- * schema names them itself, then the schema's own fields. A code appears once.
- */
-export function linkFields(network: NetworkDescriptor | undefined): LinkField[] {
-  const schema = (Array.isArray(network?.credentialSchema) ? network.credentialSchema : [])
+function schemaOf(network: NetworkDescriptor | undefined): LinkField[] {
+  return (Array.isArray(network?.credentialSchema) ? network.credentialSchema : [])
     .map((field) => (typeof field === 'object' && field !== null ? fieldOf(field) : null))
     .filter((field): field is LinkField => field !== null);
-  const has = (code: string) => schema.some((field) => field.code === code);
-  const fields: LinkField[] = [];
-  if (!has('vaultCredentialId')) {
-    fields.push({
+}
+
+/** The members of a link request; every other schema field is held by the stored credential. */
+const LINK_CODES = ['vaultCredentialId', 'externalAccountId'] as const;
+
+/**
+ * The dialog's fields for one ad source: the stored credential (chosen from the saved ones) and the
+ * external account, with the schema's label and required mark where the schema names them. The
+ * schema's other fields (keys, sign-ins, endpoints) were given when the credential was stored: the
+ * link request cannot carry them, so they are not asked for.
+ */
+export function linkFields(network: NetworkDescriptor | undefined): LinkField[] {
+  const schema = schemaOf(network);
+  const own = (code: string) => schema.find((field) => field.code === code);
+  return [
+    {
+      ...(own('vaultCredentialId') ?? { label: '已保存授权', helpText: '', required: true }),
       code: 'vaultCredentialId',
-      label: '已保存授权',
-      type: 'text',
-      required: true,
-      helpText: '',
-    });
-  }
-  if (!has('externalAccountId')) {
-    fields.push({
+      type: 'credential',
+    },
+    {
+      ...(own('externalAccountId') ?? { label: '外部账号', helpText: '', required: false }),
       code: 'externalAccountId',
-      label: '外部账号',
       type: 'text',
-      required: false,
-      helpText: '',
-    });
-  }
-  const seen = new Set(fields.map((field) => field.code));
-  for (const field of schema) {
-    if (seen.has(field.code)) continue;
-    seen.add(field.code);
-    fields.push(field);
-  }
-  return fields;
+    },
+  ];
+}
+
+/** Labels of what the stored credential holds for this ad source (shown, never asked for). */
+export function heldByCredential(network: NetworkDescriptor | undefined): string[] {
+  return schemaOf(network)
+    .filter((field) => !(LINK_CODES as readonly string[]).includes(field.code))
+    .map((field) => field.label);
+}
+
+/** The sign-in an OAuth ad source asks for (its schema's oauth field), or null for key-based sources. */
+export function oauthSignIn(
+  network: NetworkDescriptor | undefined,
+): { label: string; helpText: string } | null {
+  const field = schemaOf(network).find((item) => item.type === 'oauth');
+  if (field) return { label: field.label, helpText: field.helpText };
+  return network?.authType === 'oauth' ? { label: network.network ?? 'OAuth', helpText: '' } : null;
 }
 
 export type LinkValues = Readonly<Record<string, string>>;
@@ -142,9 +155,86 @@ export function checkLink(network: string, fields: readonly LinkField[], values:
   };
 }
 
-/** The input type a field is drawn with; oauth fields are buttons and have none. */
-export function inputType(field: LinkField): 'text' | 'password' | 'url' {
-  return field.type === 'password' || field.type === 'url' ? field.type : 'text';
+/** A failed check as the dialog shows it: the external account under its field, the credential in the error box. */
+export function linkProblems(check: LinkCheck): { field?: 'externalAccountId'; message: string }[] {
+  if (check.ok) return [];
+  return Object.entries(check.errors)
+    .filter(([, message]) => message !== '')
+    .map(([code, message]) =>
+      code === 'externalAccountId' ? { field: 'externalAccountId' as const, message } : { message },
+    );
+}
+
+export interface CredentialOption {
+  value: string;
+  label: string;
+}
+
+/** The saved authorizations of one ad source, newest first as the server lists them. */
+export function credentialOptions(
+  credentials: readonly VaultCredential[],
+  network: string,
+): CredentialOption[] {
+  return credentials
+    .filter((item) => typeof item.id === 'string' && item.id !== '' && item.network === network)
+    .map((item) => {
+      const kind = item.kind === 'oauth' ? 'OAuth' : item.kind === 'api_key' ? 'API key' : (item.kind ?? '');
+      const day = typeof item.createdAt === 'string' ? item.createdAt.slice(0, 10) : '';
+      return { value: item.id as string, label: [item.id, kind, day].filter(Boolean).join(' · ') };
+    });
+}
+
+/**
+ * Where a started authorization may be opened: the provider's https page, or a page of the API server
+ * itself (the stand-in provider). Anything else is refused rather than handed to the system browser.
+ */
+export function authorizeTarget(answer: OAuthAuthorization, apiOrigin: string): string | null {
+  if (typeof answer.authorizeUrl !== 'string') return null;
+  let url: URL;
+  try {
+    url = new URL(answer.authorizeUrl);
+  } catch {
+    return null;
+  }
+  if (url.username !== '' || url.password !== '') return null;
+  if (url.protocol === 'https:' || (apiOrigin !== '' && url.origin === apiOrigin)) return url.href;
+  return null;
+}
+
+/** The origin of the configured API base ("" when it is no absolute address). */
+export function originOfBase(apiBase: string): string {
+  try {
+    return new URL(apiBase).origin;
+  } catch {
+    return '';
+  }
+}
+
+export type AuthorizationOutcome =
+  | { state: 'pending' }
+  | { state: 'granted'; vaultCredentialId: string }
+  | { state: 'refused'; message: string };
+
+export const AUTHORIZATION_DENIED = '授权未通过，请重新授权';
+export const AUTHORIZATION_EXPIRED = '授权已过期，请重新授权';
+export const AUTHORIZATION_FAILED = '授权失败';
+
+/** What a poll of the authorization means for the dialog. */
+export function authorizationOutcome(answer: OAuthAuthorization): AuthorizationOutcome {
+  switch (answer.status) {
+    case 'pending':
+      return { state: 'pending' };
+    case 'granted':
+      return typeof answer.vaultCredentialId === 'string' && answer.vaultCredentialId !== ''
+        ? { state: 'granted', vaultCredentialId: answer.vaultCredentialId }
+        : { state: 'refused', message: AUTHORIZATION_FAILED };
+    case 'denied':
+      return { state: 'refused', message: AUTHORIZATION_DENIED };
+    case 'expired':
+      return { state: 'refused', message: AUTHORIZATION_EXPIRED };
+    default:
+      return { state: 'refused', message: AUTHORIZATION_FAILED };
+  }
 }
 
 export interface AccountRow {
