@@ -20,12 +20,17 @@ import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
+import { ChoiceField } from '../supply/FormControls';
 import {
   CAMPAIGN_FALLBACK,
   INITIAL_CAMPAIGN_STATE,
   LIST_ROWS,
   activeChipColor,
   adForm,
+  advertiserName,
+  advertiserOptions,
+  campaignSwitch,
+  fillPreviewPick,
   adGroupForm,
   answerId,
   campaignChipColor,
@@ -90,18 +95,21 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
 
   const load = useCallback(async (): Promise<CampaignData> => {
     const { campaignId, adGroupId } = current.current;
-    const [campaigns, adGroups, ads] = await Promise.all([
+    const [campaigns, adGroups, ads, advertisers] = await Promise.all([
       api.listCampaigns({ limit: 20 }),
       api.listAdGroups({ campaignId: campaignId.trim() || undefined, limit: 20 }),
       api.listDirectAds({ adGroupId: adGroupId.trim() || undefined, limit: 20 }),
+      // Only the platform chooses whom a campaign is for.
+      view === 'platform' ? api.listAdvertisers() : Promise.resolve([]),
     ]);
     performance.mark('orvane:campaigns-data');
     return {
       campaigns: Array.isArray(campaigns) ? campaigns : [],
       adGroups: Array.isArray(adGroups) ? adGroups : [],
       ads: Array.isArray(ads) ? ads : [],
+      advertisers: advertiserOptions(advertisers),
     };
-  }, [api]);
+  }, [api, view]);
 
   function launch<T>(
     checkedForm: Checked<T>,
@@ -158,6 +166,17 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                   <ModalHeader>广告上线表单</ModalHeader>
                   <ModalBody className="grid gap-3 md:grid-cols-2">
                     <FormCard title="广告活动">
+                      {view === 'platform' ? (
+                        <ChoiceField
+                          label="广告主"
+                          name="advertiserId"
+                          value={state.advertiserId}
+                          placeholder="选择广告主"
+                          options={data.advertisers.map((a) => ({ value: a.id, label: a.name }))}
+                          onChange={(v) => change('advertiserId', v)}
+                          dataOptions
+                        />
+                      ) : null}
                       <Field
                         label="活动名称"
                         name="campaignName"
@@ -178,7 +197,7 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                         isDisabled={write.busy}
                         onPress={() =>
                           launch(
-                            campaignForm(state),
+                            campaignForm(state, view),
                             '广告活动信息不完整',
                             '正在创建广告活动',
                             (body) => api.createCampaign(body),
@@ -317,12 +336,23 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                     data-fill-preview=""
                   >
                     可投放状态 <span translate="no">{fillPreviewValue(preview)}</span>
+                    <FillPick pick={fillPreviewPick(preview)} />
                   </div>
                 ) : null}
                 <PageWriteStatus status={write.status} error={write.error} />
                 <Divider />
                 <CampaignLists
                   data={data}
+                  showOwner={view === 'platform'}
+                  busy={write.busy}
+                  onSwitch={(id, next) =>
+                    void write.run(
+                      next === 'active' ? '正在启用投放' : '正在暂停投放',
+                      () => api.setCampaignStatus(id, next),
+                      reload,
+                      CAMPAIGN_FALLBACK,
+                    )
+                  }
                   onCampaign={(id) => change('campaignId', id)}
                   onAdGroup={(id) => {
                     change('adGroupId', id);
@@ -356,13 +386,69 @@ function IdLink({ id, onPress }: { id: string | undefined; onPress: () => void }
   );
 }
 
+function FillPick({ pick }: { pick: { adId?: string; campaignId?: string } }) {
+  return (
+    <>
+      {pick.adId ? (
+        <span>
+          {' · 广告 '}
+          <span translate="no" data-fill-ad="">
+            {pick.adId}
+          </span>
+        </span>
+      ) : null}
+      {pick.campaignId ? (
+        <span>
+          {' · 活动 '}
+          <span translate="no" data-fill-campaign="">
+            {pick.campaignId}
+          </span>
+        </span>
+      ) : null}
+    </>
+  );
+}
+
+function SwitchButton({
+  id,
+  status,
+  busy,
+  onSwitch,
+}: {
+  id: string | undefined;
+  status: unknown;
+  busy: boolean;
+  onSwitch: (id: string, next: 'active' | 'paused') => void;
+}) {
+  const offer = campaignSwitch(status);
+  if (!offer || !id) return null;
+  return (
+    <Button
+      size="sm"
+      variant="flat"
+      color={offer.next === 'active' ? 'success' : 'warning'}
+      isDisabled={busy}
+      data-switch={offer.next}
+      onPress={() => onSwitch(id, offer.next)}
+    >
+      {offer.label}
+    </Button>
+  );
+}
+
 function CampaignLists({
   data,
+  showOwner,
+  busy,
+  onSwitch,
   onCampaign,
   onAdGroup,
   onAd,
 }: {
   data: CampaignData;
+  showOwner: boolean;
+  busy: boolean;
+  onSwitch: (id: string, next: 'active' | 'paused') => void;
   onCampaign: (id: string) => void;
   onAdGroup: (id: string) => void;
   onAd: (id: string) => void;
@@ -376,10 +462,15 @@ function CampaignLists({
         ) : (
           <ul className="divide-y divide-divider">
             {data.campaigns.slice(0, LIST_ROWS).map((c, i) => (
-              <li key={c.id ?? i} className={row} data-campaign={c.id}>
+              <li key={c.id ?? i} className={row} data-campaign={c.id} data-campaign-status={c.status ?? ''}>
                 <span translate="no" className="font-medium">
                   {formatValue(c.name)}
                 </span>
+                {showOwner ? (
+                  <span className="text-xs text-default-500">
+                    广告主 <span translate="no">{advertiserName(data.advertisers, c.enterprise_id)}</span>
+                  </span>
+                ) : null}
                 <IdLink id={c.id} onPress={() => onCampaign(c.id ?? '')} />
                 <StatusBadge status={c.status} color={campaignChipColor(c.status)} />
                 <span className="text-xs text-default-500">
@@ -391,6 +482,7 @@ function CampaignLists({
                     {formatValue(c.today_spend)} / {formatValue(c.total_spend ?? c.totalSpend)}
                   </span>
                 </span>
+                <SwitchButton id={c.id} status={c.status} busy={busy} onSwitch={onSwitch} />
                 <UseButton onPress={() => onCampaign(c.id ?? '')} />
               </li>
             ))}

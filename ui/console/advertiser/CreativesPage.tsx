@@ -19,7 +19,15 @@ import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
-import { CREATIVE_ROWS, answerId, canSubmitReview, creativeChipColor, creativeForm } from './advertiserModel';
+import { ChoiceField } from '../supply/FormControls';
+import {
+  CREATIVE_ROWS,
+  advertiserOptions,
+  answerId,
+  canSubmitReview,
+  creativeChipColor,
+  creativeForm,
+} from './advertiserModel';
 
 export default function CreativesPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
@@ -27,15 +35,23 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
   const [type, setType] = useState('image');
   const [materialRef, setMaterialRef] = useState('');
   const [creativeId, setCreativeId] = useState('');
+  const [advertiserId, setAdvertiserId] = useState('');
+  const platform = view === 'platform';
 
   const load = useCallback(async () => {
-    const creatives = await api.listCreatives({ limit: 40 });
+    const [creatives, advertisers] = await Promise.all([
+      api.listCreatives({ limit: 40 }),
+      platform ? api.listAdvertisers() : Promise.resolve([]),
+    ]);
     performance.mark('orvane:creatives-data');
-    return Array.isArray(creatives) ? creatives : ([] as Creative[]);
-  }, [api]);
+    return {
+      creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]),
+      advertisers: advertiserOptions(advertisers),
+    };
+  }, [api, platform]);
 
   const create = (reload: () => void) => {
-    const form = creativeForm(type, materialRef);
+    const form = creativeForm(type, materialRef, view, advertiserId);
     if (!reportValidation(form.errors, write.setError, '素材信息不完整') || !form.body) return;
     const body = form.body;
     void write.run(
@@ -78,7 +94,7 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
         summary="提交和查看广告素材审核状态。"
         prelude={<PageFocus kind="creatives" />}
         load={load}
-        render={(creatives, reload) => (
+        render={({ creatives, advertisers }, reload) => (
           <div className="flex flex-col gap-3">
             <div className="flex items-center gap-2">
               <span className="text-sm font-semibold">素材操作</span>
@@ -156,6 +172,17 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
                 <DomTranslator>
                   <ModalHeader>素材信息</ModalHeader>
                   <ModalBody className="flex flex-col gap-3 pb-5">
+                    {platform ? (
+                      <ChoiceField
+                        label="广告主"
+                        name="creative-advertiser"
+                        value={advertiserId}
+                        placeholder="选择广告主"
+                        options={advertisers.map((a) => ({ value: a.id, label: a.name }))}
+                        onChange={setAdvertiserId}
+                        dataOptions
+                      />
+                    ) : null}
                     <Input label="素材类型" name="creative-type" value={type} onValueChange={setType} />
                     <Input
                       label="素材地址或编号"

@@ -17,22 +17,40 @@ import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
-import { rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
+import { ChoiceField } from '../supply/FormControls';
+import {
+  advertiserName,
+  advertiserOptions,
+  rechargeForm,
+  rechargeStatusValue,
+  walletRow,
+  wrapAnswer,
+  type AdvertiserOption,
+} from './advertiserModel';
 
 export default function PrepayPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const [amount, setAmount] = useState('100.000000');
   const [open, setOpen] = useState(false);
   const [answer, setAnswer] = useState<Record<string, unknown> | null>(null);
+  const [advertiserId, setAdvertiserId] = useState('');
+  const platform = view === 'platform';
 
   const load = useCallback(async () => {
-    const balances = await api.listAdvertiserBalances({ limit: 20 });
+    const [balances, advertisers] = await Promise.all([
+      api.listAdvertiserBalances({ limit: 20 }),
+      // The platform sees every advertiser's wallets and chooses whose to recharge.
+      platform ? api.listAdvertisers() : Promise.resolve([]),
+    ]);
     performance.mark('orvane:prepay-data');
-    return Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]);
-  }, [api]);
+    return {
+      balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]),
+      advertisers: advertiserOptions(advertisers),
+    };
+  }, [api, platform]);
 
   const recharge = (reload: () => void) => {
-    const form = rechargeForm(amount);
+    const form = rechargeForm(amount, view, advertiserId);
     if (!reportValidation(form.errors, write.setError, '充值信息不完整') || !form.body) return;
     const body = form.body;
     void write.run(
@@ -54,7 +72,7 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
         summary="查看广告主余额，记录充值并避免余额不足。"
         prelude={<PageFocus kind="prepay" />}
         load={load}
-        render={(balances, reload) => (
+        render={({ balances, advertisers }, reload) => (
           <Card shadow="none" className="border border-divider">
             <CardBody className="flex flex-col gap-3">
               <div className="flex items-center gap-2">
@@ -71,13 +89,15 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
                     const row = walletRow(balance);
                     return (
                       <li
-                        key={`${row.currency}-${index}`}
+                        key={`${balance.enterprise_id ?? ''}-${row.currency}-${index}`}
                         data-wallet={row.currency}
+                        data-wallet-owner={balance.enterprise_id ?? ''}
                         className="flex flex-wrap items-center gap-x-6 gap-y-1 px-3 py-2 text-sm"
                       >
                         <span translate="no" className="w-14 font-semibold">
                           {row.currency}
                         </span>
+                        {platform ? <Owner advertisers={advertisers} id={balance.enterprise_id} /> : null}
                         <span className="text-xs text-default-500">
                           更新时间 <span translate="no">{row.updatedAt}</span>
                         </span>
@@ -112,6 +132,17 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
                   <DomTranslator>
                     <ModalHeader>充值</ModalHeader>
                     <ModalBody className="flex flex-col gap-3">
+                      {platform ? (
+                        <ChoiceField
+                          label="广告主"
+                          name="recharge-advertiser"
+                          value={advertiserId}
+                          placeholder="选择广告主"
+                          options={advertisers.map((a) => ({ value: a.id, label: a.name }))}
+                          onChange={setAdvertiserId}
+                          dataOptions
+                        />
+                      ) : null}
                       <Input
                         label="金额"
                         name="recharge-amount"
@@ -141,5 +172,13 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
         )}
       />
     </PageFrame>
+  );
+}
+
+function Owner({ advertisers, id }: { advertisers: readonly AdvertiserOption[]; id: string | undefined }) {
+  return (
+    <span className="text-xs text-default-500">
+      广告主 <span translate="no">{advertiserName(advertisers, id)}</span>
+    </span>
   );
 }

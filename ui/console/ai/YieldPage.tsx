@@ -8,22 +8,26 @@ import type { ConsolePageProps } from '../pageContract';
 import { ReportTable } from '../reports/ReportTable';
 import { PageWriteStatus, StatusChip } from '../shared';
 import {
+  AD_UNIT_LIMIT,
   DRY_RUN_FALLBACK,
-  NO_AD_UNIT,
   PROPOSAL_LIMIT,
-  dryRunAdUnit,
+  adUnitOptions,
+  dryRunTarget,
   dryRunAnswerOf,
   dryRunBody,
   dryRunSummary,
   proposalsOf,
   yieldQuery,
+  type AdUnitOption,
   type DryRunAnswer,
   type ProposalView,
 } from './aiModel';
+import { ChoiceField } from '../supply/FormControls';
 
 interface YieldData {
   report: NormalizedReport;
   proposals: ProposalView[];
+  units: AdUnitOption[];
 }
 
 const COLUMNS: readonly [title: string, width: number][] = [
@@ -109,23 +113,30 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
   const running = useRef(false);
   // The last dry run stays shown until the page is left.
   const [answer, setAnswer] = useState<DryRunAnswer | null>(null);
+  const [adUnit, setAdUnit] = useState('');
 
   const load = useCallback(async (): Promise<YieldData> => {
-    const [report, proposals] = await Promise.all([
+    const [report, proposals, units] = await Promise.all([
       api.queryReport(yieldQuery()),
       api.listPlacementProposals({ limit: PROPOSAL_LIMIT }),
+      api.listAdUnits({ limit: AD_UNIT_LIMIT }),
     ]);
     performance.mark('orvane:yield-data');
-    return { report: normalizeReportResult(report), proposals: proposalsOf(proposals) };
+    return {
+      report: normalizeReportResult(report),
+      proposals: proposalsOf(proposals),
+      units: adUnitOptions(units),
+    };
   }, [api]);
 
   const dryRun = async (data: YieldData, reload: () => void) => {
     if (running.current) return;
-    const unit = dryRunAdUnit(data.report.rows);
-    if (unit === undefined) {
-      setError(NO_AD_UNIT);
+    const target = dryRunTarget(adUnit, data.units);
+    if ('error' in target) {
+      setError(target.error);
       return;
     }
+    const unit = target.unit;
     running.current = true;
     setBusy(true);
     setStatus('正在预演');
@@ -152,11 +163,29 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
         load={load}
         render={(data, reload) => (
           <div className="flex flex-col gap-4">
-            <div className="flex flex-wrap items-center justify-between gap-2">
+            <div className="flex flex-wrap items-end justify-between gap-2">
               <span className="text-sm font-semibold">收益优化预演</span>
-              <Button size="sm" color="primary" isDisabled={busy} onPress={() => void dryRun(data, reload)}>
-                预演优化
-              </Button>
+              <div className="flex flex-wrap items-end gap-2">
+                <div className="w-72">
+                  <ChoiceField
+                    label="预演广告位"
+                    name="dry-run-ad-unit"
+                    value={adUnit}
+                    placeholder="选择广告位"
+                    options={data.units}
+                    onChange={setAdUnit}
+                    dataOptions
+                  />
+                </div>
+                <Button
+                  size="sm"
+                  color="primary"
+                  isDisabled={busy}
+                  onPress={() => void dryRun(data, reload)}
+                >
+                  预演优化
+                </Button>
+              </div>
             </div>
             <PageWriteStatus status={status} error={error} />
             {answer ? (
