@@ -287,7 +287,9 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                           size="sm"
                           variant="flat"
                           isDisabled={write.busy}
-                          onPress={() =>
+                          onPress={() => {
+                            // A new check never shows the last answer while it runs.
+                            setPreview(null);
                             launch(
                               fillForm(state),
                               '可投放检查信息不完整',
@@ -295,8 +297,8 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                               (body) => api.selectDirectFill(body),
                               reload,
                               (answer) => setPreview(wrapAnswer(answer)),
-                            )
-                          }
+                            );
+                          }}
                         >
                           预览可投放状态
                         </Button>

@@ -263,14 +263,14 @@ describe('whom a write is for', () => {
     }
   });
 
-  it('the advertiser error comes first, before the form\'s own', () => {
+  it("the advertiser error comes first, before the form's own", () => {
     expect(campaignForm(state({ bid: '0' }), 'platform').errors).toEqual([
       'Advertiser is required',
       'Bid must be positive',
     ]);
   });
 
-  it('lists advertisers by name and names a row\'s owner', () => {
+  it("lists advertisers by name and names a row's owner", () => {
     const options = advertiserOptions([
       { id: 'ent_brightcart', name: 'BrightCart' },
       { id: 'ent_x' },

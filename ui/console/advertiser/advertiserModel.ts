@@ -90,11 +90,7 @@ function push(errors: string[], error: string | undefined): void {
  * The advertiser a platform write is for. The platform has no campaigns or wallets of its own, so it
  * must choose one; an advertiser always writes for itself and sends none.
  */
-function advertiserOf(
-  view: RoleView,
-  advertiserId: string,
-  errors: string[],
-): { advertiserId?: string } {
+function advertiserOf(view: RoleView, advertiserId: string, errors: string[]): { advertiserId?: string } {
   if (view !== 'platform') return {};
   push(errors, blank(advertiserId) ? 'Advertiser is required' : undefined);
   return blank(advertiserId) ? {} : { advertiserId: advertiserId.trim() };
@@ -215,7 +211,10 @@ export function advertiserOptions(payload: unknown): AdvertiserOption[] {
   if (!Array.isArray(payload)) return [];
   return (payload as Advertiser[])
     .filter((a) => typeof a?.id === 'string' && a.id !== '')
-    .map((a) => ({ id: a.id as string, name: typeof a.name === 'string' && a.name ? a.name : (a.id as string) }));
+    .map((a) => ({
+      id: a.id as string,
+      name: typeof a.name === 'string' && a.name ? a.name : (a.id as string),
+    }));
 }
 
 /** The name of an advertiser for a row that names its owner's id (the id itself when unknown). */

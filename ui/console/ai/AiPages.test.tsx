@@ -108,7 +108,9 @@ describe('yield proposals', () => {
     expect(screen.getByText('dry_run · 0 个审批 · 1 条建议')).toBeInTheDocument();
     expect(screen.getByRole('status')).toHaveTextContent('预演已完成');
     // The choice survives the reload.
-    expect((document.querySelector('select[name="dry-run-ad-unit"]') as HTMLSelectElement).value).toBe('unit_q');
+    expect((document.querySelector('select[name="dry-run-ad-unit"]') as HTMLSelectElement).value).toBe(
+      'unit_q',
+    );
   });
 
   it.each([

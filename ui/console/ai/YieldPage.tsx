@@ -177,12 +177,7 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
                     dataOptions
                   />
                 </div>
-                <Button
-                  size="sm"
-                  color="primary"
-                  isDisabled={busy}
-                  onPress={() => void dryRun(data, reload)}
-                >
+                <Button size="sm" color="primary" isDisabled={busy} onPress={() => void dryRun(data, reload)}>
                   预演优化
                 </Button>
               </div>

@@ -184,7 +184,9 @@ describe('audit page', () => {
     );
 
     const calls = vi.mocked(api.listAuditLogs).mock.calls.length;
-    fireEvent.change(document.querySelector('input[name="audit-start"]')!, { target: { value: '2026-12-10' } });
+    fireEvent.change(document.querySelector('input[name="audit-start"]')!, {
+      target: { value: '2026-12-10' },
+    });
     fireEvent.change(document.querySelector('input[name="audit-end"]')!, { target: { value: '2026-12-01' } });
     fireEvent.click(screen.getByRole('button', { name: '查询' }));
     expect(await screen.findByText('开始日期不能晚于结束日期')).toBeInTheDocument();

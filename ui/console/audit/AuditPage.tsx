@@ -74,6 +74,7 @@ function Timeline({ entries }: { entries: EvidenceEntry[] }) {
             <div
               key={entry.id}
               data-evidence={entry.id}
+              data-at={entry.at ?? ''}
               className="flex items-start gap-3 border-b border-divider py-2 last:border-b-0"
             >
               <Chip size="sm" variant="flat" color={entry.tone} className="shrink-0">

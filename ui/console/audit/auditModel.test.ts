@@ -193,7 +193,13 @@ describe('evidence entries', () => {
 
   it('builds webhook and rule entries', () => {
     const webhooks = webhooksOf([
-      { id: 'h1', url: 'https://a.example', events: ['x'], updatedAt: 'u', createdAt: '2026-12-01T00:00:00Z' },
+      {
+        id: 'h1',
+        url: 'https://a.example',
+        events: ['x'],
+        updatedAt: 'u',
+        createdAt: '2026-12-01T00:00:00Z',
+      },
       { id: 'h2', url: 'https://b.example', isActive: false, createdAt: '2026-12-03T00:00:00Z' },
     ]);
     const rules = alertRulesOf([
@@ -333,7 +339,7 @@ describe('timeline order and times', () => {
     expect(timeOf(...values)).toBe(time);
   });
 
-  it('the record table lists every row of the page in the server\'s order', () => {
+  it("the record table lists every row of the page in the server's order", () => {
     const rows = Array.from({ length: 30 }, (_, i) => ({ id: `a${i}`, source: 'logto' }));
     expect(auditRecords(input({ audit: { data: rows, total: 1200 } })).map((e) => e.id)).toEqual(
       rows.map((r, i) => `audit-${i}-${r.id}`),
@@ -385,7 +391,11 @@ describe('filters and paging', () => {
     // Rows vanished between pages: no next page past an empty one.
     [500, 450, 0, '共 500 条', 400, undefined],
   ])('total %i at offset %i with %i rows', (total, offset, shown, text, previous, next) => {
-    expect(auditPaging(total, offset, shown)).toEqual({ text: text.replace('1,200', (1200).toLocaleString()), previous, next });
+    expect(auditPaging(total, offset, shown)).toEqual({
+      text: text.replace('1,200', (1200).toLocaleString()),
+      previous,
+      next,
+    });
   });
 
   it('offers the facets with labels, and keeps a chosen value the server no longer lists', () => {

@@ -308,7 +308,9 @@ export function auditFilterOptions(
 ): { sources: ChoiceOption[]; resourceTypes: ChoiceOption[]; actors: ChoiceOption[] } {
   const f = (typeof facets === 'object' && facets !== null ? facets : {}) as AuditFacets;
   const words = (list: unknown, current: string) => {
-    const values = Array.isArray(list) ? list.filter((v): v is string => typeof v === 'string' && v !== '') : [];
+    const values = Array.isArray(list)
+      ? list.filter((v): v is string => typeof v === 'string' && v !== '')
+      : [];
     return current !== '' && !values.includes(current) ? [...values, current] : values;
   };
   const actors = Array.isArray(f.actors)
