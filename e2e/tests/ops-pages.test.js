@@ -23,8 +23,9 @@ import {
 } from '../lib/auth-helpers.js';
 
 const SCREENS = process.env.ORVANE_E2E_SCREENS ?? '';
-// A seeded unit whose best ad source is not the one mediation puts first, so a dry run proposes a move.
-const YIELD_UNIT = 'unit_2';
+// A seeded unit whose best ad source is not the one mediation puts first, so a dry run proposes a move
+// (and not the unit the report's first row leads with: the run must be for the unit chosen).
+const YIELD_UNIT = 'unit_5';
 
 // A local receiver: the first delivery to /hook is answered 204, every later one 500.
 function startReceiver() {
