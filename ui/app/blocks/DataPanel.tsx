@@ -2,6 +2,8 @@ import { Button, Spinner } from '@heroui/react';
 import { RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { EmptyCard } from './EmptyCard';
+import { RefusalBox } from './RefusalBox';
+import { pickText, useUiLanguage } from './uiLanguage';
 
 export const LOAD_FAILED_FALLBACK = 'Failed to load monetization data';
 
@@ -22,13 +24,17 @@ export interface DataPanelProps<T> {
 
 interface PanelState<T> {
   loading: boolean;
-  error: string | null;
+  error: unknown;
   data: T | null | undefined;
+  /** True once this query's data has arrived: later rounds reload under the view, not the preview. */
+  shown: boolean;
 }
 
 export function failureMessage(error: unknown, fallback: string): string {
   return error instanceof Error ? error.message : fallback;
 }
+
+const NO_ERROR = undefined;
 
 export function DataPanel<T>({
   title,
@@ -40,15 +46,22 @@ export function DataPanel<T>({
   render,
   reloadKey,
 }: DataPanelProps<T>) {
-  const [state, setState] = useState<PanelState<T>>({ loading: true, error: null, data: undefined });
+  const language = useUiLanguage();
+  const [state, setState] = useState<PanelState<T>>({
+    loading: true,
+    error: NO_ERROR,
+    data: undefined,
+    shown: false,
+  });
   const [round, setRound] = useState(0);
   const [loadedKey, setLoadedKey] = useState(reloadKey);
   const latestLoad = useRef(load);
 
-  // A new key starts a new round while rendering, so the old data never shows under the new filter.
+  // A new key is a new query: it starts over with the preview, so the old data never shows under the
+  // new filter. (A reload of the same query keeps the view mounted, below.)
   if (!Object.is(loadedKey, reloadKey)) {
     setLoadedKey(reloadKey);
-    setState((previous) => ({ ...previous, loading: true, error: null }));
+    setState({ loading: true, error: NO_ERROR, data: undefined, shown: false });
     setRound((value) => value + 1);
   }
 
@@ -62,13 +75,13 @@ export function DataPanel<T>({
     Promise.resolve()
       .then(() => latestLoad.current())
       .then(
-        (data) => current && setState({ loading: false, error: null, data }),
+        (data) => current && setState({ loading: false, error: NO_ERROR, data, shown: true }),
         (error: unknown) =>
           current &&
           setState((previous) => ({
             ...previous,
             loading: false,
-            error: failureMessage(error, LOAD_FAILED_FALLBACK),
+            error: error ?? new Error(LOAD_FAILED_FALLBACK),
           })),
       );
     return () => {
@@ -77,30 +90,34 @@ export function DataPanel<T>({
   }, [round]);
 
   const reload = useCallback(() => {
-    setState((previous) => ({ ...previous, loading: true, error: null }));
+    setState((previous) => ({ ...previous, loading: true, error: NO_ERROR }));
     setRound((value) => value + 1);
   }, []);
 
+  const hasView = state.shown && state.data !== null && state.data !== undefined;
+  const failure =
+    state.error === NO_ERROR ? null : <RefusalBox error={state.error} fallback={LOAD_FAILED_FALLBACK} />;
   let body: ReactNode;
-  if (state.loading) {
+  if (hasView) {
+    // The view stays mounted through reloads and failed reloads, so whatever the user typed survives.
+    body = (
+      <>
+        {failure}
+        <div data-panel-view="" aria-busy={state.loading || undefined} className="contents">
+          {render(state.data as NonNullable<T>, reload)}
+        </div>
+      </>
+    );
+  } else if (state.loading) {
     body = loadingPreview ?? (
       <div className="flex h-28 items-center justify-center">
-        <Spinner size="sm" aria-label="加载中" />
+        <Spinner size="sm" aria-label={pickText(['加载中', 'Loading'], language)} />
       </div>
     );
-  } else if (state.error !== null) {
-    body = (
-      <div
-        role="alert"
-        className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
-      >
-        {state.error}
-      </div>
-    );
-  } else if (state.data === null || state.data === undefined) {
-    body = <EmptyCard label="暂无数据" />;
+  } else if (failure) {
+    body = failure;
   } else {
-    body = render(state.data as NonNullable<T>, reload);
+    body = <EmptyCard label={pickText(['暂无数据', 'No data'], language)} />;
   }
 
   const className = frame
@@ -113,9 +130,26 @@ export function DataPanel<T>({
           <h2 className="text-sm font-semibold text-foreground">{title}</h2>
           {summary ? <div className="mt-0.5 text-xs text-default-500">{summary}</div> : null}
         </div>
-        <Button isIconOnly size="sm" variant="light" aria-label={`刷新${title}`} onPress={reload}>
-          <RefreshCw size={14} aria-hidden />
-        </Button>
+        <div className="flex items-center gap-1">
+          {hasView && state.loading ? (
+            // The quiet mark of a reload under a mounted view.
+            <Spinner
+              size="sm"
+              variant="dots"
+              aria-label={pickText(['正在刷新', 'Refreshing'], language)}
+              data-panel-reloading=""
+            />
+          ) : null}
+          <Button
+            isIconOnly
+            size="sm"
+            variant="light"
+            aria-label={`${pickText(['刷新', 'Refresh '], language)}${title}`}
+            onPress={reload}
+          >
+            <RefreshCw size={14} aria-hidden />
+          </Button>
+        </div>
       </div>
       {prelude}
       {body}

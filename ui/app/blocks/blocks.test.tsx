@@ -75,7 +75,7 @@ describe('DataPanel', () => {
     next = deferred<string>();
   });
 
-  it('shows the loading preview during a reload instead of the old data, and uses the latest load', async () => {
+  it('keeps the view mounted through a reload, with what was typed, and uses the latest load', async () => {
     const second = deferred<string>();
     let current: () => Promise<string> = async () => 'first';
     const view = (load: () => Promise<string>) => (
@@ -83,19 +83,29 @@ describe('DataPanel', () => {
         title="T"
         loadingPreview={<em>preview</em>}
         load={load}
-        render={(s: string, reload) => <button onClick={reload}>{s}</button>}
+        render={(s: string, reload) => (
+          <>
+            <input aria-label="note" defaultValue="" />
+            <button onClick={reload}>{s}</button>
+          </>
+        )}
       />
     );
     const { rerender } = render(view(current));
-    fireEvent.click(await screen.findByText('first'));
+    expect(screen.getByText('preview')).toBeInTheDocument();
     await screen.findByText('first');
+    fireEvent.change(screen.getByRole('textbox', { name: 'note' }), { target: { value: 'typed' } });
     current = () => second.promise;
     rerender(view(current));
     fireEvent.click(screen.getByText('first'));
-    expect(screen.getByText('preview')).toBeInTheDocument();
-    expect(screen.queryByText('first')).toBeNull();
+    // Only the first load shows the preview; a reload shows a quiet mark over the mounted view.
+    expect(screen.queryByText('preview')).toBeNull();
+    expect(screen.getByLabelText('正在刷新')).toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'note' })).toHaveValue('typed');
     await act(async () => second.resolve('second'));
     expect(screen.getByText('second')).toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'note' })).toHaveValue('typed');
+    expect(screen.queryByLabelText('正在刷新')).toBeNull();
   });
 
   it('ignores an older load that settles after a newer one', async () => {
@@ -110,21 +120,28 @@ describe('DataPanel', () => {
     expect(screen.queryByText('old')).toBeNull();
   });
 
-  it('keeps the old data behind an error without showing it', async () => {
+  it('a failed reload shows its error above the view, which stays mounted', async () => {
     let fail = false;
     render(
       <DataPanel
         title="T"
         frame={false}
-        load={() => (fail ? Promise.reject(new Error('later failure')) : Promise.resolve('data'))}
-        render={(s: string) => <b>{s}</b>}
+        load={() =>
+          fail
+            ? Promise.reject(new MonetizationApiError('no such report template', 404, null))
+            : Promise.resolve('data')
+        }
+        render={(s: string) => <input aria-label="note" defaultValue={s} />}
       />,
     );
-    await screen.findByText('data');
+    fireEvent.change(await screen.findByRole('textbox', { name: 'note' }), { target: { value: 'typed' } });
     fail = true;
     fireEvent.click(screen.getByRole('button', { name: '刷新T' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('later failure');
-    expect(screen.queryByText('data')).toBeNull();
+    const alert = await screen.findByRole('alert');
+    // The server's refusal in the user's language, marked as data.
+    expect(alert).toHaveTextContent('找不到该报表模板');
+    expect(alert).toHaveAttribute('translate', 'no');
+    expect(screen.getByRole('textbox', { name: 'note' })).toHaveValue('typed');
   });
 });
 

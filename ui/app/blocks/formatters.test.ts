@@ -45,9 +45,9 @@ describe('formatDateTime', () => {
     expect(formatDateTime(value)).toBe(expected);
   });
 
-  it('writes a valid date as year/month/day hour:minute, 24-hour', () => {
+  it('writes a valid time in the UI language and the local zone, 24-hour in Chinese', () => {
     const local = new Date(2026, 0, 5, 18, 7);
-    expect(formatDateTime(local.toISOString())).toBe('2026/01/05 18:07');
+    expect(formatDateTime(local.toISOString())).toBe('2026年1月5日 18:07');
   });
 });
 

@@ -1,22 +1,15 @@
 import { displayLocale } from '../i18n/language';
+import { formatTime } from './valueFormat';
 export function formatValue(value: unknown): string {
   if (value === null || value === undefined) return '--';
   if (typeof value === 'number') return Number.isFinite(value) ? value.toLocaleString(displayLocale()) : '--';
   return String(value);
 }
 
+/** A time as text in the UI language and local zone ("2026年12月5日 18:42"); see TimeCell for pages. */
 export function formatDateTime(value: unknown): string {
   if (typeof value !== 'string' || value === '') return '--';
-  const date = new Date(value);
-  if (Number.isNaN(date.getTime())) return formatValue(value);
-  return date.toLocaleString('zh-CN', {
-    year: 'numeric',
-    month: '2-digit',
-    day: '2-digit',
-    hour: '2-digit',
-    minute: '2-digit',
-    hour12: false,
-  });
+  return formatTime(value, displayLocale()).text;
 }
 
 export function numberOf(value: unknown): number {

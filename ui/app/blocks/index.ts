@@ -7,3 +7,14 @@ export { MetricStrip, type MetricItem } from './MetricStrip';
 export { PageFrame, eyebrowLabel, type PageFrameProps } from './PageFrame';
 export { PAGE_FOCUS, type PageFocusKind, type StripItem, type StripDefinition } from './pageFocus';
 export { TONE_BOX_CLASSES, toneColor, type Tone, type ToneColor } from './tone';
+export { ERROR_BOX_CLASS, RefusalBox, failureView } from './RefusalBox';
+export { FIELD_LABELS, isServerRefusal, refusalText, type RefusalView } from './refusals';
+export { pickText, uiLanguageOf, useUiLanguage, type Bilingual } from './uiLanguage';
+export {
+  MISSING_TEXT,
+  formatDecimal,
+  formatMoney,
+  formatRelativeTime,
+  formatTime,
+  type FormattedValue,
+} from './valueFormat';

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { ThemeSwitch } from '../../shell/theme/ThemeSwitch';
 import { useTheme } from '../../shell/theme/ThemeProvider';
 import { PageWriteStatus } from '../../console/shared/PageWriteStatus';
-import { StatusChip } from '../../console/shared/StatusChip';
+import { StatusChip } from '../../console/shared/ValueCells';
 import { MonetizationApiError } from '../api/monetizationCore';
 import { BarChart } from '../blocks/BarChart';
 import { Callout } from '../blocks/Callout';

@@ -50,8 +50,11 @@ describe('alert page', () => {
   it('shows each rule with its condition, channels and state; rule data is not translated', async () => {
     const api = fakeApi({ listAlertRules: vi.fn(async () => [...RULES, { id: 'alr_c' }]) });
     await opened(api);
-    expect(within(row('alr_a')).getByText('lt 50，周期 1d')).toHaveAttribute('translate', 'no');
-    expect(within(row('alr_a')).getByText('fee_received')).toHaveAttribute('translate', 'no');
+    // The condition as a sentence; channels and states through the one vocabulary.
+    expect(within(row('alr_a')).getByText('净收入低于 50，周期 1 天')).toHaveAttribute('translate', 'no');
+    expect(within(row('alr_a')).getByText('邮件')).toBeInTheDocument();
+    // A time that is not one is shown as it came.
+    expect(within(row('alr_a')).getByText('u1')).toHaveAttribute('translate', 'no');
     expect(within(row('alr_a')).getByRole('button', { name: 'Disable' })).toBeInTheDocument();
     expect(within(row('alr_b')).getByText('未设置通知方式')).toBeInTheDocument();
     expect(within(row('alr_b')).getByText('已停用')).toBeInTheDocument();
@@ -80,7 +83,9 @@ describe('alert page', () => {
     const dialog = await screen.findByRole('dialog');
     fireEvent.change(field('阈值'), { target: { value: 'ten' } });
     fireEvent.click(within(dialog).getByRole('button', { name: '新增规则' }));
-    expect(within(dialog).getByRole('alert')).toHaveTextContent('Threshold must be numeric');
+    // Under its field (the in-place translator shows it in Chinese).
+    expect(await within(dialog).findByText('Threshold must be numeric')).toBeInTheDocument();
+    expect(field('阈值')).toHaveAttribute('aria-invalid', 'true');
     expect(api.createAlertRule).not.toHaveBeenCalled();
 
     fireEvent.change(field('阈值'), { target: { value: '-5' } });
@@ -114,7 +119,7 @@ describe('alert page', () => {
     expect(field('检查周期').value).toBe('7d');
     fireEvent.change(field('检查指标'), { target: { value: 'cpx' } });
     fireEvent.click(within(dialog).getByRole('button', { name: '保存规则' }));
-    await waitFor(() => expect(within(dialog).getByRole('alert')).toHaveTextContent('unknown metric: cpx'));
+    await waitFor(() => expect(within(dialog).getByRole('alert')).toHaveTextContent('未知指标：cpx'));
     expect(field('检查指标').value).toBe('cpx');
     expect(api.listAlertRules).toHaveBeenCalledTimes(1);
 
@@ -156,14 +161,15 @@ describe('alert page', () => {
     expect(screen.getByRole('status')).toHaveTextContent('已保存');
   });
 
-  it('saves a route with enabled true and closes the drawer; a failure keeps it open', async () => {
+  it('saves a route with enabled true and closes the dialog; a failure keeps it open', async () => {
     const api = fakeApi({
       upsertAlertChannelRoute: vi.fn().mockRejectedValueOnce('nope').mockResolvedValueOnce({}),
     });
     await opened(api);
     fireEvent.click(screen.getByRole('button', { name: '通知方式' }));
     const drawer = await screen.findByRole('dialog');
-    expect(within(drawer).getByText('email · ops@lumen.example')).toBeInTheDocument();
+    const saved = drawer.querySelector('[data-alert-route]')!;
+    expect(saved).toHaveTextContent('邮件 · ops@lumen.example');
     fireEvent.change(field('接收地址'), { target: { value: 'alerts@lumen.example' } });
     fireEvent.click(within(drawer).getByRole('button', { name: '保存通知方式' }));
     await waitFor(() =>

@@ -1,42 +1,36 @@
-// The alert page: threshold rules with their dialog, the notification route drawer and the check.
-import {
-  Button,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  Drawer,
-  DrawerBody,
-  DrawerContent,
-  DrawerFooter,
-  DrawerHeader,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-} from '@heroui/react';
+// The alert page: threshold rules with their dialog, the notification routes and the check.
+import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue } from '../../app/blocks';
+import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue, useUiLanguage } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, enabledLabel, reportValidation, usePageWrite, type PageWrite } from '../shared';
+import {
+  FormDialog,
+  PageWriteStatus,
+  StatusChip,
+  TimeCell,
+  WordText,
+  usePageWrite,
+  type FormField,
+} from '../shared';
+import { wordView } from '../shared/vocabulary';
 import {
   ALERT_FALLBACK,
-  RULE_FORM_FALLBACK,
   alertRulesOf,
   defaultRouteForm,
   defaultRuleForm,
   routeBody,
   routeChips,
+  routeProblems,
   ruleBody,
   ruleCondition,
-  ruleErrors,
   ruleFormOf,
+  ruleProblems,
   scanResultOf,
   scanTiles,
   type AlertRuleView,
+  type RouteField,
   type RouteForm,
+  type RuleField,
   type RuleForm,
   type ScanResult,
 } from './alertsModel';
@@ -45,6 +39,19 @@ interface AlertData {
   rules: AlertRuleView[];
   routes: unknown;
 }
+
+const RULE_FIELDS: readonly FormField<RuleField>[] = [
+  { key: 'metric', label: '检查指标', mono: true },
+  { key: 'op', label: '判断条件', mono: true },
+  { key: 'threshold', label: '阈值', mono: true },
+  { key: 'windowSpec', label: '检查周期', mono: true },
+  { key: 'channelsText', label: '通知方式', mono: true, serverName: 'channels' },
+];
+
+const ROUTE_FIELDS: readonly FormField<RouteField>[] = [
+  { key: 'channel', label: '通知渠道', mono: true },
+  { key: 'target', label: '接收地址', mono: true },
+];
 
 function RuleRow({
   rule,
@@ -57,6 +64,7 @@ function RuleRow({
   onSwitch: () => void;
   busy: boolean;
 }) {
+  const language = useUiLanguage();
   return (
     <div
       className="flex flex-wrap items-center justify-between gap-3 border-b border-divider py-2 last:border-b-0"
@@ -64,28 +72,23 @@ function RuleRow({
     >
       <div className="min-w-40">
         <div className="text-sm font-medium" translate="no">
-          {rule.metric}
+          {ruleCondition(rule, language)}
         </div>
         <div className="text-xs text-default-500">
-          更新时间 <span translate="no">{formatValue(rule.updatedAt)}</span>
+          更新时间 <TimeCell value={rule.updatedAt} relative />
         </div>
-      </div>
-      <div className="font-mono text-sm" translate="no">
-        {ruleCondition(rule)}
       </div>
       <div className="flex flex-wrap items-center gap-1">
         {rule.channels.length === 0 ? (
           <span className="text-xs text-default-500">未设置通知方式</span>
         ) : (
           rule.channels.map((channel) => (
-            <Chip key={channel} size="sm" variant="flat" translate="no">
-              {channel}
+            <Chip key={channel} size="sm" variant="flat">
+              <WordText word={channel} />
             </Chip>
           ))
         )}
-        <Chip size="sm" variant="flat" color={rule.enabled ? 'success' : 'default'} data-rule-state="">
-          {enabledLabel(rule.enabled)}
-        </Chip>
+        <StatusChip status={rule.enabled ? 'enabled' : 'disabled'} />
       </div>
       <div className="flex gap-1">
         <Button size="sm" variant="flat" onPress={onEdit} isDisabled={busy}>
@@ -115,9 +118,11 @@ function ScanTiles({ result }: { result: ScanResult }) {
             className="rounded-lg border border-divider px-3 py-2"
             data-scan-tile={tile.title}
           >
-            <div className="text-xs text-default-500">{tile.title}</div>
+            <div className="text-xs text-default-500">
+              <WordText word={tile.title} />
+            </div>
             <div className="text-xl font-semibold tabular-nums" translate="no">
-              {tile.value}
+              {formatValue(tile.value)}
             </div>
           </div>
         ))}
@@ -126,141 +131,33 @@ function ScanTiles({ result }: { result: ScanResult }) {
   );
 }
 
-function RuleDialog({
-  open,
-  form,
-  write,
-  onChange,
-  onReset,
-  onClose,
-  onSave,
-}: {
-  open: boolean;
-  form: RuleForm;
-  write: PageWrite;
-  onChange: (form: RuleForm) => void;
-  onReset: () => void;
-  onClose: () => void;
-  onSave: () => void;
-}) {
-  const editing = form.editingId !== undefined;
-  const field = (label: string, key: 'metric' | 'op' | 'threshold' | 'windowSpec' | 'channelsText') => (
-    <Input
-      label={label}
-      labelPlacement="outside"
-      value={form[key]}
-      onValueChange={(value) => onChange({ ...form, [key]: value })}
-    />
-  );
+function SavedRoutes({ routes }: { routes: unknown }) {
+  const chips = routeChips(routes);
   return (
-    <Modal isOpen={open} onOpenChange={(next) => !next && onClose()} placement="center" size="lg">
-      <ModalContent>
-        <ModalHeader>{editing ? '编辑预警规则' : '新增预警规则'}</ModalHeader>
-        <ModalBody className="flex flex-col gap-4">
-          <div>
-            <Button
-              size="sm"
-              variant="flat"
-              color={form.enabled ? 'success' : 'default'}
-              onPress={() => onChange({ ...form, enabled: !form.enabled })}
-            >
-              {enabledLabel(form.enabled)}
-            </Button>
-          </div>
-          {field('检查指标', 'metric')}
-          {field('判断条件', 'op')}
-          {field('阈值', 'threshold')}
-          {field('检查周期', 'windowSpec')}
-          {field('通知方式', 'channelsText')}
-          <PageWriteStatus status={write.status} error={write.error} />
-        </ModalBody>
-        <ModalFooter>
-          {editing ? (
-            <Button variant="light" onPress={onReset}>
-              取消
-            </Button>
-          ) : null}
-          <Button color="primary" onPress={onSave} isDisabled={write.busy}>
-            {editing ? '保存规则' : '新增规则'}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
-  );
-}
-
-function RouteDrawer({
-  open,
-  form,
-  routes,
-  write,
-  onOpenChange,
-  onChange,
-  onSave,
-}: {
-  open: boolean;
-  form: RouteForm;
-  routes: unknown;
-  write: PageWrite;
-  onOpenChange: (open: boolean) => void;
-  onChange: (form: RouteForm) => void;
-  onSave: () => void;
-}) {
-  return (
-    <Drawer isOpen={open} onOpenChange={onOpenChange} placement="right" size="sm">
-      <DrawerContent>
-        {(close) => (
-          <>
-            <DrawerHeader className="flex flex-col gap-0.5">
-              <span>通知方式</span>
-              <span className="text-xs font-normal text-default-500">选择预警发送到哪里</span>
-            </DrawerHeader>
-            <DrawerBody className="flex flex-col gap-4">
-              <Input
-                label="通知渠道"
-                labelPlacement="outside"
-                value={form.channel}
-                onValueChange={(channel) => onChange({ ...form, channel })}
-              />
-              <Input
-                label="接收地址"
-                labelPlacement="outside"
-                value={form.target}
-                onValueChange={(target) => onChange({ ...form, target })}
-              />
-              <div className="flex flex-col gap-2">
-                <div className="text-sm font-semibold">已保存通知方式</div>
-                <div className="flex flex-wrap gap-1">
-                  {routeChips(routes).map((chip) => (
-                    <Chip key={chip.key} size="sm" variant="flat" translate="no" data-alert-route="">
-                      {chip.text}
-                    </Chip>
-                  ))}
-                </div>
-              </div>
-              <PageWriteStatus status={write.status} error={write.error} />
-            </DrawerBody>
-            <DrawerFooter>
-              <Button variant="light" onPress={close}>
-                关闭
-              </Button>
-              <Button color="primary" onPress={onSave} isDisabled={write.busy}>
-                保存通知方式
-              </Button>
-            </DrawerFooter>
-          </>
-        )}
-      </DrawerContent>
-    </Drawer>
+    <div className="flex flex-col gap-2">
+      <div className="text-sm font-semibold">已保存通知方式</div>
+      {chips.length === 0 ? (
+        <span className="text-xs text-default-500">暂无通知方式</span>
+      ) : (
+        <div className="flex flex-wrap gap-1">
+          {chips.map((chip) => (
+            <Chip key={chip.key} size="sm" variant="flat" data-alert-route="">
+              <WordText word={chip.channel} /> · <span translate="no">{chip.target}</span>
+            </Chip>
+          ))}
+        </div>
+      )}
+    </div>
   );
 }
 
 export default function AlertsPage({ view, api }: ConsolePageProps) {
+  const language = useUiLanguage();
   const write = usePageWrite();
   const [form, setForm] = useState<RuleForm>(defaultRuleForm);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [routeForm, setRouteForm] = useState<RouteForm>(defaultRouteForm);
-  const [drawerOpen, setDrawerOpen] = useState(false);
+  const [routesOpen, setRoutesOpen] = useState(false);
   // The last check belongs to the page: it stays across reloads until the next check.
   const [scan, setScan] = useState<ScanResult | null>(null);
 
@@ -270,30 +167,33 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
     return { rules: alertRulesOf(rules), routes };
   }, [api]);
 
-  const resetForm = () => {
-    setForm(defaultRuleForm());
-    setDialogOpen(false);
+  const openRule = (next: RuleForm) => {
+    write.setError('');
+    setForm(next);
+    setDialogOpen(true);
   };
 
   const render = (data: AlertData, reload: () => void) => {
-    const saveRule = () => {
-      if (!reportValidation(ruleErrors(form), write.setError, RULE_FORM_FALLBACK)) return;
-      const body = ruleBody(form);
-      const id = form.editingId;
-      void write
+    const saveRule = (values: RuleForm) => {
+      const body = ruleBody(values);
+      const id = values.editingId;
+      return write
         .run(
           id !== undefined ? '正在更新预警规则' : '正在新增预警规则',
           () => (id !== undefined ? api.updateAlertRule(id, body) : api.createAlertRule(body)),
           reload,
           ALERT_FALLBACK,
         )
-        .then((ok) => ok && resetForm());
+        .then((ok) => {
+          if (!ok) return;
+          setForm(defaultRuleForm());
+          setDialogOpen(false);
+        });
     };
-    const saveRoute = () => {
-      void write
-        .run('保存通知方式', () => api.upsertAlertChannelRoute(routeBody(routeForm)), reload, ALERT_FALLBACK)
-        .then((ok) => ok && setDrawerOpen(false));
-    };
+    const saveRoute = (values: RouteForm) =>
+      write
+        .run('保存通知方式', () => api.upsertAlertChannelRoute(routeBody(values)), reload, ALERT_FALLBACK)
+        .then((ok) => ok && setRoutesOpen(false));
     const check = () => {
       void write.run(
         '正在检查',
@@ -302,25 +202,26 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
         ALERT_FALLBACK,
       );
     };
+    const editing = form.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
         <div className="flex flex-wrap items-center justify-between gap-2">
           <span className="text-sm font-semibold">预警规则操作</span>
           <div className="flex flex-wrap gap-2">
-            <Button
-              color="primary"
-              size="sm"
-              onPress={() => {
-                setForm(defaultRuleForm());
-                setDialogOpen(true);
-              }}
-            >
+            <Button color="primary" size="sm" onPress={() => openRule(defaultRuleForm())}>
               新增预警规则
             </Button>
             <Button size="sm" variant="flat" onPress={check} isDisabled={write.busy}>
               立即检查
             </Button>
-            <Button size="sm" variant="flat" onPress={() => setDrawerOpen(true)}>
+            <Button
+              size="sm"
+              variant="flat"
+              onPress={() => {
+                write.setError('');
+                setRoutesOpen(true);
+              }}
+            >
               通知方式
             </Button>
           </div>
@@ -336,10 +237,7 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
                   key={rule.id}
                   rule={rule}
                   busy={write.busy}
-                  onEdit={() => {
-                    setForm(ruleFormOf(rule));
-                    setDialogOpen(true);
-                  }}
+                  onEdit={() => openRule(ruleFormOf(rule))}
                   onSwitch={() =>
                     void write.run(
                       rule.enabled ? '正在停用预警规则' : '正在启用预警规则',
@@ -354,25 +252,46 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
           </Card>
         )}
         {scan ? <ScanTiles result={scan} /> : null}
-        <PageWriteStatus status={write.status} error={write.error} />
-        <RuleDialog
-          open={dialogOpen}
-          form={form}
+        <PageWriteStatus write={write} />
+        <FormDialog
+          isOpen={dialogOpen}
+          title={editing ? '编辑预警规则' : '新增预警规则'}
+          fields={RULE_FIELDS}
+          values={form}
+          onValuesChange={setForm}
+          validate={ruleProblems}
           write={write}
-          onChange={setForm}
-          onReset={resetForm}
+          submitLabel={editing ? '保存规则' : '新增规则'}
+          onSubmit={saveRule}
           onClose={() => setDialogOpen(false)}
-          onSave={saveRule}
-        />
-        <RouteDrawer
-          open={drawerOpen}
-          form={routeForm}
-          routes={data.routes}
+        >
+          <div>
+            <Button
+              size="sm"
+              variant="flat"
+              color={form.enabled ? 'success' : 'default'}
+              aria-pressed={form.enabled}
+              onPress={() => setForm({ ...form, enabled: !form.enabled })}
+            >
+              {wordView(form.enabled ? 'enabled' : 'disabled', language).text}
+            </Button>
+          </div>
+        </FormDialog>
+        <FormDialog
+          isOpen={routesOpen}
+          title="通知方式"
+          description="选择预警发送到哪里"
+          fields={ROUTE_FIELDS}
+          values={routeForm}
+          onValuesChange={setRouteForm}
+          validate={routeProblems}
           write={write}
-          onOpenChange={setDrawerOpen}
-          onChange={setRouteForm}
-          onSave={saveRoute}
-        />
+          submitLabel="保存通知方式"
+          onSubmit={saveRoute}
+          onClose={() => setRoutesOpen(false)}
+        >
+          <SavedRoutes routes={data.routes} />
+        </FormDialog>
       </div>
     );
   };

@@ -5,7 +5,8 @@ import {
   routeChips,
   ruleBody,
   ruleCondition,
-  ruleErrors,
+  routeProblems,
+  ruleProblems,
   ruleFormOf,
   scanResultOf,
   scanTiles,
@@ -69,8 +70,30 @@ describe('alert rules as shown', () => {
     expect(alertRulesOf(payload)).toEqual([]);
   });
 
-  it('writes the condition with the window', () => {
-    expect(ruleCondition({ op: 'gte', threshold: '-5', windowSpec: '2w' })).toBe('gte -5，周期 2w');
+  it.each([
+    [
+      'fee_received',
+      'gte',
+      '-5',
+      '2w',
+      '净收入不低于 -5，周期 2 周',
+      'Net revenue at least -5, over 2 weeks',
+    ],
+    ['rate_fill', 'lt', '90', '7d', '填充率低于 90，周期 7 天', 'Fill rate below 90, over 7 days'],
+    [
+      'cpm',
+      'gt',
+      '25.500000',
+      '24h',
+      '千次展示收益高于 25.50，周期 24 小时',
+      'CPM above 25.50, over 24 hours',
+    ],
+    // What the vocabulary does not know is shown as it came.
+    ['custom_kpi', 'lt', '3', 'weekly', 'custom_kpi lt 3，周期 weekly', 'custom_kpi lt 3, over weekly'],
+  ])('writes %s %s %s over %s as a sentence', (metric, op, threshold, windowSpec, zh, en) => {
+    const rule = { metric, op, threshold, windowSpec };
+    expect(ruleCondition(rule, 'zh-CN')).toBe(zh);
+    expect(ruleCondition(rule, 'en-US')).toBe(en);
   });
 });
 
@@ -88,25 +111,38 @@ describe('rule form', () => {
     });
   });
 
-  it.each<[string, Partial<RuleForm>, string[]]>([
+  it.each<[string, Partial<RuleForm>, [string, string][]]>([
     ['defaults', {}, []],
     ['a negative threshold', { threshold: '-12.5' }, []],
     ['an empty channel text', { channelsText: '  ' }, []],
-    ['an empty threshold', { threshold: '  ' }, ['Threshold is required']],
-    ['a word as threshold', { threshold: 'ten' }, ['Threshold must be numeric']],
-    ['an infinite threshold', { threshold: 'Infinity' }, ['Threshold must be numeric']],
+    ['an empty threshold', { threshold: '  ' }, [['threshold', 'Threshold is required']]],
+    ['a word as threshold', { threshold: 'ten' }, [['threshold', 'Threshold must be numeric']]],
+    ['an infinite threshold', { threshold: 'Infinity' }, [['threshold', 'Threshold must be numeric']]],
     [
       'metric and window empty',
       { metric: ' ', windowSpec: '' },
-      ['Metric is required', 'Window is required'],
+      [
+        ['metric', 'Metric is required'],
+        ['windowSpec', 'Window is required'],
+      ],
     ],
     [
       'everything empty',
       { metric: '', threshold: '', windowSpec: '', op: ' ' },
-      ['Metric is required', 'Threshold is required', 'Window is required', 'Operator is required'],
+      [
+        ['metric', 'Metric is required'],
+        ['op', 'Operator is required'],
+        ['threshold', 'Threshold is required'],
+        ['windowSpec', 'Window is required'],
+      ],
     ],
-  ])('%s', (_case, changes, errors) => {
-    expect(ruleErrors(form(changes))).toEqual(errors);
+  ])('%s', (_case, changes, problems) => {
+    expect(ruleProblems(form(changes)).map((p) => [p.field, p.message])).toEqual(problems);
+  });
+
+  it('a route needs a channel and a target', () => {
+    expect(routeProblems({ channel: 'email', target: 'a@b.example' })).toEqual([]);
+    expect(routeProblems({ channel: ' ', target: '' }).map((p) => p.field)).toEqual(['channel', 'target']);
   });
 
   it('trims the fields and splits the channels once each', () => {
@@ -153,20 +189,24 @@ describe('rule form', () => {
 describe('routes and check results', () => {
   it('shows one chip per saved route and none for an answer that is not a list', () => {
     expect(
-      routeChips([{ id: 'r1', channel: 'email', target: 'a@b.example' }, { channel: 'inapp' }]).map(
-        (c) => c.text,
-      ),
-    ).toEqual(['email · a@b.example', 'inapp · --']);
+      routeChips([{ id: 'r1', channel: 'email', target: 'a@b.example' }, { channel: 'inapp' }]).map((c) => [
+        c.channel,
+        c.target,
+      ]),
+    ).toEqual([
+      ['email', 'a@b.example'],
+      ['inapp', '--'],
+    ]);
     expect(routeChips({ channel: 'email' })).toEqual([]);
   });
 
-  it.each<[unknown, string[]]>([
-    [{ scanned: 4, fired: 1, skipped: '2', failed: 0 }, ['4', '1', '2', '0']],
-    [{ scanned: 3, skipped: 1, failed: 0 }, ['3', '--', '1', '0']],
-    ['done', ['--', '--', '--', '--']],
+  it.each<[unknown, unknown[]]>([
+    [{ scanned: 4, fired: 1, skipped: '2', failed: 0 }, [4, 1, '2', 0]],
+    [{ scanned: 3, skipped: 1, failed: 0 }, [3, undefined, 1, 0]],
+    ['done', [undefined, undefined, undefined, undefined]],
     [
       [1, 2],
-      ['--', '--', '--', '--'],
+      [undefined, undefined, undefined, undefined],
     ],
   ])('a check answering %j shows %j', (answer, values) => {
     const tiles = scanTiles(scanResultOf(answer));

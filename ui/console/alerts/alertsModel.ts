@@ -1,8 +1,11 @@
 // Everything the alert page decides: rules and routes as shown, the rule form with its checks and
 // body, and the tiles of the last check.
-import { formatValue, splitFieldList } from '../../app/blocks/formatters';
+import type { UiLanguage } from '../../app/i18n/language';
 import { firstPresent, listOf } from '../api/normalize';
 import type { AlertChannelRoute, AlertChannelRouteInput, AlertRule, AlertRuleInput } from '../api/types';
+import { nonBlank, wordList } from '../shared/fieldText';
+import type { FieldProblem } from '../shared/formModel';
+import { conditionText, windowText } from '../shared/vocabulary';
 
 export const ALERT_FALLBACK = 'Alert operation failed';
 export const RULE_FORM_FALLBACK = '预警规则不完整';
@@ -16,10 +19,6 @@ export interface AlertRuleView {
   channels: string[];
   enabled: boolean;
   updatedAt: string | undefined;
-}
-
-function nonBlank(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
 }
 
 /** Rules in the order received; a field that is missing or not a non-blank text takes its default. */
@@ -38,9 +37,14 @@ export function alertRulesOf(payload: unknown): AlertRuleView[] {
   }));
 }
 
-/** "gt 100，周期 1d" */
-export function ruleCondition(rule: Pick<AlertRuleView, 'op' | 'threshold' | 'windowSpec'>): string {
-  return `${rule.op} ${rule.threshold}，周期 ${rule.windowSpec}`;
+/** "净收入高于 100，周期 1 天" / "Net revenue above 100, over 1 day"; unknown parts as they are. */
+export function ruleCondition(
+  rule: Pick<AlertRuleView, 'metric' | 'op' | 'threshold' | 'windowSpec'>,
+  language: UiLanguage,
+): string {
+  const condition = conditionText(rule, language).text;
+  const window = windowText(rule.windowSpec, language).text;
+  return language === 'zh-CN' ? `${condition}，周期 ${window}` : `${condition}, over ${window}`;
 }
 
 export interface RuleForm {
@@ -77,21 +81,19 @@ export function ruleFormOf(rule: AlertRuleView): RuleForm {
   };
 }
 
-/** Words split on white space and commas, each once, in first-seen order. */
-export function wordList(text: string): string[] {
-  return [...new Set(splitFieldList(text))];
-}
+export type RuleField = 'metric' | 'op' | 'threshold' | 'windowSpec' | 'channelsText';
 
-/** Errors in the order the page reports them; the first one is shown. */
-export function ruleErrors(form: RuleForm): string[] {
-  const errors: string[] = [];
-  if (form.metric.trim() === '') errors.push('Metric is required');
+/** What is wrong with the form, each under its field. */
+export function ruleProblems(form: RuleForm): FieldProblem<RuleField>[] {
+  const problems: FieldProblem<RuleField>[] = [];
+  if (form.metric.trim() === '') problems.push({ field: 'metric', message: 'Metric is required' });
+  if (form.op.trim() === '') problems.push({ field: 'op', message: 'Operator is required' });
   const threshold = form.threshold.trim();
-  if (threshold === '') errors.push('Threshold is required');
-  else if (!Number.isFinite(Number(threshold))) errors.push('Threshold must be numeric');
-  if (form.windowSpec.trim() === '') errors.push('Window is required');
-  if (form.op.trim() === '') errors.push('Operator is required');
-  return errors;
+  if (threshold === '') problems.push({ field: 'threshold', message: 'Threshold is required' });
+  else if (!Number.isFinite(Number(threshold)))
+    problems.push({ field: 'threshold', message: 'Threshold must be numeric' });
+  if (form.windowSpec.trim() === '') problems.push({ field: 'windowSpec', message: 'Window is required' });
+  return problems;
 }
 
 export function ruleBody(form: RuleForm): AlertRuleInput {
@@ -115,15 +117,31 @@ export function defaultRouteForm(): RouteForm {
 }
 
 export function routeBody(form: RouteForm): AlertChannelRouteInput {
-  return { channel: form.channel, target: form.target, enabled: true };
+  return { channel: form.channel.trim(), target: form.target.trim(), enabled: true };
 }
 
-/** One chip text per saved route; an answer that is not a list has none. */
-export function routeChips(payload: unknown): { key: string; text: string }[] {
+export interface RouteChip {
+  key: string;
+  channel: string;
+  target: string;
+}
+
+/** One chip per saved route; an answer that is not a list has none. */
+export function routeChips(payload: unknown): RouteChip[] {
   return listOf<AlertChannelRoute>(payload).map((route, index) => ({
     key: `${index}-${String(route.id ?? '')}`,
-    text: `${formatValue(route.channel)} · ${formatValue(route.target)}`,
+    channel: nonBlank(route.channel) ?? '--',
+    target: nonBlank(route.target) ?? '--',
   }));
+}
+
+export type RouteField = 'channel' | 'target';
+
+export function routeProblems(form: RouteForm): FieldProblem<RouteField>[] {
+  const problems: FieldProblem<RouteField>[] = [];
+  if (form.channel.trim() === '') problems.push({ field: 'channel', message: 'Channel is required' });
+  if (form.target.trim() === '') problems.push({ field: 'target', message: 'Target is required' });
+  return problems;
 }
 
 export interface ScanResult {
@@ -140,9 +158,11 @@ export function scanResultOf(answer: unknown): ScanResult {
     : {};
 }
 
-export function scanTiles(result: ScanResult): { title: string; value: string }[] {
+export function scanTiles(
+  result: ScanResult,
+): { title: 'scanned' | 'fired' | 'skipped' | 'failed'; value: unknown }[] {
   return (['scanned', 'fired', 'skipped', 'failed'] as const).map((title) => ({
     title,
-    value: formatValue(result[title]),
+    value: result[title],
   }));
 }

@@ -11,4 +11,6 @@ export const ALERTS_TEXT_ZH: Readonly<Record<string, string>> = {
   'Window is required': '请填写检查周期',
   'Operator is required': '请填写判断条件',
   'Alert operation failed': '预警操作失败',
+  'Channel is required': '请填写通知渠道',
+  'Target is required': '请填写接收地址',
 };

@@ -120,15 +120,34 @@ describe('developer access page', () => {
     const dialog = await screen.findByRole('dialog');
     fireEvent.change(within(dialog).getByLabelText('名称'), { target: { value: '  ' } });
     fireEvent.click(within(dialog).getByRole('button', { name: '创建' }));
-    expect(within(dialog).getByRole('alert')).toHaveTextContent('Name is required');
+    expect(await within(dialog).findByText('Name is required')).toBeInTheDocument();
+    expect(within(dialog).getByLabelText('名称')).toHaveAttribute('aria-invalid', 'true');
     expect(api.createOpenApiKey).not.toHaveBeenCalled();
   });
 
-  it('revokes a key without asking', async () => {
+  it('revokes a key only after a confirmation that names its prefix, and only once', async () => {
     const api = fakeApi();
     await opened(api);
     fireEvent.click(within(byData('data-api-key', 'key_live')).getByRole('button', { name: '停用' }));
+    const dialog = await screen.findByRole('alertdialog');
+    expect(within(dialog).getByText('ovk_live')).toBeInTheDocument();
+    expect(within(dialog).getByText('BI export')).toBeInTheDocument();
+    expect(api.revokeOpenApiKey).not.toHaveBeenCalled();
+    // Cancelling sends nothing.
+    fireEvent.click(within(dialog).getByRole('button', { name: '取消' }));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(api.revokeOpenApiKey).not.toHaveBeenCalled();
+
+    fireEvent.click(within(byData('data-api-key', 'key_live')).getByRole('button', { name: '停用' }));
+    const again = await screen.findByRole('alertdialog');
+    const confirm = within(again).getByRole('button', { name: '停用' });
+    act(() => {
+      confirm.click();
+      confirm.click();
+    });
     await waitFor(() => expect(api.revokeOpenApiKey).toHaveBeenCalledWith('key_live'));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(api.revokeOpenApiKey).toHaveBeenCalledTimes(1);
   });
 
   it('refuses an ftp webhook, then adds one with its secret', async () => {
@@ -140,9 +159,9 @@ describe('developer access page', () => {
       target: { value: 'ftp://files.example/x' },
     });
     fireEvent.click(within(dialog).getByRole('button', { name: '新增通知地址' }));
-    expect(within(dialog).getByRole('alert')).toHaveTextContent(
-      'Webhook URL must start with http:// or https://',
-    );
+    expect(
+      await within(dialog).findByText('Webhook URL must start with http:// or https://'),
+    ).toBeInTheDocument();
     expect(api.createWebhookSubscription).not.toHaveBeenCalled();
 
     fireEvent.change(within(dialog).getByLabelText('通知地址'), {
@@ -187,6 +206,11 @@ describe('developer access page', () => {
     );
     await waitFor(() => expect(byData('data-webhook', 'whk_a')).not.toBeNull());
     fireEvent.click(within(byData('data-webhook', 'whk_a')).getByRole('button', { name: '删除' }));
+    const confirm = await screen.findByRole('alertdialog');
+    // The confirmation names the URL it deletes.
+    expect(within(confirm).getByText('https://hooks.example/a')).toBeInTheDocument();
+    expect(api.deleteWebhookSubscription).not.toHaveBeenCalled();
+    fireEvent.click(within(confirm).getByRole('button', { name: '删除' }));
     await waitFor(() => expect(api.deleteWebhookSubscription).toHaveBeenCalledWith('whk_a'));
   });
 
@@ -207,11 +231,13 @@ describe('developer access page', () => {
     await webhookTab();
     fireEvent.click(within(byData('data-webhook', 'whk_a')).getByRole('button', { name: '投递记录' }));
     await waitFor(() => expect(byData('data-delivery', 'dlv_bad')).not.toBeNull());
-    expect(api.listWebhookDeliveries).toHaveBeenCalledWith('whk_a', 25);
+    // One page and one row more, to know whether there are more.
+    expect(api.listWebhookDeliveries).toHaveBeenCalledWith('whk_a', 26);
     expect(within(byData('data-delivery', 'dlv_ok')).getByText('成功')).toBeInTheDocument();
-    expect(within(byData('data-delivery', 'dlv_bad')).getByText('HTTP 500 - --')).toBeInTheDocument();
-    expect(within(byData('data-delivery', 'dlv_new')).getByText('HTTP -- - --')).toBeInTheDocument();
+    expect(byData('data-delivery', 'dlv_bad')).toHaveTextContent('HTTP 500 · --');
+    expect(byData('data-delivery', 'dlv_new')).toHaveTextContent('HTTP -- · --');
     expect(byData('data-delivery', 'dlv_new')).toHaveTextContent('尝试 0 次');
+    expect(screen.getByText('共 3 条')).toBeInTheDocument();
 
     fail = true;
     await act(async () => {
@@ -219,5 +245,22 @@ describe('developer access page', () => {
     });
     await waitFor(() => expect(screen.getByRole('alert')).toHaveTextContent('deliveries offline'));
     expect(byData('data-delivery', 'dlv_bad')).not.toBeNull();
+  });
+
+  it('shows deliveries a page at a time and loads more on request', async () => {
+    const all = Array.from({ length: 30 }, (_, i) => ({ id: `dlv_${i}`, event: 'e', status: 'success' }));
+    const api = fakeApi({
+      listWebhookDeliveries: vi.fn(async (_id: string, limit: number) => all.slice(0, limit)),
+    });
+    await opened(api);
+    await webhookTab();
+    fireEvent.click(within(byData('data-webhook', 'whk_a')).getByRole('button', { name: '投递记录' }));
+    await waitFor(() => expect(byData('data-delivery', 'dlv_24')).not.toBeNull());
+    expect(byData('data-delivery', 'dlv_25')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: '加载更多' }));
+    await waitFor(() => expect(byData('data-delivery', 'dlv_29')).not.toBeNull());
+    expect(api.listWebhookDeliveries).toHaveBeenLastCalledWith('whk_a', 51);
+    expect(screen.queryByRole('button', { name: '加载更多' })).toBeNull();
+    expect(screen.getByText('共 30 条')).toBeInTheDocument();
   });
 });

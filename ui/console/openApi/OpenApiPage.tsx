@@ -22,42 +22,49 @@ import {
   MetricStrip,
   PageFocus,
   PageFrame,
-  failureMessage,
   formatValue,
+  isServerRefusal,
+  useUiLanguage,
 } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  FormDialog,
+  IdCell,
+  LoadMore,
   PageWriteStatus,
-  reportValidation,
-  statusLabel,
   StatusChip,
+  TimeCell,
+  growingList,
+  growingPage,
+  requestLimit,
+  showMore,
+  useConfirmation,
   usePageWrite,
-  type PageWrite,
+  type FormField,
+  type GrowingList,
 } from '../shared';
+import { wordView } from '../shared/vocabulary';
 import {
   DELIVERY_FALLBACK,
-  DELIVERY_LIMIT,
-  KEY_FORM_FALLBACK,
+  DELIVERY_PAGE,
   OPEN_API_FALLBACK,
-  WEBHOOK_FORM_FALLBACK,
   apiKeysOf,
   defaultKeyForm,
   defaultWebhookForm,
   deliveriesOf,
-  deliveryLine,
-  deliveryStatusColor,
   issuedKeyOf,
   keyBody,
-  keyErrors,
-  keyStatusColor,
+  keyProblems,
   openApiMetrics,
   webhookBody,
-  webhookErrors,
   webhookFormOf,
+  webhookProblems,
   webhooksOf,
   type ApiKeyView,
   type DeliveryView,
+  type KeyField,
   type KeyForm,
+  type WebhookField,
   type WebhookForm,
   type WebhookView,
 } from './openApiModel';
@@ -69,9 +76,29 @@ interface OpenApiData {
 
 interface DeliveryState {
   webhook: { id: string; url: string } | null;
+  list: GrowingList;
   deliveries: DeliveryView[];
+  more: boolean;
   loading: boolean;
 }
+
+const KEY_FIELDS: readonly FormField<KeyField>[] = [
+  { key: 'name', label: '名称' },
+  { key: 'scopesText', label: '可访问范围', mono: true, serverName: 'scopes' },
+  {
+    key: 'expiresText',
+    label: '过期时间',
+    mono: true,
+    placeholder: '2026-12-31T00:00:00.000Z',
+    serverName: 'expiresAt',
+  },
+];
+
+const WEBHOOK_FIELDS: readonly FormField<WebhookField>[] = [
+  { key: 'url', label: '通知地址', type: 'url', mono: true },
+  { key: 'eventsText', label: '通知事件', mono: true, serverName: 'events' },
+  { key: 'secret', label: '签名密钥', type: 'password', autoComplete: 'off' },
+];
 
 function Chips({ items, empty }: { items: readonly string[]; empty: string }) {
   if (items.length === 0) return <span className="text-xs text-default-500">{empty}</span>;
@@ -111,17 +138,13 @@ function KeyList({
               <div className="truncate text-sm font-medium" translate="no">
                 {key.name}
               </div>
-              <div className="font-mono text-xs text-default-500" translate="no">
-                {key.keyPrefix}
-              </div>
+              <IdCell id={key.keyPrefix} label="密钥前缀" className="text-default-500" />
             </div>
             <Chips items={key.scopes} empty="未设置权限" />
             <div className="flex flex-col items-start gap-0.5">
-              <Chip size="sm" variant="flat" color={keyStatusColor(key.status)}>
-                {statusLabel(key.status)}
-              </Chip>
+              <StatusChip status={key.status} />
               <span className="text-xs text-default-500">
-                过期时间 <span translate="no">{formatValue(key.expiresAt)}</span>
+                过期时间 <TimeCell value={key.expiresAt} />
               </span>
             </div>
             <Button
@@ -174,7 +197,7 @@ function WebhookList({
                 {hook.url}
               </div>
               <div className="text-xs text-default-500">
-                更新时间 <span translate="no">{formatValue(hook.updatedAt ?? hook.createdAt)}</span>
+                更新时间 <TimeCell value={hook.updatedAt ?? hook.createdAt} relative />
               </div>
             </div>
             <Chips items={hook.events} empty="未设置通知事件" />
@@ -208,8 +231,9 @@ function WebhookList({
   );
 }
 
-function DeliveryPanel({ state }: { state: DeliveryState }) {
+function DeliveryPanel({ state, onMore }: { state: DeliveryState; onMore: () => void }) {
   if (!state.webhook) return <EmptyCard label="选择通知地址查看投递记录" />;
+  const first = state.loading && state.deliveries.length === 0;
   return (
     <Card shadow="none" className="border border-divider" data-deliveries={state.webhook.id}>
       <CardHeader className="flex flex-col items-start gap-0.5">
@@ -219,93 +243,44 @@ function DeliveryPanel({ state }: { state: DeliveryState }) {
         </span>
       </CardHeader>
       <CardBody className="pt-0">
-        {state.loading ? (
+        {first ? (
           <div className="flex h-28 items-center justify-center">
             <Spinner size="sm" />
           </div>
         ) : state.deliveries.length === 0 ? (
           <EmptyCard label="暂无投递记录" />
         ) : (
-          state.deliveries.map((delivery) => (
-            <div
-              key={delivery.id}
-              data-delivery={delivery.id}
-              data-delivery-status={delivery.status}
-              className="grid grid-cols-1 items-center gap-2 border-b border-divider py-2 last:border-b-0 md:grid-cols-[1.5fr_auto_auto_1.5fr]"
-            >
-              <div className="min-w-0">
-                <div className="truncate text-sm" translate="no">
-                  {delivery.event}
+          <>
+            {state.deliveries.map((delivery) => (
+              <div
+                key={delivery.id}
+                data-delivery={delivery.id}
+                data-delivery-status={delivery.status}
+                className="grid grid-cols-1 items-center gap-2 border-b border-divider py-2 last:border-b-0 md:grid-cols-[1.5fr_auto_auto_1.5fr]"
+              >
+                <div className="min-w-0">
+                  <div className="truncate text-sm" translate="no">
+                    {delivery.event}
+                  </div>
+                  <IdCell id={delivery.id} label="投递编号" className="text-default-500" />
                 </div>
-                <div className="truncate font-mono text-xs text-default-500" translate="no">
-                  {delivery.id}
-                </div>
+                <StatusChip status={delivery.status} />
+                <span className="text-xs">
+                  尝试 <span translate="no">{delivery.attempts}</span> 次
+                </span>
+                <span className="text-xs text-default-500">
+                  <span className="font-mono" translate="no">
+                    HTTP {formatValue(delivery.statusCode)}
+                  </span>{' '}
+                  · <TimeCell value={delivery.createdAt} relative />
+                </span>
               </div>
-              <Chip size="sm" variant="flat" color={deliveryStatusColor(delivery.status)}>
-                {statusLabel(delivery.status)}
-              </Chip>
-              <span className="text-xs">
-                尝试 <span translate="no">{delivery.attempts}</span> 次
-              </span>
-              <span className="font-mono text-xs text-default-500" translate="no">
-                {deliveryLine(delivery, formatValue)}
-              </span>
-            </div>
-          ))
+            ))}
+            <LoadMore rows={state.deliveries.length} more={state.more} busy={state.loading} onMore={onMore} />
+          </>
         )}
       </CardBody>
     </Card>
-  );
-}
-
-function KeyDialog({
-  open,
-  form,
-  write,
-  onOpenChange,
-  onChange,
-  onCreate,
-}: {
-  open: boolean;
-  form: KeyForm;
-  write: PageWrite;
-  onOpenChange: (open: boolean) => void;
-  onChange: (form: KeyForm) => void;
-  onCreate: () => void;
-}) {
-  return (
-    <Modal isOpen={open} onOpenChange={onOpenChange} placement="center" size="lg">
-      <ModalContent>
-        <ModalHeader>创建 API Key</ModalHeader>
-        <ModalBody className="flex flex-col gap-4">
-          <Input
-            label="名称"
-            labelPlacement="outside"
-            value={form.name}
-            onValueChange={(name) => onChange({ ...form, name })}
-          />
-          <Input
-            label="可访问范围"
-            labelPlacement="outside"
-            value={form.scopesText}
-            onValueChange={(scopesText) => onChange({ ...form, scopesText })}
-          />
-          <Input
-            label="过期时间"
-            labelPlacement="outside"
-            placeholder="2026-12-31T00:00:00.000Z"
-            value={form.expiresText}
-            onValueChange={(expiresText) => onChange({ ...form, expiresText })}
-          />
-          <PageWriteStatus status={write.status} error={write.error} />
-        </ModalBody>
-        <ModalFooter>
-          <Button color="primary" onPress={onCreate} isDisabled={write.busy}>
-            创建
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
   );
 }
 
@@ -373,85 +348,23 @@ function IssuedKeyDialog({ issued, onClose }: { issued: string | null; onClose: 
   );
 }
 
-function WebhookDialog({
-  open,
-  form,
-  write,
-  onClose,
-  onReset,
-  onChange,
-  onSave,
-}: {
-  open: boolean;
-  form: WebhookForm;
-  write: PageWrite;
-  onClose: () => void;
-  onReset: () => void;
-  onChange: (form: WebhookForm) => void;
-  onSave: () => void;
-}) {
-  const editing = form.editingId !== undefined;
-  return (
-    <Modal isOpen={open} onOpenChange={(next) => !next && onClose()} placement="center" size="lg">
-      <ModalContent>
-        <ModalHeader>{editing ? '编辑通知地址' : '新增通知地址'}</ModalHeader>
-        <ModalBody className="flex flex-col gap-4">
-          <div>
-            <Button
-              size="sm"
-              variant="flat"
-              color={form.isActive ? 'success' : 'default'}
-              onPress={() => onChange({ ...form, isActive: !form.isActive })}
-            >
-              {form.isActive ? '有效' : '已停用'}
-            </Button>
-          </div>
-          <Input
-            label="通知地址"
-            labelPlacement="outside"
-            value={form.url}
-            onValueChange={(url) => onChange({ ...form, url })}
-          />
-          <Input
-            label="通知事件"
-            labelPlacement="outside"
-            value={form.eventsText}
-            onValueChange={(eventsText) => onChange({ ...form, eventsText })}
-          />
-          <Input
-            label="签名密钥"
-            labelPlacement="outside"
-            type="password"
-            autoComplete="off"
-            value={form.secret}
-            onValueChange={(secret) => onChange({ ...form, secret })}
-          />
-          <PageWriteStatus status={write.status} error={write.error} />
-        </ModalBody>
-        <ModalFooter>
-          {editing ? (
-            <Button variant="light" onPress={onReset}>
-              取消
-            </Button>
-          ) : null}
-          <Button color="primary" onPress={onSave} isDisabled={write.busy}>
-            {editing ? '保存通知地址' : '新增通知地址'}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
-  );
-}
-
 export default function OpenApiPage({ view, api }: ConsolePageProps) {
+  const language = useUiLanguage();
   const write = usePageWrite();
+  const confirm = useConfirmation(write);
   const [keyForm, setKeyForm] = useState<KeyForm>(defaultKeyForm);
   const [keyOpen, setKeyOpen] = useState(false);
   const [issued, setIssued] = useState<string | null>(null);
   const [hookForm, setHookForm] = useState<WebhookForm>(defaultWebhookForm);
   const [hookOpen, setHookOpen] = useState(false);
   const [tab, setTab] = useState<string>('keys');
-  const [delivery, setDelivery] = useState<DeliveryState>({ webhook: null, deliveries: [], loading: false });
+  const [delivery, setDelivery] = useState<DeliveryState>({
+    webhook: null,
+    list: growingList(DELIVERY_PAGE),
+    deliveries: [],
+    more: false,
+    loading: false,
+  });
   // Only the answer for the webhook chosen last may fill the delivery panel.
   const deliveryRound = useRef(0);
 
@@ -462,38 +375,48 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
     return { keys: apiKeysOf(keys, new Date()), webhooks: webhooksOf(webhooks) };
   }, [api]);
 
-  const resetHook = () => {
-    // The typed secret goes with the form.
-    setHookForm(defaultWebhookForm());
+  const closeHook = () => {
+    // The typed secret is not kept once the dialog is gone.
+    setHookForm((previous) => ({ ...previous, secret: '' }));
     setHookOpen(false);
   };
 
-  const showDeliveries = (hook: WebhookView) => {
+  const showDeliveries = (hook: { id: string; url: string }, list: GrowingList) => {
     const round = ++deliveryRound.current;
-    setDelivery((previous) => ({ ...previous, webhook: { id: hook.id, url: hook.url }, loading: true }));
+    setDelivery((previous) => ({
+      ...previous,
+      // Another webhook starts from its first page, without the rows of the one before.
+      ...(previous.webhook?.id === hook.id ? {} : { deliveries: [], more: false }),
+      webhook: { id: hook.id, url: hook.url },
+      list,
+      loading: true,
+    }));
     write.setError('');
-    api.listWebhookDeliveries(hook.id, DELIVERY_LIMIT).then(
+    api.listWebhookDeliveries(hook.id, requestLimit(list)).then(
       (answer) => {
         if (round !== deliveryRound.current) return;
-        setDelivery((previous) => ({ ...previous, deliveries: deliveriesOf(answer), loading: false }));
+        const page = growingPage(list, deliveriesOf(answer));
+        setDelivery((previous) => ({ ...previous, deliveries: page.rows, more: page.more, loading: false }));
       },
       (error: unknown) => {
         if (round !== deliveryRound.current) return;
-        write.setError(failureMessage(error, DELIVERY_FALLBACK));
+        write.setError(
+          error instanceof Error && error.message !== '' ? error.message : DELIVERY_FALLBACK,
+          isServerRefusal(error),
+        );
         setDelivery((previous) => ({ ...previous, loading: false }));
       },
     );
   };
 
   const render = (data: OpenApiData, reload: () => void) => {
-    const createKey = () => {
-      if (!reportValidation(keyErrors(keyForm), write.setError, KEY_FORM_FALLBACK)) return;
+    const createKey = (values: KeyForm) => {
       let answer: unknown;
-      void write
+      return write
         .run(
           '正在创建 API Key',
           async () => {
-            answer = await api.createOpenApiKey(keyBody(keyForm));
+            answer = await api.createOpenApiKey(keyBody(values));
           },
           reload,
           OPEN_API_FALLBACK,
@@ -505,11 +428,10 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           setIssued(issuedKeyOf(answer) ?? null);
         });
     };
-    const saveHook = () => {
-      if (!reportValidation(webhookErrors(hookForm), write.setError, WEBHOOK_FORM_FALLBACK)) return;
-      const body = webhookBody(hookForm);
-      const id = hookForm.editingId;
-      void write
+    const saveHook = (values: WebhookForm) => {
+      const body = webhookBody(values);
+      const id = values.editingId;
+      return write
         .run(
           id !== undefined ? '正在更新通知地址' : '正在新增通知地址',
           () =>
@@ -517,8 +439,42 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           reload,
           OPEN_API_FALLBACK,
         )
-        .then((ok) => ok && resetHook());
+        .then((ok) => {
+          if (!ok) return;
+          setHookForm(defaultWebhookForm());
+          setHookOpen(false);
+        });
     };
+    const revoke = (key: ApiKeyView) =>
+      confirm.ask({
+        title: '停用 API Key',
+        message: '停用后，使用这个密钥的请求会立即被拒绝。此操作不能撤销。',
+        facts: [
+          { label: '名称', value: key.name },
+          { label: '密钥前缀', value: <IdCell id={key.keyPrefix} label="密钥前缀" /> },
+        ],
+        confirmLabel: '停用',
+        run: () =>
+          write.run('正在停用 API Key', () => api.revokeOpenApiKey(key.id), reload, OPEN_API_FALLBACK),
+      });
+    const remove = (hook: WebhookView) =>
+      confirm.ask({
+        title: '删除通知地址',
+        message: '删除后，这个地址不再收到任何通知，投递记录也无法再查看。此操作不能撤销。',
+        facts: [
+          { label: '通知地址', value: hook.url },
+          { label: '通知事件', value: hook.events.join(', ') || '--' },
+        ],
+        confirmLabel: '删除',
+        run: () =>
+          write.run(
+            '正在删除通知地址',
+            () => api.deleteWebhookSubscription(hook.id),
+            reload,
+            OPEN_API_FALLBACK,
+          ),
+      });
+    const editingHook = hookForm.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
         <MetricStrip
@@ -537,13 +493,21 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
             </div>
           </div>
           <div className="flex flex-wrap gap-2">
-            <Button color="primary" size="sm" onPress={() => setKeyOpen(true)}>
+            <Button
+              color="primary"
+              size="sm"
+              onPress={() => {
+                write.setError('');
+                setKeyOpen(true);
+              }}
+            >
               创建 API Key
             </Button>
             <Button
               size="sm"
               variant="flat"
               onPress={() => {
+                write.setError('');
                 setHookForm(defaultWebhookForm());
                 setHookOpen(true);
               }}
@@ -554,24 +518,14 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
         </div>
         <Tabs aria-label="外部系统访问" selectedKey={tab} onSelectionChange={(key) => setTab(String(key))}>
           <Tab key="keys" title="API Key">
-            <KeyList
-              keys={data.keys}
-              busy={write.busy}
-              onRevoke={(key) =>
-                void write.run(
-                  '正在停用 API Key',
-                  () => api.revokeOpenApiKey(key.id),
-                  reload,
-                  OPEN_API_FALLBACK,
-                )
-              }
-            />
+            <KeyList keys={data.keys} busy={write.busy} onRevoke={revoke} />
           </Tab>
           <Tab key="webhooks" title="通知地址">
             <WebhookList
               webhooks={data.webhooks}
               busy={write.busy}
               onEdit={(hook) => {
+                write.setError('');
                 setHookForm(webhookFormOf(hook));
                 setHookOpen(true);
               }}
@@ -583,41 +537,53 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
                   OPEN_API_FALLBACK,
                 )
               }
-              onDeliveries={showDeliveries}
-              onDelete={(hook) =>
-                void write.run(
-                  '正在删除通知地址',
-                  () => api.deleteWebhookSubscription(hook.id),
-                  reload,
-                  OPEN_API_FALLBACK,
-                )
-              }
+              onDeliveries={(hook) => showDeliveries(hook, growingList(DELIVERY_PAGE))}
+              onDelete={remove}
             />
           </Tab>
         </Tabs>
-        <DeliveryPanel state={delivery} />
-        <PageWriteStatus status={write.status} error={write.error} />
-        <KeyDialog
-          open={keyOpen}
-          form={keyForm}
-          write={write}
-          onOpenChange={setKeyOpen}
-          onChange={setKeyForm}
-          onCreate={createKey}
+        <DeliveryPanel
+          state={delivery}
+          onMore={() => delivery.webhook && showDeliveries(delivery.webhook, showMore(delivery.list))}
         />
-        <WebhookDialog
-          open={hookOpen}
-          form={hookForm}
+        <PageWriteStatus write={write} />
+        <FormDialog
+          isOpen={keyOpen}
+          title="创建 API Key"
+          fields={KEY_FIELDS}
+          values={keyForm}
+          onValuesChange={setKeyForm}
+          validate={keyProblems}
           write={write}
-          onClose={() => {
-            // Closing keeps what was typed except the secret, which is not kept once the dialog is gone.
-            setHookForm((previous) => ({ ...previous, secret: '' }));
-            setHookOpen(false);
-          }}
-          onReset={resetHook}
-          onChange={setHookForm}
-          onSave={saveHook}
+          submitLabel="创建"
+          onSubmit={createKey}
+          onClose={() => setKeyOpen(false)}
         />
+        <FormDialog
+          isOpen={hookOpen}
+          title={editingHook ? '编辑通知地址' : '新增通知地址'}
+          fields={WEBHOOK_FIELDS}
+          values={hookForm}
+          onValuesChange={setHookForm}
+          validate={webhookProblems}
+          write={write}
+          submitLabel={editingHook ? '保存通知地址' : '新增通知地址'}
+          onSubmit={saveHook}
+          onClose={closeHook}
+        >
+          <div>
+            <Button
+              size="sm"
+              variant="flat"
+              color={hookForm.isActive ? 'success' : 'default'}
+              aria-pressed={hookForm.isActive}
+              onPress={() => setHookForm({ ...hookForm, isActive: !hookForm.isActive })}
+            >
+              {wordView(hookForm.isActive ? 'active' : 'disabled', language).text}
+            </Button>
+          </div>
+        </FormDialog>
+        {confirm.dialog}
       </div>
     );
   };

@@ -4,16 +4,14 @@ import {
   defaultKeyForm,
   defaultWebhookForm,
   deliveriesOf,
-  deliveryLine,
-  deliveryStatusColor,
   issuedKeyOf,
   keyBody,
-  keyErrors,
+  keyProblems,
   keyStatus,
   keyStatusColor,
   openApiMetrics,
   webhookBody,
-  webhookErrors,
+  webhookProblems,
   webhookFormOf,
   webhooksOf,
   type KeyForm,
@@ -118,17 +116,6 @@ describe('webhooks and deliveries', () => {
       statusCode: 500,
       createdAt: 't',
     });
-    expect(deliveryLine(bare!, () => '--')).toBe('HTTP -- - --');
-    expect(deliveryLine(full!, (v) => `at ${String(v)}`)).toBe('HTTP 500 - at t');
-  });
-
-  it.each([
-    ['success', 'success'],
-    ['failed', 'danger'],
-    ['pending', 'warning'],
-    ['unknown', 'warning'],
-  ])('a %s delivery is %s', (status, color) => {
-    expect(deliveryStatusColor(status)).toBe(color);
   });
 });
 
@@ -141,7 +128,7 @@ describe('key form', () => {
     ['only separators as scopes', { scopesText: ' ,, ' }, ['At least one scope is required']],
     ['both', { name: '', scopesText: '' }, ['Name is required', 'At least one scope is required']],
   ])('%s', (_case, changes, errors) => {
-    expect(keyErrors(form(changes))).toEqual(errors);
+    expect(keyProblems(form(changes)).map((p) => p.message)).toEqual(errors);
   });
 
   it('saves each scope once and sends the expiry only when given', () => {
@@ -187,7 +174,7 @@ describe('webhook form', () => {
       ['Webhook URL must start with http:// or https://', 'At least one event is required'],
     ],
   ])('%s', (_case, changes, errors) => {
-    expect(webhookErrors(form(changes))).toEqual(errors);
+    expect(webhookProblems(form(changes)).map((p) => p.message)).toEqual(errors);
   });
 
   it('leaves a blank secret out and splits the events once each', () => {

@@ -1,7 +1,7 @@
 // Everything the developer access page decides: keys, webhooks and deliveries as shown (a key's
 // status worked out from its times), the two forms with their checks and bodies, and the figures.
 import type { MetricItem } from '../../app/blocks/MetricStrip';
-import { formatValue, numberOf } from '../../app/blocks/formatters';
+import { numberOf } from '../../app/blocks/formatters';
 import { firstPresent, listOf } from '../api/normalize';
 import type {
   OpenApiKey,
@@ -10,22 +10,16 @@ import type {
   WebhookInput,
   WebhookSubscription,
 } from '../api/types';
-import type { StatusColor } from '../shared/status';
-import { wordList } from '../alerts/alertsModel';
+import { nonBlank, nonBlankStrings, wordList } from '../shared/fieldText';
+import type { FieldProblem } from '../shared/formModel';
+import { wordView, type StatusColor } from '../shared/vocabulary';
 
 export const OPEN_API_FALLBACK = '接口与通知操作失败';
 export const KEY_FORM_FALLBACK = 'API Key 信息不完整';
 export const WEBHOOK_FORM_FALLBACK = '通知地址信息不完整';
 export const DELIVERY_FALLBACK = '加载投递记录失败';
-export const DELIVERY_LIMIT = 25;
-
-function nonBlank(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
-}
-
-function nonBlankStrings(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter((item): item is string => nonBlank(item) !== undefined) : [];
-}
+/** Deliveries come newest first, a page at a time ("load more"): the endpoint takes only a limit. */
+export const DELIVERY_PAGE = 25;
 
 export type KeyStatus = 'active' | 'expired' | 'revoked';
 
@@ -65,9 +59,9 @@ export function apiKeysOf(payload: unknown, now: Date): ApiKeyView[] {
   }));
 }
 
-/** Chip colour of a key's status on this page. */
+/** Chip colour of a key's status, from the one vocabulary (the audit page lists keys too). */
 export function keyStatusColor(status: KeyStatus): StatusColor {
-  return status === 'active' ? 'success' : status === 'expired' ? 'warning' : 'danger';
+  return wordView(status, 'zh-CN').tone;
 }
 
 export interface WebhookView {
@@ -118,15 +112,6 @@ export function deliveriesOf(payload: unknown): DeliveryView[] {
   });
 }
 
-export function deliveryStatusColor(status: string): StatusColor {
-  return status === 'success' ? 'success' : status === 'failed' ? 'danger' : 'warning';
-}
-
-/** "HTTP 500 - 2026/12/01 10:00" with "--" for what is missing. */
-export function deliveryLine(delivery: DeliveryView, formatTime: (value: unknown) => string): string {
-  return `HTTP ${formatValue(delivery.statusCode)} - ${formatTime(delivery.createdAt)}`;
-}
-
 export interface KeyForm {
   name: string;
   scopesText: string;
@@ -137,11 +122,14 @@ export function defaultKeyForm(): KeyForm {
   return { name: 'Reporting key', scopesText: 'monetization:revenue:read', expiresText: '' };
 }
 
-export function keyErrors(form: KeyForm): string[] {
-  const errors: string[] = [];
-  if (form.name.trim() === '') errors.push('Name is required');
-  if (wordList(form.scopesText).length === 0) errors.push('At least one scope is required');
-  return errors;
+export type KeyField = 'name' | 'scopesText' | 'expiresText';
+
+export function keyProblems(form: KeyForm): FieldProblem<KeyField>[] {
+  const problems: FieldProblem<KeyField>[] = [];
+  if (form.name.trim() === '') problems.push({ field: 'name', message: 'Name is required' });
+  if (wordList(form.scopesText).length === 0)
+    problems.push({ field: 'scopesText', message: 'At least one scope is required' });
+  return problems;
 }
 
 export function keyBody(form: KeyForm): OpenApiKeyInput {
@@ -185,11 +173,15 @@ export function webhookFormOf(hook: WebhookView): WebhookForm {
   };
 }
 
-export function webhookErrors(form: WebhookForm): string[] {
-  const errors: string[] = [];
-  if (!/^https?:\/\//.test(form.url.trim())) errors.push('Webhook URL must start with http:// or https://');
-  if (wordList(form.eventsText).length === 0) errors.push('At least one event is required');
-  return errors;
+export type WebhookField = 'url' | 'eventsText' | 'secret';
+
+export function webhookProblems(form: WebhookForm): FieldProblem<WebhookField>[] {
+  const problems: FieldProblem<WebhookField>[] = [];
+  if (!/^https?:\/\//.test(form.url.trim()))
+    problems.push({ field: 'url', message: 'Webhook URL must start with http:// or https://' });
+  if (wordList(form.eventsText).length === 0)
+    problems.push({ field: 'eventsText', message: 'At least one event is required' });
+  return problems;
 }
 
 /** A blank secret is left out, so saving an edit without typing one keeps the stored secret. */

@@ -1,4 +1,7 @@
-export { PageWriteStatus } from './PageWriteStatus';
+export { ConfirmDialog, useConfirmation, type ConfirmFact, type ConfirmRequest } from './ConfirmDialog';
+export { FormDialog, type FormDialogProps, type FormField } from './FormDialog';
+export { problemsByField, submitGate, submitOnce, type FieldProblem, type SubmitGate } from './formModel';
+export { PageWriteStatus, type PageWriteStatusProps } from './PageWriteStatus';
 export {
   SAVED_STATUS,
   reportValidation,
@@ -7,5 +10,29 @@ export {
   type PageWrite,
   type PageWriteSink,
 } from './pageAction';
-export { enabledLabel, statusLabel, statusTone, type StatusColor } from './status';
-export { StatusChip } from './StatusChip';
+export {
+  MAX_LIST_LIMIT,
+  growingList,
+  growingPage,
+  pageBack,
+  pageForward,
+  pageSpan,
+  pagedList,
+  requestLimit,
+  showMore,
+  type GrowingList,
+  type PagedList,
+  type PageSpan,
+} from './paging';
+export { LoadMore, PageButtons } from './Paging';
+export { enabledLabel, statusLabel, statusTone } from './status';
+export { ConditionText, IdCell, MoneyCell, StatusChip, TimeCell, WordText } from './ValueCells';
+export {
+  conditionText,
+  isKnownWord,
+  metricLabel,
+  windowText,
+  wordView,
+  type StatusColor,
+  type WordView,
+} from './vocabulary';

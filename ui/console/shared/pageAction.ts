@@ -1,10 +1,12 @@
 import { useCallback, useRef, useState } from 'react';
+import { isServerRefusal } from '../../app/blocks/refusals';
 
 export const SAVED_STATUS = '已保存';
 
 export interface PageWriteSink {
   setStatus: (text: string) => void;
-  setError: (text: string) => void;
+  /** `fromServer` marks a refusal of the platform: its text is data, shown through the refusal texts. */
+  setError: (text: string, fromServer?: boolean) => void;
 }
 
 /**
@@ -23,7 +25,8 @@ export async function runPageAction(
   try {
     await operation();
   } catch (error) {
-    sink.setError(error instanceof Error ? error.message : fallback);
+    if (error instanceof Error && error.message !== '') sink.setError(error.message, isServerRefusal(error));
+    else sink.setError(fallback);
     sink.setStatus('');
     return false;
   }
@@ -35,9 +38,11 @@ export async function runPageAction(
 export interface PageWrite {
   status: string;
   error: string;
+  /** True when `error` is the platform's refusal rather than the page's own text. */
+  errorFromServer: boolean;
   /** True while a write runs; controls that start writes are disabled meanwhile. */
   busy: boolean;
-  setError: (text: string) => void;
+  setError: (text: string, fromServer?: boolean) => void;
   /** For pages whose success text is their own (such as "已提交审核") rather than "已保存". */
   setStatus: (text: string) => void;
   run: (
@@ -54,22 +59,26 @@ export interface PageWrite {
  */
 export function usePageWrite(): PageWrite {
   const [status, setStatus] = useState('');
-  const [error, setError] = useState('');
+  const [failure, setFailure] = useState({ text: '', fromServer: false });
+  const setError = useCallback((text: string, fromServer = false) => setFailure({ text, fromServer }), []);
   const [busy, setBusy] = useState(false);
   // The ref answers at once; the state only re-renders the disabled controls.
   const running = useRef(false);
-  const run = useCallback<PageWrite['run']>(async (statusText, operation, reload, fallback) => {
-    if (running.current) return false;
-    running.current = true;
-    setBusy(true);
-    try {
-      return await runPageAction({ setStatus, setError }, statusText, operation, reload, fallback);
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
-  }, []);
-  return { status, error, busy, setStatus, setError, run };
+  const run = useCallback<PageWrite['run']>(
+    async (statusText, operation, reload, fallback) => {
+      if (running.current) return false;
+      running.current = true;
+      setBusy(true);
+      try {
+        return await runPageAction({ setStatus, setError }, statusText, operation, reload, fallback);
+      } finally {
+        running.current = false;
+        setBusy(false);
+      }
+    },
+    [setError],
+  );
+  return { status, error: failure.text, errorFromServer: failure.fromServer, busy, setStatus, setError, run };
 }
 
 /** Form validation before a write: the first error, or the fallback, goes to the error box. */

@@ -1,0 +1,163 @@
+import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import { useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { refusalText } from '../../app/blocks/refusals';
+import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
+import {
+  fieldOfRefusal,
+  generalProblems,
+  problemsByField,
+  submitGate,
+  submitOnce,
+  type FieldProblem,
+} from './formModel';
+import type { PageWrite } from './pageAction';
+import { PageWriteStatus } from './PageWriteStatus';
+
+type TextKeys<V> = { [K in keyof V]: V[K] extends string ? K : never }[keyof V] & string;
+
+export interface FormField<K extends string> {
+  key: K;
+  label: string;
+  type?: 'text' | 'password' | 'url' | 'email' | 'number';
+  placeholder?: string;
+  description?: string;
+  autoComplete?: string;
+  /** Ids, URLs and codes: monospace and never translated. */
+  mono?: boolean;
+  /** The name the server gives this field in its refusals, when it is not `key`. */
+  serverName?: string;
+}
+
+export interface FormDialogProps<V extends object> {
+  isOpen: boolean;
+  title: string;
+  description?: string;
+  fields: readonly FormField<TextKeys<V>>[];
+  values: V;
+  onValuesChange: (values: V) => void;
+  /** Checks before sending: problems naming a field show under it, the others in the error box. */
+  validate?: (values: V) => readonly FieldProblem<TextKeys<V>>[];
+  /** The page's write state: its status line and error box show in the dialog, and it is busy meanwhile. */
+  write: Pick<PageWrite, 'status' | 'error' | 'errorFromServer' | 'busy' | 'setError'>;
+  submitLabel: string;
+  /** Sends the form; called once at a time, and only when `validate` found nothing. */
+  onSubmit: (values: V) => unknown;
+  onClose: () => void;
+  /** Controls above the fields (a switch, a note). */
+  children?: ReactNode;
+  /** Extra footer buttons, before the submit button (a reset). */
+  footer?: ReactNode;
+}
+
+/**
+ * A form in a dialog: fields with their own errors, the write's status line, one submission at a
+ * time. The page keeps the values, so a failed submission leaves every typed value in place.
+ */
+export function FormDialog<V extends object>({
+  isOpen,
+  title,
+  description,
+  fields,
+  values,
+  onValuesChange,
+  validate,
+  write,
+  submitLabel,
+  onSubmit,
+  onClose,
+  children,
+  footer,
+}: FormDialogProps<V>) {
+  const language = useUiLanguage();
+  const gate = useRef(submitGate());
+  const [sending, setSending] = useState(false);
+  const [problems, setProblems] = useState<readonly FieldProblem<TextKeys<V>>[]>([]);
+  const busy = sending || write.busy;
+
+  const refusalField = write.error
+    ? fieldOfRefusal(refusalText(write.error, language).field, fields)
+    : undefined;
+  const byField = problemsByField(problems);
+  const general = generalProblems(problems);
+
+  const submit = (event?: FormEvent) => {
+    event?.preventDefault();
+    if (gate.current.busy || write.busy) return;
+    const found = validate?.(values) ?? [];
+    setProblems(found);
+    if (found.length > 0) {
+      write.setError('');
+      return;
+    }
+    setSending(true);
+    void submitOnce(gate.current, () => onSubmit(values)).finally(() => setSending(false));
+  };
+
+  const change = (key: TextKeys<V>, text: string) => {
+    setProblems((previous) => previous.filter((problem) => problem.field !== key));
+    onValuesChange({ ...values, [key]: text });
+  };
+
+  return (
+    <Modal
+      isOpen={isOpen}
+      onOpenChange={(next) => !next && onClose()}
+      placement="center"
+      size="lg"
+      scrollBehavior="inside"
+    >
+      <ModalContent>
+        <form onSubmit={submit} noValidate data-form-dialog="">
+          <ModalHeader className="flex flex-col gap-0.5">
+            <span>{title}</span>
+            {description ? <span className="text-xs font-normal text-default-500">{description}</span> : null}
+          </ModalHeader>
+          <ModalBody className="flex flex-col gap-4">
+            {children}
+            {fields.map((field) => {
+              const problem =
+                byField[field.key] ??
+                (refusalField === field.key ? refusalText(write.error, language).text : undefined);
+              return (
+                <Input
+                  key={field.key}
+                  name={field.key}
+                  label={field.label}
+                  labelPlacement="outside"
+                  type={field.type ?? 'text'}
+                  placeholder={field.placeholder}
+                  description={field.description}
+                  autoComplete={field.autoComplete}
+                  value={values[field.key] as string}
+                  onValueChange={(text) => change(field.key, text)}
+                  isInvalid={problem !== undefined}
+                  errorMessage={problem}
+                  classNames={field.mono ? { input: 'font-mono' } : undefined}
+                  translate={field.mono ? 'no' : undefined}
+                />
+              );
+            })}
+            {general.length > 0 ? (
+              <div
+                role="alert"
+                className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+              >
+                {general[0]}
+              </div>
+            ) : null}
+            <PageWriteStatus write={write} />
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="light" onPress={onClose}>
+              {pickText(['取消', 'Cancel'], language)}
+            </Button>
+            {footer}
+            <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
+              {submitLabel}
+            </Button>
+          </ModalFooter>
+        </form>
+      </ModalContent>
+    </Modal>
+  );
+}

@@ -1,0 +1,133 @@
+// Value cells: how a time, an amount, a status word and an id look on every page. Each renders its
+// text in the UI language and marks it translate="no": it is already what the user should read, or it
+// is the server's own text that must not be translated word by word.
+import { Button, Chip } from '@heroui/react';
+import { Check, Copy } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
+import { formatMoney, formatRelativeTime, formatTime } from '../../app/blocks/valueFormat';
+import { conditionText, wordView } from './vocabulary';
+
+export interface TimeCellProps {
+  value: unknown;
+  /** "3 分钟前" for lists of recent things; the full time stays in the tooltip. */
+  relative?: boolean;
+  className?: string;
+}
+
+export function TimeCell({ value, relative = false, className }: TimeCellProps) {
+  const language = useUiLanguage();
+  const full = formatTime(value, language);
+  const shown = relative ? formatRelativeTime(value, language, new Date()) : full;
+  if (!full.readable)
+    return (
+      <span translate="no" className={className} data-value-cell="time">
+        {full.text}
+      </span>
+    );
+  return (
+    <time
+      dateTime={String(value)}
+      title={relative ? full.text : undefined}
+      translate="no"
+      className={className}
+      data-value-cell="time"
+    >
+      {shown.text}
+    </time>
+  );
+}
+
+export interface MoneyCellProps {
+  /** A decimal string as the server sends it ("8620.000000"), or a number. */
+  amount: unknown;
+  currency?: unknown;
+  className?: string;
+}
+
+export function MoneyCell({ amount, currency, className }: MoneyCellProps) {
+  const language = useUiLanguage();
+  return (
+    <span translate="no" className={`tabular-nums ${className ?? ''}`} data-value-cell="money">
+      {formatMoney(amount, currency, language).text}
+    </span>
+  );
+}
+
+/** A status, role or kind word as a chip in its tone; an unknown word as it came. */
+export function StatusChip({ status, className }: { status: unknown; className?: string }) {
+  const language = useUiLanguage();
+  const view = wordView(status, language);
+  return (
+    <Chip
+      size="sm"
+      variant="flat"
+      color={view.tone}
+      translate="no"
+      className={className}
+      data-status={typeof status === 'string' ? status : undefined}
+    >
+      {view.text}
+    </Chip>
+  );
+}
+
+/** A status, role or kind word as plain text (inside a sentence or a list of chips of one tone). */
+export function WordText({ word }: { word: unknown }) {
+  const language = useUiLanguage();
+  return <span translate="no">{wordView(word, language).text}</span>;
+}
+
+/** An alert condition ("rate_fill lt 90") as a sentence. */
+export function ConditionText({ condition }: { condition: Parameters<typeof conditionText>[0] }) {
+  const language = useUiLanguage();
+  return <span translate="no">{conditionText(condition, language).text}</span>;
+}
+
+export interface IdCellProps {
+  id: string;
+  /** What the id is, for the copy button's name ("复制 密钥前缀"). */
+  label: string;
+  /** Text to show instead of the id (a shortened form); the copy button copies the whole id. */
+  shown?: string;
+  className?: string;
+}
+
+const COPY: readonly [string, string] = ['复制', 'Copy'];
+const COPIED: readonly [string, string] = ['已复制', 'Copied'];
+
+/** An id in monospace with a copy button. */
+export function IdCell({ id, label, shown, className }: IdCellProps) {
+  const language = useUiLanguage();
+  const [copied, setCopied] = useState(false);
+  useEffect(() => {
+    if (!copied) return undefined;
+    const timer = setTimeout(() => setCopied(false), 1500);
+    return () => clearTimeout(timer);
+  }, [copied]);
+  const copy = async () => {
+    try {
+      await navigator.clipboard.writeText(id);
+      setCopied(true);
+    } catch {
+      // No clipboard here: the id stays selectable for copying by hand.
+    }
+  };
+  return (
+    <span className={`inline-flex min-w-0 items-center gap-1 ${className ?? ''}`} data-value-cell="id">
+      <span className="truncate font-mono text-xs" translate="no" title={id}>
+        {shown ?? id}
+      </span>
+      <Button
+        isIconOnly
+        size="sm"
+        variant="light"
+        className="h-6 w-6 min-w-6"
+        aria-label={`${pickText(copied ? COPIED : COPY, language)} ${label}`}
+        onPress={() => void copy()}
+      >
+        {copied ? <Check size={12} aria-hidden /> : <Copy size={12} aria-hidden />}
+      </Button>
+    </span>
+  );
+}
