@@ -125,7 +125,8 @@ describe('yield proposals', () => {
   });
 
   it.each([
-    ['an error', new MonetizationApiError('unknown ad unit: unit_p', 400, null), 'unknown ad unit: unit_p'],
+    // The server's refusal in the user's language.
+    ['an error', new MonetizationApiError('unknown ad unit: unit_p', 400, null), '未知广告位：unit_p'],
     ['a plain string', 'nope', '优化预演失败'],
   ])('a dry run failing with %s shows its message and clears the status', async (_case, failure, message) => {
     const api = fakeApi({ runPlacementOptimization: vi.fn(() => Promise.reject(failure)) });

@@ -1,12 +1,12 @@
 // Yield proposals: the placement proposals of the optimisation skill and a dry run for one ad unit.
 // Proposals are decided on the server; this page never approves or applies one.
 import { Button, Card, CardBody } from '@heroui/react';
-import { useCallback, useRef, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame, failureMessage, formatValue } from '../../app/blocks';
+import { useCallback, useState } from 'react';
+import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue } from '../../app/blocks';
 import { normalizeReportResult, type NormalizedReport } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
 import { ReportTable } from '../reports/ReportTable';
-import { PageWriteStatus, StatusChip } from '../shared';
+import { IdCell, PageWriteStatus, StatusChip, TimeCell, usePageWrite } from '../shared';
 import {
   AD_UNIT_LIMIT,
   DRY_RUN_FALLBACK,
@@ -74,15 +74,13 @@ function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
                 <div className="truncate font-medium" title={proposal.fullTitle} translate="no">
                   {proposal.title}
                 </div>
-                <div className="text-xs text-default-500" translate="no">
-                  {formatValue(proposal.createdAt)}
-                </div>
+                <TimeCell value={proposal.createdAt} className="text-xs text-default-500" />
               </td>
               <td className="px-3 py-2 align-top">
                 <StatusChip status={proposal.status} />
               </td>
-              <td className="truncate px-3 py-2 align-top font-mono text-xs" translate="no">
-                {formatValue(proposal.adUnitId)}
+              <td className="px-3 py-2 align-top">
+                {proposal.adUnitId ? <IdCell id={proposal.adUnitId} label="广告位 ID" /> : '--'}
               </td>
               <td className="truncate px-3 py-2 align-top" translate="no">
                 {proposal.change}
@@ -94,9 +92,7 @@ function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
                 <div className="truncate" title={proposal.comment} translate="no">
                   {formatValue(proposal.comment)}
                 </div>
-                <div className="text-xs text-default-500" translate="no">
-                  {formatValue(proposal.reviewedAt)}
-                </div>
+                <TimeCell value={proposal.reviewedAt} className="text-xs text-default-500" />
               </td>
             </tr>
           ))}
@@ -107,10 +103,7 @@ function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
 }
 
 export default function YieldPage({ view, api }: ConsolePageProps) {
-  const [status, setStatus] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
+  const write = usePageWrite();
   // The last dry run stays shown until the page is left.
   const [answer, setAnswer] = useState<DryRunAnswer | null>(null);
   const [adUnit, setAdUnit] = useState('');
@@ -130,27 +123,20 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
   }, [api]);
 
   const dryRun = async (data: YieldData, reload: () => void) => {
-    if (running.current) return;
     const target = dryRunTarget(adUnit, data.units);
     if ('error' in target) {
-      setError(target.error);
+      write.setError(target.error);
       return;
     }
-    const unit = target.unit;
-    running.current = true;
-    setBusy(true);
-    setStatus('正在预演');
-    setError('');
-    try {
-      setAnswer(dryRunAnswerOf(await api.runPlacementOptimization(dryRunBody(unit))));
-      setStatus('预演已完成');
+    const ok = await write.run(
+      '正在预演',
+      async () => setAnswer(dryRunAnswerOf(await api.runPlacementOptimization(dryRunBody(target.unit)))),
+      undefined,
+      DRY_RUN_FALLBACK,
+    );
+    if (ok) {
+      write.setStatus('预演已完成');
       reload();
-    } catch (failure) {
-      setError(failureMessage(failure, DRY_RUN_FALLBACK));
-      setStatus('');
-    } finally {
-      running.current = false;
-      setBusy(false);
     }
   };
 
@@ -177,12 +163,17 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
                     dataOptions
                   />
                 </div>
-                <Button size="sm" color="primary" isDisabled={busy} onPress={() => void dryRun(data, reload)}>
+                <Button
+                  size="sm"
+                  color="primary"
+                  isDisabled={write.busy}
+                  onPress={() => void dryRun(data, reload)}
+                >
                   预演优化
                 </Button>
               </div>
             </div>
-            <PageWriteStatus status={status} error={error} />
+            <PageWriteStatus write={write} />
             {answer ? (
               <Card shadow="none" className="border border-divider" data-dry-run="">
                 <CardBody className="text-sm" translate="no">

@@ -73,11 +73,9 @@ describe('audit page', () => {
     expect(within(table).getAllByRole('row')).toHaveLength(3);
     expect(within(table).getByText('user password reset')).toBeInTheDocument();
     expect(document.querySelectorAll('[data-evidence]')).toHaveLength(6);
-    expect(document.querySelector('[data-audit-paging]')).toHaveTextContent(
-      `第 1–2 条，共 ${(1200).toLocaleString()} 条`,
-    );
+    expect(document.querySelector('[data-paging="pages"]')).toHaveTextContent('第 1–2 条，共 1200 条');
     // A time column shows times: the row without one shows "--", never its id.
-    const times = [...table.querySelectorAll('[data-time]')].map((cell) => cell.textContent);
+    const times = [...table.querySelectorAll('[data-value-cell="time"]')].map((cell) => cell.textContent);
     expect(times[1]).toBe('--');
     expect(times.join(' ')).not.toMatch(/a1|a2|t1/);
     expect(screen.getAllByText('提现已付款').length).toBeGreaterThan(0);

@@ -22,16 +22,27 @@ import {
   PageFocus,
   PageFrame,
   downloadText,
-  failureMessage,
-  formatDateTime,
   formatValue,
 } from '../../app/blocks';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus } from '../shared';
+import {
+  PageButtons,
+  PageWriteStatus,
+  TimeCell,
+  pageBack,
+  pageForward,
+  pageSpan,
+  pagedList,
+  usePageWrite,
+  type PageSpan,
+  type PageWrite,
+  type PagedList,
+} from '../shared';
 import { ChoiceField } from '../supply/FormControls';
 import {
+  AUDIT_LIST_LIMIT,
   EXPORT_FALLBACK,
   NO_AUDIT_FILTER,
   WITHDRAWAL_LIMIT,
@@ -40,7 +51,6 @@ import {
   auditFilterError,
   auditFilterOptions,
   auditMetrics,
-  auditPaging,
   auditParams,
   auditRecords,
   auditTotal,
@@ -86,9 +96,7 @@ function Timeline({ entries }: { entries: EvidenceEntry[] }) {
                   {entry.detail}
                 </div>
               </div>
-              <span className="shrink-0 font-mono text-xs text-default-500" translate="no" data-time="">
-                {formatDateTime(entry.at)}
-              </span>
+              <TimeCell value={entry.at} relative className="shrink-0 text-xs text-default-500" />
             </div>
           ))
         )}
@@ -132,42 +140,22 @@ function Packet({ input }: { input: AuditInput }) {
 
 function RecordTable({
   entries,
-  total,
-  offset,
-  onOffset,
+  span,
+  onBack,
+  onForward,
 }: {
   entries: EvidenceEntry[];
-  total: number;
-  offset: number;
-  onOffset: (offset: number) => void;
+  span: PageSpan;
+  onBack: () => void;
+  onForward: () => void;
 }) {
-  const paging = auditPaging(total, offset, entries.length);
   return (
     <Card shadow="none" className="border border-divider">
       <CardHeader className="flex flex-wrap items-center gap-2">
         <span className="text-sm font-semibold">操作记录</span>
         <Chip size="sm" variant="flat" translate="no">
-          {formatValue(total)}
+          {formatValue(span.total)}
         </Chip>
-        <span className="ml-auto text-xs text-default-500" data-audit-paging="">
-          {paging.text}
-        </span>
-        <Button
-          size="sm"
-          variant="flat"
-          isDisabled={paging.previous === undefined}
-          onPress={() => paging.previous !== undefined && onOffset(paging.previous)}
-        >
-          上一页
-        </Button>
-        <Button
-          size="sm"
-          variant="flat"
-          isDisabled={paging.next === undefined}
-          onPress={() => paging.next !== undefined && onOffset(paging.next)}
-        >
-          下一页
-        </Button>
       </CardHeader>
       <CardBody className="pt-0">
         <div className="overflow-x-auto">
@@ -215,8 +203,8 @@ function RecordTable({
                         {entry.status}
                       </Chip>
                     </td>
-                    <td className="truncate px-3 py-2 font-mono text-xs" translate="no" data-time="">
-                      {formatDateTime(entry.at)}
+                    <td className="truncate px-3 py-2 text-xs">
+                      <TimeCell value={entry.at} />
                     </td>
                   </tr>
                 ))
@@ -224,6 +212,7 @@ function RecordTable({
             </tbody>
           </table>
         </div>
+        <PageButtons span={span} onBack={onBack} onForward={onForward} />
       </CardBody>
     </Card>
   );
@@ -231,18 +220,14 @@ function RecordTable({
 
 function ExportDialog({
   open,
-  busy,
-  status,
-  error,
+  write,
   filtered,
   onOpenChange,
   onExport,
 }: {
   filtered: boolean;
   open: boolean;
-  busy: boolean;
-  status: string;
-  error: string;
+  write: PageWrite;
   onOpenChange: (open: boolean) => void;
   onExport: () => void;
 }) {
@@ -262,13 +247,13 @@ function ExportDialog({
               <Callout title="提现证据" description="提现审批和付款状态。" tone="good" />
               <Callout title="接口证据" description="API Key 和通知地址变更。" />
               <Callout title="规则证据" description="预警和 AI 审批记录。" tone="warning" />
-              <PageWriteStatus status={status} error={error} />
+              <PageWriteStatus write={write} />
             </ModalBody>
             <ModalFooter>
               <Button variant="light" onPress={close}>
                 关闭
               </Button>
-              <Button color="primary" onPress={onExport} isDisabled={busy}>
+              <Button color="primary" onPress={onExport} isDisabled={write.busy}>
                 导出 CSV
               </Button>
             </ModalFooter>
@@ -356,16 +341,13 @@ function FilterBar({
 }
 
 export default function AuditPage({ view, api }: ConsolePageProps) {
-  const [status, setStatus] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
+  const write = usePageWrite();
   const [exportOpen, setExportOpen] = useState(false);
   // What the filter bar holds, and what the panel shows (applied by "查询").
   const [draft, setDraft] = useState<AuditFilter>(NO_AUDIT_FILTER);
-  const [query, setQuery] = useState<{ filter: AuditFilter; offset: number }>({
+  const [query, setQuery] = useState<{ filter: AuditFilter; list: PagedList }>({
     filter: NO_AUDIT_FILTER,
-    offset: 0,
+    list: pagedList(AUDIT_LIST_LIMIT),
   });
   const [filterError, setFilterError] = useState('');
   const [facets, setFacets] = useState<unknown>(null);
@@ -390,13 +372,13 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
   const apply = (filter: AuditFilter) => {
     const wrong = auditFilterError(filter);
     setFilterError(wrong ?? '');
-    if (wrong === undefined) setQuery({ filter, offset: 0 });
+    if (wrong === undefined) setQuery({ filter, list: pagedList(AUDIT_LIST_LIMIT) });
   };
 
   const load = useCallback(async (): Promise<AuditInput> => {
-    const { filter, offset } = shown.current;
+    const { filter, list } = shown.current;
     const [audit, withdrawals, keys, webhooks, rules] = await Promise.all([
-      api.listAuditLogs(auditParams(filter, offset)),
+      api.listAuditLogs(auditParams(filter, list.offset, list.pageSize)),
       api.listWithdrawals({ limit: WITHDRAWAL_LIMIT }),
       api.listOpenApiKeys(),
       api.listWebhookSubscriptions(),
@@ -413,23 +395,19 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
   }, [api]);
 
   const exportCsv = async () => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    setStatus('正在导出');
-    setError('');
-    try {
-      // The server's columns and bytes, unchanged.
-      const csv = await api.exportUnifiedAuditCsv(auditExportParams(shown.current.filter));
-      downloadText(csv, auditCsvFileName(), 'text/csv');
-      setStatus('导出已准备好');
+    const ok = await write.run(
+      '正在导出',
+      async () => {
+        // The server's columns and bytes, unchanged.
+        const csv = await api.exportUnifiedAuditCsv(auditExportParams(shown.current.filter));
+        downloadText(csv, auditCsvFileName(), 'text/csv');
+      },
+      undefined,
+      EXPORT_FALLBACK,
+    );
+    if (ok) {
+      write.setStatus('导出已准备好');
       setExportOpen(false);
-    } catch (failure) {
-      setError(failureMessage(failure, EXPORT_FALLBACK));
-      setStatus('');
-    } finally {
-      running.current = false;
-      setBusy(false);
     }
   };
 
@@ -471,7 +449,7 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
                   导出
                 </Button>
               </div>
-              <PageWriteStatus status={status} error={error} />
+              <PageWriteStatus write={write} />
               <MetricStrip items={auditMetrics(input)} />
               <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
                 <Timeline entries={entries} />
@@ -479,9 +457,9 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
               </div>
               <RecordTable
                 entries={auditRecords(input)}
-                total={auditTotal(input.audit)}
-                offset={query.offset}
-                onOffset={(offset) => setQuery((q) => ({ ...q, offset }))}
+                span={pageSpan(query.list, auditRecords(input).length, auditTotal(input.audit))}
+                onBack={() => setQuery((q) => ({ ...q, list: pageBack(q.list) }))}
+                onForward={() => setQuery((q) => ({ ...q, list: pageForward(q.list) }))}
               />
             </div>
           );
@@ -490,9 +468,7 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
       <ExportDialog
         open={exportOpen}
         filtered={filterActive(query.filter)}
-        busy={busy}
-        status={status}
-        error={error}
+        write={write}
         onOpenChange={setExportOpen}
         onExport={() => void exportCsv()}
       />

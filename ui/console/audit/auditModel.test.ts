@@ -9,7 +9,6 @@ import {
   auditFilterError,
   auditFilterOptions,
   auditMetrics,
-  auditPaging,
   auditParams,
   auditRecords,
   auditResourceLabel,
@@ -380,22 +379,6 @@ describe('filters and paging', () => {
     });
     // The export covers the same selection from its start.
     expect(auditExportParams(chosen)).toEqual({ ...auditParams(chosen), limit: 10000 });
-  });
-
-  it.each([
-    [1200, 0, 50, '第 1–50 条，共 1,200 条', undefined, 50],
-    [1200, 50, 50, '第 51–100 条，共 1,200 条', 0, 100],
-    [120, 100, 20, '第 101–120 条，共 120 条', 50, undefined],
-    [42, 0, 42, '第 1–42 条，共 42 条', undefined, undefined],
-    [0, 0, 0, '共 0 条', undefined, undefined],
-    // Rows vanished between pages: no next page past an empty one.
-    [500, 450, 0, '共 500 条', 400, undefined],
-  ])('total %i at offset %i with %i rows', (total, offset, shown, text, previous, next) => {
-    expect(auditPaging(total, offset, shown)).toEqual({
-      text: text.replace('1,200', (1200).toLocaleString()),
-      previous,
-      next,
-    });
   });
 
   it('offers the facets with labels, and keeps a chosen value the server no longer lists', () => {

@@ -271,31 +271,6 @@ export function filterActive(filter: AuditFilter): boolean {
   return Object.values(filter).some((value) => value.trim() !== '');
 }
 
-export interface AuditPaging {
-  /** "第 51–100 条，共 1,200 条", or "共 0 条" when nothing matched. */
-  text: string;
-  previous: number | undefined;
-  next: number | undefined;
-}
-
-/** Where a page of `shown` rows at `offset` sits in `total`, and the offsets either side. */
-export function auditPaging(
-  total: number,
-  offset: number,
-  shown: number,
-  limit = AUDIT_LIST_LIMIT,
-): AuditPaging {
-  const text =
-    shown === 0
-      ? `共 ${formatValue(total)} 条`
-      : `第 ${formatValue(offset + 1)}–${formatValue(offset + shown)} 条，共 ${formatValue(total)} 条`;
-  return {
-    text,
-    previous: offset > 0 ? Math.max(0, offset - limit) : undefined,
-    next: offset + shown < total && shown > 0 ? offset + limit : undefined,
-  };
-}
-
 export interface ChoiceOption {
   value: string;
   label: string;
