@@ -3,7 +3,6 @@ import {
   Button,
   Card,
   CardBody,
-  Chip,
   Divider,
   Input,
   Link,
@@ -18,16 +17,9 @@ import type { Creative } from '../api/types';
 import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
-import { ChoiceField } from '../supply/FormControls';
-import {
-  CREATIVE_ROWS,
-  advertiserOptions,
-  answerId,
-  canSubmitReview,
-  creativeChipColor,
-  creativeForm,
-} from './advertiserModel';
+import { PageWriteStatus, StatusChip, reportValidation, usePageWrite } from '../shared';
+import { CREATIVE_ROWS, answerId, canSubmitReview, creativeForm } from './advertiserModel';
+import { AdvertiserField, loadAdvertisers } from './AdvertiserChoice';
 
 export default function CreativesPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
@@ -36,19 +28,15 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
   const [materialRef, setMaterialRef] = useState('');
   const [creativeId, setCreativeId] = useState('');
   const [advertiserId, setAdvertiserId] = useState('');
-  const platform = view === 'platform';
 
   const load = useCallback(async () => {
     const [creatives, advertisers] = await Promise.all([
       api.listCreatives({ limit: 40 }),
-      platform ? api.listAdvertisers() : Promise.resolve([]),
+      loadAdvertisers(api, view),
     ]);
     performance.mark('orvane:creatives-data');
-    return {
-      creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]),
-      advertisers: advertiserOptions(advertisers),
-    };
-  }, [api, platform]);
+    return { creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]), advertisers };
+  }, [api, view]);
 
   const create = (reload: () => void) => {
     const form = creativeForm(type, materialRef, view, advertiserId);
@@ -140,14 +128,9 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
                           >
                             {formatValue(creative.material_ref)}
                           </span>
-                          <Chip
-                            size="sm"
-                            variant="flat"
-                            color={creativeChipColor(creative.audit_status)}
-                            data-review-status={creative.audit_status ?? ''}
-                          >
-                            {statusLabel(creative.audit_status)}
-                          </Chip>
+                          <span data-review-status={creative.audit_status ?? ''}>
+                            <StatusChip status={creative.audit_status} />
+                          </span>
                           <Button
                             size="sm"
                             variant="flat"
@@ -172,17 +155,13 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
                 <DomTranslator>
                   <ModalHeader>素材信息</ModalHeader>
                   <ModalBody className="flex flex-col gap-3 pb-5">
-                    {platform ? (
-                      <ChoiceField
-                        label="广告主"
-                        name="creative-advertiser"
-                        value={advertiserId}
-                        placeholder="选择广告主"
-                        options={advertisers.map((a) => ({ value: a.id, label: a.name }))}
-                        onChange={setAdvertiserId}
-                        dataOptions
-                      />
-                    ) : null}
+                    <AdvertiserField
+                      view={view}
+                      name="creative-advertiser"
+                      advertisers={advertisers}
+                      value={advertiserId}
+                      onChange={setAdvertiserId}
+                    />
                     <Input label="素材类型" name="creative-type" value={type} onValueChange={setType} />
                     <Input
                       label="素材地址或编号"

@@ -16,17 +16,9 @@ import type { AdvertiserBalance } from '../api/types';
 import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
-import { ChoiceField } from '../supply/FormControls';
-import {
-  advertiserName,
-  advertiserOptions,
-  rechargeForm,
-  rechargeStatusValue,
-  walletRow,
-  wrapAnswer,
-  type AdvertiserOption,
-} from './advertiserModel';
+import { MoneyCell, PageWriteStatus, TimeCell, reportValidation, usePageWrite } from '../shared';
+import { AdvertiserField, AdvertiserOwner, loadAdvertisers } from './AdvertiserChoice';
+import { rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
 
 export default function PrepayPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
@@ -34,20 +26,16 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
   const [open, setOpen] = useState(false);
   const [answer, setAnswer] = useState<Record<string, unknown> | null>(null);
   const [advertiserId, setAdvertiserId] = useState('');
-  const platform = view === 'platform';
 
   const load = useCallback(async () => {
     const [balances, advertisers] = await Promise.all([
       api.listAdvertiserBalances({ limit: 20 }),
       // The platform sees every advertiser's wallets and chooses whose to recharge.
-      platform ? api.listAdvertisers() : Promise.resolve([]),
+      loadAdvertisers(api, view),
     ]);
     performance.mark('orvane:prepay-data');
-    return {
-      balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]),
-      advertisers: advertiserOptions(advertisers),
-    };
-  }, [api, platform]);
+    return { balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]), advertisers };
+  }, [api, view]);
 
   const recharge = (reload: () => void) => {
     const form = rechargeForm(amount, view, advertiserId);
@@ -97,21 +85,18 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
                         <span translate="no" className="w-14 font-semibold">
                           {row.currency}
                         </span>
-                        {platform ? <Owner advertisers={advertisers} id={balance.enterprise_id} /> : null}
+                        <AdvertiserOwner view={view} advertisers={advertisers} id={balance.enterprise_id} />
                         <span className="text-xs text-default-500">
-                          更新时间 <span translate="no">{row.updatedAt}</span>
+                          更新时间 <TimeCell value={balance.updated_at} relative />
                         </span>
                         <span>
                           可用余额{' '}
-                          <span translate="no" className="font-mono" data-wallet-available="">
-                            {row.available}
+                          <span data-wallet-available={row.available}>
+                            <MoneyCell amount={row.available} currency={row.currency} />
                           </span>
                         </span>
                         <span>
-                          已消耗{' '}
-                          <span translate="no" className="font-mono">
-                            {row.spent}
-                          </span>
+                          已消耗 <MoneyCell amount={row.spent} currency={row.currency} />
                         </span>
                       </li>
                     );
@@ -132,17 +117,13 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
                   <DomTranslator>
                     <ModalHeader>充值</ModalHeader>
                     <ModalBody className="flex flex-col gap-3">
-                      {platform ? (
-                        <ChoiceField
-                          label="广告主"
-                          name="recharge-advertiser"
-                          value={advertiserId}
-                          placeholder="选择广告主"
-                          options={advertisers.map((a) => ({ value: a.id, label: a.name }))}
-                          onChange={setAdvertiserId}
-                          dataOptions
-                        />
-                      ) : null}
+                      <AdvertiserField
+                        view={view}
+                        name="recharge-advertiser"
+                        advertisers={advertisers}
+                        value={advertiserId}
+                        onChange={setAdvertiserId}
+                      />
                       <Input
                         label="金额"
                         name="recharge-amount"
@@ -172,13 +153,5 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
         )}
       />
     </PageFrame>
-  );
-}
-
-function Owner({ advertisers, id }: { advertisers: readonly AdvertiserOption[]; id: string | undefined }) {
-  return (
-    <span className="text-xs text-default-500">
-      广告主 <span translate="no">{advertiserName(advertisers, id)}</span>
-    </span>
   );
 }

@@ -8,12 +8,10 @@ import {
   campaignSwitch,
   fillPreviewPick,
   answerId,
-  campaignChipColor,
   campaignForm,
   campaignMetrics,
   campaignStrip,
   canSubmitReview,
-  creativeChipColor,
   creativeForm,
   fillForm,
   fillPreviewText,
@@ -180,23 +178,14 @@ describe('answers', () => {
 
 describe('chips, strip and figures', () => {
   it.each([
-    ['draft', true, 'default'],
-    ['rejected', true, 'default'],
-    ['changes_requested', true, 'default'],
-    ['pending', false, 'warning'],
-    ['approved', false, 'success'],
-    [undefined, false, 'default'],
-  ])('creative %s: submittable %s, chip %s', (status, submittable, color) => {
+    ['draft', true],
+    ['rejected', true],
+    ['changes_requested', true],
+    ['pending', false],
+    ['approved', false],
+    [undefined, false],
+  ])('creative %s: submittable %s', (status, submittable) => {
     expect(canSubmitReview(status)).toBe(submittable);
-    expect(creativeChipColor(status)).toBe(color);
-  });
-
-  it.each([
-    ['active', 'success'],
-    ['paused', 'warning'],
-    ['draft', 'default'],
-  ])('campaign %s chip is %s', (status, color) => {
-    expect(campaignChipColor(status)).toBe(color);
   });
 
   it.each([

@@ -281,24 +281,10 @@ export function rechargeStatusText(answer: Record<string, unknown>): string {
   return `充值状态 ${rechargeStatusValue(answer)}`;
 }
 
-export type ChipColor = 'success' | 'warning' | 'default';
-
 export const SUBMITTABLE_REVIEW = new Set(['draft', 'rejected', 'changes_requested']);
 
 export function canSubmitReview(status: unknown): boolean {
   return typeof status === 'string' && SUBMITTABLE_REVIEW.has(status);
-}
-
-export function creativeChipColor(status: unknown): ChipColor {
-  return status === 'approved' ? 'success' : status === 'pending' ? 'warning' : 'default';
-}
-
-export function campaignChipColor(status: unknown): ChipColor {
-  return status === 'active' ? 'success' : status === 'paused' ? 'warning' : 'default';
-}
-
-export function activeChipColor(status: unknown): ChipColor {
-  return status === 'active' ? 'success' : 'default';
 }
 
 export function campaignStrip(state: CampaignState): StripItem[] {
