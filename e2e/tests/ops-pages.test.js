@@ -325,12 +325,11 @@ describe('operations pages', () => {
     const server = async (query) => (await api(adminToken, 'GET', `/audit-logs/unified?${query}`)).body;
     await go(driver, '/');
     await go(driver, '/audit-trail');
-    const paging = () => driver.executeScript('const e = document.querySelector("[data-audit-paging]"); return e ? e.textContent : "";');
+    const paging = () => driver.executeScript('const e = document.querySelector("[data-paging=pages] span"); return e ? e.textContent : "";');
     const records = () => driver.executeScript('return [...document.querySelectorAll("[data-record]")].map((e) => e.getAttribute("data-record").replace(/^audit-\\d+-/, ""));');
     const all = await server('limit=50');
     assert.ok(all.total > 50, `a second page exists (${all.total} records)`);
-    const count = (n) => n.toLocaleString('en-US');
-    await waitFor(async () => (await paging()) === `第 1–50 条，共 ${count(all.total)} 条`, { what: 'the first page of every record' });
+    await waitFor(async () => (await paging()) === `第 1–50 条，共 ${all.total} 条`, { what: 'the first page of every record' });
     assert.deepEqual(await records(), all.data.map((r) => r.id));
 
     // The timeline is in time order, newest first, and no time cell holds anything but a time.
@@ -339,12 +338,14 @@ describe('operations pages', () => {
     assert.ok(dated.length > 8, 'most entries carry a time');
     assert.deepEqual(dated, [...dated].sort((a, b) => b - a));
     assert.ok(times.indexOf('') === -1 || times.slice(times.indexOf('')).every((t) => t === ''), 'undated entries come last');
-    const cells = await driver.executeScript('return [...document.querySelectorAll("[data-time]")].map((e) => e.textContent.trim());');
-    for (const cell of cells) assert.match(cell, /^(--|\d{4}\D\d{2}\D\d{2}\D? \d{2}:\d{2})$/, `a time cell reads ${cell}`);
+    const cells = await driver.executeScript('return [...document.querySelectorAll("[data-record] [data-value-cell=time]")].map((e) => e.textContent.trim());');
+    assert.equal(cells.length, 50);
+    // "2026年12月5日 18:42": a local time in the UI language, never an id or a raw ISO stamp.
+    for (const cell of cells) assert.match(cell, /^(--|\d{4}年\d{1,2}月\d{1,2}日\D*\d{1,2}:\d{2})$/, `a time cell reads ${cell}`);
 
     await press(driver, null, '下一页');
     const second = await server('limit=50&offset=50');
-    await waitFor(async () => (await paging()) === `第 51–${count(50 + second.data.length)} 条，共 ${count(all.total)} 条`, { what: 'the second page' });
+    await waitFor(async () => (await paging()) === `第 51–${50 + second.data.length} 条，共 ${all.total} 条`, { what: 'the second page' });
     assert.deepEqual(await records(), second.data.map((r) => r.id));
 
     await choose(driver, 'audit-source', 'enterprise');
@@ -353,7 +354,7 @@ describe('operations pages', () => {
     await press(driver, null, '查询');
     const mine = await server('limit=50&actorUserId=usr_ops_admin&resourceType=mon_dsp_campaigns&source=enterprise');
     assert.ok(mine.total >= 12);
-    await waitFor(async () => (await paging()) === `第 1–${count(mine.data.length)} 条，共 ${count(mine.total)} 条`, { what: 'the filtered first page' });
+    await waitFor(async () => (await paging()) === `第 1–${mine.data.length} 条，共 ${mine.total} 条`, { what: 'the filtered first page' });
     assert.deepEqual(await records(), mine.data.map((r) => r.id));
     await shoot(driver, 'audit-filtered-zh-light');
   });
