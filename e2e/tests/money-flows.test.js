@@ -98,6 +98,11 @@ async function reportTotals(token, dateRange, metrics) {
   return answer.body.rows[0] ?? {};
 }
 
+// The USD wallet's available amount as the server sent it (the page shows it formatted).
+async function walletAvailable(driver) {
+  return driver.executeScript('return document.querySelector(\'[data-wallet="USD"] [data-wallet-available]\').getAttribute("data-wallet-available")');
+}
+
 async function rowStatus(driver, id) {
   return driver.executeScript(
     'const e = document.querySelector(`[data-withdrawal="${arguments[0]}"] [data-withdrawal-status]`);' +
@@ -382,17 +387,17 @@ describe('money pages', () => {
 
     await go(driver, '/prepay');
     await waitForSelector(driver, '[data-wallet="USD"] [data-wallet-available]', 'the USD wallet');
-    const before = Number(await text(driver, '[data-wallet="USD"] [data-wallet-available]'));
+    const before = Number(await walletAvailable(driver));
     await clickButton(driver, '充值');
     await waitForSelector(driver, '[role=dialog] input[name="recharge-amount"]');
     await typeInto(driver, 'recharge-amount', '250.5');
     await clickButton(driver, '充值', '[role=dialog]');
     await waitFor(async () => !(await exists(driver, '[role=dialog]')), { what: 'the recharge dialog to close' });
-    await waitFor(async () => Number(await text(driver, '[data-wallet="USD"] [data-wallet-available]')) === before + 250.5,
+    await waitFor(async () => Number(await walletAvailable(driver)) === before + 250.5,
       { what: 'the balance to grow by the recharge' });
     // Loaded again from the server, the balance stays changed.
     await driver.findElement(By.css('button[aria-label="刷新预充值余额"]')).click();
-    await waitFor(async () => Number(await text(driver, '[data-wallet="USD"] [data-wallet-available]')) === before + 250.5,
+    await waitFor(async () => Number(await walletAvailable(driver)) === before + 250.5,
       { what: 'the reloaded balance' });
     await logoutThroughMenu(driver);
   });

@@ -14,6 +14,7 @@ import {
   ACCOUNTS,
   API_BASE,
   bodyText,
+  platformLogin,
   readSession,
   saveScreenshot,
   signIn,
@@ -22,6 +23,9 @@ import {
 } from '../lib/auth-helpers.js';
 
 const SCREENS = process.env.ORVANE_E2E_SCREENS ?? '';
+// A seeded unit whose best ad source is not the one mediation puts first, so a dry run proposes a move
+// (and not the unit the report's first row leads with: the run must be for the unit chosen).
+const YIELD_UNIT = 'unit_5';
 
 // A local receiver: the first delivery to /hook is answered 204, every later one 500.
 function startReceiver() {
@@ -81,6 +85,32 @@ async function dialogGone(driver, role = 'dialog') {
   await waitFor(async () => (await driver.findElements(By.css(`[role=${role}]`))).length === 0, { what: `the ${role} to close` });
 }
 
+// Types into the dialog's input of that name, replacing what it held.
+async function fill(driver, name, value) {
+  const input = await driver.findElement(By.css(`[role=dialog] input[name="${name}"]`));
+  await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+  await input.sendKeys(value);
+  await waitFor(async () => (await input.getAttribute('value')) === value, { what: `${name} to hold ${value}` });
+}
+
+// Chooses an option of a native select by value, as a user clicks it.
+async function choose(driver, name, value) {
+  await waitFor(async () => (await driver.findElements(By.css(`select[name="${name}"] option[value="${value}"]`))).length === 1,
+    { what: `the choice ${value} of ${name}` });
+  await driver.findElement(By.css(`select[name="${name}"] option[value="${value}"]`)).click();
+  await waitFor(async () => (await driver.findElement(By.css(`select[name="${name}"]`)).getAttribute('value')) === value,
+    { what: `${name} to hold ${value}` });
+}
+
+async function api(token, method, route, body) {
+  const res = await fetch(`${API_BASE}${route}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return { status: res.status, body: await res.json().catch(() => null) };
+}
+
 async function shoot(driver, name) {
   if (!SCREENS) return;
   await saveScreenshot(driver, path.join(SCREENS, `${name}.png`));
@@ -90,11 +120,13 @@ describe('operations pages', () => {
   let stage;
   let page;
   let receiver;
+  let adminToken;
   before(async () => {
     receiver = await startReceiver();
     stage = new Stage();
     await stage.startDisplay();
     await startSandbox(stage, { extraArgs: ['--webhook-test-mode'] });
+    adminToken = (await platformLogin(ACCOUNTS.platform)).access_token;
     page = await startRealProgram(stage);
     await signIn(page.driver, ACCOUNTS.platform);
   });
@@ -232,19 +264,28 @@ describe('operations pages', () => {
     await dialogGone(driver, 'alertdialog');
   });
 
-  it('runs a dry run whose proposals are there after a reload', async () => {
+  it('runs a dry run for the ad unit the user chose, whose proposals are there after a reload', async () => {
     const { driver } = page;
     await go(driver, '/yield-proposals');
     const ids = () => driver.executeScript('return [...document.querySelectorAll("[data-proposal]")].map((e) => e.getAttribute("data-proposal"));');
     await waitFor(async () => (await bodyText(driver)).includes('收益优化预演'), { what: 'the yield page' });
     await waitFor(async () => (await driver.findElements(By.css('[data-report-table]'))).length === 1, { what: 'the report under the proposals' });
+    // Nothing chosen: the run is refused and nothing is sent.
+    await press(driver, null, '预演优化');
+    await waitFor(async () => (await bodyText(driver)).includes('请先选择要预演的广告位'), { what: 'the request to choose a unit' });
     const before = await ids();
+    await choose(driver, 'dry-run-ad-unit', YIELD_UNIT);
     await press(driver, null, '预演优化');
     await waitFor(async () => (await bodyText(driver)).includes('预演已完成'), { what: 'the dry run to finish' });
     const summary = await driver.executeScript('return document.querySelector("[data-dry-run]").textContent');
     assert.match(summary, /dry_run · 0 个审批 · [1-9]\d* 条建议/);
     await waitFor(async () => (await ids()).length > before.length, { what: 'the new proposals in the table' });
     const afterRun = await ids();
+    // Every new proposal is for the chosen unit, as the server stored it.
+    const stored = (await api(adminToken, 'GET', '/monetization/ai-skill/placement-proposals?limit=200')).body;
+    const added = stored.filter((p) => !before.includes(p.id));
+    assert.ok(added.length > 0);
+    assert.deepEqual([...new Set(added.map((p) => p.adUnitId))], [YIELD_UNIT]);
 
     await go(driver, '/');
     await go(driver, '/yield-proposals');
@@ -283,6 +324,127 @@ describe('operations pages', () => {
     assert.ok(server.length > 100, 'the server exported rows');
     assert.ok(Buffer.from(saved.bytes).equals(server), 'the saved file equals the server answer byte for byte');
     await shoot(driver, 'audit-zh-light');
+  });
+
+  it('filters and pages the audit trail as the server answers, newest first, times only', async () => {
+    const { driver } = page;
+    // Enough records for a second page: each switch of a campaign is recorded.
+    for (let i = 0; i < 12; i += 1) {
+      const res = await api(adminToken, 'PATCH', '/monetization/dsp/campaigns/cmp_loyalty', { status: i % 2 ? 'paused' : 'active' });
+      assert.equal(res.status, 200, JSON.stringify(res.body));
+    }
+    const server = async (query) => (await api(adminToken, 'GET', `/audit-logs/unified?${query}`)).body;
+    await go(driver, '/');
+    await go(driver, '/audit-trail');
+    const paging = () => driver.executeScript('const e = document.querySelector("[data-paging=pages] span"); return e ? e.textContent : "";');
+    const records = () => driver.executeScript('return [...document.querySelectorAll("[data-record]")].map((e) => e.getAttribute("data-record").replace(/^audit-\\d+-/, ""));');
+    const all = await server('limit=50');
+    assert.ok(all.total > 50, `a second page exists (${all.total} records)`);
+    await waitFor(async () => (await paging()) === `第 1–50 条，共 ${all.total} 条`, { what: 'the first page of every record' });
+    assert.deepEqual(await records(), all.data.map((r) => r.id));
+
+    // The timeline is in time order, newest first, and no time cell holds anything but a time.
+    const times = await driver.executeScript('return [...document.querySelectorAll("[data-evidence]")].map((e) => e.getAttribute("data-at"));');
+    const dated = times.filter((t) => t !== '').map((t) => Date.parse(t));
+    assert.ok(dated.length > 8, 'most entries carry a time');
+    assert.deepEqual(dated, [...dated].sort((a, b) => b - a));
+    assert.ok(times.indexOf('') === -1 || times.slice(times.indexOf('')).every((t) => t === ''), 'undated entries come last');
+    const cells = await driver.executeScript('return [...document.querySelectorAll("[data-record] [data-value-cell=time]")].map((e) => e.textContent.trim());');
+    assert.equal(cells.length, 50);
+    // "2026年12月5日 18:42": a local time in the UI language, never an id or a raw ISO stamp.
+    for (const cell of cells) assert.match(cell, /^(--|\d{4}年\d{1,2}月\d{1,2}日\D*\d{1,2}:\d{2})$/, `a time cell reads ${cell}`);
+
+    await press(driver, null, '下一页');
+    const second = await server('limit=50&offset=50');
+    await waitFor(async () => (await paging()) === `第 51–${50 + second.data.length} 条，共 ${all.total} 条`, { what: 'the second page' });
+    assert.deepEqual(await records(), second.data.map((r) => r.id));
+
+    await choose(driver, 'audit-source', 'enterprise');
+    await choose(driver, 'audit-actor', 'usr_ops_admin');
+    await choose(driver, 'audit-resource-type', 'mon_dsp_campaigns');
+    await press(driver, null, '查询');
+    const mine = await server('limit=50&actorUserId=usr_ops_admin&resourceType=mon_dsp_campaigns&source=enterprise');
+    assert.ok(mine.total >= 12);
+    await waitFor(async () => (await paging()) === `第 1–${mine.data.length} 条，共 ${mine.total} 条`, { what: 'the filtered first page' });
+    assert.deepEqual(await records(), mine.data.map((r) => r.id));
+    await shoot(driver, 'audit-filtered-zh-light');
+  });
+
+  it('launches a campaign for the advertiser the platform chose, switches its delivery and recharges that advertiser', async () => {
+    const { driver } = page;
+    await go(driver, '/campaigns');
+    const fillPick = async () => {
+      await press(driver, '[role=dialog]', '预览可投放状态');
+      let pick = null;
+      await waitFor(async () => (pick = await driver.executeScript(
+        'const b = document.querySelector("[data-fill-preview]"); return b && !document.querySelector("[role=dialog] button[disabled]") ? b.textContent : null;')) !== null,
+      { what: 'the fill preview' });
+      return driver.executeScript('const e = document.querySelector("[data-fill-campaign]"); return e ? e.textContent : "";');
+    };
+    const closeDialog = async () => {
+      await driver.findElement(By.css('[role=dialog]')).sendKeys(Key.ESCAPE);
+      await dialogGone(driver);
+    };
+    await press(driver, null, '打开上线表单');
+    await waitFor(async () => (await driver.findElements(By.css('[role=dialog] input[name="campaignName"]'))).length === 1, { what: 'the launch form' });
+    // Without an advertiser nothing is sent.
+    await press(driver, '[role=dialog]', '创建广告活动');
+    await waitFor(async () => (await driver.executeScript('return document.querySelector("[role=dialog] [role=alert]")?.textContent ?? ""')) === '请选择广告主',
+      { what: 'the request to choose an advertiser' });
+    await choose(driver, 'advertiserId', 'ent_brightcart');
+    await fill(driver, 'campaignName', 'E2E platform push');
+    await fill(driver, 'bid', '9');
+    await press(driver, '[role=dialog]', '创建广告活动');
+    let campaignId = '';
+    await waitFor(async () => /^cmp_/.test(campaignId = (await driver.executeScript('return document.querySelector("[data-current=campaignId]").textContent')).trim()),
+      { what: 'the new campaign id' });
+    const stored = async () => (await api(adminToken, 'GET', '/monetization/dsp/campaigns?limit=100')).body.find((c) => c.id === campaignId);
+    assert.equal((await stored()).enterprise_id, 'ent_brightcart', 'the campaign is the chosen advertiser\'s');
+    assert.equal((await stored()).status, 'draft');
+    await fill(driver, 'adGroupName', 'E2E everyone');
+    await press(driver, '[role=dialog]', '创建投放组');
+    await waitFor(async () => /^adg_/.test((await driver.executeScript('return document.querySelector("[data-current=adGroupId]").textContent')).trim()),
+      { what: 'the new ad group id' });
+    await fill(driver, 'creativeId', 'crv_banner_spring');
+    await fill(driver, 'landingUrl', 'https://brightcart.example/e2e-platform');
+    await press(driver, '[role=dialog]', '创建广告');
+    await waitFor(async () => (await driver.findElements(By.css('[data-list="ads"] [data-ad]'))).length === 1, { what: 'the new ad' });
+    await fill(driver, 'adUnit', 'unit_1');
+    assert.notEqual(await fillPick(), campaignId, 'a draft campaign never fills');
+    await closeDialog();
+
+    const status = () => driver.executeScript('const e = document.querySelector(`[data-campaign="${arguments[0]}"]`); return e && e.getAttribute("data-campaign-status");', campaignId);
+    await press(driver, `[data-campaign="${campaignId}"]`, '启用投放');
+    await waitFor(async () => (await status()) === 'active', { what: 'the campaign to show active' });
+    assert.equal((await stored()).status, 'active');
+    await press(driver, null, '打开上线表单');
+    assert.equal(await fillPick(), campaignId, 'the active campaign with the highest bid fills');
+    await closeDialog();
+
+    await press(driver, `[data-campaign="${campaignId}"]`, '暂停投放');
+    await waitFor(async () => (await status()) === 'paused', { what: 'the campaign to show paused' });
+    assert.equal((await stored()).status, 'paused');
+    await press(driver, null, '打开上线表单');
+    assert.notEqual(await fillPick(), campaignId, 'a paused campaign stops filling');
+    await closeDialog();
+    await shoot(driver, 'campaigns-platform-zh-light');
+
+    // A recharge for the other advertiser lands in its wallet, not in BrightCart's.
+    const wallets = async () => (await api(adminToken, 'GET', '/monetization/dsp/balances?limit=100')).body;
+    const brightBefore = (await wallets()).find((w) => w.enterprise_id === 'ent_brightcart' && w.currency === 'USD');
+    await go(driver, '/prepay');
+    await press(driver, null, '充值');
+    await waitFor(async () => (await driver.findElements(By.css('[role=dialog] input[name="recharge-amount"]'))).length === 1, { what: 'the recharge form' });
+    await choose(driver, 'recharge-advertiser', 'ent_sunpeak');
+    await fill(driver, 'recharge-amount', '12.5');
+    await press(driver, '[role=dialog]', '充值');
+    await dialogGone(driver);
+    const sunpeak = '[data-wallet-owner="ent_sunpeak"][data-wallet="USD"] [data-wallet-available]';
+    await waitFor(async () => (await driver.findElements(By.css(sunpeak))).length === 1, { what: 'the new Sunpeak wallet' });
+    const after = await wallets();
+    assert.equal(after.find((w) => w.enterprise_id === 'ent_sunpeak' && w.currency === 'USD').available_amount, '12.500000');
+    assert.deepEqual(after.find((w) => w.enterprise_id === 'ent_brightcart' && w.currency === 'USD'), brightBefore);
+    await shoot(driver, 'prepay-platform-zh-light');
   });
 
   it('draws the copilot board', async () => {

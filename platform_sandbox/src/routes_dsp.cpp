@@ -49,6 +49,23 @@ bool looks_like_timestamp(const std::string& ts) {
            std::isdigit(static_cast<unsigned char>(ts[11])) && ts[13] == ':';
 }
 
+// Whose campaign, creative or wallet a write is for. An advertiser writes for itself (naming another
+// advertiser finds nothing); the platform has no wallet or campaigns of its own, so it must name the
+// advertiser, which must be an advertiser it can see.
+std::string target_advertiser(Db& db, const AuthContext& ctx, const BodyReader& b) {
+    auto named = b.text("advertiserId", false, 64);
+    if (ctx.view != RoleView::Platform) {
+        if (named && *named != ctx.enterprise_id) throw not_found("no such advertiser");
+        return ctx.enterprise_id;
+    }
+    if (!named) throw bad_request("advertiserId is required: choose the advertiser this is for");
+    auto ent = db.scalar_text("SELECT id FROM enterprises WHERE id = ?2 AND kind = 'advertiser' AND " +
+                                  visible_where(ctx, "id"),
+                              {ctx.enterprise_id, *named});
+    if (!ent) throw not_found("no such advertiser");
+    return *ent;
+}
+
 }  // namespace
 
 void register_dsp_routes(Router& r) {
@@ -63,10 +80,19 @@ void register_dsp_routes(Router& r) {
                                      {ctx.enterprise_id, limit}, CAMPAIGN_SHAPE));
     });
 
+    // The advertisers a write can be for: every advertiser for the platform, oneself for an advertiser.
+    r.authed("GET", D + "/advertisers", [&app](const Req&, Res& res, const AuthContext& ctx) {
+        require_scope(ctx, CAMPAIGN_READ);
+        std::string mine = ctx.view == RoleView::Platform ? "?1 = ?1" : "id = ?1";
+        send_json(res, app.db().rows("SELECT id, slug, name FROM enterprises WHERE kind = 'advertiser' AND " +
+                                         mine + " ORDER BY name, id",
+                                     {ctx.enterprise_id}));
+    });
+
     r.authed("POST", D + "/campaigns", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
         json body = body_json(req);
-        BodyReader b(body, {"name", "bid", "status", "dailyBudget", "totalBudget"});
+        BodyReader b(body, {"name", "bid", "status", "dailyBudget", "totalBudget", "advertiserId"});
         std::string name = *b.text("name", true, 128);
         int64_t bid = *b.money("bid", true, false);
         std::string status = b.text("status", false, 16).value_or("draft");
@@ -74,18 +100,45 @@ void register_dsp_routes(Router& r) {
             throw bad_request("status must be draft, active or paused");
         auto daily = b.money("dailyBudget");
         auto total = b.money("totalBudget");
-        std::string id = new_id("cmp");
         Db& db = app.db();
+        std::string owner = target_advertiser(db, ctx, b);
+        std::string id = new_id("cmp");
         db.run(
             "INSERT INTO campaigns (id, enterprise_id, name, status, bid_micros, daily_budget_micros, "
             "total_budget_micros,"
             " created_at) VALUES (?,?,?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, name, status, bid, daily, total, now_iso()});
+            {id, owner, name, status, bid, daily, total, now_iso()});
         audit(db, ctx, "campaign.create", "mon_dsp_campaigns", id);
         send_json(res,
                   *db.row(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?", {id},
                           CAMPAIGN_SHAPE),
                   201);
+    });
+
+    // Delivery on and off: a draft or paused campaign is activated, an active one paused. Asking for the
+    // status it already has changes nothing (a repeated click, an answer that came twice).
+    r.authed("PATCH", D + "/campaigns/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
+        require_scope(ctx, CAMPAIGN_WRITE);
+        json body = body_json(req);
+        BodyReader b(body, {"status"});
+        std::string status = *b.text("status", true, 16);
+        if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
+        std::string id = req.matches[1];
+        Db& db = app.db();
+        Tx tx(db);
+        require_visible(db, "campaigns", id, ctx, "campaign");
+        std::string was = *db.scalar_text("SELECT status FROM campaigns WHERE id = ?", {id});
+        if (was == "draft" && status == "paused")
+            throw conflict("a draft campaign cannot be paused; activate it first");
+        if (was != status) {
+            db.run("UPDATE campaigns SET status = ? WHERE id = ?", {status, id});
+            audit(db, ctx, status == "active" ? "campaign.activate" : "campaign.pause", "mon_dsp_campaigns",
+                  id);
+        }
+        json out = *db.row(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?", {id},
+                           CAMPAIGN_SHAPE);
+        tx.commit();
+        send_json(res, out);
     });
 
     r.authed("GET", D + "/ad-groups", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -144,7 +197,9 @@ void register_dsp_routes(Router& r) {
         if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
         Db& db = app.db();
         std::string ent = require_visible(db, "ad_groups", group, ctx, "ad group");
-        require_visible(db, "creatives", creative, ctx, "creative");
+        // The platform sees every advertiser's creatives; an ad may only show its own advertiser's.
+        if (require_visible(db, "creatives", creative, ctx, "creative") != ent)
+            throw not_found("no such creative");
         std::string id = new_id("ad");
         db.run(
             "INSERT INTO direct_ads (id, enterprise_id, ad_group_id, creative_id, landing_url, status, "
@@ -166,20 +221,21 @@ void register_dsp_routes(Router& r) {
     r.authed("POST", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CREATIVE_WRITE);
         json body = body_json(req);
-        BodyReader b(body, {"type", "materialRef", "auditStatus"});
+        BodyReader b(body, {"type", "materialRef", "auditStatus", "advertiserId"});
         std::string type = *b.text("type", true, 32);
         std::string ref = *b.text("materialRef", true, 2048);
         // Review outcomes are the reviewers' to set, never the creator's.
         std::string status = b.text("auditStatus", false, 32).value_or("draft");
         if (status != "draft" && status != "pending")
             throw bad_request("auditStatus of a new creative must be draft or pending");
-        std::string id = new_id("crv");
         Db& db = app.db();
+        std::string owner = target_advertiser(db, ctx, b);
+        std::string id = new_id("crv");
         db.run(
             "INSERT INTO creatives (id, enterprise_id, type, material_ref, audit_status, created_at, "
             "updated_at)"
             " VALUES (?,?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, type, ref, status, now_iso(), now_iso()});
+            {id, owner, type, ref, status, now_iso(), now_iso()});
         send_json(res,
                   *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id}),
                   201);
@@ -217,18 +273,19 @@ void register_dsp_routes(Router& r) {
     r.authed("POST", D + "/recharges", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, RECHARGE);
         json body = body_json(req);
-        BodyReader b(body, {"amount", "currency"});
+        BodyReader b(body, {"amount", "currency", "advertiserId"});
         int64_t amount = *b.money("amount", true, false);
         std::string currency = *b.text("currency", true, 3);
         check_currency(currency);
         Db& db = app.db();
         Tx tx(db);
+        std::string owner = target_advertiser(db, ctx, b);
         // A wallet holds at most the largest amount we accept; past it the sum would leave int64 micro-units
         // (SQLite would quietly turn it into an inexact real).
         int64_t held =
             db.scalar_int(
                   "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
-                  {ctx.enterprise_id, currency})
+                  {owner, currency})
                 .value_or(0);
         if (held > MAX_MONEY_MICROS - amount)
             throw ApiError(422, "the recharge would take the " + currency + " wallet above " +
@@ -238,15 +295,15 @@ void register_dsp_routes(Router& r) {
             "updated_at)"
             " VALUES (?1, ?2, ?3, 0, ?4) ON CONFLICT(enterprise_id, currency) DO UPDATE SET"
             " available_micros = available_micros + ?3, updated_at = ?4",
-            {ctx.enterprise_id, currency, amount, now_iso()});
+            {owner, currency, amount, now_iso()});
         std::string id = new_id("rch");
         db.run(
             "INSERT INTO recharges (id, enterprise_id, amount_micros, currency, status, created_at) VALUES "
             "(?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, amount, currency, "succeeded", now_iso()});
+            {id, owner, amount, currency, "succeeded", now_iso()});
         auto wallet = *db.row(std::string("SELECT ") + WALLET_COLUMNS +
                                   " FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
-                              {ctx.enterprise_id, currency}, WALLET_SHAPE);
+                              {owner, currency}, WALLET_SHAPE);
         audit(db, ctx, "advertiser.recharge", "mon_dsp_recharges", id);
         tx.commit();
         send_json(res,
@@ -254,6 +311,7 @@ void register_dsp_routes(Router& r) {
                    {"status", "succeeded"},
                    {"currency", currency},
                    {"amount", format_money(amount)},
+                   {"advertiserId", owner},
                    {"available_amount", wallet["available_amount"]}},
                   201);
     });

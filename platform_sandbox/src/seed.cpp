@@ -222,6 +222,7 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
         {"ent_ssoonly", "sso-only", "SSO Only Ltd", "merchant", "ent_harbor", "feishu", 1, 0},
         {"ent_dormant", "dormant-studio", "Dormant Studio", "merchant", "ent_harbor", "wecom", 0, 1},
         {"ent_brightcart", "brightcart", "BrightCart", "advertiser", "ent_orvane", nullptr, 0, 0},
+        {"ent_sunpeak", "sunpeak-outdoors", "Sunpeak Outdoors", "advertiser", "ent_orvane", nullptr, 0, 0},
     };
     for (const auto& e : ents)
         insert(db, "enterprises",

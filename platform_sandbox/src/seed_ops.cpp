@@ -155,6 +155,16 @@ void seed_operations(Db& db, int64_t today) {
            {"ent_brightcart", "CNY", m("15000.000000"), m("0.000000"), at(9)});
     insert(db, "recharges", {"id", "enterprise_id", "amount_micros", "currency", "status", "created_at"},
            {"rch_seed_1", "ent_brightcart", m("10000.000000"), "USD", "succeeded", at(41)});
+    // A second advertiser, with no users of its own: the platform chooses between the two, and neither
+    // advertiser may reach the other's records.
+    insert(db, "campaigns",
+           {"id", "enterprise_id", "name", "status", "bid_micros", "total_spend_micros", "today_spend_micros",
+            "created_at"},
+           {"cmp_sunpeak_trail", "ent_sunpeak", "Trail Season", "paused", m("0.900000"), 0, 0, at(20)});
+    insert(db, "creatives",
+           {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at", "updated_at"},
+           {"crv_sunpeak_banner", "ent_sunpeak", "image", "cdn://sunpeak/trail-728x90.png", "approved", at(20),
+            at(19)});
 
     // Alert rules and where they are sent.
     struct Rule {

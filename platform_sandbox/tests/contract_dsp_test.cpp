@@ -122,7 +122,7 @@ TEST(Dsp, RechargesAddToTheWalletAndOthersSeeNothing) {
               403);
     EXPECT_EQ(get(cli, API + "/monetization/dsp/campaigns?limit=20", token_of(cli, "orvane", "ops-admin"))
                   .body.size(),
-              3u);
+              4u);
 }
 
 TEST(Dsp, ARechargeThatWouldOverflowTheWalletIsRefusedAndChangesNothing) {
@@ -151,4 +151,133 @@ TEST(Dsp, ARechargeThatWouldOverflowTheWalletIsRefusedAndChangesNothing) {
     EXPECT_EQ(after["available_amount"], "1000000000000.000000");
     EXPECT_EQ(after["spent_total"], before["spent_total"]);
     reset(cli);
+}
+
+// A launched campaign fills only while it is active; the switch belongs to its own advertiser.
+TEST(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string buyer = token_of(cli, "brightcart", "buyer");
+    std::string today = sandbox::civil_from_days(sandbox::today_days());
+    Reply campaign = post(cli, API + "/monetization/dsp/campaigns",
+                          {{"name", "High bidder"}, {"bid", "9.000000"}, {"status", "draft"}}, buyer);
+    ASSERT_EQ(campaign.status, 201) << campaign.text;
+    std::string cid = campaign.body["id"];
+    Reply group = post(cli, API + "/monetization/dsp/ad-groups", {{"campaignId", cid}, {"name", "All"}}, buyer);
+    ASSERT_EQ(group.status, 201) << group.text;
+    Reply ad = post(cli, API + "/monetization/dsp/ads",
+                    {{"adGroupId", group.body["id"]},
+                     {"creativeId", "crv_banner_spring"},
+                     {"landingUrl", "https://brightcart.example/high"},
+                     {"status", "active"}},
+                    buyer);
+    ASSERT_EQ(ad.status, 201) << ad.text;
+    auto filled_by = [&] {
+        Reply fill = post(cli, API + "/monetization/dsp/direct-fill",
+                          {{"adUnitId", "unit_1"}, {"country", "US"}, {"ts", today + "T10:00:00Z"}}, buyer);
+        EXPECT_EQ(fill.status, 200) << fill.text;
+        return fill.body.value("campaignId", std::string("none"));
+    };
+    auto set_status = [&](const std::string& id, const std::string& status, const std::string& token) {
+        return patch(cli, API + "/monetization/dsp/campaigns/" + id, {{"status", status}}, token);
+    };
+    EXPECT_EQ(filled_by(), "cmp_spring");  // a draft never fills
+    EXPECT_EQ(set_status(cid, "paused", buyer).status, 409);  // nothing to pause yet
+
+    struct Step {
+        std::string status;
+        int code;
+        std::string fills;
+    };
+    const Step steps[] = {{"active", 200, cid},         {"active", 200, cid},        {"paused", 200, "cmp_spring"},
+                          {"draft", 400, "cmp_spring"}, {"", 400, "cmp_spring"},     {"active", 200, cid}};
+    for (const auto& s : steps) {
+        Reply r = set_status(cid, s.status, buyer);
+        EXPECT_EQ(r.status, s.code) << s.status << ": " << r.text;
+        if (s.code == 200) EXPECT_EQ(r.body["status"], s.status);
+        EXPECT_EQ(filled_by(), s.fills) << "after " << s.status;
+    }
+    // Each change is in the audit trail once; asking again for the same status recorded nothing.
+    Reply trail = get(cli, API + "/audit-logs/unified?limit=100&resourceType=mon_dsp_campaigns",
+                      token_of(cli, "orvane", "ops-admin"));
+    int changes = 0;
+    for (const auto& row : trail.body["data"])
+        if (row["resourceId"] == cid && row["action"] != "campaign.create") ++changes;
+    EXPECT_EQ(changes, 3);
+
+    // Another advertiser's campaign does not exist for the buyer; one without campaign scopes is refused.
+    EXPECT_EQ(set_status("cmp_sunpeak_trail", "active", buyer).status, 404);
+    EXPECT_EQ(set_status("no_such_campaign", "active", buyer).status, 404);
+    EXPECT_EQ(set_status(cid, "paused", token_of(cli, "lumen-games", "publisher")).status, 403);
+    EXPECT_EQ(set_status("cmp_sunpeak_trail", "active", token_of(cli, "orvane", "ops-admin")).status, 200);
+}
+
+// The platform has no campaigns or wallets of its own: it names the advertiser, which must be one.
+TEST(Dsp, ThePlatformChoosesTheAdvertiserAndAdvertisersStayApart) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    std::string buyer = token_of(cli, "brightcart", "buyer");
+    Reply list = get(cli, API + "/monetization/dsp/advertisers", admin);
+    ASSERT_EQ(list.status, 200) << list.text;
+    ASSERT_EQ(list.body.size(), 2u);
+    EXPECT_EQ(list.body[0]["id"], "ent_brightcart");
+    EXPECT_EQ(list.body[1]["name"], "Sunpeak Outdoors");
+    Reply mine = get(cli, API + "/monetization/dsp/advertisers", buyer);
+    ASSERT_EQ(mine.body.size(), 1u);
+    EXPECT_EQ(mine.body[0]["id"], "ent_brightcart");
+
+    const json campaign = {{"name", "For Sunpeak"}, {"bid", "1.000000"}, {"status", "draft"}};
+    const json recharge = {{"amount", "25.000000"}, {"currency", "USD"}};
+    const json creative = {{"type", "image"}, {"materialRef", "cdn://sunpeak/new.png"}};
+    auto with = [](json body, const std::string& advertiser) {
+        body["advertiserId"] = advertiser;
+        return body;
+    };
+    struct Case {
+        std::string what, path;
+        json body;
+        std::string token;
+        int code;
+    };
+    const std::string D = API + "/monetization/dsp";
+    const Case cases[] = {
+        {"platform campaign without an advertiser", D + "/campaigns", campaign, admin, 400},
+        {"platform campaign for a merchant", D + "/campaigns", with(campaign, "ent_lumen"), admin, 404},
+        {"platform campaign for itself", D + "/campaigns", with(campaign, "ent_orvane"), admin, 404},
+        {"platform recharge without an advertiser", D + "/recharges", recharge, admin, 400},
+        {"platform creative without an advertiser", D + "/creatives", creative, admin, 400},
+        {"buyer campaign for another advertiser", D + "/campaigns", with(campaign, "ent_sunpeak"), buyer, 404},
+        {"buyer recharge for another advertiser", D + "/recharges", with(recharge, "ent_sunpeak"), buyer, 404},
+        {"buyer creative for another advertiser", D + "/creatives", with(creative, "ent_sunpeak"), buyer, 404},
+        {"buyer naming itself", D + "/recharges", with(recharge, "ent_brightcart"), buyer, 201},
+    };
+    for (const auto& c : cases) EXPECT_EQ(post(cli, c.path, c.body, c.token).status, c.code) << c.what;
+
+    Reply made = post(cli, D + "/campaigns", with(campaign, "ent_sunpeak"), admin);
+    ASSERT_EQ(made.status, 201) << made.text;
+    EXPECT_EQ(made.body["enterprise_id"], "ent_sunpeak");
+    Reply topped = post(cli, D + "/recharges", with(recharge, "ent_sunpeak"), admin);
+    ASSERT_EQ(topped.status, 201) << topped.text;
+    EXPECT_EQ(topped.body["advertiserId"], "ent_sunpeak");
+    EXPECT_EQ(topped.body["available_amount"], "25.000000");
+    // The buyer's wallet is untouched (8620 seeded + its own 25 above), and it never sees Sunpeak's.
+    Reply wallets = get(cli, D + "/balances?limit=20", buyer);
+    for (const auto& w : wallets.body) EXPECT_EQ(w["enterprise_id"], "ent_brightcart");
+    EXPECT_EQ(wallets.body[0]["available_amount"], "8645.000000");
+    for (const auto& c : get(cli, D + "/campaigns?limit=50", buyer).body) EXPECT_EQ(c["enterprise_id"], "ent_brightcart");
+
+    // An ad shows only its own advertiser's creative, even when the platform, who sees both, asks.
+    Reply group = post(cli, D + "/ad-groups", {{"campaignId", made.body["id"]}, {"name", "All"}}, admin);
+    ASSERT_EQ(group.status, 201) << group.text;
+    auto ad = [&](const std::string& creative) {
+        return post(cli, D + "/ads",
+                    {{"adGroupId", group.body["id"]},
+                     {"creativeId", creative},
+                     {"landingUrl", "https://sunpeak.example"},
+                     {"status", "active"}},
+                    admin);
+    };
+    EXPECT_EQ(ad("crv_banner_spring").status, 404);
+    EXPECT_EQ(ad("crv_sunpeak_banner").status, 201);
 }

@@ -178,8 +178,10 @@ TEST(ClientMethods, EveryMethodIsAnswered) {
         {"createCampaign",
          "POST",
          M + "/dsp/campaigns",
-         {{"name", "New campaign"}, {"bid", "1.000000"}, {"status", "draft"}},
+         {{"name", "New campaign"}, {"bid", "1.000000"}, {"status", "draft"}, {"advertiserId", "ent_brightcart"}},
          Kind::Object},
+        {"setCampaignStatus", "PATCH", M + "/dsp/campaigns/cmp_launch", {{"status", "active"}}, Kind::Object},
+        {"listAdvertisers", "GET", M + "/dsp/advertisers", nullptr, Kind::Array},
         {"listAdGroups", "GET", M + "/dsp/ad-groups?campaign_id=cmp_spring&limit=20", nullptr, Kind::Array},
         {"createAdGroup",
          "POST",
@@ -199,14 +201,14 @@ TEST(ClientMethods, EveryMethodIsAnswered) {
         {"createCreative",
          "POST",
          M + "/dsp/creatives",
-         {{"type", "image"}, {"materialRef", "cdn://a.png"}},
+         {{"type", "image"}, {"materialRef", "cdn://a.png"}, {"advertiserId", "ent_brightcart"}},
          Kind::Object},
         {"submitCreativeReview", "POST", M + "/dsp/creatives/crv_draft_teaser/review", nullptr, Kind::Object},
         {"listAdvertiserBalances", "GET", M + "/dsp/balances?limit=20", nullptr, Kind::Array},
         {"rechargeAdvertiser",
          "POST",
          M + "/dsp/recharges",
-         {{"amount", "100.000000"}, {"currency", "USD"}},
+         {{"amount", "100.000000"}, {"currency", "USD"}, {"advertiserId", "ent_brightcart"}},
          Kind::Object},
         {"deductDirectSpend",
          "POST",
@@ -293,13 +295,14 @@ TEST(ClientMethods, EveryMethodIsAnswered) {
              from + "&endDate=" + to,
          nullptr, Kind::Object},
         {"exportUnifiedAuditCsv", "GET", "/audit-logs/unified/export?limit=10000", nullptr, Kind::Text},
+        {"listAuditFacets", "GET", "/audit-logs/unified/facets", nullptr, Kind::Object},
         {"requestWithdrawal",
          "POST",
          M + "/withdrawals",
          {{"amount", "10"}, {"currency", "USD"}, {"payeeRole", "merchant"}},
          Kind::Object},
     };
-    EXPECT_EQ(methods.size(), 73u);
+    EXPECT_EQ(methods.size(), 76u);
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     for (const auto& m : methods) {
         SCOPED_TRACE(m.name);

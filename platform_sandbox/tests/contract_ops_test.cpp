@@ -179,6 +179,30 @@ TEST(Audit, PagesFiltersAndCsvExport) {
     EXPECT_EQ(get(cli, API + "/audit-logs/unified/export?limit=10001", admin).status, 400);
 }
 
+// The audit filters choose from what the log holds; each choice, sent back, finds rows.
+TEST(Audit, FacetsNameWhatTheFiltersCanChoose) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    Reply facets = get(cli, API + "/audit-logs/unified/facets", admin);
+    ASSERT_EQ(facets.status, 200) << facets.text;
+    EXPECT_EQ(facets.body["sources"], json({"chatwoot", "enterprise", "logto", "openclaw-runtime"}));
+    ASSERT_FALSE(facets.body["resourceTypes"].empty());
+    ASSERT_FALSE(facets.body["actors"].empty());
+    for (const auto& type : facets.body["resourceTypes"])
+        EXPECT_GT(get(cli, API + "/audit-logs/unified?limit=1&resourceType=" + type.get<std::string>(), admin)
+                      .body["total"],
+                  0)
+            << type;
+    for (const auto& actor : facets.body["actors"]) {
+        Reply rows = get(cli, API + "/audit-logs/unified?limit=100&actorUserId=" + actor["id"].get<std::string>(),
+                         admin);
+        ASSERT_GT(rows.body["total"], 0) << actor;
+        for (const auto& row : rows.body["data"]) EXPECT_EQ(row["actorUserId"], actor["id"]);
+    }
+    EXPECT_EQ(get(cli, API + "/audit-logs/unified/facets", token_of(cli, "brightcart", "buyer")).status, 403);
+}
+
 TEST(Hooks, FaultsAreInjectedCountedAndCleared) {
     auto cli = shared_sandbox().client();
     std::string token = token_of(cli, "orvane", "ops-admin");

@@ -74,4 +74,48 @@ describe('advertiser pages', () => {
     expect(await screen.findByText('USD', { selector: '[data-recharge-status] span' })).toBeInTheDocument();
     expect(api.listAdvertiserBalances).toHaveBeenCalledTimes(2);
   });
+
+  it('the platform names the advertiser of a campaign and switches a campaign on and off', async () => {
+    let status = 'draft';
+    const api = {
+      listCampaigns: vi.fn(async () => [
+        { id: 'cmp_1', name: 'Push', status, enterprise_id: 'ent_brightcart' },
+      ]),
+      listAdGroups: vi.fn(async () => []),
+      listDirectAds: vi.fn(async () => []),
+      listAdvertisers: vi.fn(async () => [{ id: 'ent_brightcart', name: 'BrightCart' }]),
+      createCampaign: vi.fn(async () => ({ id: 'cmp_2' })),
+      setCampaignStatus: vi.fn(async (_id: string, next: string) => {
+        status = next;
+        return {};
+      }),
+    };
+    render(<CampaignsPage view="platform" api={api as unknown as MonetizationApi} {...props} />);
+    const row = () => document.querySelector('[data-campaign="cmp_1"]') as HTMLElement;
+    await waitFor(() => expect(row()).toHaveTextContent('BrightCart'));
+    fireEvent.click(within(row()).getByRole('button', { name: '启用投放' }));
+    await waitFor(() => expect(api.setCampaignStatus).toHaveBeenLastCalledWith('cmp_1', 'active'));
+    await waitFor(() => expect(row()).toHaveAttribute('data-campaign-status', 'active'));
+    fireEvent.click(within(row()).getByRole('button', { name: '暂停投放' }));
+    await waitFor(() => expect(api.setCampaignStatus).toHaveBeenLastCalledWith('cmp_1', 'paused'));
+    await waitFor(() => expect(row()).toHaveAttribute('data-campaign-status', 'paused'));
+
+    fireEvent.click(await screen.findByRole('button', { name: '打开上线表单' }));
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
+    expect(within(dialog).getByRole('alert')).toHaveTextContent('Advertiser is required');
+    expect(api.createCampaign).not.toHaveBeenCalled();
+    fireEvent.change(dialog.querySelector('select[name="advertiserId"]')!, {
+      target: { value: 'ent_brightcart' },
+    });
+    fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
+    await waitFor(() =>
+      expect(api.createCampaign).toHaveBeenCalledWith({
+        name: 'New campaign',
+        bid: '1.000000',
+        status: 'draft',
+        advertiserId: 'ent_brightcart',
+      }),
+    );
+  });
 });

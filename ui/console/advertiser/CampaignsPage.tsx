@@ -4,7 +4,6 @@ import {
   Card,
   CardBody,
   CardHeader,
-  Chip,
   Divider,
   Input,
   Link,
@@ -19,16 +18,17 @@ import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame, formatValue
 import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
+import { MoneyCell, PageWriteStatus, StatusChip, reportValidation, usePageWrite } from '../shared';
+import { AdvertiserField, AdvertiserOwner, loadAdvertisers } from './AdvertiserChoice';
 import {
   CAMPAIGN_FALLBACK,
   INITIAL_CAMPAIGN_STATE,
   LIST_ROWS,
-  activeChipColor,
   adForm,
+  campaignSwitch,
+  fillPreviewPick,
   adGroupForm,
   answerId,
-  campaignChipColor,
   campaignForm,
   campaignMetrics,
   campaignStrip,
@@ -38,7 +38,6 @@ import {
   wrapAnswer,
   type CampaignData,
   type CampaignState,
-  type ChipColor,
   type Checked,
 } from './advertiserModel';
 
@@ -56,20 +55,18 @@ function Field({
   return <Input size="sm" label={label} name={name} value={value} onValueChange={(v) => onChange(name, v)} />;
 }
 
+interface LaunchCard {
+  title: string;
+  fields: [label: string, name: keyof CampaignState][];
+  actions: { label: string; run: () => void }[];
+}
+
 function FormCard({ title, children }: { title: string; children: ReactNode }) {
   return (
     <Card shadow="none" className="border border-divider">
       <CardHeader className="text-sm font-semibold">{title}</CardHeader>
       <CardBody className="flex flex-col gap-2 pt-0">{children}</CardBody>
     </Card>
-  );
-}
-
-function StatusBadge({ status, color }: { status: unknown; color: ChipColor }) {
-  return (
-    <Chip size="sm" variant="flat" color={color}>
-      {statusLabel(status)}
-    </Chip>
   );
 }
 
@@ -90,18 +87,21 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
 
   const load = useCallback(async (): Promise<CampaignData> => {
     const { campaignId, adGroupId } = current.current;
-    const [campaigns, adGroups, ads] = await Promise.all([
+    const [campaigns, adGroups, ads, advertisers] = await Promise.all([
       api.listCampaigns({ limit: 20 }),
       api.listAdGroups({ campaignId: campaignId.trim() || undefined, limit: 20 }),
       api.listDirectAds({ adGroupId: adGroupId.trim() || undefined, limit: 20 }),
+      // Only the platform chooses whom a campaign is for.
+      loadAdvertisers(api, view),
     ]);
     performance.mark('orvane:campaigns-data');
     return {
       campaigns: Array.isArray(campaigns) ? campaigns : [],
       adGroups: Array.isArray(adGroups) ? adGroups : [],
       ads: Array.isArray(ads) ? ads : [],
+      advertisers,
     };
-  }, [api]);
+  }, [api, view]);
 
   function launch<T>(
     checkedForm: Checked<T>,
@@ -130,6 +130,106 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
     if (id !== undefined) change(name, id);
   };
 
+  // The launch flow's four steps, each a card of fields and the writes it sends.
+  const launchCards = (reload: () => void): LaunchCard[] => [
+    {
+      title: '广告活动',
+      fields: [
+        ['活动名称', 'campaignName'],
+        ['出价', 'bid'],
+        ['每日预算', 'dailyBudget'],
+        ['总预算', 'totalBudget'],
+      ],
+      actions: [
+        {
+          label: '创建广告活动',
+          run: () =>
+            launch(
+              campaignForm(state, view),
+              '广告活动信息不完整',
+              '正在创建广告活动',
+              (body) => api.createCampaign(body),
+              reload,
+              takeId('campaignId'),
+            ),
+        },
+      ],
+    },
+    {
+      title: '投放组',
+      fields: [
+        ['活动 ID', 'campaignId'],
+        ['投放组名称', 'adGroupName'],
+        ['单独出价', 'adGroupBid'],
+      ],
+      actions: [
+        {
+          label: '创建投放组',
+          run: () =>
+            launch(
+              adGroupForm(state),
+              '投放组信息不完整',
+              '正在创建投放组',
+              (body) => api.createAdGroup(body),
+              reload,
+              takeId('adGroupId'),
+            ),
+        },
+      ],
+    },
+    {
+      title: '广告',
+      fields: [
+        ['投放组 ID', 'adGroupId'],
+        ['素材 ID', 'creativeId'],
+        ['落地页地址', 'landingUrl'],
+      ],
+      actions: [
+        {
+          label: '创建广告',
+          run: () =>
+            launch(adForm(state), '广告信息不完整', '正在创建广告', (body) => api.createAd(body), reload),
+        },
+      ],
+    },
+    {
+      title: '消耗和可投放检查',
+      fields: [
+        ['广告 ID', 'adId'],
+        ['消耗金额', 'spend'],
+        ['广告位', 'adUnit'],
+      ],
+      actions: [
+        {
+          label: '记录消耗',
+          run: () =>
+            launch(
+              spendForm(state),
+              '消耗信息不完整',
+              '正在记录消耗',
+              (body) => api.deductDirectSpend(body),
+              reload,
+            ),
+        },
+        {
+          label: '预览可投放状态',
+          run: () => {
+            // A new check never shows the last answer while it runs.
+            setPreview(null);
+            launch(
+              fillForm(state),
+              '可投放检查信息不完整',
+              '正在检查可投放状态',
+              (body) => api.selectDirectFill(body),
+              reload,
+              (answer) => setPreview(wrapAnswer(answer)),
+            );
+          },
+        },
+      ],
+    },
+  ];
+
   return (
     <PageFrame title="广告活动" eyebrow={view}>
       <DataPanel
@@ -157,132 +257,36 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                 <DomTranslator>
                   <ModalHeader>广告上线表单</ModalHeader>
                   <ModalBody className="grid gap-3 md:grid-cols-2">
-                    <FormCard title="广告活动">
-                      <Field
-                        label="活动名称"
-                        name="campaignName"
-                        value={state.campaignName}
-                        onChange={change}
-                      />
-                      <Field label="出价" name="bid" value={state.bid} onChange={change} />
-                      <Field
-                        label="每日预算"
-                        name="dailyBudget"
-                        value={state.dailyBudget}
-                        onChange={change}
-                      />
-                      <Field label="总预算" name="totalBudget" value={state.totalBudget} onChange={change} />
-                      <Button
-                        size="sm"
-                        color="primary"
-                        isDisabled={write.busy}
-                        onPress={() =>
-                          launch(
-                            campaignForm(state),
-                            '广告活动信息不完整',
-                            '正在创建广告活动',
-                            (body) => api.createCampaign(body),
-                            reload,
-                            takeId('campaignId'),
-                          )
-                        }
-                      >
-                        创建广告活动
-                      </Button>
-                    </FormCard>
-                    <FormCard title="投放组">
-                      <Field label="活动 ID" name="campaignId" value={state.campaignId} onChange={change} />
-                      <Field
-                        label="投放组名称"
-                        name="adGroupName"
-                        value={state.adGroupName}
-                        onChange={change}
-                      />
-                      <Field label="单独出价" name="adGroupBid" value={state.adGroupBid} onChange={change} />
-                      <Button
-                        size="sm"
-                        color="primary"
-                        isDisabled={write.busy}
-                        onPress={() =>
-                          launch(
-                            adGroupForm(state),
-                            '投放组信息不完整',
-                            '正在创建投放组',
-                            (body) => api.createAdGroup(body),
-                            reload,
-                            takeId('adGroupId'),
-                          )
-                        }
-                      >
-                        创建投放组
-                      </Button>
-                    </FormCard>
-                    <FormCard title="广告">
-                      <Field label="投放组 ID" name="adGroupId" value={state.adGroupId} onChange={change} />
-                      <Field label="素材 ID" name="creativeId" value={state.creativeId} onChange={change} />
-                      <Field
-                        label="落地页地址"
-                        name="landingUrl"
-                        value={state.landingUrl}
-                        onChange={change}
-                      />
-                      <Button
-                        size="sm"
-                        color="primary"
-                        isDisabled={write.busy}
-                        onPress={() =>
-                          launch(
-                            adForm(state),
-                            '广告信息不完整',
-                            '正在创建广告',
-                            (body) => api.createAd(body),
-                            reload,
-                          )
-                        }
-                      >
-                        创建广告
-                      </Button>
-                    </FormCard>
-                    <FormCard title="消耗和可投放检查">
-                      <Field label="广告 ID" name="adId" value={state.adId} onChange={change} />
-                      <Field label="消耗金额" name="spend" value={state.spend} onChange={change} />
-                      <Field label="广告位" name="adUnit" value={state.adUnit} onChange={change} />
-                      <div className="flex gap-2">
-                        <Button
-                          size="sm"
-                          color="primary"
-                          isDisabled={write.busy}
-                          onPress={() =>
-                            launch(
-                              spendForm(state),
-                              '消耗信息不完整',
-                              '正在记录消耗',
-                              (body) => api.deductDirectSpend(body),
-                              reload,
-                            )
-                          }
-                        >
-                          记录消耗
-                        </Button>
-                        <Button
-                          size="sm"
-                          variant="flat"
-                          isDisabled={write.busy}
-                          onPress={() =>
-                            launch(
-                              fillForm(state),
-                              '可投放检查信息不完整',
-                              '正在检查可投放状态',
-                              (body) => api.selectDirectFill(body),
-                              reload,
-                              (answer) => setPreview(wrapAnswer(answer)),
-                            )
-                          }
-                        >
-                          预览可投放状态
-                        </Button>
-                      </div>
-                    </FormCard>
+                    {launchCards(reload).map((card) => (
+                      <FormCard key={card.title} title={card.title}>
+                        {card.title === '广告活动' ? (
+                          <AdvertiserField
+                            view={view}
+                            name="advertiserId"
+                            advertisers={data.advertisers}
+                            value={state.advertiserId}
+                            onChange={(v) => change('advertiserId', v)}
+                          />
+                        ) : null}
+                        {card.fields.map(([label, name]) => (
+                          <Field key={name} label={label} name={name} value={state[name]} onChange={change} />
+                        ))}
+                        <div className="flex gap-2">
+                          {card.actions.map((action, index) => (
+                            <Button
+                              key={action.label}
+                              size="sm"
+                              color={index === 0 ? 'primary' : 'default'}
+                              variant={index === 0 ? 'solid' : 'flat'}
+                              isDisabled={write.busy}
+                              onPress={action.run}
+                            >
+                              {action.label}
+                            </Button>
+                          ))}
+                        </div>
+                      </FormCard>
+                    ))}
                   </ModalBody>
                   <ModalFooter className="flex-col items-stretch">
                     <PageWriteStatus status={write.status} error={write.error} />
@@ -317,12 +321,23 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                     data-fill-preview=""
                   >
                     可投放状态 <span translate="no">{fillPreviewValue(preview)}</span>
+                    <FillPick pick={fillPreviewPick(preview)} />
                   </div>
                 ) : null}
                 <PageWriteStatus status={write.status} error={write.error} />
                 <Divider />
                 <CampaignLists
                   data={data}
+                  view={view}
+                  busy={write.busy}
+                  onSwitch={(id, next) =>
+                    void write.run(
+                      next === 'active' ? '正在启用投放' : '正在暂停投放',
+                      () => api.setCampaignStatus(id, next),
+                      reload,
+                      CAMPAIGN_FALLBACK,
+                    )
+                  }
                   onCampaign={(id) => change('campaignId', id)}
                   onAdGroup={(id) => {
                     change('adGroupId', id);
@@ -356,13 +371,69 @@ function IdLink({ id, onPress }: { id: string | undefined; onPress: () => void }
   );
 }
 
+function FillPick({ pick }: { pick: { adId?: string; campaignId?: string } }) {
+  return (
+    <>
+      {pick.adId ? (
+        <span>
+          {' · 广告 '}
+          <span translate="no" data-fill-ad="">
+            {pick.adId}
+          </span>
+        </span>
+      ) : null}
+      {pick.campaignId ? (
+        <span>
+          {' · 活动 '}
+          <span translate="no" data-fill-campaign="">
+            {pick.campaignId}
+          </span>
+        </span>
+      ) : null}
+    </>
+  );
+}
+
+function SwitchButton({
+  id,
+  status,
+  busy,
+  onSwitch,
+}: {
+  id: string | undefined;
+  status: unknown;
+  busy: boolean;
+  onSwitch: (id: string, next: 'active' | 'paused') => void;
+}) {
+  const offer = campaignSwitch(status);
+  if (!offer || !id) return null;
+  return (
+    <Button
+      size="sm"
+      variant="flat"
+      color={offer.next === 'active' ? 'success' : 'warning'}
+      isDisabled={busy}
+      data-switch={offer.next}
+      onPress={() => onSwitch(id, offer.next)}
+    >
+      {offer.label}
+    </Button>
+  );
+}
+
 function CampaignLists({
   data,
+  view,
+  busy,
+  onSwitch,
   onCampaign,
   onAdGroup,
   onAd,
 }: {
   data: CampaignData;
+  view: ConsolePageProps['view'];
+  busy: boolean;
+  onSwitch: (id: string, next: 'active' | 'paused') => void;
   onCampaign: (id: string) => void;
   onAdGroup: (id: string) => void;
   onAd: (id: string) => void;
@@ -376,21 +447,21 @@ function CampaignLists({
         ) : (
           <ul className="divide-y divide-divider">
             {data.campaigns.slice(0, LIST_ROWS).map((c, i) => (
-              <li key={c.id ?? i} className={row} data-campaign={c.id}>
+              <li key={c.id ?? i} className={row} data-campaign={c.id} data-campaign-status={c.status ?? ''}>
                 <span translate="no" className="font-medium">
                   {formatValue(c.name)}
                 </span>
+                <AdvertiserOwner view={view} advertisers={data.advertisers} id={c.enterprise_id} />
                 <IdLink id={c.id} onPress={() => onCampaign(c.id ?? '')} />
-                <StatusBadge status={c.status} color={campaignChipColor(c.status)} />
+                <StatusChip status={c.status} />
                 <span className="text-xs text-default-500">
-                  出价 <span translate="no">{formatValue(c.bid)}</span>
+                  出价 <MoneyCell amount={c.bid} />
                 </span>
                 <span className="text-xs text-default-500">
-                  消耗{' '}
-                  <span translate="no">
-                    {formatValue(c.today_spend)} / {formatValue(c.total_spend ?? c.totalSpend)}
-                  </span>
+                  消耗 <MoneyCell amount={c.today_spend} /> /{' '}
+                  <MoneyCell amount={c.total_spend ?? c.totalSpend} />
                 </span>
+                <SwitchButton id={c.id} status={c.status} busy={busy} onSwitch={onSwitch} />
                 <UseButton onPress={() => onCampaign(c.id ?? '')} />
               </li>
             ))}
@@ -411,7 +482,7 @@ function CampaignLists({
                 <span className="text-xs text-default-500">
                   活动 <span translate="no">{formatValue(g.campaign_id)}</span>
                 </span>
-                <StatusBadge status={g.status} color={activeChipColor(g.status)} />
+                <StatusChip status={g.status} />
                 <UseButton onPress={() => onAdGroup(g.id ?? '')} />
               </li>
             ))}
@@ -432,7 +503,7 @@ function CampaignLists({
                 <span translate="no" className="max-w-56 truncate text-xs" title={a.landing_url}>
                   {formatValue(a.landing_url)}
                 </span>
-                <StatusBadge status={a.status} color={activeChipColor(a.status)} />
+                <StatusChip status={a.status} />
                 <UseButton onPress={() => onAd(a.id ?? '')} />
               </li>
             ))}

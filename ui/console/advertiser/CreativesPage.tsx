@@ -3,7 +3,6 @@ import {
   Button,
   Card,
   CardBody,
-  Chip,
   Divider,
   Input,
   Link,
@@ -18,8 +17,9 @@ import type { Creative } from '../api/types';
 import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, statusLabel, usePageWrite } from '../shared';
-import { CREATIVE_ROWS, answerId, canSubmitReview, creativeChipColor, creativeForm } from './advertiserModel';
+import { PageWriteStatus, StatusChip, reportValidation, usePageWrite } from '../shared';
+import { CREATIVE_ROWS, answerId, canSubmitReview, creativeForm } from './advertiserModel';
+import { AdvertiserField, loadAdvertisers } from './AdvertiserChoice';
 
 export default function CreativesPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
@@ -27,15 +27,19 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
   const [type, setType] = useState('image');
   const [materialRef, setMaterialRef] = useState('');
   const [creativeId, setCreativeId] = useState('');
+  const [advertiserId, setAdvertiserId] = useState('');
 
   const load = useCallback(async () => {
-    const creatives = await api.listCreatives({ limit: 40 });
+    const [creatives, advertisers] = await Promise.all([
+      api.listCreatives({ limit: 40 }),
+      loadAdvertisers(api, view),
+    ]);
     performance.mark('orvane:creatives-data');
-    return Array.isArray(creatives) ? creatives : ([] as Creative[]);
-  }, [api]);
+    return { creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]), advertisers };
+  }, [api, view]);
 
   const create = (reload: () => void) => {
-    const form = creativeForm(type, materialRef);
+    const form = creativeForm(type, materialRef, view, advertiserId);
     if (!reportValidation(form.errors, write.setError, '素材信息不完整') || !form.body) return;
     const body = form.body;
     void write.run(
@@ -78,7 +82,7 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
         summary="提交和查看广告素材审核状态。"
         prelude={<PageFocus kind="creatives" />}
         load={load}
-        render={(creatives, reload) => (
+        render={({ creatives, advertisers }, reload) => (
           <div className="flex flex-col gap-3">
             <div className="flex items-center gap-2">
               <span className="text-sm font-semibold">素材操作</span>
@@ -124,14 +128,9 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
                           >
                             {formatValue(creative.material_ref)}
                           </span>
-                          <Chip
-                            size="sm"
-                            variant="flat"
-                            color={creativeChipColor(creative.audit_status)}
-                            data-review-status={creative.audit_status ?? ''}
-                          >
-                            {statusLabel(creative.audit_status)}
-                          </Chip>
+                          <span data-review-status={creative.audit_status ?? ''}>
+                            <StatusChip status={creative.audit_status} />
+                          </span>
                           <Button
                             size="sm"
                             variant="flat"
@@ -156,6 +155,13 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
                 <DomTranslator>
                   <ModalHeader>素材信息</ModalHeader>
                   <ModalBody className="flex flex-col gap-3 pb-5">
+                    <AdvertiserField
+                      view={view}
+                      name="creative-advertiser"
+                      advertisers={advertisers}
+                      value={advertiserId}
+                      onChange={setAdvertiserId}
+                    />
                     <Input label="素材类型" name="creative-type" value={type} onValueChange={setType} />
                     <Input
                       label="素材地址或编号"

@@ -16,7 +16,8 @@ import type { AdvertiserBalance } from '../api/types';
 import { PaintMark } from '../finance/PaintMark';
 import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, reportValidation, usePageWrite } from '../shared';
+import { MoneyCell, PageWriteStatus, TimeCell, reportValidation, usePageWrite } from '../shared';
+import { AdvertiserField, AdvertiserOwner, loadAdvertisers } from './AdvertiserChoice';
 import { rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
 
 export default function PrepayPage({ view, api }: ConsolePageProps) {
@@ -24,15 +25,20 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
   const [amount, setAmount] = useState('100.000000');
   const [open, setOpen] = useState(false);
   const [answer, setAnswer] = useState<Record<string, unknown> | null>(null);
+  const [advertiserId, setAdvertiserId] = useState('');
 
   const load = useCallback(async () => {
-    const balances = await api.listAdvertiserBalances({ limit: 20 });
+    const [balances, advertisers] = await Promise.all([
+      api.listAdvertiserBalances({ limit: 20 }),
+      // The platform sees every advertiser's wallets and chooses whose to recharge.
+      loadAdvertisers(api, view),
+    ]);
     performance.mark('orvane:prepay-data');
-    return Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]);
-  }, [api]);
+    return { balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]), advertisers };
+  }, [api, view]);
 
   const recharge = (reload: () => void) => {
-    const form = rechargeForm(amount);
+    const form = rechargeForm(amount, view, advertiserId);
     if (!reportValidation(form.errors, write.setError, '充值信息不完整') || !form.body) return;
     const body = form.body;
     void write.run(
@@ -54,7 +60,7 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
         summary="查看广告主余额，记录充值并避免余额不足。"
         prelude={<PageFocus kind="prepay" />}
         load={load}
-        render={(balances, reload) => (
+        render={({ balances, advertisers }, reload) => (
           <Card shadow="none" className="border border-divider">
             <CardBody className="flex flex-col gap-3">
               <div className="flex items-center gap-2">
@@ -71,27 +77,26 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
                     const row = walletRow(balance);
                     return (
                       <li
-                        key={`${row.currency}-${index}`}
+                        key={`${balance.enterprise_id ?? ''}-${row.currency}-${index}`}
                         data-wallet={row.currency}
+                        data-wallet-owner={balance.enterprise_id ?? ''}
                         className="flex flex-wrap items-center gap-x-6 gap-y-1 px-3 py-2 text-sm"
                       >
                         <span translate="no" className="w-14 font-semibold">
                           {row.currency}
                         </span>
+                        <AdvertiserOwner view={view} advertisers={advertisers} id={balance.enterprise_id} />
                         <span className="text-xs text-default-500">
-                          更新时间 <span translate="no">{row.updatedAt}</span>
+                          更新时间 <TimeCell value={balance.updated_at} relative />
                         </span>
                         <span>
                           可用余额{' '}
-                          <span translate="no" className="font-mono" data-wallet-available="">
-                            {row.available}
+                          <span data-wallet-available={row.available}>
+                            <MoneyCell amount={row.available} currency={row.currency} />
                           </span>
                         </span>
                         <span>
-                          已消耗{' '}
-                          <span translate="no" className="font-mono">
-                            {row.spent}
-                          </span>
+                          已消耗 <MoneyCell amount={row.spent} currency={row.currency} />
                         </span>
                       </li>
                     );
@@ -112,6 +117,13 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
                   <DomTranslator>
                     <ModalHeader>充值</ModalHeader>
                     <ModalBody className="flex flex-col gap-3">
+                      <AdvertiserField
+                        view={view}
+                        name="recharge-advertiser"
+                        advertisers={advertisers}
+                        value={advertiserId}
+                        onChange={setAdvertiserId}
+                      />
                       <Input
                         label="金额"
                         name="recharge-amount"

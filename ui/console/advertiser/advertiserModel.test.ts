@@ -3,13 +3,15 @@ import {
   INITIAL_CAMPAIGN_STATE,
   adForm,
   adGroupForm,
+  advertiserName,
+  advertiserOptions,
+  campaignSwitch,
+  fillPreviewPick,
   answerId,
-  campaignChipColor,
   campaignForm,
   campaignMetrics,
   campaignStrip,
   canSubmitReview,
-  creativeChipColor,
   creativeForm,
   fillForm,
   fillPreviewText,
@@ -176,23 +178,14 @@ describe('answers', () => {
 
 describe('chips, strip and figures', () => {
   it.each([
-    ['draft', true, 'default'],
-    ['rejected', true, 'default'],
-    ['changes_requested', true, 'default'],
-    ['pending', false, 'warning'],
-    ['approved', false, 'success'],
-    [undefined, false, 'default'],
-  ])('creative %s: submittable %s, chip %s', (status, submittable, color) => {
+    ['draft', true],
+    ['rejected', true],
+    ['changes_requested', true],
+    ['pending', false],
+    ['approved', false],
+    [undefined, false],
+  ])('creative %s: submittable %s', (status, submittable) => {
     expect(canSubmitReview(status)).toBe(submittable);
-    expect(creativeChipColor(status)).toBe(color);
-  });
-
-  it.each([
-    ['active', 'success'],
-    ['paused', 'warning'],
-    ['draft', 'default'],
-  ])('campaign %s chip is %s', (status, color) => {
-    expect(campaignChipColor(status)).toBe(color);
   });
 
   it.each([
@@ -210,6 +203,7 @@ describe('chips, strip and figures', () => {
       ],
       adGroups: [{}],
       ads: [],
+      advertisers: [],
     });
     const fixed = (n: number) =>
       n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
@@ -237,5 +231,69 @@ describe('chips, strip and figures', () => {
       available: '8620.000000',
       spent: '1',
     });
+  });
+});
+
+describe('whom a write is for', () => {
+  // The platform has no campaigns, creatives or wallets of its own: it must choose the advertiser.
+  it.each([
+    ['platform, none chosen', 'platform', '', ['Advertiser is required'], undefined],
+    ['platform, chosen', 'platform', ' ent_brightcart ', [], 'ent_brightcart'],
+    ['advertiser sends none', 'advertiser', 'ent_other', [], undefined],
+  ] as const)('%s', (_case, view, advertiserId, errors, sent) => {
+    for (const result of [
+      campaignForm(state({ advertiserId }), view),
+      creativeForm('image', 'cdn://x.png', view, advertiserId),
+      rechargeForm('100', view, advertiserId),
+    ]) {
+      expect(result.errors).toEqual(errors);
+      if (errors.length === 0) expect(result.body?.advertiserId).toBe(sent);
+      if (errors.length === 0 && sent === undefined) expect(result.body).not.toHaveProperty('advertiserId');
+    }
+  });
+
+  it("the advertiser error comes first, before the form's own", () => {
+    expect(campaignForm(state({ bid: '0' }), 'platform').errors).toEqual([
+      'Advertiser is required',
+      'Bid must be positive',
+    ]);
+  });
+
+  it("lists advertisers by name and names a row's owner", () => {
+    const options = advertiserOptions([
+      { id: 'ent_brightcart', name: 'BrightCart' },
+      { id: 'ent_x' },
+      { name: 'no id' },
+      null,
+    ]);
+    expect(options).toEqual([
+      { id: 'ent_brightcart', name: 'BrightCart' },
+      { id: 'ent_x', name: 'ent_x' },
+    ]);
+    expect(advertiserOptions({ data: [] })).toEqual([]);
+    expect(advertiserName(options, 'ent_brightcart')).toBe('BrightCart');
+    expect(advertiserName(options, 'ent_gone')).toBe('ent_gone');
+    expect(advertiserName(options, undefined)).toBe('--');
+  });
+});
+
+describe('campaign delivery switch', () => {
+  it.each([
+    ['draft', 'active', '启用投放'],
+    ['paused', 'active', '启用投放'],
+    ['active', 'paused', '暂停投放'],
+    ['archived', undefined, undefined],
+    [undefined, undefined, undefined],
+  ])('%s offers %s', (status, next, label) => {
+    expect(campaignSwitch(status)?.next).toBe(next);
+    expect(campaignSwitch(status)?.label).toBe(label);
+  });
+
+  it('a filled preview names the ad and campaign it picked; no fill names none', () => {
+    expect(fillPreviewPick({ status: 'filled', id: 'ad_1', campaignId: 'cmp_1' })).toEqual({
+      adId: 'ad_1',
+      campaignId: 'cmp_1',
+    });
+    expect(fillPreviewPick({ status: 'no_fill', adUnitId: 'unit_1' })).toEqual({});
   });
 });

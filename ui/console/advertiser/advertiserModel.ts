@@ -5,8 +5,10 @@ import { campaignTotalSpend, normalizeAdvertiserBalance } from '../api/normalize
 import type {
   AdGroup,
   AdGroupInput,
+  Advertiser,
   AdvertiserBalance,
   Campaign,
+  CampaignSwitch,
   CampaignInput,
   CreativeInput,
   DirectAd,
@@ -15,6 +17,7 @@ import type {
   DirectSpendInput,
   RechargeInput,
 } from '../api/types';
+import type { RoleView } from '../../app/access/access';
 import { AMOUNT_SCALE, parseDecimal } from '../finance/decimal';
 
 export const CAMPAIGN_FALLBACK = '广告活动操作失败';
@@ -35,6 +38,8 @@ export interface CampaignState {
   adId: string;
   spend: string;
   adUnit: string;
+  /** The advertiser a new campaign is for; the platform view chooses it, an advertiser is itself. */
+  advertiserId: string;
 }
 
 export const INITIAL_CAMPAIGN_STATE: CampaignState = {
@@ -51,6 +56,7 @@ export const INITIAL_CAMPAIGN_STATE: CampaignState = {
   adId: '',
   spend: '0.500000',
   adUnit: '',
+  advertiserId: '',
 };
 
 /** A form's outcome: the errors in reading order, and the body when there are none. */
@@ -80,9 +86,20 @@ function push(errors: string[], error: string | undefined): void {
   if (error) errors.push(error);
 }
 
-export function campaignForm(state: CampaignState): Checked<CampaignInput> {
+/**
+ * The advertiser a platform write is for. The platform has no campaigns or wallets of its own, so it
+ * must choose one; an advertiser always writes for itself and sends none.
+ */
+function advertiserOf(view: RoleView, advertiserId: string, errors: string[]): { advertiserId?: string } {
+  if (view !== 'platform') return {};
+  push(errors, blank(advertiserId) ? 'Advertiser is required' : undefined);
+  return blank(advertiserId) ? {} : { advertiserId: advertiserId.trim() };
+}
+
+export function campaignForm(state: CampaignState, view: RoleView = 'advertiser'): Checked<CampaignInput> {
   const name = state.campaignName.trim() || 'New campaign';
   const errors: string[] = [];
+  const owner = advertiserOf(view, state.advertiserId, errors);
   push(errors, name === '' ? 'Name is required' : undefined);
   push(errors, amountError('Bid', state.bid));
   if (!blank(state.dailyBudget)) push(errors, amountError('Daily budget', state.dailyBudget));
@@ -93,6 +110,7 @@ export function campaignForm(state: CampaignState): Checked<CampaignInput> {
     status: 'draft',
     ...(blank(state.dailyBudget) ? {} : { dailyBudget: state.dailyBudget.trim() }),
     ...(blank(state.totalBudget) ? {} : { totalBudget: state.totalBudget.trim() }),
+    ...owner,
   }));
 }
 
@@ -159,17 +177,60 @@ export function fillForm(state: CampaignState, now: Date = new Date()): Checked<
   return checked(errors, () => ({ adUnitId, country: 'US', ts: ts.trim() }));
 }
 
-export function creativeForm(type: string, materialRef: string): Checked<CreativeInput> {
+export function creativeForm(
+  type: string,
+  materialRef: string,
+  view: RoleView = 'advertiser',
+  advertiserId = '',
+): Checked<CreativeInput> {
   const errors: string[] = [];
+  const owner = advertiserOf(view, advertiserId, errors);
   push(errors, blank(type) ? 'Type is required' : undefined);
   push(errors, blank(materialRef) ? 'Material ref is required' : undefined);
-  return checked(errors, () => ({ type: type.trim(), materialRef: materialRef.trim() }));
+  return checked(errors, () => ({ type: type.trim(), materialRef: materialRef.trim(), ...owner }));
 }
 
-export function rechargeForm(amount: string): Checked<RechargeInput> {
+export function rechargeForm(
+  amount: string,
+  view: RoleView = 'advertiser',
+  advertiserId = '',
+): Checked<RechargeInput> {
   const errors: string[] = [];
+  const owner = advertiserOf(view, advertiserId, errors);
   push(errors, amountError('Amount', amount));
-  return checked(errors, () => ({ amount: amount.trim(), currency: 'USD' }));
+  return checked(errors, () => ({ amount: amount.trim(), currency: 'USD', ...owner }));
+}
+
+/** The advertisers a platform user chooses between, by name; nameless ones by id. */
+export interface AdvertiserOption {
+  id: string;
+  name: string;
+}
+
+export function advertiserOptions(payload: unknown): AdvertiserOption[] {
+  if (!Array.isArray(payload)) return [];
+  return (payload as Advertiser[])
+    .filter((a) => typeof a?.id === 'string' && a.id !== '')
+    .map((a) => ({
+      id: a.id as string,
+      name: typeof a.name === 'string' && a.name ? a.name : (a.id as string),
+    }));
+}
+
+/** The name of an advertiser for a row that names its owner's id (the id itself when unknown). */
+export function advertiserName(options: readonly AdvertiserOption[], id: unknown): string {
+  if (typeof id !== 'string' || id === '') return formatValue(id);
+  return options.find((o) => o.id === id)?.name ?? id;
+}
+
+/**
+ * What a campaign row offers: a draft or paused campaign can be activated, an active one paused.
+ * Other statuses offer nothing (the server would refuse).
+ */
+export function campaignSwitch(status: unknown): { next: CampaignSwitch; label: string } | undefined {
+  if (status === 'draft' || status === 'paused') return { next: 'active', label: '启用投放' };
+  if (status === 'active') return { next: 'paused', label: '暂停投放' };
+  return undefined;
 }
 
 /** The `id` of an answer that is an object carrying one; nothing otherwise. */
@@ -204,6 +265,13 @@ export function fillPreviewText(answer: Record<string, unknown>): string {
   return `可投放状态 ${fillPreviewValue(answer)}`;
 }
 
+/** Which ad and campaign a filled preview picked, when it says ("" otherwise). */
+export function fillPreviewPick(answer: Record<string, unknown>): { adId?: string; campaignId?: string } {
+  const adId = answer.status === 'filled' ? firstText(answer, 'id') : undefined;
+  const campaignId = answer.status === 'filled' ? firstText(answer, 'campaignId', 'campaign_id') : undefined;
+  return { ...(adId ? { adId } : {}), ...(campaignId ? { campaignId } : {}) };
+}
+
 /** What a recharge answered: its status, else its currency, else "已记录". */
 export function rechargeStatusValue(answer: Record<string, unknown>): string {
   return firstText(answer, 'status', 'currency') ?? '已记录';
@@ -213,24 +281,10 @@ export function rechargeStatusText(answer: Record<string, unknown>): string {
   return `充值状态 ${rechargeStatusValue(answer)}`;
 }
 
-export type ChipColor = 'success' | 'warning' | 'default';
-
 export const SUBMITTABLE_REVIEW = new Set(['draft', 'rejected', 'changes_requested']);
 
 export function canSubmitReview(status: unknown): boolean {
   return typeof status === 'string' && SUBMITTABLE_REVIEW.has(status);
-}
-
-export function creativeChipColor(status: unknown): ChipColor {
-  return status === 'approved' ? 'success' : status === 'pending' ? 'warning' : 'default';
-}
-
-export function campaignChipColor(status: unknown): ChipColor {
-  return status === 'active' ? 'success' : status === 'paused' ? 'warning' : 'default';
-}
-
-export function activeChipColor(status: unknown): ChipColor {
-  return status === 'active' ? 'success' : 'default';
 }
 
 export function campaignStrip(state: CampaignState): StripItem[] {
@@ -262,6 +316,8 @@ export interface CampaignData {
   campaigns: Campaign[];
   adGroups: AdGroup[];
   ads: DirectAd[];
+  /** Whom the platform can launch for; empty for an advertiser. */
+  advertisers: AdvertiserOption[];
 }
 
 export function campaignMetrics(data: CampaignData): MetricItem[] {

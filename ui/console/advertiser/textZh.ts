@@ -20,4 +20,5 @@ export const ADVERTISER_TEXT_ZH: Readonly<Record<string, string>> = {
   'Type is required': '请填写素材类型',
   'Material ref is required': '请填写素材地址或编号',
   'Amount must be positive': '金额必须大于 0',
+  'Advertiser is required': '请选择广告主',
 };

@@ -37,6 +37,10 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
       { id: 'prop_2', status: 'approved' },
     ]),
     runPlacementOptimization: vi.fn(async () => ({ status: 'dry_run', created: 0, proposals: [{}] })),
+    listAdUnits: vi.fn(async () => [
+      { id: 'unit_p', name: 'Pangle feed' },
+      { id: 'unit_q', name: 'Quiz banner' },
+    ]),
     ...overrides,
   } as unknown as MonetizationApi;
 }
@@ -79,14 +83,22 @@ describe('yield proposals', () => {
     expect(within(row('prop_2')).getByText('已通过')).toBeInTheDocument();
   });
 
-  it('dry-runs the first ad unit the report names and reloads the proposals', async () => {
-    const api = fakeApi();
+  const chooseUnit = async (unit: string) => {
+    const select = document.querySelector('select[name="dry-run-ad-unit"]') as HTMLSelectElement;
+    fireEvent.change(select, { target: { value: unit } });
+    await waitFor(() => expect(select.value).toBe(unit));
+  };
+
+  it('dry-runs the unit the user chose (the report names none) and reloads the proposals', async () => {
+    // A server answering only the grouped keys: no report row names an ad unit.
+    const api = fakeApi({ queryReport: vi.fn(async (q: ReportQuery) => report([{ network: 'admob' }])(q)) });
     await opened(api);
+    await chooseUnit('unit_q');
     fireEvent.click(screen.getByRole('button', { name: '预演优化' }));
     await waitFor(() => expect(api.runPlacementOptimization).toHaveBeenCalledTimes(1));
     expect(api.runPlacementOptimization).toHaveBeenCalledWith(
       expect.objectContaining({
-        adUnitIds: ['unit_p'],
+        adUnitIds: ['unit_q'],
         approverEmployeeId: 'platform-approval',
         dryRun: true,
       }),
@@ -95,13 +107,20 @@ describe('yield proposals', () => {
     await screen.findByRole('table', { name: '收益优化建议' });
     expect(screen.getByText('dry_run · 0 个审批 · 1 条建议')).toBeInTheDocument();
     expect(screen.getByRole('status')).toHaveTextContent('预演已完成');
+    // The choice survives the reload.
+    expect((document.querySelector('select[name="dry-run-ad-unit"]') as HTMLSelectElement).value).toBe(
+      'unit_q',
+    );
   });
 
-  it('refuses a dry run when no report row names an ad unit, and sends nothing', async () => {
-    const api = fakeApi({ queryReport: vi.fn(async (q: ReportQuery) => report([{ network: 'admob' }])(q)) });
+  it.each([
+    ['no unit is chosen', [{ id: 'unit_p' }], '请先选择要预演的广告位'],
+    ['there are no units', [], '暂无可用于优化的广告位数据'],
+  ])('refuses a dry run when %s, and sends nothing', async (_case, units, message) => {
+    const api = fakeApi({ listAdUnits: vi.fn(async () => units) });
     await opened(api);
     fireEvent.click(screen.getByRole('button', { name: '预演优化' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('暂无可用于优化的广告位数据');
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(api.runPlacementOptimization).not.toHaveBeenCalled();
   });
 
@@ -112,6 +131,7 @@ describe('yield proposals', () => {
   ])('a dry run failing with %s shows its message and clears the status', async (_case, failure, message) => {
     const api = fakeApi({ runPlacementOptimization: vi.fn(() => Promise.reject(failure)) });
     await opened(api);
+    await chooseUnit('unit_p');
     fireEvent.click(screen.getByRole('button', { name: '预演优化' }));
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(screen.queryByRole('status')).toBeNull();

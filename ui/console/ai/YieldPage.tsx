@@ -1,29 +1,33 @@
 // Yield proposals: the placement proposals of the optimisation skill and a dry run for one ad unit.
 // Proposals are decided on the server; this page never approves or applies one.
 import { Button, Card, CardBody } from '@heroui/react';
-import { useCallback, useRef, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame, failureMessage, formatValue } from '../../app/blocks';
+import { useCallback, useState } from 'react';
+import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue } from '../../app/blocks';
 import { normalizeReportResult, type NormalizedReport } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
 import { ReportTable } from '../reports/ReportTable';
-import { PageWriteStatus, StatusChip } from '../shared';
+import { IdCell, PageWriteStatus, StatusChip, TimeCell, usePageWrite } from '../shared';
 import {
+  AD_UNIT_LIMIT,
   DRY_RUN_FALLBACK,
-  NO_AD_UNIT,
   PROPOSAL_LIMIT,
-  dryRunAdUnit,
+  adUnitOptions,
+  dryRunTarget,
   dryRunAnswerOf,
   dryRunBody,
   dryRunSummary,
   proposalsOf,
   yieldQuery,
+  type AdUnitOption,
   type DryRunAnswer,
   type ProposalView,
 } from './aiModel';
+import { ChoiceField } from '../supply/FormControls';
 
 interface YieldData {
   report: NormalizedReport;
   proposals: ProposalView[];
+  units: AdUnitOption[];
 }
 
 const COLUMNS: readonly [title: string, width: number][] = [
@@ -70,15 +74,13 @@ function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
                 <div className="truncate font-medium" title={proposal.fullTitle} translate="no">
                   {proposal.title}
                 </div>
-                <div className="text-xs text-default-500" translate="no">
-                  {formatValue(proposal.createdAt)}
-                </div>
+                <TimeCell value={proposal.createdAt} className="text-xs text-default-500" />
               </td>
               <td className="px-3 py-2 align-top">
                 <StatusChip status={proposal.status} />
               </td>
-              <td className="truncate px-3 py-2 align-top font-mono text-xs" translate="no">
-                {formatValue(proposal.adUnitId)}
+              <td className="px-3 py-2 align-top">
+                {proposal.adUnitId ? <IdCell id={proposal.adUnitId} label="广告位 ID" /> : '--'}
               </td>
               <td className="truncate px-3 py-2 align-top" translate="no">
                 {proposal.change}
@@ -90,9 +92,7 @@ function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
                 <div className="truncate" title={proposal.comment} translate="no">
                   {formatValue(proposal.comment)}
                 </div>
-                <div className="text-xs text-default-500" translate="no">
-                  {formatValue(proposal.reviewedAt)}
-                </div>
+                <TimeCell value={proposal.reviewedAt} className="text-xs text-default-500" />
               </td>
             </tr>
           ))}
@@ -103,43 +103,40 @@ function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
 }
 
 export default function YieldPage({ view, api }: ConsolePageProps) {
-  const [status, setStatus] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
+  const write = usePageWrite();
   // The last dry run stays shown until the page is left.
   const [answer, setAnswer] = useState<DryRunAnswer | null>(null);
+  const [adUnit, setAdUnit] = useState('');
 
   const load = useCallback(async (): Promise<YieldData> => {
-    const [report, proposals] = await Promise.all([
+    const [report, proposals, units] = await Promise.all([
       api.queryReport(yieldQuery()),
       api.listPlacementProposals({ limit: PROPOSAL_LIMIT }),
+      api.listAdUnits({ limit: AD_UNIT_LIMIT }),
     ]);
     performance.mark('orvane:yield-data');
-    return { report: normalizeReportResult(report), proposals: proposalsOf(proposals) };
+    return {
+      report: normalizeReportResult(report),
+      proposals: proposalsOf(proposals),
+      units: adUnitOptions(units),
+    };
   }, [api]);
 
   const dryRun = async (data: YieldData, reload: () => void) => {
-    if (running.current) return;
-    const unit = dryRunAdUnit(data.report.rows);
-    if (unit === undefined) {
-      setError(NO_AD_UNIT);
+    const target = dryRunTarget(adUnit, data.units);
+    if ('error' in target) {
+      write.setError(target.error);
       return;
     }
-    running.current = true;
-    setBusy(true);
-    setStatus('正在预演');
-    setError('');
-    try {
-      setAnswer(dryRunAnswerOf(await api.runPlacementOptimization(dryRunBody(unit))));
-      setStatus('预演已完成');
+    const ok = await write.run(
+      '正在预演',
+      async () => setAnswer(dryRunAnswerOf(await api.runPlacementOptimization(dryRunBody(target.unit)))),
+      undefined,
+      DRY_RUN_FALLBACK,
+    );
+    if (ok) {
+      write.setStatus('预演已完成');
       reload();
-    } catch (failure) {
-      setError(failureMessage(failure, DRY_RUN_FALLBACK));
-      setStatus('');
-    } finally {
-      running.current = false;
-      setBusy(false);
     }
   };
 
@@ -152,13 +149,31 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
         load={load}
         render={(data, reload) => (
           <div className="flex flex-col gap-4">
-            <div className="flex flex-wrap items-center justify-between gap-2">
+            <div className="flex flex-wrap items-end justify-between gap-2">
               <span className="text-sm font-semibold">收益优化预演</span>
-              <Button size="sm" color="primary" isDisabled={busy} onPress={() => void dryRun(data, reload)}>
-                预演优化
-              </Button>
+              <div className="flex flex-wrap items-end gap-2">
+                <div className="w-72">
+                  <ChoiceField
+                    label="预演广告位"
+                    name="dry-run-ad-unit"
+                    value={adUnit}
+                    placeholder="选择广告位"
+                    options={data.units}
+                    onChange={setAdUnit}
+                    dataOptions
+                  />
+                </div>
+                <Button
+                  size="sm"
+                  color="primary"
+                  isDisabled={write.busy}
+                  onPress={() => void dryRun(data, reload)}
+                >
+                  预演优化
+                </Button>
+              </div>
             </div>
-            <PageWriteStatus status={status} error={error} />
+            <PageWriteStatus write={write} />
             {answer ? (
               <Card shadow="none" className="border border-divider" data-dry-run="">
                 <CardBody className="text-sm" translate="no">

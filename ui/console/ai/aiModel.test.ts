@@ -4,7 +4,8 @@ import {
   confirmationColor,
   copilotMetrics,
   copilotQuery,
-  dryRunAdUnit,
+  adUnitOptions,
+  dryRunTarget,
   dryRunAnswerOf,
   dryRunBody,
   dryRunSummary,
@@ -101,17 +102,31 @@ describe('proposals as shown', () => {
 });
 
 describe('dry run', () => {
-  it.each<[string, Record<string, unknown>[], string | undefined]>([
-    [
-      'first row with a text ad unit',
-      [{ network: 'a', ad_unit_id: 7 }, { ad_unit_id: 'unit_b' }, { ad_unit_id: 'unit_c' }],
-      'unit_b',
-    ],
-    ['no row names one', [{ network: 'a' }], undefined],
-    ['the first text one is empty', [{ ad_unit_id: '' }, { ad_unit_id: 'unit_c' }], undefined],
-    ['no rows', [], undefined],
-  ])('%s', (_case, rows, unit) => {
-    expect(dryRunAdUnit(rows)).toBe(unit);
+  const units = adUnitOptions([
+    { id: 'unit_1', name: 'Home banner' },
+    { id: 'unit_2', name: 'unit_2' },
+    { id: '', name: 'no id' },
+    { name: 'no id either' },
+  ]);
+
+  it('lists the units by name and id, leaving out those without an id', () => {
+    expect(units).toEqual([
+      { value: 'unit_1', label: 'Home banner (unit_1)' },
+      { value: 'unit_2', label: 'unit_2' },
+    ]);
+    expect(adUnitOptions({ rows: [] })).toEqual([]);
+  });
+
+  // The unit is the user's choice, never guessed from report rows (a report grouped by ad source
+  // names no unit at all).
+  it.each<[string, string, readonly { value: string; label: string }[], object]>([
+    ['the chosen unit', 'unit_2', units, { unit: 'unit_2' }],
+    ['a choice with spaces', ' unit_1 ', units, { unit: 'unit_1' }],
+    ['nothing chosen', '', units, { error: '请先选择要预演的广告位' }],
+    ['a unit no longer listed', 'unit_gone', units, { error: '请先选择要预演的广告位' }],
+    ['no units at all', 'unit_1', [], { error: '暂无可用于优化的广告位数据' }],
+  ])('%s', (_case, chosen, options, target) => {
+    expect(dryRunTarget(chosen, options)).toEqual(target);
   });
 
   it('asks for a dry run of one unit over 30 UTC days', () => {

@@ -3,7 +3,7 @@
 import type { MetricItem } from '../../app/blocks/MetricStrip';
 import { fixedDecimals, formatValue, lastDays } from '../../app/blocks/formatters';
 import { listOf } from '../api/normalize';
-import type { PlacementOptimizationInput, PlacementProposal, ReportQuery, ReportRow } from '../api/types';
+import type { AdUnit, PlacementOptimizationInput, PlacementProposal, ReportQuery } from '../api/types';
 import type { StatusColor } from '../shared/status';
 
 export const DRY_RUN_FALLBACK = '优化预演失败';
@@ -110,11 +110,36 @@ export function proposalsOf(payload: unknown): ProposalView[] {
   });
 }
 
-/** The ad unit of the first report row that names one as text; none when absent or empty. */
-export function dryRunAdUnit(rows: readonly ReportRow[]): string | undefined {
-  const row = rows.find((candidate) => typeof candidate.ad_unit_id === 'string');
-  const unit = row?.ad_unit_id as string | undefined;
-  return unit ? unit : undefined;
+export const CHOOSE_AD_UNIT = '请先选择要预演的广告位';
+export const AD_UNIT_LIMIT = 200;
+
+export interface AdUnitOption {
+  value: string;
+  label: string;
+}
+
+/** The ad units a dry run can be for, named "name (id)"; units without an id are left out. */
+export function adUnitOptions(payload: unknown): AdUnitOption[] {
+  return listOf<AdUnit>(payload)
+    .filter((unit) => typeof unit?.id === 'string' && unit.id !== '')
+    .map((unit) => {
+      const id = unit.id as string;
+      const name = text(unit.name);
+      return { value: id, label: name && name !== id ? `${name} (${id})` : id };
+    });
+}
+
+/**
+ * The unit a dry run is for: the one the user chose, when it is still listed. With no units at all
+ * there is nothing to optimise; with units but no choice the user is asked to choose.
+ */
+export function dryRunTarget(
+  chosen: string,
+  options: readonly AdUnitOption[],
+): { unit: string } | { error: string } {
+  if (options.length === 0) return { error: NO_AD_UNIT };
+  const unit = options.find((option) => option.value === chosen.trim());
+  return unit ? { unit: unit.value } : { error: CHOOSE_AD_UNIT };
 }
 
 export function dryRunBody(adUnitId: string, now: Date = new Date()): PlacementOptimizationInput {

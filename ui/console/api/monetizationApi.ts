@@ -21,15 +21,18 @@ import type {
   AdSpaceInput,
   AdUnit,
   AdUnitInput,
+  Advertiser,
   AdvertiserBalance,
   AlertChannelRoute,
   AlertChannelRouteInput,
   AlertRule,
   AlertRuleInput,
   AlertScanResult,
+  AuditFacets,
   AuditLogPage,
   Campaign,
   CampaignInput,
+  CampaignSwitch,
   ColumnTemplate,
   ColumnTemplateInput,
   Creative,
@@ -133,6 +136,8 @@ export interface MonetizationApi {
   // Advertiser (direct demand)
   listCampaigns(params?: LimitParams): Promise<Campaign[]>;
   createCampaign(input: CampaignInput): Promise<{ id?: string }>;
+  setCampaignStatus(id: string, status: CampaignSwitch): Promise<Campaign>;
+  listAdvertisers(): Promise<Advertiser[]>;
   listAdGroups(params?: AdGroupListParams): Promise<AdGroup[]>;
   createAdGroup(input: AdGroupInput): Promise<{ id?: string }>;
   listDirectAds(params?: DirectAdListParams): Promise<DirectAd[]>;
@@ -167,6 +172,7 @@ export interface MonetizationApi {
   // Audit trail
   listAuditLogs(params?: AuditLogParams): Promise<AuditLogPage>;
   exportUnifiedAuditCsv(params?: AuditLogParams): Promise<string>;
+  listAuditFacets(): Promise<AuditFacets>;
 }
 
 const M = '/monetization';
@@ -322,7 +328,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         status: input.status,
         dailyBudget: nonBlank(input.dailyBudget),
         totalBudget: nonBlank(input.totalBudget),
+        advertiserId: given(input.advertiserId),
       }),
+    setCampaignStatus: (id, status) => send('PATCH', `${M}/dsp/campaigns/${segment(id)}`, { status }),
+    listAdvertisers: () => get(`${M}/dsp/advertisers`),
     listAdGroups: (params) => get(adGroupListQuery(`${M}/dsp/ad-groups`, params)),
     createAdGroup: (input) =>
       send('POST', `${M}/dsp/ad-groups`, {
@@ -340,10 +349,12 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         type: input.type,
         materialRef: input.materialRef,
         auditStatus: given(input.auditStatus),
+        advertiserId: given(input.advertiserId),
       }),
     submitCreativeReview: (id) => send('POST', `${M}/dsp/creatives/${segment(id)}/review`),
     listAdvertiserBalances: (params) => get(limitQuery(`${M}/dsp/balances`, params)),
-    rechargeAdvertiser: ({ amount, currency }) => send('POST', `${M}/dsp/recharges`, { amount, currency }),
+    rechargeAdvertiser: ({ amount, currency, advertiserId }) =>
+      send('POST', `${M}/dsp/recharges`, { amount, currency, advertiserId: given(advertiserId) }),
     deductDirectSpend: ({ campaignId, adGroupId, adId, spend, date }) =>
       send('POST', `${M}/dsp/spend/deduct`, { campaignId, adGroupId, adId, spend, date }),
     selectDirectFill: (input) =>
@@ -395,6 +406,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
       const body = await request(auditLogQuery('/audit-logs/unified/export', params));
       return typeof body === 'string' ? body : body == null ? '' : JSON.stringify(body);
     },
+    listAuditFacets: () => get('/audit-logs/unified/facets'),
   };
 }
 

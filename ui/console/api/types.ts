@@ -233,7 +233,18 @@ export interface Campaign {
   total_spend?: Amount;
   totalSpend?: Amount;
   today_spend?: Amount;
+  /** The advertiser the campaign belongs to. */
+  enterprise_id?: string;
 }
+
+/** An advertiser a campaign, creative or recharge can be for. */
+export interface Advertiser {
+  id?: string;
+  slug?: string;
+  name?: string;
+}
+
+export type CampaignSwitch = 'active' | 'paused';
 
 export interface AdGroup {
   id?: string;
@@ -263,6 +274,7 @@ export interface AdvertiserBalance {
   spent_total?: Amount;
   spentTotal?: Amount;
   updated_at?: string;
+  enterprise_id?: string;
 }
 
 export interface PlacementProposal {
@@ -299,6 +311,13 @@ export interface AuditLogEntry {
 export interface AuditLogPage {
   data?: AuditLogEntry[];
   total?: number | string;
+}
+
+/** What the audit filters can choose from. */
+export interface AuditFacets {
+  sources?: string[];
+  resourceTypes?: string[];
+  actors?: { id?: string; email?: string | null }[];
 }
 
 export type TemplateColumn = string | { key?: unknown; metric?: unknown; field?: unknown };
@@ -477,6 +496,8 @@ export interface CampaignInput {
   /** Left out when blank. */
   dailyBudget?: string;
   totalBudget?: string;
+  /** The advertiser it is for; the platform view names one, an advertiser leaves it out. */
+  advertiserId?: string;
 }
 
 export interface AdGroupListParams {
@@ -508,11 +529,13 @@ export interface CreativeInput {
   type: string;
   materialRef: string;
   auditStatus?: string;
+  advertiserId?: string;
 }
 
 export interface RechargeInput {
   amount: string;
   currency: string;
+  advertiserId?: string;
 }
 
 export interface DirectSpendInput {

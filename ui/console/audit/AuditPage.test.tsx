@@ -15,7 +15,7 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
           source: 'logto',
           action: 'user.password.reset',
           actorEmail: 'x@y.example',
-          occurredAt: 't1',
+          occurredAt: '2026-12-05T10:42:00Z',
         },
         {
           id: 'a2',
@@ -43,6 +43,11 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
     listWebhookSubscriptions: vi.fn(async () => [{ id: 'h', url: 'https://a.example', events: ['e'] }]),
     listAlertRules: vi.fn(async () => [{ id: 'r', metric: 'cpm', enabled: false }]),
     exportUnifiedAuditCsv: vi.fn(async () => CSV),
+    listAuditFacets: vi.fn(async () => ({
+      sources: ['enterprise', 'logto'],
+      resourceTypes: ['mon_withdrawals'],
+      actors: [{ id: 'usr_ops_admin', email: 'ops-admin@orvane.example' }],
+    })),
     ...overrides,
   } as unknown as MonetizationApi;
 }
@@ -64,10 +69,15 @@ describe('audit page', () => {
       `${(1200).toLocaleString()} 条记录 · 可导出 CSV`,
     );
     const table = screen.getByRole('table', { name: '操作记录明细' });
-    // Two audit rows, one withdrawal, one key, one webhook, one rule.
-    expect(within(table).getAllByRole('row')).toHaveLength(7);
+    // The table is the audit log's page (a header and its two rows); the timeline adds the rest.
+    expect(within(table).getAllByRole('row')).toHaveLength(3);
     expect(within(table).getByText('user password reset')).toBeInTheDocument();
-    expect(within(table).getByText('过期')).toBeInTheDocument();
+    expect(document.querySelectorAll('[data-evidence]')).toHaveLength(6);
+    expect(document.querySelector('[data-paging="pages"]')).toHaveTextContent('第 1–2 条，共 1200 条');
+    // A time column shows times: the row without one shows "--", never its id.
+    const times = [...table.querySelectorAll('[data-value-cell="time"]')].map((cell) => cell.textContent);
+    expect(times[1]).toBe('--');
+    expect(times.join(' ')).not.toMatch(/a1|a2|t1/);
     expect(screen.getAllByText('提现已付款').length).toBeGreaterThan(0);
     expect(document.querySelector('[data-packet="接口与通知"]')).toHaveTextContent('2');
   });
@@ -130,5 +140,54 @@ describe('audit page', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: '导出 CSV' }));
     await waitFor(() => expect(within(dialog).getByRole('alert')).toHaveTextContent(message));
     expect(screen.getByRole('dialog')).toBeInTheDocument();
+  });
+
+  it('filters, pages and exports what the filters select; a wrong date range sends nothing', async () => {
+    const api = fakeApi();
+    await opened(api);
+    const select = (name: string) => document.querySelector(`select[name="${name}"]`) as HTMLSelectElement;
+    await waitFor(() => expect(select('audit-actor').options).toHaveLength(2));
+    fireEvent.change(select('audit-source'), { target: { value: 'logto' } });
+    fireEvent.change(select('audit-actor'), { target: { value: 'usr_ops_admin' } });
+    fireEvent.click(screen.getByRole('button', { name: '查询' }));
+    await waitFor(() =>
+      expect(api.listAuditLogs).toHaveBeenLastCalledWith({
+        limit: 50,
+        source: 'logto',
+        actorUserId: 'usr_ops_admin',
+      }),
+    );
+    await screen.findByRole('table', { name: '操作记录明细' });
+    fireEvent.click(screen.getByRole('button', { name: '下一页' }));
+    await waitFor(() =>
+      expect(api.listAuditLogs).toHaveBeenLastCalledWith({
+        limit: 50,
+        offset: 50,
+        source: 'logto',
+        actorUserId: 'usr_ops_admin',
+      }),
+    );
+    await screen.findByRole('table', { name: '操作记录明细' });
+
+    fireEvent.click(screen.getByRole('button', { name: '导出' }));
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog).toHaveTextContent('当前筛选下最近 10,000 条操作记录');
+    fireEvent.click(within(dialog).getByRole('button', { name: '导出 CSV' }));
+    await waitFor(() =>
+      expect(api.exportUnifiedAuditCsv).toHaveBeenCalledWith({
+        limit: 10000,
+        source: 'logto',
+        actorUserId: 'usr_ops_admin',
+      }),
+    );
+
+    const calls = vi.mocked(api.listAuditLogs).mock.calls.length;
+    fireEvent.change(document.querySelector('input[name="audit-start"]')!, {
+      target: { value: '2026-12-10' },
+    });
+    fireEvent.change(document.querySelector('input[name="audit-end"]')!, { target: { value: '2026-12-01' } });
+    fireEvent.click(screen.getByRole('button', { name: '查询' }));
+    expect(await screen.findByText('开始日期不能晚于结束日期')).toBeInTheDocument();
+    expect(api.listAuditLogs).toHaveBeenCalledTimes(calls);
   });
 });

@@ -4,6 +4,7 @@
 import {
   Button,
   Card,
+  Input,
   CardBody,
   CardHeader,
   Chip,
@@ -13,7 +14,7 @@ import {
   ModalFooter,
   ModalHeader,
 } from '@heroui/react';
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import {
   Callout,
   DataPanel,
@@ -21,19 +22,40 @@ import {
   PageFocus,
   PageFrame,
   downloadText,
-  failureMessage,
+  formatValue,
 } from '../../app/blocks';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus } from '../shared';
 import {
-  AUDIT_EXPORT_LIMIT,
+  PageButtons,
+  PageWriteStatus,
+  TimeCell,
+  pageBack,
+  pageForward,
+  pageSpan,
+  pagedList,
+  usePageWrite,
+  type PageSpan,
+  type PageWrite,
+  type PagedList,
+} from '../shared';
+import { ChoiceField } from '../supply/FormControls';
+import {
   AUDIT_LIST_LIMIT,
   EXPORT_FALLBACK,
+  NO_AUDIT_FILTER,
   WITHDRAWAL_LIMIT,
   auditCsvFileName,
+  auditExportParams,
+  auditFilterError,
+  auditFilterOptions,
   auditMetrics,
+  auditParams,
+  auditRecords,
+  auditTotal,
+  filterActive,
+  type AuditFilter,
   evidenceEntries,
   evidencePacket,
   exportLine,
@@ -62,6 +84,7 @@ function Timeline({ entries }: { entries: EvidenceEntry[] }) {
             <div
               key={entry.id}
               data-evidence={entry.id}
+              data-at={entry.at ?? ''}
               className="flex items-start gap-3 border-b border-divider py-2 last:border-b-0"
             >
               <Chip size="sm" variant="flat" color={entry.tone} className="shrink-0">
@@ -73,9 +96,7 @@ function Timeline({ entries }: { entries: EvidenceEntry[] }) {
                   {entry.detail}
                 </div>
               </div>
-              <span className="shrink-0 font-mono text-xs text-default-500" translate="no">
-                {entry.time}
-              </span>
+              <TimeCell value={entry.at} relative className="shrink-0 text-xs text-default-500" />
             </div>
           ))
         )}
@@ -117,13 +138,23 @@ function Packet({ input }: { input: AuditInput }) {
   );
 }
 
-function RecordTable({ entries }: { entries: EvidenceEntry[] }) {
+function RecordTable({
+  entries,
+  span,
+  onBack,
+  onForward,
+}: {
+  entries: EvidenceEntry[];
+  span: PageSpan;
+  onBack: () => void;
+  onForward: () => void;
+}) {
   return (
     <Card shadow="none" className="border border-divider">
-      <CardHeader className="flex items-center gap-2">
+      <CardHeader className="flex flex-wrap items-center gap-2">
         <span className="text-sm font-semibold">操作记录</span>
         <Chip size="sm" variant="flat" translate="no">
-          {entries.length}
+          {formatValue(span.total)}
         </Chip>
       </CardHeader>
       <CardBody className="pt-0">
@@ -172,8 +203,8 @@ function RecordTable({ entries }: { entries: EvidenceEntry[] }) {
                         {entry.status}
                       </Chip>
                     </td>
-                    <td className="truncate px-3 py-2 font-mono text-xs" translate="no">
-                      {entry.time}
+                    <td className="truncate px-3 py-2 text-xs">
+                      <TimeCell value={entry.at} />
                     </td>
                   </tr>
                 ))
@@ -181,6 +212,7 @@ function RecordTable({ entries }: { entries: EvidenceEntry[] }) {
             </tbody>
           </table>
         </div>
+        <PageButtons span={span} onBack={onBack} onForward={onForward} />
       </CardBody>
     </Card>
   );
@@ -188,16 +220,14 @@ function RecordTable({ entries }: { entries: EvidenceEntry[] }) {
 
 function ExportDialog({
   open,
-  busy,
-  status,
-  error,
+  write,
+  filtered,
   onOpenChange,
   onExport,
 }: {
+  filtered: boolean;
   open: boolean;
-  busy: boolean;
-  status: string;
-  error: string;
+  write: PageWrite;
   onOpenChange: (open: boolean) => void;
   onExport: () => void;
 }) {
@@ -210,18 +240,20 @@ function ExportDialog({
             <ModalBody className="flex flex-col gap-3">
               <div className="rounded-lg border border-divider px-3 py-2">
                 <div className="text-sm font-medium">导出范围</div>
-                <div className="text-xs text-default-500">最近 10,000 条操作记录 · CSV</div>
+                <div className="text-xs text-default-500">
+                  {filtered ? '当前筛选下最近 10,000 条操作记录 · CSV' : '最近 10,000 条操作记录 · CSV'}
+                </div>
               </div>
               <Callout title="提现证据" description="提现审批和付款状态。" tone="good" />
               <Callout title="接口证据" description="API Key 和通知地址变更。" />
               <Callout title="规则证据" description="预警和 AI 审批记录。" tone="warning" />
-              <PageWriteStatus status={status} error={error} />
+              <PageWriteStatus write={write} />
             </ModalBody>
             <ModalFooter>
               <Button variant="light" onPress={close}>
                 关闭
               </Button>
-              <Button color="primary" onPress={onExport} isDisabled={busy}>
+              <Button color="primary" onPress={onExport} isDisabled={write.busy}>
                 导出 CSV
               </Button>
             </ModalFooter>
@@ -232,16 +264,121 @@ function ExportDialog({
   );
 }
 
+function FilterBar({
+  draft,
+  options,
+  error,
+  onChange,
+  onApply,
+  onClear,
+}: {
+  draft: AuditFilter;
+  options: ReturnType<typeof auditFilterOptions>;
+  error: string;
+  onChange: (filter: AuditFilter) => void;
+  onApply: () => void;
+  onClear: () => void;
+}) {
+  const set = (key: keyof AuditFilter) => (value: string) => onChange({ ...draft, [key]: value });
+  return (
+    <div className="flex flex-col gap-2" data-audit-filter="">
+      <div className="grid grid-cols-2 items-end gap-2 md:grid-cols-3 xl:grid-cols-[repeat(5,minmax(0,1fr))_auto]">
+        <ChoiceField
+          label="来源"
+          name="audit-source"
+          value={draft.source}
+          placeholder="全部来源"
+          options={options.sources}
+          onChange={set('source')}
+        />
+        <ChoiceField
+          label="记录类型"
+          name="audit-resource-type"
+          value={draft.resourceType}
+          placeholder="全部类型"
+          options={options.resourceTypes}
+          onChange={set('resourceType')}
+        />
+        <ChoiceField
+          label="操作人"
+          name="audit-actor"
+          value={draft.actorUserId}
+          placeholder="全部操作人"
+          options={options.actors}
+          onChange={set('actorUserId')}
+          dataOptions
+        />
+        <Input
+          size="sm"
+          type="date"
+          label="开始日期"
+          labelPlacement="outside"
+          name="audit-start"
+          value={draft.startDate}
+          onValueChange={set('startDate')}
+        />
+        <Input
+          size="sm"
+          type="date"
+          label="结束日期"
+          labelPlacement="outside"
+          name="audit-end"
+          value={draft.endDate}
+          onValueChange={set('endDate')}
+        />
+        <div className="flex gap-2">
+          <Button size="sm" color="primary" onPress={onApply}>
+            查询
+          </Button>
+          <Button size="sm" variant="flat" onPress={onClear}>
+            清除
+          </Button>
+        </div>
+      </div>
+      <PageWriteStatus status="" error={error} />
+    </div>
+  );
+}
+
 export default function AuditPage({ view, api }: ConsolePageProps) {
-  const [status, setStatus] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
+  const write = usePageWrite();
   const [exportOpen, setExportOpen] = useState(false);
+  // What the filter bar holds, and what the panel shows (applied by "查询").
+  const [draft, setDraft] = useState<AuditFilter>(NO_AUDIT_FILTER);
+  const [query, setQuery] = useState<{ filter: AuditFilter; list: PagedList }>({
+    filter: NO_AUDIT_FILTER,
+    list: pagedList(AUDIT_LIST_LIMIT),
+  });
+  const [filterError, setFilterError] = useState('');
+  const [facets, setFacets] = useState<unknown>(null);
+  const shown = useRef(query);
+  // Before the panel's load runs (a passive effect), so it reads the query it was reloaded for.
+  useLayoutEffect(() => {
+    shown.current = query;
+  }, [query]);
+
+  useEffect(() => {
+    let current = true;
+    // Without the choices the filters still work on what is already chosen.
+    api.listAuditFacets().then(
+      (answer) => current && setFacets(answer),
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [api]);
+
+  const apply = (filter: AuditFilter) => {
+    const wrong = auditFilterError(filter);
+    setFilterError(wrong ?? '');
+    if (wrong === undefined) setQuery({ filter, list: pagedList(AUDIT_LIST_LIMIT) });
+  };
 
   const load = useCallback(async (): Promise<AuditInput> => {
+    const { filter, list } = shown.current;
     const [audit, withdrawals, keys, webhooks, rules] = await Promise.all([
-      api.listAuditLogs({ limit: AUDIT_LIST_LIMIT }),
+      api.listAuditLogs(auditParams(filter, list.offset, list.pageSize)),
       api.listWithdrawals({ limit: WITHDRAWAL_LIMIT }),
       api.listOpenApiKeys(),
       api.listWebhookSubscriptions(),
@@ -258,23 +395,19 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
   }, [api]);
 
   const exportCsv = async () => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    setStatus('正在导出');
-    setError('');
-    try {
-      // The server's columns and bytes, unchanged.
-      const csv = await api.exportUnifiedAuditCsv({ limit: AUDIT_EXPORT_LIMIT });
-      downloadText(csv, auditCsvFileName(), 'text/csv');
-      setStatus('导出已准备好');
+    const ok = await write.run(
+      '正在导出',
+      async () => {
+        // The server's columns and bytes, unchanged.
+        const csv = await api.exportUnifiedAuditCsv(auditExportParams(shown.current.filter));
+        downloadText(csv, auditCsvFileName(), 'text/csv');
+      },
+      undefined,
+      EXPORT_FALLBACK,
+    );
+    if (ok) {
+      write.setStatus('导出已准备好');
       setExportOpen(false);
-    } catch (failure) {
-      setError(failureMessage(failure, EXPORT_FALLBACK));
-      setStatus('');
-    } finally {
-      running.current = false;
-      setBusy(false);
     }
   };
 
@@ -283,7 +416,23 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
       <DataPanel
         title="操作记录"
         summary="查询重要操作、处理结果和可导出的记录。"
-        prelude={<PageFocus kind="auditTrail" />}
+        prelude={
+          <>
+            <PageFocus kind="auditTrail" />
+            <FilterBar
+              draft={draft}
+              options={auditFilterOptions(facets, draft)}
+              error={filterError}
+              onChange={setDraft}
+              onApply={() => apply(draft)}
+              onClear={() => {
+                setDraft(NO_AUDIT_FILTER);
+                apply(NO_AUDIT_FILTER);
+              }}
+            />
+          </>
+        }
+        reloadKey={query}
         load={load}
         render={(input) => {
           const entries = evidenceEntries(input);
@@ -300,22 +449,26 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
                   导出
                 </Button>
               </div>
-              <PageWriteStatus status={status} error={error} />
+              <PageWriteStatus write={write} />
               <MetricStrip items={auditMetrics(input)} />
               <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
                 <Timeline entries={entries} />
                 <Packet input={input} />
               </div>
-              <RecordTable entries={entries} />
+              <RecordTable
+                entries={auditRecords(input)}
+                span={pageSpan(query.list, auditRecords(input).length, auditTotal(input.audit))}
+                onBack={() => setQuery((q) => ({ ...q, list: pageBack(q.list) }))}
+                onForward={() => setQuery((q) => ({ ...q, list: pageForward(q.list) }))}
+              />
             </div>
           );
         }}
       />
       <ExportDialog
         open={exportOpen}
-        busy={busy}
-        status={status}
-        error={error}
+        filtered={filterActive(query.filter)}
+        write={write}
         onOpenChange={setExportOpen}
         onExport={() => void exportCsv()}
       />

@@ -2,17 +2,27 @@ import { describe, expect, it } from 'vitest';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import {
+  NO_AUDIT_FILTER,
   auditActionLabel,
   auditCsvFileName,
+  auditExportParams,
+  auditFilterError,
+  auditFilterOptions,
   auditMetrics,
+  auditParams,
+  auditRecords,
   auditResourceLabel,
   auditSourceLabel,
   evidenceEntries,
   evidencePacket,
   exportLine,
+  timeOf,
   type AuditInput,
 } from './auditModel';
 
+const R = '2026-12-01T09:00:00Z';
+const A = '2026-12-02T09:00:00Z';
+const P = '2026-12-03T09:00:00Z';
 const NOW = new Date('2026-12-13T12:00:00Z');
 
 function input(changes: Partial<AuditInput> = {}): AuditInput {
@@ -66,7 +76,7 @@ describe('evidence entries', () => {
               source: 'logto',
               action: 'user.password.reset',
               actorEmail: 'x@y.example',
-              occurredAt: 't1',
+              occurredAt: '2026-12-05T10:42:00Z',
             },
           ],
         },
@@ -80,7 +90,7 @@ describe('evidence entries', () => {
       object: 'x@y.example',
       detail: '身份系统',
       status: '身份系统',
-      time: 't1',
+      at: '2026-12-05T10:42:00Z',
       tone: 'warning',
     });
   });
@@ -105,12 +115,12 @@ describe('evidence entries', () => {
       object: 'wd_1',
       detail: '提现记录 / wd_1',
       title: '提现付款',
-      time: 'a2',
+      at: undefined, // no time: never the row's id
       tone: 'success',
     });
   });
 
-  it.each<[string, Record<string, unknown>, Record<string, string>]>([
+  it.each<[string, Record<string, unknown>, Record<string, string | undefined>]>([
     [
       'paid',
       {
@@ -119,26 +129,26 @@ describe('evidence entries', () => {
         currency: 'USD',
         payeeEnterpriseId: 'ent_lumen',
         status: 'paid',
-        requestedAt: 'r',
-        approvedAt: 'a',
-        paidAt: 'p',
+        requestedAt: R,
+        approvedAt: A,
+        paidAt: P,
       },
-      { action: '付款', title: '提现已付款', time: 'p', tone: 'success', status: '已付款' },
+      { action: '付款', title: '提现已付款', at: P, tone: 'success', status: '已付款' },
     ],
     [
       'approved',
-      { id: 'w2', status: 'approved', requestedAt: 'r', approvedAt: 'a' },
-      { action: '通过', title: '提现已通过', time: 'a' },
+      { id: 'w2', status: 'approved', requestedAt: R, approvedAt: A },
+      { action: '通过', title: '提现已通过', at: A },
     ],
     [
       'requested',
-      { id: 'w3', status: 'requested', requestedAt: 'r' },
-      { action: '创建', time: 'r', tone: 'warning' },
+      { id: 'w3', status: 'requested', requestedAt: R },
+      { action: '创建', at: R, tone: 'warning' },
     ],
     [
       'rejected, no times',
       { id: 'w4', status: 'rejected' },
-      { action: '更新', title: '提现已拒绝', time: 'w4', tone: 'danger' },
+      { action: '更新', title: '提现已拒绝', at: undefined, tone: 'danger' },
     ],
   ])('a %s withdrawal', (_case, row, expected) => {
     const [entry] = evidenceEntries(input({ withdrawals: [row] }));
@@ -172,17 +182,24 @@ describe('evidence entries', () => {
       NOW,
     );
     const entries = evidenceEntries(input({ keys }));
-    expect(entries.map((e) => [e.action, e.title, e.detail, e.time, e.tone])).toEqual([
-      ['过期', 'API Key 已过期', 'BI / a, b', '2020-01-01T00:00:00Z', 'warning'],
-      ['停用', 'API Key 已停用', 'Old / 未设置权限', 'ovk_2', 'danger'],
-      ['创建', 'API Key 有效', 'New / 未设置权限', 'ovk_3', 'success'],
+    // No key holds a time of its own here: the expiry and the prefix are not when anything happened.
+    expect(entries.map((e) => [e.action, e.title, e.detail, e.at, e.tone])).toEqual([
+      ['过期', 'API Key 已过期', 'BI / a, b', undefined, 'warning'],
+      ['停用', 'API Key 已停用', 'Old / 未设置权限', undefined, 'danger'],
+      ['创建', 'API Key 有效', 'New / 未设置权限', undefined, 'success'],
     ]);
   });
 
   it('builds webhook and rule entries', () => {
     const webhooks = webhooksOf([
-      { id: 'h1', url: 'https://a.example', events: ['x'], updatedAt: 'u', createdAt: 'c' },
-      { id: 'h2', url: 'https://b.example', isActive: false, createdAt: 'c2' },
+      {
+        id: 'h1',
+        url: 'https://a.example',
+        events: ['x'],
+        updatedAt: 'u',
+        createdAt: '2026-12-01T00:00:00Z',
+      },
+      { id: 'h2', url: 'https://b.example', isActive: false, createdAt: '2026-12-03T00:00:00Z' },
     ]);
     const rules = alertRulesOf([
       { id: 'r1', metric: 'gross_revenue', windowSpec: '7d' },
@@ -190,18 +207,9 @@ describe('evidence entries', () => {
     ]);
     const entries = evidenceEntries(input({ webhooks, rules }));
     expect(
-      entries.map((e) => [e.family, e.action, e.object, e.title, e.detail, e.status, e.time, e.tone]),
+      entries.map((e) => [e.family, e.action, e.object, e.title, e.detail, e.status, e.at, e.tone]),
     ).toEqual([
-      [
-        '系统通知',
-        '更新',
-        'https://a.example',
-        '通知地址有效',
-        'https://a.example / x',
-        '有效',
-        'u',
-        'success',
-      ],
+      // Newest first; an update time that is not a time falls back to the creation time.
       [
         '系统通知',
         '停用',
@@ -209,15 +217,26 @@ describe('evidence entries', () => {
         '通知地址已停用',
         'https://b.example / 未设置通知事件',
         '已停用',
-        'c2',
+        '2026-12-03T00:00:00Z',
         'default',
       ],
-      ['预警规则', '更新', '总收入', '预警规则已启用', '阈值规则 / 7d', '已启用', 'r1', 'warning'],
-      ['预警规则', '更新', 'odd metric', '预警规则已停用', '阈值规则 / 1d', '已停用', 'r2', 'default'],
+      [
+        '系统通知',
+        '更新',
+        'https://a.example',
+        '通知地址有效',
+        'https://a.example / x',
+        '有效',
+        '2026-12-01T00:00:00Z',
+        'success',
+      ],
+      // A rule's id is never its time.
+      ['预警规则', '更新', '总收入', '预警规则已启用', '阈值规则 / 7d', '已启用', undefined, 'warning'],
+      ['预警规则', '更新', 'odd metric', '预警规则已停用', '阈值规则 / 1d', '已停用', undefined, 'default'],
     ]);
   });
 
-  it('takes 8 audit rows, 5 withdrawals and 4 of each other list, in that order', () => {
+  it('takes 8 audit rows, 5 withdrawals and 4 of each other list; without times, in that order', () => {
     const many = <T>(n: number, make: (i: number) => T) => Array.from({ length: n }, (_, i) => make(i));
     const entries = evidenceEntries({
       audit: { data: many(30, (i) => ({ id: `a${i}`, source: 'enterprise' })), total: 1200 },
@@ -236,7 +255,8 @@ describe('evidence entries', () => {
       ...Array(4).fill('系统通知'),
       ...Array(4).fill('预警规则'),
     ]);
-    expect(entries[7]?.time).toBe('a7');
+    expect(entries[7]?.id).toBe('audit-7-a7');
+    expect(entries.every((e) => e.at === undefined)).toBe(true);
     expect(new Set(entries.map((e) => e.id)).size).toBe(entries.length);
   });
 });
@@ -281,5 +301,101 @@ describe('packet, figures and export', () => {
     ['2026-12-13T23:59:59-05:00', 'orvane-monetization-audit-2026-12-14.csv'],
   ])('names the file by the UTC date of %s', (at, name) => {
     expect(auditCsvFileName(new Date(at))).toBe(name);
+  });
+});
+
+describe('timeline order and times', () => {
+  it('merges every group newest first; records without a time go last in build order', () => {
+    const entries = evidenceEntries({
+      audit: {
+        data: [
+          { id: 'a-old', source: 'enterprise', occurredAt: '2026-11-01T08:00:00Z' },
+          { id: 'a-new', source: 'enterprise', occurredAt: '2026-12-10T08:00:00Z' },
+          { id: 'a-none', source: 'enterprise' },
+        ],
+      },
+      withdrawals: [{ id: 'w', status: 'paid', paidAt: '2026-12-05T08:00:00+08:00' }],
+      keys: apiKeysOf([{ id: 'k', name: 'K', createdAt: '2026-12-07T00:00:00Z' }], NOW),
+      webhooks: [],
+      rules: alertRulesOf([{ id: 'r-none' }]),
+    });
+    expect(entries.map((e) => e.id)).toEqual([
+      'audit-1-a-new',
+      'key-0-k',
+      'withdrawal-0-w',
+      'audit-0-a-old',
+      'audit-2-a-none',
+      'rule-0-r-none',
+    ]);
+  });
+
+  it.each([
+    [['2026-12-05T10:42:00Z'], '2026-12-05T10:42:00Z'],
+    [['aud_1001', '2026-12-05'], '2026-12-05'],
+    [['ovk_1', 'r1', ''], undefined],
+    [[undefined, 42], undefined],
+  ])('timeOf(%j) is %j', (values, time) => {
+    expect(timeOf(...values)).toBe(time);
+  });
+
+  it("the record table lists every row of the page in the server's order", () => {
+    const rows = Array.from({ length: 30 }, (_, i) => ({ id: `a${i}`, source: 'logto' }));
+    expect(auditRecords(input({ audit: { data: rows, total: 1200 } })).map((e) => e.id)).toEqual(
+      rows.map((r, i) => `audit-${i}-${r.id}`),
+    );
+  });
+});
+
+describe('filters and paging', () => {
+  const filter = (changes: Partial<typeof NO_AUDIT_FILTER>) => ({ ...NO_AUDIT_FILTER, ...changes });
+
+  it.each([
+    [{}, undefined],
+    [{ startDate: '2026-12-01', endDate: '2026-12-01' }, undefined],
+    [{ startDate: '2026-12-02', endDate: '2026-12-01' }, '开始日期不能晚于结束日期'],
+    [{ startDate: '2026-02-30' }, '开始日期格式应为 YYYY-MM-DD'],
+    [{ endDate: '12/01/2026' }, '结束日期格式应为 YYYY-MM-DD'],
+  ])('%j → %s', (changes, error) => {
+    expect(auditFilterError(filter(changes))).toBe(error);
+  });
+
+  it('sends only the filters chosen, and the offset past the first page', () => {
+    expect(auditParams(NO_AUDIT_FILTER)).toEqual({ limit: 50 });
+    const chosen = filter({
+      source: 'logto',
+      resourceType: ' mon_withdrawals ',
+      actorUserId: 'usr_ops_admin',
+      startDate: '2026-12-01',
+      endDate: '2026-12-31',
+    });
+    expect(auditParams(chosen, 100)).toEqual({
+      limit: 50,
+      offset: 100,
+      source: 'logto',
+      resourceType: 'mon_withdrawals',
+      actorUserId: 'usr_ops_admin',
+      startDate: '2026-12-01',
+      endDate: '2026-12-31',
+    });
+    // The export covers the same selection from its start.
+    expect(auditExportParams(chosen)).toEqual({ ...auditParams(chosen), limit: 10000 });
+  });
+
+  it('offers the facets with labels, and keeps a chosen value the server no longer lists', () => {
+    const options = auditFilterOptions(
+      {
+        sources: ['logto', '', 7],
+        resourceTypes: ['mon_withdrawals'],
+        actors: [{ id: 'usr_1', email: 'a@x.example' }, { id: 'usr_2', email: null }, { email: 'x' }],
+      },
+      filter({ source: 'chatwoot', actorUserId: 'usr_9' }),
+    );
+    expect(options.sources).toEqual([
+      { value: 'logto', label: '身份系统' },
+      { value: 'chatwoot', label: '客服系统' },
+    ]);
+    expect(options.resourceTypes).toEqual([{ value: 'mon_withdrawals', label: '提现记录' }]);
+    expect(options.actors.map((a) => a.label)).toEqual(['a@x.example', 'usr_2', 'usr_9']);
+    expect(auditFilterOptions(null, NO_AUDIT_FILTER)).toEqual({ sources: [], resourceTypes: [], actors: [] });
   });
 });

@@ -3,7 +3,7 @@
 import type { MetricItem } from '../../app/blocks/MetricStrip';
 import { columnLabel, fixedDecimals, formatValue, numberOf } from '../../app/blocks/formatters';
 import { listOf } from '../api/normalize';
-import type { AuditLogEntry, AuditLogPage, Withdrawal } from '../api/types';
+import type { AuditFacets, AuditLogEntry, AuditLogPage, AuditLogParams, Withdrawal } from '../api/types';
 import type { AlertRuleView } from '../alerts/alertsModel';
 import type { ApiKeyView, WebhookView } from '../openApi/openApiModel';
 import { keyStatusColor } from '../openApi/openApiModel';
@@ -67,8 +67,17 @@ export interface EvidenceEntry {
   title: string;
   detail: string;
   status: string;
-  time: string;
+  /** When it happened, as the server wrote it; absent when the record holds no valid time. */
+  at: string | undefined;
   tone: StatusColor;
+}
+
+/** A time the record holds, or nothing: ids, prefixes and other words are never shown as times. */
+export function timeOf(...values: unknown[]): string | undefined {
+  for (const value of values) {
+    if (typeof value === 'string' && value !== '' && !Number.isNaN(Date.parse(value))) return value;
+  }
+  return undefined;
 }
 
 export interface AuditInput {
@@ -79,7 +88,7 @@ export interface AuditInput {
   rules: readonly AlertRuleView[];
 }
 
-function auditRows(page: unknown): AuditLogEntry[] {
+export function auditRows(page: unknown): AuditLogEntry[] {
   return listOf<AuditLogEntry>((page as AuditLogPage | null)?.data);
 }
 
@@ -89,7 +98,7 @@ export function auditTotal(page: unknown): number {
   return total === undefined || total === null ? auditRows(page).length : numberOf(total);
 }
 
-function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
+export function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
   const source = auditSourceLabel(row.source);
   const action = auditActionLabel(row.action);
   const record = auditResourceLabel(row.resourceType);
@@ -103,7 +112,7 @@ function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
     title: action,
     detail: resourceId ? `${record} / ${resourceId}` : source,
     status: source,
-    time: formatValue(text(row.occurredAt) ?? row.id),
+    at: timeOf(row.occurredAt),
     tone: row.source === 'enterprise' ? 'success' : 'warning',
   };
 }
@@ -126,7 +135,7 @@ function withdrawalEntry(row: Withdrawal, index: number): EvidenceEntry {
     title: `提现${label}`,
     detail: `${fixedDecimals(row.amount)} ${formatValue(row.currency)} / ${payee}`,
     status: label,
-    time: formatValue(text(row.paidAt) ?? text(row.approvedAt) ?? text(row.requestedAt) ?? row.id),
+    at: timeOf(row.paidAt, row.approvedAt, row.requestedAt),
     tone: statusTone(row.status),
   };
 }
@@ -144,7 +153,7 @@ function keyEntry(key: ApiKeyView, index: number): EvidenceEntry {
     title: `API Key ${label}`,
     detail: `${key.name} / ${key.scopes.join(', ') || '未设置权限'}`,
     status: label,
-    time: key.expiresAt ?? key.keyPrefix,
+    at: timeOf(key.createdAt),
     tone: keyStatusColor(key.status),
   };
 }
@@ -159,7 +168,7 @@ function webhookEntry(hook: WebhookView, index: number): EvidenceEntry {
     title: hook.isActive ? '通知地址有效' : '通知地址已停用',
     detail: `${hook.url} / ${hook.events.join(', ') || '未设置通知事件'}`,
     status: statusLabel(hook.status),
-    time: hook.updatedAt ?? hook.createdAt ?? hook.id,
+    at: timeOf(hook.updatedAt, hook.createdAt),
     tone: hook.isActive ? 'success' : 'default',
   };
 }
@@ -174,20 +183,128 @@ function ruleEntry(rule: AlertRuleView, index: number): EvidenceEntry {
     title: rule.enabled ? '预警规则已启用' : '预警规则已停用',
     detail: `阈值规则 / ${rule.windowSpec}`,
     status: enabledLabel(rule.enabled),
-    time: rule.id,
+    at: timeOf(rule.updatedAt),
     tone: rule.enabled ? 'warning' : 'default',
   };
 }
 
-/** The timeline: each group from the first rows of its list, in the order received. */
+/**
+ * The timeline: each group from the first rows of its list, merged newest first. Entries without a
+ * time go last, in the order they were built.
+ */
 export function evidenceEntries(input: AuditInput): EvidenceEntry[] {
-  return [
+  const built = [
     ...auditRows(input.audit).slice(0, 8).map(auditEntry),
     ...listOf<Withdrawal>(input.withdrawals).slice(0, 5).map(withdrawalEntry),
     ...input.keys.slice(0, 4).map(keyEntry),
     ...input.webhooks.slice(0, 4).map(webhookEntry),
     ...input.rules.slice(0, 4).map(ruleEntry),
   ];
+  const when = (entry: EvidenceEntry) => (entry.at === undefined ? -Infinity : Date.parse(entry.at));
+  return built
+    .map((entry, order) => ({ entry, order }))
+    .sort((a, b) => when(b.entry) - when(a.entry) || a.order - b.order)
+    .map(({ entry }) => entry);
+}
+
+/** The audit log's rows of the page shown, as the record table lists them (the server's order). */
+export function auditRecords(input: AuditInput): EvidenceEntry[] {
+  return auditRows(input.audit).map(auditEntry);
+}
+
+// Filters and paging: what the unified audit log's query can narrow by.
+
+export interface AuditFilter {
+  source: string;
+  resourceType: string;
+  actorUserId: string;
+  startDate: string;
+  endDate: string;
+}
+
+export const NO_AUDIT_FILTER: AuditFilter = {
+  source: '',
+  resourceType: '',
+  actorUserId: '',
+  startDate: '',
+  endDate: '',
+};
+
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+
+function validDate(text: string): boolean {
+  if (!ISO_DATE.test(text)) return false;
+  const date = new Date(`${text}T00:00:00Z`);
+  return !Number.isNaN(date.getTime()) && date.toISOString().slice(0, 10) === text;
+}
+
+/** The first thing wrong with a filter, or nothing. A wrong filter sends nothing. */
+export function auditFilterError(filter: AuditFilter): string | undefined {
+  const start = filter.startDate.trim();
+  const end = filter.endDate.trim();
+  if (start !== '' && !validDate(start)) return '开始日期格式应为 YYYY-MM-DD';
+  if (end !== '' && !validDate(end)) return '结束日期格式应为 YYYY-MM-DD';
+  if (start !== '' && end !== '' && start > end) return '开始日期不能晚于结束日期';
+  return undefined;
+}
+
+/** The query of one page of the filtered log (offset counted in rows; blank filters are left out). */
+export function auditParams(filter: AuditFilter, offset = 0, limit = AUDIT_LIST_LIMIT): AuditLogParams {
+  const given = (value: string) => (value.trim() === '' ? undefined : value.trim());
+  return {
+    limit,
+    offset: offset > 0 ? offset : undefined,
+    actorUserId: given(filter.actorUserId),
+    resourceType: given(filter.resourceType),
+    source: given(filter.source),
+    startDate: given(filter.startDate),
+    endDate: given(filter.endDate),
+  };
+}
+
+/** The export covers what the filters select, from the newest, up to the export's limit. */
+export function auditExportParams(filter: AuditFilter): AuditLogParams {
+  return auditParams(filter, 0, AUDIT_EXPORT_LIMIT);
+}
+
+export function filterActive(filter: AuditFilter): boolean {
+  return Object.values(filter).some((value) => value.trim() !== '');
+}
+
+export interface ChoiceOption {
+  value: string;
+  label: string;
+}
+
+/** What each filter can choose from: the server's facets, labelled; the current choice always kept. */
+export function auditFilterOptions(
+  facets: unknown,
+  filter: AuditFilter,
+): { sources: ChoiceOption[]; resourceTypes: ChoiceOption[]; actors: ChoiceOption[] } {
+  const f = (typeof facets === 'object' && facets !== null ? facets : {}) as AuditFacets;
+  const words = (list: unknown, current: string) => {
+    const values = Array.isArray(list)
+      ? list.filter((v): v is string => typeof v === 'string' && v !== '')
+      : [];
+    return current !== '' && !values.includes(current) ? [...values, current] : values;
+  };
+  const actors = Array.isArray(f.actors)
+    ? f.actors.filter((a) => typeof a?.id === 'string' && a.id !== '')
+    : [];
+  const actorOptions = actors.map((a) => ({
+    value: a.id as string,
+    label: typeof a.email === 'string' && a.email !== '' ? a.email : (a.id as string),
+  }));
+  if (filter.actorUserId !== '' && !actorOptions.some((o) => o.value === filter.actorUserId))
+    actorOptions.push({ value: filter.actorUserId, label: filter.actorUserId });
+  return {
+    sources: words(f.sources, filter.source).map((v) => ({ value: v, label: auditSourceLabel(v) })),
+    resourceTypes: words(f.resourceTypes, filter.resourceType).map((v) => ({
+      value: v,
+      label: auditResourceLabel(v),
+    })),
+    actors: actorOptions,
+  };
 }
 
 export interface PacketCard {
