@@ -61,4 +61,23 @@ describe('downloads', () => {
     assert.equal(fs.existsSync(path.join(stage.dirs.home, '..', 'escape.txt')), false);
     assert.deepEqual(fs.readdirSync(downloads).sort(), ['escape.txt', '收入报表 (1).csv', '收入报表.csv'].sort());
   });
+
+  it('saves hostile names as what they are: no hidden files, no reversed text, a long name keeps its extension', async () => {
+    const cases = [
+      // Shown with the override as "invoice_2026csv.exe", a program passing for a spreadsheet.
+      ['invoice_2026\u202Eexe.csv', 'invoice_2026exe.csv'],
+      ['\u2066report\u200B\u2069.csv', 'report.csv'],
+      ['.profile', '_profile'],
+      ['x'.repeat(300) + '.csv', 'x'.repeat(196) + '.csv'],
+    ];
+    for (const [suggested, expected] of cases) {
+      const text = `content of ${expected}\n`;
+      await download(suggested, text, 'data');
+      await waitFor(hasContent(expected, text), { what: `${JSON.stringify(suggested)} saved as ${expected}` });
+    }
+    const names = fs.readdirSync(downloads);
+    assert.equal(names.filter((n) => /[\u200B-\u200F\u202A-\u202E\u2066-\u2069]/.test(n)).length, 0, names.join(', '));
+    assert.equal(names.filter((n) => n.startsWith('.')).length, 0, names.join(', '));
+    assert.equal(fs.existsSync(path.join(stage.dirs.home, '.profile')), false);
+  });
 });
