@@ -87,6 +87,39 @@ describe('command bridge', () => {
     assert.equal(await page.driver.executeAsyncScript('window.__ORVANE_HOST__.appVersion().then(arguments[0])'), '0.1.1');
   });
 
+  it('runs only the scripts the app shipped: an injected inline script or handler is blocked', async () => {
+    // What an injection (say, a server text put into the page as markup) would try: an inline script and an
+    // inline event handler, either of which could reach the bridge. The page's own scripts ran (the bridge
+    // and the stand-in page's script file); the injected ones are refused by the document's policy.
+    const outcome = await page.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+      window.__injected = [];
+      const script = document.createElement('script');
+      script.textContent = 'window.__injected.push("inline script")';
+      document.head.appendChild(script);
+      const img = document.createElement('img');
+      img.setAttribute('onerror', 'window.__injected.push("inline handler")');
+      img.src = 'data:,not-an-image';
+      document.body.appendChild(img);
+      const started = Date.now();
+      const check = () => {
+        if (violations.length >= 2 || window.__injected.length >= 2 || Date.now() - started > 20000) {
+          img.remove();
+          done({ injected: window.__injected, violations, ownScript: Array.isArray(window.standinLog) });
+        } else {
+          setTimeout(check, 50);
+        }
+      };
+      check();`);
+    assert.deepEqual(outcome.injected, [], 'an injected script ran');
+    assert.ok(outcome.violations.length >= 2 && outcome.violations.every((d) => d.startsWith('script-src')),
+      JSON.stringify(outcome.violations));
+    assert.equal(outcome.ownScript, true, 'the page\'s own script file runs');
+    assert.equal(await page.driver.executeAsyncScript('window.__ORVANE_HOST__.appVersion().then(arguments[0])'), '0.1.1');
+  });
+
   it('delivers events to the listeners in order, to one window or to all', async () => {
     await page.recordEvents(['ping']);
     assert.deepEqual(await page.invoke('event.emit_to', { target: 'main', event: 'ping', payload: { n: 1 } }),

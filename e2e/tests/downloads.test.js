@@ -61,4 +61,30 @@ describe('downloads', () => {
     assert.equal(fs.existsSync(path.join(stage.dirs.home, '..', 'escape.txt')), false);
     assert.deepEqual(fs.readdirSync(downloads).sort(), ['escape.txt', '收入报表 (1).csv', '收入报表.csv'].sort());
   });
+
+  it('saves hostile names as what they are: no hidden files, no reversed text, a long name keeps its extension', async () => {
+    // WebKit already puts "_" in place of bidirectional and invisible characters and drops leading dots
+    // before the shell sees a name (the shell's own rules are its unit tests); those names are checked for
+    // what must not be left in them, the rest by the exact name.
+    const cases = [
+      // Shown with the override as "invoice_2026csv.exe", a program passing for a spreadsheet.
+      ['invoice_2026\u202Eexe.csv', null],
+      ['\u2066report\u200B\u2069.csv', null],
+      ['.profile', null],
+      ['..bash_logout', null],
+      ['x'.repeat(300) + '.csv', 'x'.repeat(196) + '.csv'],
+    ];
+    for (const [suggested, expected] of cases) {
+      const before = new Set(fs.readdirSync(downloads));
+      const text = `content of ${JSON.stringify(suggested)}\n`;
+      await download(suggested, text, 'data');
+      const added = () => fs.readdirSync(downloads).filter((n) => !before.has(n) && fs.readFileSync(saved(n), 'utf8') === text);
+      await waitFor(() => added().length > 0, { what: `the download of ${JSON.stringify(suggested)}` });
+      if (expected) assert.deepEqual(added(), [expected], `${JSON.stringify(suggested)} was saved as ${JSON.stringify(added())}`);
+    }
+    const names = fs.readdirSync(downloads);
+    assert.equal(names.filter((n) => /[\u200B-\u200F\u202A-\u202E\u2066-\u2069]/.test(n)).length, 0, names.join(', '));
+    assert.equal(names.filter((n) => n.startsWith('.')).length, 0, names.join(', '));
+    assert.equal(fs.existsSync(path.join(stage.dirs.home, '.profile')), false);
+  });
 });

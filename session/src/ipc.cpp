@@ -1,6 +1,7 @@
 #include "orvane/session/ipc.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,16 +19,13 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::filesystem::path logout_marker_path() {
-    return runtime_dir() / kLogoutMarkerName;
-}
-std::filesystem::path audit_log_path() {
-    return runtime_dir() / kAuditLogName;
+bool logout_marker_exists(const std::filesystem::path& dir) {
+    struct stat st {};
+    return ::lstat((dir / kLogoutMarkerName).c_str(), &st) == 0;
 }
 
-bool logout_marker_exists() {
-    std::error_code ec;
-    return std::filesystem::exists(logout_marker_path(), ec);
+std::string io_error(const store::IoError& err) {
+    return std::string(kIoPrefix) + err.message;
 }
 
 std::string invalid(std::string_view key, std::string_view expected) {
@@ -81,16 +79,33 @@ Expected<Session, std::string> session_from_args(const json& args) {
     return s;
 }
 
-Expected<Ok, std::string> write_marker(std::int64_t at) {
+Expected<Ok, std::string> write_marker(const std::filesystem::path& dir, std::int64_t at) {
     const std::string text = std::to_string(at);
-    const auto path = logout_marker_path();
-    // Never through a link planted at the marker's name, and never waiting on a FIFO put there.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0) return unexpected(std::system_category().message(errno));
-    ssize_t n;
-    do {
-        n = ::write(fd, text.data(), text.size());
-    } while (n < 0 && errno == EINTR);
+    const auto path = dir / kLogoutMarkerName;
+    const std::string planted =
+        std::string(kIoPrefix) + std::string(kLogoutMarkerName) + " is not a regular file";
+    // Never through a link planted at the marker's name, and never waiting on a FIFO put there; a FIFO or
+    // directory there is refused before anything is truncated.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return unexpected(planted);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP || err == EISDIR || err == ENXIO) return unexpected(planted);
+        return unexpected(std::system_category().message(err));
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return unexpected(planted);
+    }
+    ssize_t n = 0;
+    if (::ftruncate(fd, 0) != 0) {
+        n = -1;
+    } else {
+        do {
+            n = ::write(fd, text.data(), text.size());
+        } while (n < 0 && errno == EINTR);
+    }
     int err = errno;
     int close_rc = ::close(fd);
     if (n < 0) return unexpected(std::system_category().message(err));
@@ -108,13 +123,20 @@ std::string executable_name() {
 
 // Best effort: one write(2) of the whole line on an O_APPEND descriptor, so lines of concurrent
 // writers never interleave.
-void append_audit_line(std::int64_t at) {
+void append_audit_line(const std::filesystem::path& dir, std::int64_t at) {
     json line = {
         {"at", at}, {"event", "explicit_logout"}, {"pid", ::getpid()}, {"process", executable_name()}};
     // nlohmann::json keeps keys sorted, which is the line's required order; bad UTF-8 is replaced.
     std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    int fd = ::open(audit_log_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
+    // A link planted at the log's name is not followed (it would append to any file it points at).
+    int fd = ::open((dir / kAuditLogName).c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0600);
     if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
     ssize_t n;
     do {
         n = ::write(fd, text.data(), text.size());
@@ -176,10 +198,26 @@ ordered_json signed_out_view() {
 }
 
 CommandResult read_session_credential(const json& /*args*/) {
+    // A runtime directory that is not safely ours is an error, not a signed-out user.
+    auto dir = store::checked_runtime_dir();
+    if (!dir) return unexpected(io_error(dir.error()));
     if (auto session = store::read()) return read_view(*session);
-    if (logout_marker_exists()) return signed_out_view();
+    if (logout_marker_exists(*dir)) return signed_out_view();
     return ordered_json(nullptr);
 }
+
+namespace {
+
+// The lock for a command: "session lock busy" after the timeout, or at once the refusal of an unsafe
+// runtime directory or lock file.
+Expected<SessionLock, std::string> lock_for_command() {
+    auto held = lock::acquire_or_refuse(lock::kCommandTimeoutMs);
+    if (!held) return unexpected(io_error(held.error()));
+    if (!held->has_value()) return unexpected(std::string(kLockBusy));
+    return std::move(**held);
+}
+
+}  // namespace
 
 CommandResult write_session_credential(const json& args) {
     auto built = session_from_args(args);
@@ -193,30 +231,30 @@ CommandResult write_session_credential(const json& args) {
     Session next = std::move(*built);
     next.updatedAt = now_millis();  // taken before waiting for the lock
 
-    auto held = lock::acquire_with_timeout(lock::kCommandTimeoutMs);
-    if (!held) return unexpected(std::string(kLockBusy));
+    auto held = lock_for_command();
+    if (!held) return unexpected(held.error());
+    auto dir = store::prepared_runtime_dir();
+    if (!dir) return unexpected(io_error(dir.error()));
 
-    if (guard && !guard_matches(*guard, store::read(), logout_marker_exists())) {
+    if (guard && !guard_matches(*guard, store::read(), logout_marker_exists(*dir))) {
         return unexpected(std::string(kSessionChanged));
     }
-    if (auto written = store::write_unlocked(next); !written) {
-        return unexpected(std::string(kIoPrefix) + written.error().message);
-    }
+    if (auto written = store::write_unlocked(next); !written) return unexpected(io_error(written.error()));
     std::error_code ignored;
-    std::filesystem::remove(logout_marker_path(), ignored);
+    std::filesystem::remove(*dir / kLogoutMarkerName, ignored);
     return ordered_json(nullptr);
 }
 
 CommandResult clear_session_credential(const json& /*args*/) {
-    auto held = lock::acquire_with_timeout(lock::kCommandTimeoutMs);
-    if (!held) return unexpected(std::string(kLockBusy));
+    auto held = lock_for_command();
+    if (!held) return unexpected(held.error());
+    auto dir = store::prepared_runtime_dir();
+    if (!dir) return unexpected(io_error(dir.error()));
 
     const std::int64_t at = now_millis();
-    if (auto marked = write_marker(at); !marked) return unexpected(marked.error());
-    if (auto cleared = store::clear(); !cleared) {
-        return unexpected(std::string(kIoPrefix) + cleared.error().message);
-    }
-    append_audit_line(at);
+    if (auto marked = write_marker(*dir, at); !marked) return unexpected(marked.error());
+    if (auto cleared = store::clear(); !cleared) return unexpected(io_error(cleared.error()));
+    append_audit_line(*dir, at);
     return ordered_json(nullptr);
 }
 

@@ -11,17 +11,19 @@ namespace orvane::session {
 
 using nlohmann::json;
 
-std::filesystem::path runtime_dir() {
+std::optional<std::filesystem::path> runtime_dir() {
     if (const char* dir = std::getenv(std::string(kRuntimeDirEnv).c_str())) {
         return std::filesystem::path(dir);
     }
+    // Only an absolute home: a relative one (or ".") would put the tokens wherever the process was started.
     std::filesystem::path home;
-    if (const char* env_home = std::getenv("HOME"); env_home != nullptr && *env_home != '\0') {
+    if (const char* env_home = std::getenv("HOME"); env_home != nullptr && env_home[0] == '/') {
         home = env_home;
-    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && *pw->pw_dir) {
+    } else if (const passwd* pw = getpwuid(geteuid());
+               pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') {
         home = pw->pw_dir;
     } else {
-        home = ".";
+        return std::nullopt;
     }
     return home / ".orvane" / "runtime";
 }

@@ -79,25 +79,81 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path session_path() {
-    return runtime_dir() / kSessionFileName;
+std::optional<std::filesystem::path> session_path() {
+    auto dir = runtime_dir();
+    if (!dir) return std::nullopt;
+    return *dir / kSessionFileName;
+}
+
+namespace {
+
+IoError refused(std::string message) {
+    return IoError{std::move(message), /*refused=*/true};
+}
+
+// The directory as it is, without following a link: it must be a directory of ours that nobody else can
+// write into, or another local user could have made it first (and receive the tokens) or plant a session.
+Expected<Ok, IoError> check_dir(const std::filesystem::path& dir, bool make_private) {
+    const std::filesystem::path shown = dir.empty() ? std::filesystem::path(".") : dir;
+    struct stat st {};
+    if (::lstat(shown.c_str(), &st) != 0) return unexpected(os_error(errno));
+    const std::string name = "runtime directory " + shown.string();
+    if (S_ISLNK(st.st_mode)) return unexpected(refused(name + " is a symbolic link"));
+    if (!S_ISDIR(st.st_mode)) return unexpected(refused(name + " is not a directory"));
+    if (st.st_uid != ::geteuid()) {
+        return unexpected(refused(name + " belongs to another user (uid " + std::to_string(st.st_uid) + ")"));
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return unexpected(refused(name + " is writable by other users"));
+    }
+    // Ours and closed to writers: readable by others is merely too open, so it is made private. The
+    // working directory (the variable set to the empty text) is the user's choice and left as it is.
+    if (make_private && !dir.empty() && (st.st_mode & 077) != 0) ::chmod(dir.c_str(), 0700);
+    return Ok{};
+}
+
+}  // namespace
+
+Expected<std::filesystem::path, IoError> checked_runtime_dir() {
+    auto dir = runtime_dir();
+    if (!dir) {
+        return unexpected(refused("no home directory for the runtime directory (set HOME or " +
+                                  std::string(kRuntimeDirEnv) + ")"));
+    }
+    // A directory not made yet holds nothing to read; the first write makes it.
+    struct stat st {};
+    if (!dir->empty() && ::lstat(dir->c_str(), &st) != 0 && errno == ENOENT) return *dir;
+    if (auto checked = check_dir(*dir, /*make_private=*/false); !checked) return unexpected(checked.error());
+    return *dir;
+}
+
+Expected<std::filesystem::path, IoError> prepared_runtime_dir() {
+    auto dir = runtime_dir();
+    if (!dir) {
+        return unexpected(refused("no home directory for the runtime directory (set HOME or " +
+                                  std::string(kRuntimeDirEnv) + ")"));
+    }
+    if (auto prepared = prepare_private_dir(*dir); !prepared) return unexpected(prepared.error());
+    return *dir;
 }
 
 Expected<Ok, IoError> prepare_private_dir(const std::filesystem::path& dir) {
-    if (dir.empty()) return Ok{};
+    if (dir.empty()) return check_dir(dir, /*make_private=*/false);
     std::error_code ec;
     if (auto parent = dir.parent_path(); !parent.empty() && parent != dir) {
         std::filesystem::create_directories(parent, ec);
         if (ec) return unexpected(IoError{ec.message()});
     }
-    // Made private at creation: no moment in which another user could look inside.
+    // Made private at creation: no moment in which another user could look inside. An existing one is
+    // checked as it is found, never through a link.
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return unexpected(os_error(errno));
-    ::chmod(dir.c_str(), 0700);  // best effort: the directory may belong to someone else
-    return Ok{};
+    return check_dir(dir, /*make_private=*/true);
 }
 
 std::optional<Session> read() {
-    auto s = read_from(session_path());
+    auto dir = checked_runtime_dir();
+    if (!dir) return std::nullopt;
+    auto s = read_from(*dir / kSessionFileName);
     if (!s) return std::nullopt;
     return std::move(s).value();
 }
@@ -119,7 +175,9 @@ bool is_stale_write(const Session& stored, const Session& incoming) {
 }
 
 Expected<Ok, IoError> write_unlocked(const Session& session) {
-    return write_to(session_path(), session);
+    auto dir = prepared_runtime_dir();
+    if (!dir) return unexpected(dir.error());
+    return write_to(*dir / kSessionFileName, session);
 }
 
 Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session& session) {
@@ -156,7 +214,9 @@ Expected<Ok, IoError> write_to(const std::filesystem::path& path, const Session&
 }
 
 Expected<Ok, IoError> clear() {
-    return clear_at(session_path());
+    auto dir = checked_runtime_dir();
+    if (!dir) return unexpected(dir.error());
+    return clear_at(*dir / kSessionFileName);
 }
 
 Expected<Ok, IoError> clear_at(const std::filesystem::path& path) {

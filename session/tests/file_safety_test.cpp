@@ -2,9 +2,12 @@
 // write, FIFOs and devices where the session belongs, and the privacy of the runtime directory.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 
@@ -141,6 +144,194 @@ TEST(FileSafety, TheRuntimeDirectoryIsPrivateFromTheFirstOperation) {
     ASSERT_EQ(::stat(open_dir.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ::umask(old_mask);
+}
+
+// The access token of the session file at `path`, read directly (past every directory check); "" for none.
+std::string token_at(const std::filesystem::path& path) {
+    auto s = store::read_from(path);
+    return s ? s->accessToken : "";
+}
+
+TEST(FileSafety, HostileRuntimeDirectoriesAndPlantedFilesAreRefusedAtOnce) {
+    enum class Op { read, write, clear };
+    struct Case {
+        const char* what;
+        // Sets the scene below `base`; the runtime directory is base/rt and base/victim.txt holds "precious".
+        std::function<void(const std::filesystem::path& base)> plant;
+        Op op;
+        const char* error;        // expected error after "session io: "; nullptr: the command succeeds
+        const char* session_at;   // a session file (below base) to look at afterwards
+        const char* token_after;  // its access token then, "" for none
+        bool needs_root = false;
+    };
+    const auto old_session = [](const std::filesystem::path& base) {
+        ::setenv("ORVANE_SESSION_RUNTIME_DIR", (base / "rt").c_str(), 1);
+        ASSERT_TRUE(ipc::write_session_credential(write_args("old", 5)));
+    };
+    const auto fifo = [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const auto dir_with_mode = [](mode_t mode) {
+        return [mode](const std::filesystem::path& base) {
+            ASSERT_EQ(::mkdir((base / "rt").c_str(), 0700), 0);
+            ASSERT_EQ(::chmod((base / "rt").c_str(), mode), 0);
+        };
+    };
+    const Case cases[] = {
+        {"runtime directory is a link to a directory",
+         [](const std::filesystem::path& base) {
+             std::filesystem::create_directory(base / "elsewhere");
+             std::filesystem::create_directory_symlink(base / "elsewhere", base / "rt");
+         },
+         Op::write, "runtime directory {rt} is a symbolic link", "elsewhere/orvane-session.json", ""},
+        {"reading through a linked runtime directory",
+         [](const std::filesystem::path& base) {
+             std::filesystem::create_directory(base / "elsewhere");
+             write_text(base / "elsewhere" / "orvane-session.json",
+                        serialize_session(make_session("planted", "r", 5)));
+             std::filesystem::create_directory_symlink(base / "elsewhere", base / "rt");
+         },
+         Op::read, "runtime directory {rt} is a symbolic link", "elsewhere/orvane-session.json", "planted"},
+        {"runtime directory writable by everyone", dir_with_mode(0777), Op::write,
+         "runtime directory {rt} is writable by other users", "rt/orvane-session.json", ""},
+        {"runtime directory writable by the group", dir_with_mode(0770), Op::clear,
+         "runtime directory {rt} is writable by other users", "rt/orvane-session.json", ""},
+        {"runtime directory writable by others", dir_with_mode(0703), Op::write,
+         "runtime directory {rt} is writable by other users", "rt/orvane-session.json", ""},
+        {"runtime directory made first by another user, holding a planted session",
+         [](const std::filesystem::path& base) {
+             ASSERT_EQ(::mkdir((base / "rt").c_str(), 0700), 0);
+             write_text(base / "rt" / "orvane-session.json",
+                        serialize_session(make_session("planted", "r", 5)));
+             ASSERT_EQ(::chown((base / "rt").c_str(), 4242, 4242), 0);
+         },
+         Op::read, "runtime directory {rt} belongs to another user (uid 4242)", "rt/orvane-session.json",
+         "planted", /*needs_root=*/true},
+        {"runtime directory of another user, written to",
+         [](const std::filesystem::path& base) {
+             ASSERT_EQ(::mkdir((base / "rt").c_str(), 0700), 0);
+             ASSERT_EQ(::chown((base / "rt").c_str(), 4242, 4242), 0);
+         },
+         Op::write, "runtime directory {rt} belongs to another user (uid 4242)", "rt/orvane-session.json", "",
+         /*needs_root=*/true},
+        {"a link at the lock name",
+         [&](const std::filesystem::path& base) {
+             old_session(base);
+             std::filesystem::remove(base / "rt" / "orvane-session.lock");
+             std::filesystem::create_symlink(base / "victim.txt", base / "rt" / "orvane-session.lock");
+         },
+         Op::write, "orvane-session.lock is not a regular file", "rt/orvane-session.json", "old"},
+        {"a directory at the lock name",
+         [&](const std::filesystem::path& base) {
+             old_session(base);
+             std::filesystem::remove(base / "rt" / "orvane-session.lock");
+             std::filesystem::create_directory(base / "rt" / "orvane-session.lock");
+         },
+         Op::write, "orvane-session.lock is not a regular file", "rt/orvane-session.json", "old"},
+        {"a FIFO at the lock name",
+         [&](const std::filesystem::path& base) {
+             old_session(base);
+             std::filesystem::remove(base / "rt" / "orvane-session.lock");
+             fifo(base / "rt" / "orvane-session.lock");
+         },
+         Op::clear, "orvane-session.lock is not a regular file", "rt/orvane-session.json", "old"},
+        {"a directory at the marker name",
+         [&](const std::filesystem::path& base) {
+             old_session(base);
+             std::filesystem::create_directory(base / "rt" / "orvane-session.logout");
+         },
+         Op::clear, "orvane-session.logout is not a regular file", "rt/orvane-session.json", "old"},
+        {"a FIFO at the marker name",
+         [&](const std::filesystem::path& base) {
+             old_session(base);
+             fifo(base / "rt" / "orvane-session.logout");
+         },
+         Op::clear, "orvane-session.logout is not a regular file", "rt/orvane-session.json", "old"},
+        {"a link at the audit log's name (the sign-out succeeds, the target is untouched)",
+         [&](const std::filesystem::path& base) {
+             old_session(base);
+             std::filesystem::create_symlink(base / "victim.txt", base / "rt" / "orvane-session.audit.jsonl");
+         },
+         Op::clear, nullptr, "rt/orvane-session.json", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.needs_root && ::geteuid() != 0) {
+            std::fprintf(stderr, "skipped (needs root to make a directory of another user): %s\n", c.what);
+            continue;
+        }
+        TempRuntimeDir base;
+        const auto rt = base.path() / "rt";
+        write_text(base.file("victim.txt"), "precious");
+        ::setenv("ORVANE_SESSION_RUNTIME_DIR", rt.c_str(), 1);
+        c.plant(base.path());
+        if (::testing::Test::HasFatalFailure()) return;
+
+        ipc::CommandResult result = nlohmann::ordered_json(nullptr);
+        const auto unblock = [&] {
+            release_fifo_reader(rt / "orvane-session.lock");
+            release_fifo_reader(rt / "orvane-session.logout");
+        };
+        ASSERT_TRUE(finishes(
+            [&] {
+                result = c.op == Op::read    ? ipc::read_session_credential()
+                         : c.op == Op::write ? ipc::write_session_credential(write_args("new", 9))
+                                             : ipc::clear_session_credential();
+            },
+            unblock))
+            << c.what << ": the command blocked";
+        if (c.error == nullptr) {
+            EXPECT_TRUE(result) << c.what << ": " << (result ? "" : result.error());
+        } else {
+            std::string expected = std::string("session io: ") + c.error;
+            if (auto at = expected.find("{rt}"); at != std::string::npos)
+                expected.replace(at, 4, rt.string());
+            ASSERT_FALSE(result) << c.what << ": the command succeeded";
+            EXPECT_EQ(result.error(), expected) << c.what;
+        }
+        EXPECT_EQ(read_text(base.file("victim.txt")), "precious") << c.what;
+        EXPECT_EQ(token_at(base.path() / c.session_at), c.token_after) << c.what;
+        if (::chown(rt.c_str(), ::geteuid(), ::getegid()) != 0) {
+            // not ours to take back (not root): the fixture removes what it can
+        }
+        ::chmod(rt.c_str(), 0700);
+    }
+}
+
+TEST(FileSafety, NoRelativeRuntimeDirectoryWithoutAHome) {
+    ::unsetenv("ORVANE_SESSION_RUNTIME_DIR");
+    const char* old_home = std::getenv("HOME");
+    const std::string saved = old_home ? old_home : "";
+    // An empty or relative HOME is not a home: the account's own directory is used instead.
+    for (const char* home : {"", "relative/home", "."}) {
+        ::setenv("HOME", home, 1);
+        auto dir = runtime_dir();
+        ASSERT_TRUE(dir) << "HOME=" << home;
+        EXPECT_TRUE(dir->is_absolute()) << "HOME=" << home << " gave " << *dir;
+    }
+    if (old_home) ::setenv("HOME", saved.c_str(), 1);
+
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "skipped (needs root to become an account without a home): no home at all\n");
+        return;
+    }
+    // An account with no home at all: a write is refused rather than made below the working directory.
+    TempRuntimeDir cwd;
+    ASSERT_EQ(::chmod(cwd.path().c_str(), 0777), 0);
+    ::unsetenv("ORVANE_SESSION_RUNTIME_DIR");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::unsetenv("HOME");
+        if (::chdir(cwd.path().c_str()) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0) ::_exit(10);
+        if (runtime_dir()) ::_exit(11);
+        auto written = ipc::write_session_credential(write_args("new", 9));
+        if (written) ::_exit(12);
+        if (written.error().rfind("session io: no home directory", 0) != 0) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(testing::exists(cwd.file(".orvane")));
 }
 
 }  // namespace

@@ -174,9 +174,10 @@ TEST(SignOut, FailuresReportTheirCauseAndKeepTheRest) {
     ASSERT_TRUE(ipc::write_session_credential(write_args("a", "r", 5)));
     const std::string before = read_text(dir.file("orvane-session.json"));
 
-    // The marker cannot be written: the operating system's message alone, session untouched.
+    // Something that is not a file where the marker belongs: refused at once, session untouched.
     std::filesystem::create_directory(dir.file("orvane-session.logout"));
-    EXPECT_EQ(error_of(ipc::clear_session_credential()), "Is a directory");
+    EXPECT_EQ(error_of(ipc::clear_session_credential()),
+              "session io: orvane-session.logout is not a regular file");
     EXPECT_EQ(read_text(dir.file("orvane-session.json")), before);
     std::filesystem::remove(dir.file("orvane-session.logout"));
 
@@ -227,7 +228,7 @@ TEST(WriteFailure, UnwritableRuntimeDirectoryGivesSessionIo) {
     TempRuntimeDir dir;
     ASSERT_TRUE(ipc::write_session_credential(write_args("a", "r", 5)));
     const std::string before = read_text(dir.file("orvane-session.json"));
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);  // private, so it is not made private (writable) again
     // Root ignores permission bits, so the write runs in a child that drops to an unprivileged user.
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -236,8 +237,10 @@ TEST(WriteFailure, UnwritableRuntimeDirectoryGivesSessionIo) {
     if (child == 0) {
         ::close(fds[0]);
         if (::geteuid() == 0) {
-            // The lock file must stay usable for that user, or the write never gets past the lock.
-            if (::chown(dir.file("orvane-session.lock").c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
+            // The directory is that user's own (another user's is refused before any write) and the lock
+            // file must stay usable for them, or the write never gets past the lock.
+            if (::chown(dir.path().c_str(), 65534, 65534) != 0 ||
+                ::chown(dir.file("orvane-session.lock").c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
                 ::setuid(65534) != 0) {
                 ::_exit(3);
             }

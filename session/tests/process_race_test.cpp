@@ -91,7 +91,7 @@ TEST(ProcessRace, ReadersNeverSeeATornFile) {
         for (pid_t pid : writers) {
             if (::waitpid(pid, nullptr, WNOHANG) == 0) writers_done = false;
         }
-        auto text = store::read_from(store::session_path());
+        auto text = store::read_from(*store::session_path());
         ++reads;
         if (text) {
             ++parsed;

@@ -16,13 +16,13 @@ using testing::write_text;
 
 TEST(RuntimeDir, FollowsTheEnvironment) {
     ::setenv("ORVANE_SESSION_RUNTIME_DIR", "/some/where", 1);
-    EXPECT_EQ(runtime_dir(), "/some/where");
+    EXPECT_EQ(runtime_dir(), std::filesystem::path("/some/where"));
     ::setenv("ORVANE_SESSION_RUNTIME_DIR", "", 1);  // set but empty: the working directory itself
-    EXPECT_EQ(runtime_dir(), "");
-    EXPECT_EQ(store::session_path(), "orvane-session.json");
+    EXPECT_EQ(runtime_dir(), std::filesystem::path(""));
+    EXPECT_EQ(store::session_path(), std::filesystem::path("orvane-session.json"));
     ::unsetenv("ORVANE_SESSION_RUNTIME_DIR");
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(runtime_dir(), "/home/someone/.orvane/runtime");
+    EXPECT_EQ(runtime_dir(), std::filesystem::path("/home/someone/.orvane/runtime"));
 }
 
 TEST(RuntimeDir, EmptyVariableWritesIntoTheWorkingDirectory) {

@@ -2,6 +2,7 @@
 // Where a page's download is saved: the user's download directory, under the name the page suggested,
 // made safe, and never over an existing file ("report (1).csv" beside "report.csv").
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,15 @@
 
 namespace webshell::downloads {
 
-// The last path component of a suggestion, without control characters; "download" when nothing usable
-// is left ("", ".", "..", "/").
+// The last path component of a suggestion, without control, format and bidirectional characters (or bytes
+// that are not UTF-8), its leading dots made "_", cut to 200 bytes on a character boundary keeping a short
+// extension; "download" when nothing usable is left ("", ".", "..", "/").
 std::string safe_file_name(std::string_view suggested);
+
+// Where downloads go: the user's download directory, or `home`/Downloads when there is none or when it
+// resolves to the home directory itself.
+std::filesystem::path download_directory(const std::optional<std::filesystem::path>& xdg_download_dir,
+                                         const std::filesystem::path& home);
 
 // "name (n).ext": the number goes before the last extension; a leading dot is not an extension.
 std::string numbered_name(std::string_view name, int n);

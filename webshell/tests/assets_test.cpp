@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "webshell/assets.hpp"
+#include "webshell/page_policy.hpp"
 
 const webshell::AssetTable& webshell_fixture_assets();
 
@@ -67,7 +68,7 @@ TEST(AssetTable, ResolvesExactPathThenHtmlThenIndex) {
 
 TEST(AssetTable, TableWithoutFallbackAnswersNothingForUnknownPaths) {
     static const std::uint8_t empty[] = {0};
-    const webshell::Asset entries[] = {{"/a.js", "text/javascript", empty, 0, 0}};
+    const webshell::Asset entries[] = {{"/a.js", "text/javascript", empty, 0, 0, ""}};
     webshell::AssetTable table{entries};
     EXPECT_EQ(webshell::resolve_asset(table, "/b.js"), nullptr);
     EXPECT_EQ(webshell::resolve_asset(table, "/a.js"), &entries[0]);
@@ -97,6 +98,61 @@ TEST(MimeTypes, ByExtensionCaseInsensitive) {
         {"/f.unknown", "application/octet-stream"},
     };
     for (const auto& c : cases) EXPECT_EQ(webshell::mime_type_for(c.name), c.mime) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentPolicy, ScriptsFromTheAppAndTheDocumentsOwnInlineScriptsByHash) {
+    // sha256("alert(1)html") and sha256("") in base64.
+    const std::string alert = "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='";
+    const std::string empty = "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<!doctype html><p>no scripts</p>", "script-src 'self'"},
+        {R"html(<script type="module" crossorigin src="/assets/index.js"></script>)html",
+         "script-src 'self'"},
+        {"<head><script>alert(1)</script></head>", "script-src 'self' " + alert},
+        {"<SCRIPT type=text/javascript>alert(1)</Script >", "script-src 'self' " + alert},
+        {"<script>alert(1)</script><script></script>", "script-src 'self' " + alert + " " + empty},
+        {"<!-- <script>alert(2)</script> --><script>alert(1)</script>", "script-src 'self' " + alert},
+        // A tag written inside a script is the script's text, not a tag.
+        {"<script>alert(1)</script><style>p > a { color: red }</style>", "script-src 'self' " + alert},
+        {R"html(<a title="a > b" href="/x">x</a>)html", "script-src 'self'"},
+    };
+    for (const auto& [html, expected] : cases) {
+        auto policy = webshell::document_script_policy(html);
+        ASSERT_TRUE(policy) << html << ": " << policy.error().message;
+        EXPECT_EQ(*policy, expected) << html;
+    }
+}
+
+TEST(DocumentPolicy, InlineEventHandlersAndBrokenTagsAreBuildErrors) {
+    const char* refused[] = {
+        R"html(<button onclick="go()">Go</button>)html",
+        R"html(<img src=x ONERROR=alert(1)>)html",
+        R"html(<body onload = 'start()'>)html",
+        "<script>never closed",
+        R"html(<a href="unterminated>)html",
+    };
+    for (const char* html : refused) EXPECT_FALSE(webshell::document_script_policy(html)) << html;
+    EXPECT_TRUE(webshell::document_script_policy(R"html(<p data-onclick="1" title="onclick=x">x</p>)html"));
+}
+
+TEST(DocumentPolicy, TheFixtureSiteIsEmbeddedWithItsPolicy) {
+    const auto& table = webshell_fixture_assets();
+    const auto* index = table.find("/index.html");
+    ASSERT_NE(index, nullptr);
+    auto html = webshell::decompress(*index);
+    ASSERT_TRUE(html);
+    auto policy = webshell::document_script_policy(*html);
+    ASSERT_TRUE(policy);
+    EXPECT_EQ(index->content_security_policy, *policy);
+    for (const auto& asset : table.entries) {
+        if (asset.mime.rfind("text/html", 0) != 0) {
+            EXPECT_TRUE(asset.content_security_policy.empty()) << asset.path;
+        }
+    }
 }
 
 }  // namespace

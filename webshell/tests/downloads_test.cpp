@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ TEST(Downloads, SuggestedNamesAreMadeSafe) {
     const std::pair<std::string, std::string> cases[] = {
         {"report.csv", "report.csv"},
         {"收入报表 2026-01.csv", "收入报表 2026-01.csv"},
-        {"../../.bashrc", ".bashrc"},
+        {"../../.bashrc", "_bashrc"},
+        {"..profile", "__profile"},
         {"/etc/passwd", "passwd"},
         {"dir\\evil.csv", "evil.csv"},
         {"line\nbreak\t.csv", "linebreak.csv"},
@@ -46,7 +48,18 @@ TEST(Downloads, SuggestedNamesAreMadeSafe) {
         {".", "download"},
         {"..", "download"},
         {"a/", "download"},
-        {std::string(300, 'x') + ".csv", std::string(200, 'x')},
+        {std::string(300, 'x') + ".csv", std::string(196, 'x') + ".csv"},
+        // An "extension" too long to be one is cut like the rest.
+        {"a." + std::string(300, 'x'), "a." + std::string(198, 'x')},
+        // Bidirectional overrides and isolates, zero-width and other format characters, C1 controls, line
+        // separators and bytes that are not UTF-8 are dropped: the name reads as what it is.
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {"\u2067report\u2069\u200B.csv\u200E", "report.csv"},
+        {"pay\u00ADslip\uFEFF\u2060.csv", "payslip.csv"},
+        {"a\u0085b\u2028c\u2029.csv", "abc.csv"},
+        {"bad\xFF\xC0\x80utf8.csv", "badutf8.csv"},
+        {"\u202E.bashrc", "_bashrc"},
+        {"\u200B", "download"},
     };
     for (const auto& [suggested, expected] : cases)
         EXPECT_EQ(dl::safe_file_name(suggested), expected) << suggested;
@@ -56,6 +69,29 @@ TEST(Downloads, SuggestedNamesAreMadeSafe) {
     auto cut = dl::safe_file_name(long_cjk);
     EXPECT_LE(cut.size(), 200u);
     EXPECT_EQ(cut.size() % 3, 0u);
+    auto cut_with_ext = dl::safe_file_name(long_cjk + ".xlsx");
+    EXPECT_LE(cut_with_ext.size(), 200u);
+    EXPECT_EQ(cut_with_ext.substr(cut_with_ext.size() - 5), ".xlsx");
+    EXPECT_EQ((cut_with_ext.size() - 5) % 3, 0u);
+}
+
+TEST(Downloads, NeverIntoTheHomeDirectoryItself) {
+    TempDir home;
+    fs::create_directory(home.path() / "Dl");
+    fs::create_directory_symlink(home.path(), home.path() / "Dl" / "back-home");
+    const auto fallback = home.path() / "Downloads";
+    const std::pair<std::optional<fs::path>, fs::path> cases[] = {
+        {home.path() / "Dl", home.path() / "Dl"},
+        {std::nullopt, fallback},
+        {fs::path(""), fallback},
+        {fs::path("Dl"), fallback},  // relative: not a place we can name
+        {home.path(), fallback},
+        {home.path() / "", fallback},
+        {home.path() / "Dl" / "..", fallback},
+        {home.path() / "Dl" / "back-home", fallback},  // a link to home is home
+    };
+    for (const auto& [xdg, expected] : cases)
+        EXPECT_EQ(dl::download_directory(xdg, home.path()), expected) << (xdg ? xdg->string() : "none");
 }
 
 TEST(Downloads, NumbersGoBeforeTheLastExtension) {

@@ -1,4 +1,7 @@
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,46 @@ TEST(WorkArea, TheCurrentDesktopIsUsedOnlyWhenItNamesAnEntry) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(webshell::work_area_of_desktop(c.areas, c.desktop), c.expected) << c.what;
+}
+
+TEST(RedirectRetry, AnAddressIsRetriedOnceUntilALoadSucceeds) {
+    // The events a view reports, in order; a failed load ends with "finished" too.
+    enum Step { Started, Failed, Finished };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Step, const char*>> steps;
+        std::vector<bool> retried;  // the answer of each Failed step
+    };
+    const char* result = "orvane://localhost/sso/result?code=1";
+    const Case cases[] = {
+        {"a refused redirect is retried", {{Started, ""}, {Failed, result}, {Finished, ""}}, {true}},
+        {"a retry that fails too is not retried again, although the failed load finished",
+         {{Started, ""}, {Failed, result}, {Finished, ""}, {Started, ""}, {Failed, result}, {Finished, ""}},
+         {true, false}},
+        {"after a successful load the same address may be retried again",
+         {{Started, ""},
+          {Failed, result},
+          {Finished, ""},
+          {Started, ""},
+          {Finished, ""},
+          {Started, ""},
+          {Failed, result},
+          {Finished, ""}},
+         {true, true}},
+        {"another address is retried",
+         {{Failed, result}, {Failed, "orvane://localhost/other"}},
+         {true, true}},
+    };
+    for (const auto& c : cases) {
+        webshell::RedirectRetryGuard guard;
+        std::vector<bool> answers;
+        for (const auto& [step, uri] : c.steps) {
+            if (step == Started) guard.load_started();
+            if (step == Failed) answers.push_back(guard.load_failed(uri));
+            if (step == Finished) guard.load_finished();
+        }
+        EXPECT_EQ(answers, c.retried) << c.what;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <brotli/encode.h>
 
 #include "webshell/assets.hpp"
+#include "webshell/page_policy.hpp"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,7 @@ struct Entry {
     std::string path;
     std::string mime;
     std::string data;
+    std::string policy;
 };
 
 bool read_file(const fs::path& p, std::string& out) {
@@ -89,6 +91,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         e.data = std::move(raw);
+        if (e.mime.rfind("text/html", 0) == 0) {
+            auto policy = webshell::document_script_policy(e.data);
+            if (!policy) {
+                std::cerr << "embed_assets: " << it->path().string() << ": " << policy.error().message
+                          << "\n";
+                return 1;
+            }
+            e.policy = std::move(*policy);
+        }
         entries.push_back(std::move(e));
     }
     if (ec) {
@@ -117,9 +128,10 @@ int main(int argc, char** argv) {
     out << "const webshell::Asset kEntries[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out << "    {" << cxx_string(entries[i].path) << ", " << cxx_string(entries[i].mime) << ", kData" << i
-            << ", kPacked" << i << ", " << entries[i].data.size() << "},\n";
+            << ", kPacked" << i << ", " << entries[i].data.size() << ", " << cxx_string(entries[i].policy)
+            << "},\n";
     }
-    if (entries.empty()) out << "    {\"\", \"\", nullptr, 0, 0},\n";
+    if (entries.empty()) out << "    {\"\", \"\", nullptr, 0, 0, \"\"},\n";
     out << "};\n}  // namespace\n\nconst webshell::AssetTable& " << argv[3] << "() {\n"
         << "    static const webshell::AssetTable table{std::span<const webshell::Asset>(kEntries, "
         << entries.size() << ")};\n    return table;\n}\n";

@@ -18,6 +18,8 @@ struct Asset {
     const std::uint8_t* brotli = nullptr;  // compressed bytes
     std::size_t brotli_size = 0;
     std::size_t size = 0;  // uncompressed
+    // Sent with an HTML document (see page_policy.hpp); empty for every other asset.
+    std::string_view content_security_policy;
 };
 
 // Entries sorted by path (the generator writes them so).

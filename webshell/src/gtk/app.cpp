@@ -87,9 +87,12 @@ Status GtkApp::build() {
                                                                                nullptr);
         std::string script =
             gtk::bridge_script(config_.bridge_global, origin, kMessageHandler, bridge_token_);
+        // Only documents of the app's origin get the script (and its token).
+        const std::string pattern = gtk::bridge_script_pattern(origin);
+        const gchar* allow[] = {pattern.c_str(), nullptr};
         WebKitUserScript* user_script =
             webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
         webkit_user_content_manager_add_script(content, user_script);
         webkit_user_script_unref(user_script);
 
@@ -167,11 +170,10 @@ Status GtkApp::build() {
                              return static_cast<GtkApp*>(self)->retry_refused_redirect(v, failing_uri, error);
                          }),
                          this);
-        g_signal_connect(view, "load-changed",
-                         G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
-                             if (event == WEBKIT_LOAD_FINISHED) forget_retried_uri(v);
-                         }),
-                         nullptr);
+        g_signal_connect(
+            view, "load-changed",
+            G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) { track_load(v, event); }),
+            nullptr);
         std::string path =
             wc.content_path.empty() || wc.content_path[0] != '/' ? "/" + wc.content_path : wc.content_path;
         std::string uri = origin + path;

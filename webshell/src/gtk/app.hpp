@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../shell_operations.hpp"
+#include "bridge_script.hpp"
 #include "main_thread.hpp"
 #include "webshell/app.hpp"
 #include "window.hpp"
@@ -31,7 +32,10 @@ using gtk::GtkWindowImpl;
 using gtk::run_on_main;
 
 // Lets a view whose load finished retry a refused redirect again later.
-void forget_retried_uri(WebKitWebView* view);
+// Feeds the view's load events to its refused-redirect retry guard.
+void track_load(WebKitWebView* view, WebKitLoadEvent event);
+// The address of the document the view shows ("" before the first one).
+std::string committed_uri(WebKitWebView* view);
 
 class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   public:
@@ -61,9 +65,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
 
     // To the pages of the app's origin in one window, or in every window when `label` is none.
     void emit_to(std::optional<std::string> label, std::string_view event, const Json& payload) {
-        std::string script = "(() => { const h = window['" + config_.bridge_global +
-                             "']; if (h && h.__dispatch) h.__dispatch(" +
-                             json_text(Json(std::string(event))) + ", " + json_text(payload) + "); })();";
+        std::string script = gtk::event_script(config_.bridge_global, config_.app_origin(),
+                                               json_text(Json(std::string(event))), json_text(payload));
         std::weak_ptr<GtkApp> weak = weak_from_this();
         run_on_main([weak, script, label] {
             auto self = weak.lock();
@@ -115,9 +118,9 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
         }
     }
 
+    // Whether the document the view shows (not the address it may be loading) is one of the app's.
     bool page_is_app(WebKitWebView* view) const {
-        const char* uri = webkit_web_view_get_uri(view);
-        auto origin = uri ? origin_of(uri) : std::nullopt;
+        auto origin = origin_of(committed_uri(view));
         return origin && *origin == config_.app_origin();
     }
 

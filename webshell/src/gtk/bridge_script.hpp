@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace webshell::gtk {
 
 inline std::string bridge_script(std::string_view global, std::string_view origin, std::string_view handler,
@@ -65,6 +67,32 @@ inline std::string bridge_script(std::string_view global, std::string_view origi
     replace("@HANDLER@", handler);
     replace("@TOKEN@", token);
     return js;
+}
+
+// The script that hands one host event to the listeners of a page. The view's address is checked before
+// it runs, but the document in the view can still be another one (a page of another origin while a load
+// of the app is on its way): it delivers only inside a document of the app's origin, and only to the
+// marker object the bridge defined there (a page cannot define it first, nor replace it).
+inline std::string event_script(std::string_view global, std::string_view origin, std::string_view event_json,
+                                std::string_view payload_json) {
+    const std::string quoted_global = nlohmann::json(std::string(global)).dump();
+    const std::string quoted_origin = nlohmann::json(std::string(origin)).dump();
+    return "(() => { if (window.location.origin !== " + quoted_origin +
+           ") return; const d = Object.getOwnPropertyDescriptor(window, " + quoted_global +
+           "); const h = d && !d.configurable && !d.writable ? d.value : undefined; "
+           "if (h && typeof h.__dispatch === 'function') h.__dispatch(" +
+           std::string(event_json) + ", " + std::string(payload_json) + "); })();";
+}
+
+// The addresses the bridge script is injected into: the app's origin only, so that its token never sits in
+// another origin's document. WebKit's patterns name no port; a development origin with one is narrowed to
+// its host, and the script's own origin check covers the rest.
+inline std::string bridge_script_pattern(std::string_view origin) {
+    std::string pattern(origin);
+    if (auto scheme_end = pattern.find("://"); scheme_end != std::string::npos) {
+        if (auto port = pattern.find(':', scheme_end + 3); port != std::string::npos) pattern.resize(port);
+    }
+    return pattern + "/*";
 }
 
 }  // namespace webshell::gtk

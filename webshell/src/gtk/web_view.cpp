@@ -9,22 +9,44 @@
 namespace webshell {
 namespace {
 
-// The address whose failed load a web view already retried (see retry_refused_redirect).
-constexpr const char* kRetriedUriKey = "webshell-retried-uri";
+// The address of the document the view shows. The view's own address moves to a new one as soon as its
+// load starts, while the document that can still post messages and start navigations is the old one.
+constexpr const char* kCommittedUriKey = "webshell-committed-uri";
+
+// The view's RedirectRetryGuard.
+constexpr const char* kRetryGuardKey = "webshell-retry-guard";
+
+RedirectRetryGuard& retry_guard(WebKitWebView* view) {
+    auto* guard = static_cast<RedirectRetryGuard*>(g_object_get_data(G_OBJECT(view), kRetryGuardKey));
+    if (guard == nullptr) {
+        guard = new RedirectRetryGuard();
+        g_object_set_data_full(G_OBJECT(view), kRetryGuardKey, guard,
+                               [](gpointer g) { delete static_cast<RedirectRetryGuard*>(g); });
+    }
+    return *guard;
+}
 
 // The user's download directory (XDG), else ~/Downloads.
 std::filesystem::path download_directory() {
-    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-        dir != nullptr && dir[0] != '\0') {
-        return dir;
-    }
-    return std::filesystem::path(g_get_home_dir()) / "Downloads";
+    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    return downloads::download_directory(
+        dir != nullptr ? std::optional<std::filesystem::path>(dir) : std::nullopt, g_get_home_dir());
 }
 
 }  // namespace
 
-void forget_retried_uri(WebKitWebView* view) {
-    g_object_set_data(G_OBJECT(view), kRetriedUriKey, nullptr);
+void track_load(WebKitWebView* view, WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_STARTED) retry_guard(view).load_started();
+    if (event == WEBKIT_LOAD_FINISHED) retry_guard(view).load_finished();
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        g_object_set_data_full(G_OBJECT(view), kCommittedUriKey, g_strdup(uri ? uri : ""), g_free);
+    }
+}
+
+std::string committed_uri(WebKitWebView* view) {
+    const auto* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kCommittedUriKey));
+    return uri ? uri : "";
 }
 
 namespace {
@@ -62,12 +84,12 @@ class GtkSurface final : public ShellSurface {
 }  // namespace
 
 Result<Json> GtkApp::dispatch(GtkWindowImpl& w, std::string_view message) {
-    const char* uri = webkit_web_view_get_uri(w.view());
+    const std::string uri = committed_uri(w.view());
     std::string label = w.label();
     GtkSurface surface(*this, w);
     return handle_bridge_message(message, bridge_token_, config_.permissions, commands_,
-                                 {.window = label, .page_origin = uri ? origin_of(uri) : std::nullopt}, *this,
-                                 surface, builder_.call_observer_);
+                                 {.window = label, .page_origin = origin_of(uri)}, *this, surface,
+                                 builder_.call_observer_);
 }
 
 void GtkApp::serve_scheme(WebKitURISchemeRequest* request) {
@@ -96,6 +118,14 @@ void GtkApp::serve_scheme(WebKitURISchemeRequest* request) {
     std::string mime(asset->mime);
     webkit_uri_scheme_response_set_content_type(response, mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    if (!asset->content_security_policy.empty()) {
+        // The app's documents run only the app's scripts: an injected script cannot reach the bridge.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        std::string policy(asset->content_security_policy);
+        soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+        soup_message_headers_set_content_type(headers, mime.c_str(), nullptr);
+        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    }
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
@@ -180,9 +210,7 @@ gboolean GtkApp::retry_refused_redirect(WebKitWebView* view, const char* failing
     }
     auto origin = origin_of(failing_uri);
     if (!origin || *origin != config_.app_origin()) return FALSE;
-    const auto* retried = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kRetriedUriKey));
-    if (retried != nullptr && std::strcmp(retried, failing_uri) == 0) return FALSE;
-    g_object_set_data_full(G_OBJECT(view), kRetriedUriKey, g_strdup(failing_uri), g_free);
+    if (!retry_guard(view).load_failed(failing_uri)) return FALSE;
     struct Retry {
         WebKitWebView* view;
         std::string uri;

@@ -34,5 +34,9 @@ inline constexpr std::uint64_t kPollIntervalMs = 50;
 // Tries every 50 ms until the timeout passes; at least one attempt is made.
 std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms);
 
+// The same, except that a runtime directory or lock file refused as unsafe (IoError::refused) ends the
+// wait at once with that error instead of counting as busy until the timeout.
+Expected<std::optional<SessionLock>, store::IoError> acquire_or_refuse(std::uint64_t timeout_ms);
+
 }  // namespace lock
 }  // namespace orvane::session

@@ -36,8 +36,9 @@ inline constexpr std::string_view kAuditLogName = "orvane-session.audit.jsonl";
 inline constexpr std::string_view kRuntimeDirEnv = "ORVANE_SESSION_RUNTIME_DIR";
 inline constexpr std::string_view kLegacyUserKey = "__legacy__";
 
-// The runtime directory, computed afresh on each call from the environment.
-std::filesystem::path runtime_dir();
+// The runtime directory, computed afresh on each call from the environment; none when the variable is
+// unset and no absolute home directory is known (never a directory relative to the working directory).
+std::optional<std::filesystem::path> runtime_dir();
 
 // The identity used by every comparison on the host side; never empty.
 std::string user_key_of(const Session& session);
