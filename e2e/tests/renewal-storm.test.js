@@ -125,11 +125,14 @@ describe('the renewal storm', () => {
     const restartServer = async (kill) => {
       await stats.settle();
       const downAt = Date.now();
-      if (kill) await killServer(server);
-      else await server.stop();
-      server = await server.restart();
+      const old = server;
+      if (kill) await killServer(old);
+      else await old.stop();
+      // How it ended: a stop that idle connections held past its wait ends in SIGKILL too.
+      const ended = old.child.signalCode ?? `exit ${old.child.exitCode}`;
+      server = await old.restart();
       await stats.restarted();
-      return { downMs: Date.now() - downAt };
+      return { ended, downMs: Date.now() - downAt };
     };
 
     const outage = async () => {
