@@ -102,10 +102,6 @@ export function holdSignInThroughOutage(holding: boolean): void {
   holdingThroughOutage = holding;
 }
 
-export function isHoldingThroughOutage(): boolean {
-  return holdingThroughOutage;
-}
-
 export function isAuthenticated(now = Date.now()): boolean {
   const record = getValidTokens(now);
   if (record && record.expiresAt > now) return true;
