@@ -9,6 +9,8 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { freePort, waitFor } from './harness.js';
 import { API_BASE, API_PORT, programs, userKeyOf } from './auth-helpers.js';
 
+const SANDBOX = `http://127.0.0.1:${API_PORT}`;
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Processes (other than ours) whose environment holds `entry` (for example XDG_RUNTIME_DIR=...).
@@ -55,6 +57,17 @@ export async function startCopy(stage, index) {
   const copy = {
     index,
     driver,
+    // Every process of this copy (the program, its web processes and its driver) at once, as a crash would.
+    kill() {
+      const pids = processesWithEnv(marker);
+      for (const pid of pids) {
+        try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+      }
+      return pids.length;
+    },
+    async gone() {
+      await waitFor(() => processesWithEnv(marker).length === 0, { timeout: 20000, what: `copy ${index} to be gone` });
+    },
     async quit() {
       try { await driver.quit(); } catch { /* already gone */ }
       try {
@@ -79,6 +92,15 @@ const WATCH_SCRIPT = `
     const storm = { installedAt: Date.now(), loginAt: null, logins: [], tokensGoneAt: null, drops: [], events: [] };
     window.__storm = storm;
     window.__ORVANE_HOST__.listen('orvane-session-changed', () => { storm.events.push(Date.now()); });
+    // Renewal requests in flight, so that a copy can be killed in the middle of one.
+    storm.refreshing = 0;
+    const fetchBefore = window.fetch;
+    window.fetch = function (input, init) {
+      const url = String((input && input.url) || input);
+      if (!url.endsWith('/auth/refresh')) return fetchBefore.call(this, input, init);
+      storm.refreshing += 1;
+      return fetchBefore.call(this, input, init).finally(() => { storm.refreshing -= 1; });
+    };
     // Who dropped the record, for the failure message.
     let removeStack = null;
     const removeItem = Storage.prototype.removeItem;
@@ -121,6 +143,7 @@ export async function copyState(copy) {
     const tokens = JSON.parse(sessionStorage.getItem('orvane_tokens') || 'null');
     return { watching: !!storm, loginAt: storm ? storm.loginAt : null, tokensGoneAt: storm ? storm.tokensGoneAt : null,
              events: storm ? storm.events.slice(-3) : [], drops: storm ? storm.drops : [], logins: storm ? storm.logins : [],
+             refreshing: storm ? storm.refreshing : 0,
              refreshToken: tokens ? tokens.refreshToken : null, accessToken: tokens ? tokens.accessToken : null };`);
 }
 
@@ -201,7 +224,9 @@ async function tool(stage, args, input) {
 // to write the new pair back, guarded by what it read. `renewOnce` makes one renewal; the counts say
 // how each ended.
 export function otherProduct(stage, { slowWriteMs = [1000, 2500] } = {}) {
-  const counts = { renewals: 0, written: 0, reuseRefused: 0, writeRefused: 0, lockBusy: 0, failures: [] };
+  // platformAway: the platform did not answer or answered 5xx (a restart or an outage); it tries again
+  // at its next turn, as a product would.
+  const counts = { renewals: 0, written: 0, reuseRefused: 0, writeRefused: 0, lockBusy: 0, platformAway: 0, failures: [] };
   const fail = (text) => { if (counts.failures.length < 20) counts.failures.push(text); };
   return {
     counts,
@@ -213,7 +238,15 @@ export function otherProduct(stage, { slowWriteMs = [1000, 2500] } = {}) {
       const expectedSession = {
         accessToken: view.accessToken, refreshToken: view.refreshToken, userKey: view.userKey, updatedAt: view.updatedAt,
       };
-      const { status, answer } = await refreshAtPlatform(view.refreshToken, view.orgId);
+      let status;
+      let answer;
+      try {
+        ({ status, answer } = await refreshAtPlatform(view.refreshToken, view.orgId));
+      } catch {
+        counts.platformAway += 1;
+        return;
+      }
+      if (status >= 500) { counts.platformAway += 1; return; }
       if (status === 401) { counts.reuseRefused += 1; return; }  // someone else spent it; follow their write
       if (status !== 200) { fail(`refresh answered ${status}`); return; }
       counts.renewals += 1;
@@ -242,7 +275,56 @@ export function otherProduct(stage, { slowWriteMs = [1000, 2500] } = {}) {
 }
 
 export async function authStats() {
-  const res = await fetch(`http://127.0.0.1:${API_PORT}/sandbox/auth-stats`);
+  const res = await fetch(`${SANDBOX}/sandbox/auth-stats`);
   if (!res.ok) throw new Error(`auth-stats answered ${res.status}`);
   return res.json();
+}
+
+// The server's renewal counters start again at zero with each start: this adds them up across restarts.
+// `settle()` before stopping the server, `restarted()` after it answers again.
+export function statsAcrossRestarts() {
+  const total = { renewals: 0, refreshReuseRefusals: 0 };
+  let base = null;
+  const settle = async () => {
+    const now = await authStats();
+    if (base) {
+      total.renewals += now.renewals - base.renewals;
+      total.refreshReuseRefusals += now.refreshReuseRefusals - base.refreshReuseRefusals;
+    }
+    base = now;
+  };
+  return {
+    settle,
+    async restarted() { base = await authStats(); },
+    async total() { await settle(); return { ...total }; },
+  };
+}
+
+export async function addFault(fault) {
+  const res = await fetch(`${SANDBOX}/sandbox/faults`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(fault),
+  });
+  if (!res.ok) throw new Error(`the fault hook answered ${res.status}: ${await res.text()}`);
+}
+
+export async function clearFaults() {
+  const res = await fetch(`${SANDBOX}/sandbox/faults`, { method: 'DELETE' });
+  if (!res.ok) throw new Error(`clearing the faults answered ${res.status}`);
+}
+
+// Kills the stand-in server (SIGKILL, no chance to finish anything) and waits until its port is closed.
+export async function killServer(server) {
+  server.child.kill('SIGKILL');
+  await waitFor(() => server.child.exitCode !== null || server.child.signalCode !== null,
+    { timeout: 20000, what: 'the killed server to be gone' });
+  await waitFor(async () => {
+    try {
+      await fetch(`${SANDBOX}/sandbox/auth-stats`);
+      return false;
+    } catch {
+      return true;
+    }
+  }, { timeout: 20000, what: `port ${API_PORT} to close` });
 }

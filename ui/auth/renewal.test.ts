@@ -7,8 +7,10 @@ import { redeemLauncherHandoff } from './productAccess';
 import {
   forgetKeptPairForTests,
   refreshIfNeeded,
+  onRenewalTroubleChanged,
   refreshTokens,
   renewalKey,
+  renewalTrouble,
   SESSION_EXPIRED,
   SPENT_TOKEN_WAIT_MS,
   STALE_RESPONSE,
@@ -275,6 +277,138 @@ describe('refreshTokens', () => {
 
 // Once the server has answered a renewal, the old refresh token is spent: losing the new pair means the
 // next renewal signs the user out.
+describe('renewal while the platform is away', () => {
+  const away: [string, () => Promise<Response>, number | null][] = [
+    ['no answer', () => Promise.reject(new TypeError('Load failed')), null],
+    ['HTTP 500', async () => jsonResponse(500, {}), 500],
+    ['HTTP 502', async () => jsonResponse(502, {}), 502],
+    ['HTTP 503', async () => jsonResponse(503, {}), 503],
+    ['HTTP 429', async () => jsonResponse(429, {}), 429],
+  ];
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    vi.setSystemTime(1_700_000_000_000);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it.each(away)(
+    '%s: stays signed in past the expiry, retries with growing pauses, and a success ends it',
+    async (_, failing, status) => {
+      const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
+      setTokens(record, null, false);
+      const changes: unknown[] = [];
+      const stop = onRenewalTroubleChanged((t) => changes.push(t && t.attempts));
+      const drops: unknown[] = [];
+      const stopTokens = onTokensChanged((t) => {
+        if (t === null) drops.push(t);
+      });
+      fetchMock.mockImplementation(failing);
+
+      await expect(refreshTokens('org1', { apiBase: BASE })).rejects.toBeTruthy();
+      expect(renewalTrouble()).toMatchObject({ attempts: 1, status });
+      // Five minutes on, long past the token's expiry and its grace: still signed in, record kept.
+      await vi.advanceTimersByTimeAsync(300000);
+      expect(isAuthenticated()).toBe(true);
+      expect(storedTokens()).toEqual(record);
+      expect(drops).toEqual([]);
+      const attempts = refreshCalls().length;
+      // Doubling pauses from 1-2 s up to 30-60 s: in five minutes at least 6 and at most 13 attempts.
+      expect(attempts).toBeGreaterThanOrEqual(6);
+      expect(attempts).toBeLessThanOrEqual(13);
+      expect(renewalTrouble()?.attempts).toBe(attempts);
+
+      fetchMock.mockResolvedValue(jsonResponse(200, answer()));
+      await vi.advanceTimersByTimeAsync(61000);
+      expect(renewalTrouble()).toBeNull();
+      expect(storedTokens()?.refreshToken).toBe('rt-new');
+      expect(isAuthenticated()).toBe(true);
+      expect(changes.at(-1)).toBeNull();
+      // Nothing more is scheduled once it worked.
+      const after = refreshCalls().length;
+      await vi.advanceTimersByTimeAsync(600000);
+      expect(refreshCalls()).toHaveLength(after);
+      stop();
+      stopTokens();
+    },
+  );
+
+  it('keeps to the pause when the keep-alive fires meanwhile', async () => {
+    setTokens(tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 }), null, false);
+    fetchMock.mockResolvedValue(jsonResponse(503, {}));
+    await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
+    const nextAt = renewalTrouble()!.nextAt;
+    for (let i = 0; i < 5; i += 1) await refreshIfNeeded({ apiBase: BASE });
+    expect(refreshCalls()).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(nextAt - Date.now() + 10);
+    expect(refreshCalls()).toHaveLength(2);
+  });
+
+  it('signs out only when the platform, back again, refuses the refresh token (after the adoption wait)', async () => {
+    const host = new FakeHost().install();
+    const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
+    setTokens(record, null, false);
+    host.seed({ ...record, userKey: 'alice:org1' });
+    fetchMock.mockResolvedValue(jsonResponse(502, {}));
+    await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
+    await vi.advanceTimersByTimeAsync(120000);
+    expect(isAuthenticated()).toBe(true);
+    fetchMock.mockResolvedValue(
+      jsonResponse(401, { message: 'refresh token is unknown, used, revoked or expired' }),
+    );
+    await vi.advanceTimersByTimeAsync(renewalTrouble()!.nextAt - Date.now() + 10);
+    // Refused: the wait for a pair to adopt runs first.
+    expect(storedTokens()).not.toBeNull();
+    await vi.advanceTimersByTimeAsync(SPENT_TOKEN_WAIT_MS + 1000);
+    expect(storedTokens()).toBeNull();
+    expect(isAuthenticated()).toBe(false);
+    expect(renewalTrouble()).toBeNull();
+    const calls = refreshCalls().length;
+    await vi.advanceTimersByTimeAsync(600000);
+    expect(refreshCalls()).toHaveLength(calls);
+  });
+
+  it('ends the trouble with the pair another copy renewed and wrote meanwhile, without asking the platform', async () => {
+    const host = new FakeHost().install();
+    const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
+    setTokens(record, null, false);
+    host.seed({ ...record, userKey: 'alice:org1' });
+    fetchMock.mockRejectedValue(new TypeError('Load failed'));
+    await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
+    const theirs = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
+    host.seed({ ...theirs, userKey: 'alice:org1' });
+    await vi.advanceTimersByTimeAsync(renewalTrouble()!.nextAt - Date.now() + 10);
+    expect(renewalTrouble()).toBeNull();
+    expect(storedTokens()?.refreshToken).toBe(theirs.refreshToken);
+    expect(refreshCalls()).toHaveLength(1);
+  });
+
+  it.each([400, 403])('does not retry a renewal refused with HTTP %i', async (status) => {
+    setTokens(tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 }), null, false);
+    fetchMock.mockResolvedValue(jsonResponse(status, {}));
+    await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
+    expect(renewalTrouble()).toBeNull();
+    await vi.advanceTimersByTimeAsync(120000);
+    expect(refreshCalls()).toHaveLength(1);
+    expect(isAuthenticated()).toBe(false);
+  });
+
+  it('a sign-out ends the trouble and its retries', async () => {
+    const host = new FakeHost().install();
+    const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
+    setTokens(record, null, false);
+    host.seed({ ...record, userKey: 'alice:org1' });
+    fetchMock.mockResolvedValue(jsonResponse(503, {}));
+    await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
+    await logout({ apiBase: BASE, redirectTo: null });
+    expect(isAuthenticated()).toBe(false);
+    await vi.advanceTimersByTimeAsync(120000);
+    expect(refreshCalls()).toHaveLength(1);
+    expect(renewalTrouble()).toBeNull();
+  });
+});
+
 describe('a renewed pair is never thrown away', () => {
   const refreshBodies = () =>
     refreshCalls().map(([, init]) => JSON.parse(String((init as RequestInit).body)));

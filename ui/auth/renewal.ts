@@ -11,6 +11,7 @@ import {
   viewUserKey,
 } from './hostSession';
 import { userKeyOf } from './jwt';
+import { isTemporary, troubleAfter, type RenewalFailure, type RenewalTrouble } from './renewalBackoffModel';
 import { decodeSignInAnswer, type TokenRecord } from './tokenRecord';
 import {
   authGeneration,
@@ -20,6 +21,7 @@ import {
   getDisplayName,
   getValidTokens,
   GRACE_MS,
+  holdSignInThroughOutage,
   hasPersistedRefreshToken,
   isAuthenticated,
   isMockMode,
@@ -40,6 +42,88 @@ export const STALE_REQUEST = MESSAGES.staleRequest.zh;
 export const STALE_RESPONSE = MESSAGES.staleResponse.zh;
 export const SESSION_EXPIRED = MESSAGES.sessionExpired.zh;
 export const renewalFailed = (status: number) => renewalFailedMessage(status).zh;
+
+/** A renewal the platform answered with a status other than 2xx or 401 (message as renewalFailed). */
+export class RenewalFailedError extends Error {
+  constructor(readonly status: number) {
+    super(renewalFailed(status));
+    this.name = 'RenewalFailedError';
+  }
+}
+
+/** Failures of the renewal request that got no answer (the web view's own errors, passed on as they are). */
+const unanswered = new WeakSet<object>();
+
+function failureOf(error: unknown): RenewalFailure | null {
+  if (error instanceof RenewalFailedError) return { kind: 'status', status: error.status };
+  if (typeof error === 'object' && error !== null && unanswered.has(error)) return { kind: 'unreachable' };
+  return null;
+}
+
+/**
+ * While renewals fail for a temporary reason this window keeps its sign-in (the token store holds it)
+ * and tries again on a timer with growing pauses; listeners (the frame's notice) hear every change.
+ */
+let trouble: RenewalTrouble | null = null;
+let retryTimer: ReturnType<typeof setTimeout> | null = null;
+const troubleListeners = new Set<(trouble: RenewalTrouble | null) => void>();
+
+export function renewalTrouble(): RenewalTrouble | null {
+  return trouble;
+}
+
+export function onRenewalTroubleChanged(listener: (trouble: RenewalTrouble | null) => void): () => void {
+  troubleListeners.add(listener);
+  return () => troubleListeners.delete(listener);
+}
+
+function setTrouble(next: RenewalTrouble | null, options: ApiOptions): void {
+  if (retryTimer !== null) clearTimeout(retryTimer);
+  retryTimer = null;
+  if (next === null && trouble === null) return;
+  trouble = next;
+  holdSignInThroughOutage(next !== null);
+  if (next) {
+    retryTimer = setTimeout(
+      () => {
+        retryTimer = null;
+        void retryRenewal(options);
+      },
+      Math.max(0, next.nextAt - Date.now()),
+    );
+  }
+  for (const listener of [...troubleListeners]) {
+    try {
+      listener(next);
+    } catch (error) {
+      console.error('[auth] renewal trouble listener error:', error);
+    }
+  }
+}
+
+/** Notes how a renewal ended: success ends the trouble, a temporary failure prolongs it. */
+function noteOutcome(error: unknown, options: ApiOptions): void {
+  if (error === undefined) {
+    setTrouble(null, options);
+    return;
+  }
+  const failure = failureOf(error);
+  if (failure && isTemporary(failure) && storedTokens()) {
+    setTrouble(troubleAfter(trouble, failure, Date.now()), options);
+  } else if (!storedTokens()) {
+    // Signed out meanwhile (the refresh token refused, or a sign-out): nothing to hold any more.
+    setTrouble(null, options);
+  }
+}
+
+async function retryRenewal(options: ApiOptions): Promise<void> {
+  if (!trouble) return;
+  if (!storedTokens()) {
+    setTrouble(null, options);
+    return;
+  }
+  await refreshTokens(storedTokens()?.orgId, options).catch(() => undefined);
+}
 
 const inFlight = new Map<string, Promise<TokenRecord>>();
 
@@ -116,7 +200,18 @@ export function refreshTokens(orgId?: string, options: ApiOptions = {}): Promise
   const key = renewalKey(resolveApiBase(options), org, rt, authGeneration());
   const running = inFlight.get(key);
   if (running) return running;
-  const renewal = renew(org, rt, options).finally(() => inFlight.delete(key));
+  const renewal = renew(org, rt, options)
+    .then(
+      (record) => {
+        noteOutcome(undefined, options);
+        return record;
+      },
+      (error: unknown) => {
+        noteOutcome(error, options);
+        throw error;
+      },
+    )
+    .finally(() => inFlight.delete(key));
   inFlight.set(key, renewal);
   return renewal;
 }
@@ -185,12 +280,18 @@ async function renew(org: string | undefined, initialRt: string, options: ApiOpt
   const body: Record<string, string> = {};
   if (org !== undefined) body.organizationId = org;
   if (rt) body.refreshToken = rt;
-  const res = await fetch(`${resolveApiBase(options)}/auth/refresh`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    credentials: 'include',
-    body: JSON.stringify(body),
-  });
+  let res: Response;
+  try {
+    res = await fetch(`${resolveApiBase(options)}/auth/refresh`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      credentials: 'include',
+      body: JSON.stringify(body),
+    });
+  } catch (error) {
+    if (typeof error === 'object' && error !== null) unanswered.add(error);
+    throw error;
+  }
   if (res.status === 401 && authGeneration() === g) {
     const adopted = await adoptSpentTokenPair(org, g, host);
     if (adopted) {
@@ -203,7 +304,7 @@ async function renew(org: string | undefined, initialRt: string, options: ApiOpt
     forgetPersistedRenewal();
     throw new Error(SESSION_EXPIRED);
   }
-  if (res.status < 200 || res.status > 299) throw new Error(renewalFailed(res.status));
+  if (res.status < 200 || res.status > 299) throw new RenewalFailedError(res.status);
   const answer = countFromArrival(await res.json());
   const stored = storedTokens();
   const next = decodeSignInAnswer(answer, Date.now(), {
@@ -246,13 +347,21 @@ export async function syncFromHost(options: ApiOptions = {}): Promise<boolean> {
     await refreshTokens(undefined, options);
     return true;
   } catch {
-    return false;
+    // A platform that is away leaves a held record signed in.
+    return isAuthenticated();
   }
 }
 
 /** The keep-alive step: renews when less than five minutes remain. Never rejects. */
 export async function refreshIfNeeded(options: ApiOptions = {}): Promise<void> {
   await settleKeptPair();
+  if (trouble) {
+    // Renewal is failing: try again only when the pause is over (the timer does it too), and follow the
+    // shared session meanwhile, which may bring a pair renewed elsewhere.
+    if (Date.now() >= trouble.nextAt) await retryRenewal(options);
+    else await syncFromHost(options);
+    return;
+  }
   const record = getValidTokens();
   if (!record) {
     await syncFromHost(options);
@@ -289,4 +398,5 @@ export async function listenHostSessionEvents(options: ApiOptions = {}): Promise
 /** For tests: forget a kept pair between cases. */
 export function forgetKeptPairForTests(): void {
   kept = null;
+  setTrouble(null, {});
 }

@@ -91,9 +91,23 @@ export function getValidTokens(now = Date.now()): TokenRecord | null {
   return record;
 }
 
+/**
+ * Set while renewals fail only because the platform cannot be reached or answers 5xx: the user stays
+ * signed in with the record held, expired or not, until a renewal succeeds or the platform refuses the
+ * refresh token. The renewal module sets and ends it; a sign-out ends it too.
+ */
+let holdingThroughOutage = false;
+
+export function holdSignInThroughOutage(holding: boolean): void {
+  holdingThroughOutage = holding;
+}
+
 export function isAuthenticated(now = Date.now()): boolean {
   const record = getValidTokens(now);
-  return !!record && record.expiresAt > now;
+  if (record && record.expiresAt > now) return true;
+  if (!holdingThroughOutage) return false;
+  const held = storedTokens();
+  return !!held && !!held.accessToken && !!held.refreshToken;
 }
 
 export function getAccessToken(): string | null {
@@ -145,6 +159,7 @@ export function setTokens(tokens: TokenRecord, displayName?: string | null, writ
 
 export function clearLocalAuth(): void {
   advanceAuthGeneration();
+  holdingThroughOutage = false;
   for (const key of [REFRESH_TOKEN_KEY, SELECTED_ORG_KEY, SESSION_USER_KEY]) removeKey('local', key);
   for (const key of [TOKENS_KEY, DISPLAY_NAME_KEY, AVATAR_URL_KEY, AUTH_SOURCE_KEY])
     removeKey('session', key);

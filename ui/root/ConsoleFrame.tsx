@@ -5,6 +5,7 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from 'react-i18next';
 import { logout } from '../auth/renewal';
 import { hostBridge } from '../auth/hostBridge';
+import { RenewalNotice } from '../auth/RenewalNotice';
 import {
   getAccessToken,
   getDisplayName,
@@ -131,6 +132,7 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
       identity={identity}
       topBarEnd={
         <>
+          <RenewalNotice />
           <UpdateBadge config={updates} />
           <NotificationBell adapter={notifications} onGoTo={goTo} />
           <ThemeSwitch />

@@ -332,6 +332,10 @@ std::optional<Url> parse(std::string_view raw) {
                 } else if (c == '#') {
                     url.fragment = std::string();
                     state = State::fragment;
+                } else if (c == ' ' && (remaining_starts_with('?') || remaining_starts_with('#'))) {
+                    // A space just before the query or fragment is kept encoded, so that taking the
+                    // query or fragment off later cannot leave a path that ends in a space.
+                    url.path[0] += "%20";
                 } else if (c != kEof) {
                     append_percent_encoded(url.path[0], c, EncodeSet::c0_control);
                 }

@@ -247,18 +247,11 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& a) {
 std::optional<std::string> domain_to_ascii(const std::string& domain) {
     bool ascii = true;
     for (char ch : domain) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-    bool has_ace_label = false;
-    if (ascii) {
-        for (auto label : split_dots(domain)) {
-            if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
-                label[2] == '-' && label[3] == '-') {
-                has_ace_label = true;
-            }
-        }
-    }
     std::string result;
-    if (ascii && !has_ace_label) {
-        // For such names UTS #46 processing is exactly ASCII lower-casing.
+    if (ascii) {
+        // An ASCII name is only lower-cased: what UTS #46 would refuse in it (an "xn--" label that is
+        // not valid Punycode or decodes to something invalid) is kept as written, for compatibility
+        // with the names already in use.
         result = domain;
         for (char& ch : result) ch = static_cast<char>(ascii_lower(static_cast<unsigned char>(ch)));
     } else {

@@ -13,6 +13,21 @@ if (!dump || !knownFile || corpora.length === 0) {
 }
 const known = JSON.parse(fs.readFileSync(knownFile, 'utf8'));
 
+// Two later changes to the standard that this Node predates, applied to its answer:
+// "^" joined the path percent-encode set, and an opaque path keeps a space just before "?" or "#"
+// encoded as "%20". (Node has no setter for an opaque path, so that one is rebuilt from the parts.)
+function withLaterRules(u) {
+  const opaque = !u.pathname.startsWith('/') && u.href.startsWith(u.protocol + u.pathname);
+  if (!opaque && u.pathname.includes('^')) u.pathname = u.pathname.replaceAll('^', '%5E');
+  let { href, pathname } = u;
+  if (opaque && pathname.endsWith(' ') && href.length > u.protocol.length + pathname.length) {
+    const encoded = pathname.slice(0, -1) + '%20';
+    href = u.protocol + encoded + href.slice(u.protocol.length + pathname.length);
+    pathname = encoded;
+  }
+  return { href, pathname };
+}
+
 function nodeParse(input) {
   let u;
   try {
@@ -20,15 +35,16 @@ function nodeParse(input) {
   } catch {
     return { input, failure: true };
   }
+  const { href, pathname } = withLaterRules(u);
   return {
     input,
-    href: u.href,
+    href,
     protocol: u.protocol,
     username: u.username,
     password: u.password,
     hostname: u.hostname,
     port: u.port,
-    pathname: u.pathname,
+    pathname,
     search: u.search,
     hash: u.hash,
     params: [...u.searchParams],

@@ -51,8 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         HrefCase{"http://[::ffff:1.2.3.4]/", "http://[::ffff:102:304]/"},
         HrefCase{"http://[1::2::3]/", std::nullopt},
         HrefCase{"http://ÜBER.example/", "http://xn--ber-goa.example/"},
-        HrefCase{"http://xn--a.com/", std::nullopt}, HrefCase{"http://%41.com/", "http://a.com/"},
-        HrefCase{"http://a%25b/", std::nullopt},
+        // an ASCII name is only lower-cased, "xn--" labels that are not valid Punycode included; a
+        // name with other characters still goes through UTS #46, which refuses them
+        HrefCase{"http://XN--a.com/", "http://xn--a.com/"}, HrefCase{"http://xn--/", "http://xn--/"},
+        HrefCase{"http://\xC3\xBC.xn--a/", std::nullopt}, HrefCase{"http://%41.com/", "http://a.com/"},
+        // "^" is encoded in paths; in an opaque path, a space just before "?" or "#" is
+        HrefCase{"http://h/a^b?^#^", "http://h/a%5Eb?^#^"}, HrefCase{"foo://h/^", "foo://h/%5E"},
+        HrefCase{"foo:a b  ?q", "foo:a b %20?q"}, HrefCase{"foo:a  #f", "foo:a %20#f"},
+        HrefCase{"foo:a b  ", "foo:a b"}, HrefCase{"http://a%25b/", std::nullopt},
         HrefCase{"http://\xD9\xA1\xD9\xA2.com/", std::nullopt},  // Arabic-Indic digits: bidi rule 1
         HrefCase{"sc://a b/", std::nullopt}, HrefCase{"sc://\xC3\xB1/x", "sc://%C3%B1/x"},
         // ports
