@@ -5,6 +5,7 @@ import { MESSAGES, SESSION_CHANGED } from './errorText';
 import { storeLoginTokens } from './hostSession';
 import { navigation } from './logout';
 import { assertProductScopes, productIdOf } from './productAccess';
+import { clearSsoAttempt } from './ssoAttempt';
 import { decodeSignInAnswer, type TokenRecord } from './tokenRecord';
 import {
   advanceAuthGeneration,
@@ -43,6 +44,8 @@ export async function headlessLogin(
   options: LoginOptions = {},
 ): Promise<TokenRecord> {
   const g = advanceAuthGeneration();
+  // Signing in by password ends any SSO attempt: its result, arriving later, must ask first.
+  clearSsoAttempt();
   if (isMockMode(options)) {
     await sleep(800);
     if (authGeneration() !== g) throw new Error(SESSION_CHANGED);
