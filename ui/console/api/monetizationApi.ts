@@ -13,6 +13,7 @@ import {
   templateListQuery,
   type AuditLogParams,
 } from '../../app/api/queries';
+import { pathSegment } from './pathSegment';
 import type {
   AdGroup,
   AdGroupInput,
@@ -166,8 +167,19 @@ export interface MonetizationApi {
 
 const M = '/monetization';
 
-function segment(value: string): string {
-  return encodeURIComponent(value);
+/** Every operation answers by its promise: a refused id (see pathSegment) rejects it instead of throwing. */
+function rejectingThrows(api: MonetizationApi): MonetizationApi {
+  const wrapped: Record<string, unknown> = {};
+  for (const [name, operation] of Object.entries(api) as [string, (...args: unknown[]) => unknown][]) {
+    wrapped[name] = (...args: unknown[]) => {
+      try {
+        return operation(...args);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
+  }
+  return wrapped as unknown as MonetizationApi;
 }
 
 /** `?key=value` for a single parameter, percent-encoded; nothing when the value is missing or empty. */
@@ -193,7 +205,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
   const send = <T>(method: 'POST' | 'PATCH' | 'PUT', path: string, body?: object) =>
     request(path, body === undefined ? { method } : { method, body: JSON.stringify(body) }) as Promise<T>;
 
-  return {
+  const api: MonetizationApi = {
     queryReport: (query) => send('POST', `${M}/reports/query`, query),
     listColumnTemplates: (params) => get(templateListQuery(`${M}/column-templates`, params)),
     createColumnTemplate: ({ pageCode, columns }) =>
@@ -201,10 +213,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         pageCode,
         columns: columns.map(({ key, order }) => ({ key, order })),
       }),
-    updateColumnTemplate: (id, changes) => send('PATCH', `${M}/column-templates/${segment(id)}`, changes),
-    deleteColumnTemplate: (id) => del(`${M}/column-templates/${segment(id)}`),
+    updateColumnTemplate: (id, changes) => send('PATCH', `${M}/column-templates/${pathSegment(id)}`, changes),
+    deleteColumnTemplate: (id) => del(`${M}/column-templates/${pathSegment(id)}`),
     listReportTemplates: (params) => get(templateListQuery(`${M}/report-templates`, params)),
-    getReportTemplate: (id) => get(`${M}/report-templates/${segment(id)}`),
+    getReportTemplate: (id) => get(`${M}/report-templates/${pathSegment(id)}`),
     createReportTemplate: ({ name, pageCode, filters }) =>
       send('POST', `${M}/report-templates`, {
         name,
@@ -215,8 +227,8 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
           revenueBasis: filters.revenueBasis,
         },
       }),
-    updateReportTemplate: (id, changes) => send('PATCH', `${M}/report-templates/${segment(id)}`, changes),
-    deleteReportTemplate: (id) => del(`${M}/report-templates/${segment(id)}`),
+    updateReportTemplate: (id, changes) => send('PATCH', `${M}/report-templates/${pathSegment(id)}`, changes),
+    deleteReportTemplate: (id) => del(`${M}/report-templates/${pathSegment(id)}`),
     getReportFunnel: () => get(`${M}/reports/funnel`),
     getSdkVersions: () => get(`${M}/reports/sdk-versions`),
     getReportDrilldown: () => get(`${M}/reports/drilldown`),
@@ -224,7 +236,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listDictionaries: () => get(`${M}/dictionaries`),
 
     listNetworks: () => get(`${M}/networks`),
-    getNetworkMeta: (network) => get(`${M}/networks/${segment(network)}/meta`),
+    getNetworkMeta: (network) => get(`${M}/networks/${pathSegment(network)}/meta`),
     listAccounts: (params) => get(limitQuery(`${M}/accounts`, params)),
     linkAccount: (input) =>
       send('POST', `${M}/accounts/link`, {
@@ -264,10 +276,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listMediaApps: (params) => get(limitQuery(`${M}/media-apps`, params)),
     createMediaApp: ({ name, platform, packageName, status }) =>
       send('POST', `${M}/media-apps`, { name, platform, packageName, status }),
-    updateMediaApp: (id, changes) => send('PATCH', `${M}/media-apps/${segment(id)}`, changes),
+    updateMediaApp: (id, changes) => send('PATCH', `${M}/media-apps/${pathSegment(id)}`, changes),
     // The platform is one of two fixed words, so it goes into the path as it is.
     getPlatformInstallUrl: (platform, shop) =>
-      get(`${M}/apps/${platform}/install?shop=${encodeURIComponent(shop)}`),
+      get(`${M}/apps/${pathSegment(platform)}/install?shop=${encodeURIComponent(shop)}`),
     listAdSpaces: (params) => get(limitQuery(`${M}/ad-spaces`, params)),
     createAdSpace: ({ appId, name, adFormat, area, countries, frequencyDaily }) =>
       send('POST', `${M}/ad-spaces`, { appId, name, adFormat, area, countries, frequencyDaily }),
@@ -300,10 +312,14 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     requestWithdrawal: ({ amount, currency, payeeRole }) =>
       send('POST', `${M}/withdrawals`, { amount, currency, payeeRole }),
     createWithdrawalApproval: (id, { submitterEmployeeId, approverEmployeeId }) =>
-      send('POST', `${M}/withdrawals/${segment(id)}/approval`, { submitterEmployeeId, approverEmployeeId }),
-    decideWithdrawal: (id, status) => send('POST', `${M}/withdrawals/${segment(id)}/decision`, { status }),
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/approval`, {
+        submitterEmployeeId,
+        approverEmployeeId,
+      }),
+    decideWithdrawal: (id, status) =>
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/decision`, { status }),
     payWithdrawal: (id, connectedAccountId) =>
-      send('POST', `${M}/withdrawals/${segment(id)}/pay`, { connectedAccountId }),
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/pay`, { connectedAccountId }),
 
     listCampaigns: (params) => get(limitQuery(`${M}/dsp/campaigns`, params)),
     createCampaign: (input) =>
@@ -332,7 +348,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         materialRef: input.materialRef,
         auditStatus: given(input.auditStatus),
       }),
-    submitCreativeReview: (id) => send('POST', `${M}/dsp/creatives/${segment(id)}/review`),
+    submitCreativeReview: (id) => send('POST', `${M}/dsp/creatives/${pathSegment(id)}/review`),
     listAdvertiserBalances: (params) => get(limitQuery(`${M}/dsp/balances`, params)),
     rechargeAdvertiser: ({ amount, currency }) => send('POST', `${M}/dsp/recharges`, { amount, currency }),
     deductDirectSpend: ({ campaignId, adGroupId, adId, spend, date }) =>
@@ -347,9 +363,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
 
     listAlertRules: () => get(`${M}/alerts/rules`),
     createAlertRule: (input) => send('POST', `${M}/alerts/rules`, alertRuleBody(input)),
-    updateAlertRule: (id, input) => send('PATCH', `${M}/alerts/rules/${segment(id)}`, alertRuleBody(input)),
+    updateAlertRule: (id, input) =>
+      send('PATCH', `${M}/alerts/rules/${pathSegment(id)}`, alertRuleBody(input)),
     setAlertRuleEnabled: (id, enabled) =>
-      send('POST', `${M}/alerts/rules/${segment(id)}/enabled`, { enabled }),
+      send('POST', `${M}/alerts/rules/${pathSegment(id)}/enabled`, { enabled }),
     scanAlerts: () => send('POST', `${M}/alerts/scan`),
     listAlertChannelRoutes: () => get(`${M}/alerts/channels`),
     upsertAlertChannelRoute: ({ channel, target, enabled }) =>
@@ -358,18 +375,18 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listOpenApiKeys: () => get(`${M}/open/api-keys`),
     createOpenApiKey: ({ name, scopes, expiresAt }) =>
       send('POST', `${M}/open/api-keys`, { name, scopes, expiresAt: given(expiresAt) }),
-    revokeOpenApiKey: (id) => del(`${M}/open/api-keys/${segment(id)}`),
+    revokeOpenApiKey: (id) => del(`${M}/open/api-keys/${pathSegment(id)}`),
     listWebhookSubscriptions: () => get(`${M}/open/webhooks`),
     createWebhookSubscription: (input) => send('POST', `${M}/open/webhooks`, webhookBody(input)),
     updateWebhookSubscription: (id, changes) =>
       send(
         'PATCH',
-        `${M}/open/webhooks/${segment(id)}`,
+        `${M}/open/webhooks/${pathSegment(id)}`,
         'url' in changes ? webhookBody(changes) : { isActive: changes.isActive },
       ),
-    deleteWebhookSubscription: (id) => del(`${M}/open/webhooks/${segment(id)}`),
+    deleteWebhookSubscription: (id) => del(`${M}/open/webhooks/${pathSegment(id)}`),
     listWebhookDeliveries: (id, limit) =>
-      get(single(`${M}/open/webhooks/${segment(id)}/deliveries`, 'limit', limit)),
+      get(single(`${M}/open/webhooks/${pathSegment(id)}/deliveries`, 'limit', limit)),
 
     listPlacementProposals: (params) => get(limitQuery(`${M}/ai-skill/placement-proposals`, params)),
     runPlacementOptimization: (input) =>
@@ -387,6 +404,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
       return typeof body === 'string' ? body : body == null ? '' : JSON.stringify(body);
     },
   };
+  return rejectingThrows(api);
 }
 
 function alertRuleBody(input: AlertRuleInput): object {
