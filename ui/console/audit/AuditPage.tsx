@@ -33,6 +33,7 @@ import {
   EXPORT_FALLBACK,
   WITHDRAWAL_LIMIT,
   auditCsvFileName,
+  auditCsvText,
   auditMetrics,
   evidenceEntries,
   evidencePacket,
@@ -266,7 +267,7 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
     try {
       // The server's columns and bytes, unchanged.
       const csv = await api.exportUnifiedAuditCsv({ limit: AUDIT_EXPORT_LIMIT });
-      downloadText(csv, auditCsvFileName(), 'text/csv');
+      downloadText(auditCsvText(csv), auditCsvFileName(), 'text/csv');
       setStatus('导出已准备好');
       setExportOpen(false);
     } catch (failure) {
