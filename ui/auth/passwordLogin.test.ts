@@ -14,7 +14,10 @@ describe('password sign-in and a pending SSO attempt', () => {
     vi.stubGlobal('fetch', vi.fn(answer));
     rememberSsoAttempt('feishu');
     await expect(
-      headlessLogin({ companyName: 'orvane', username: 'ops-admin', password: 'x' }, { apiBase: 'http://api.test' }),
+      headlessLogin(
+        { companyName: 'orvane', username: 'ops-admin', password: 'x' },
+        { apiBase: 'http://api.test' },
+      ),
     ).rejects.toThrow();
     // A result of the abandoned attempt, arriving later, is no longer taken without asking.
     expect(readSsoAttempt()).toBeNull();

@@ -58,7 +58,9 @@ describe('result states before any exchange', () => {
 
 describe('start address', () => {
   it('carries the origin, the trimmed company, the app and the state, form-encoded in order', () => {
-    expect(ssoStartUrl(BASE, 'feishu', 'orvane://localhost', ' Lumen Games&Co ', 'monetization', 'ab12')).toBe(
+    expect(
+      ssoStartUrl(BASE, 'feishu', 'orvane://localhost', ' Lumen Games&Co ', 'monetization', 'ab12'),
+    ).toBe(
       `${BASE}/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=Lumen+Games%26Co&app=monetization&state=ab12`,
     );
   });
