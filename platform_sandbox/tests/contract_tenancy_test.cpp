@@ -49,7 +49,10 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
                          {{"pageCode", "report"}, {"columns", {"date", "gross_revenue"}}}, admin);
     ASSERT_EQ(columns.status, 201) << columns.text;
     Reply report = post(cli, API + "/monetization/report-templates",
-                        {{"name", "platform view"}, {"pageCode", "report"}, {"filters", json::object()}}, admin);
+                        {{"name", "platform view"},
+                         {"pageCode", "revenue_detail"},
+                         {"filters", {{"groupByList", {"date"}}, {"metrics", {"fee_received"}}}}},
+                        admin);
     ASSERT_EQ(report.status, 201) << report.text;
     const std::string note_id = note.body["id"], columns_id = columns.body["id"], report_id = report.body["id"];
 
@@ -68,7 +71,7 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
     struct Case {
         std::string method, path;
         json body;  // null: no body
-        std::vector<std::string> views;  // empty: every view
+        std::vector<std::string> views = {};  // empty: every view
     };
     const std::string M = API + "/monetization";
     // Ids of Bluewave News (a merchant under another agent), of the platform and of the advertiser.
@@ -91,7 +94,10 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
         {"PATCH", M + "/column-templates/" + columns_id, {{"pageCode", "report"}, {"columns", {"date"}}}},
         {"DELETE", M + "/column-templates/" + columns_id, nullptr},
         {"GET", M + "/report-templates/" + report_id, nullptr},
-        {"PATCH", M + "/report-templates/" + report_id, {{"name", "mine now"}}},
+        {"PATCH", M + "/report-templates/" + report_id,
+         {{"name", "mine now"},
+          {"pageCode", "revenue_detail"},
+          {"filters", {{"groupByList", {"date"}}, {"metrics", {"fee_received"}}}}}},
         {"DELETE", M + "/report-templates/" + report_id, nullptr},
         // Ids in bodies and queries
         {"POST", M + "/ai-skill/placement-proposals/run",
