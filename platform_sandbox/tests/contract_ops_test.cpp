@@ -144,7 +144,7 @@ TEST(Ai, ADryRunRecordsProposalsWithoutApprovals) {
     EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 400);
     body["ad_unit_ids"] = {"unit_404"};
     body["approver_employee_id"] = "emp_9";
-    EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 404);
 }
 
 TEST(Audit, PagesFiltersAndCsvExport) {
