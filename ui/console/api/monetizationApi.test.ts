@@ -874,7 +874,10 @@ const OPERATIONS = [
 describe('ids that a URL would resolve away', () => {
   // Every operation with an id in its path.
   const withId: [string, (api: MonetizationApi, id: string) => Promise<unknown>][] = [
-    ['updateColumnTemplate', (api, id) => api.updateColumnTemplate(id, { columns: ['date'] })],
+    [
+      'updateColumnTemplate',
+      (api, id) => api.updateColumnTemplate(id, { columns: [{ key: 'date', order: 0 }] }),
+    ],
     ['deleteColumnTemplate', (api, id) => api.deleteColumnTemplate(id)],
     ['getReportTemplate', (api, id) => api.getReportTemplate(id)],
     ['updateReportTemplate', (api, id) => api.updateReportTemplate(id, { name: 'n' })],
