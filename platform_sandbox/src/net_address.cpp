@@ -73,7 +73,8 @@ bool in_v6(const IpAddress& a, std::vector<uint8_t> p, int bits) {
 
 IpAddress embedded_v4(const IpAddress& a, int offset, bool inverted = false) {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(a.bytes[offset + i] ^ (inverted ? 0xFF : 0));
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<uint8_t>(a.bytes[offset + i] ^ (inverted ? 0xFF : 0));
     return IpAddress::v4(v);
 }
 
@@ -152,7 +153,8 @@ std::optional<IpAddress> parse_numeric_host(std::string_view host, bool* invalid
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {
         size_t dot = host.find('.', start);
-        parts.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        parts.push_back(
+            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
@@ -178,13 +180,15 @@ std::optional<IpAddress> parse_numeric_host(std::string_view host, bool* invalid
 bool is_loopback_address(const IpAddress& a) {
     if (!a.v6) return in_v4(a.v4_value(), 0x7F000000, 8);
     if (in_v6(a, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 128)) return true;
-    return in_v6(a, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96) && is_loopback_address(embedded_v4(a, 12));
+    return in_v6(a, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96) &&
+           is_loopback_address(embedded_v4(a, 12));
 }
 
 bool is_public_address(const IpAddress& a) {
     if (!a.v6) return public_v4(a.v4_value());
     // Forms that carry an IPv4 address are as public as that address.
-    if (in_v6(a, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96)) return public_v4(embedded_v4(a, 12).v4_value());
+    if (in_v6(a, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96))
+        return public_v4(embedded_v4(a, 12).v4_value());
     if (in_v6(a, {0x00, 0x64, 0xFF, 0x9B}, 96)) return public_v4(embedded_v4(a, 12).v4_value());  // NAT64
     if (in_v6(a, {0x20, 0x02}, 16)) return public_v4(embedded_v4(a, 2).v4_value());               // 6to4
     if (in_v6(a, {0x20, 0x01, 0x00, 0x00}, 32))                                                   // Teredo

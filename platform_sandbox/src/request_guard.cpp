@@ -37,8 +37,8 @@ std::vector<std::string> own_hosts(const Settings& settings, int port) {
     const std::string& url = settings.public_url;
     auto scheme_end = url.find("://");
     if (scheme_end != std::string::npos) {
-        std::string authority = lower(url.substr(scheme_end + 3, url.find_first_of("/?#", scheme_end + 3) -
-                                                                     (scheme_end + 3)));
+        std::string authority =
+            lower(url.substr(scheme_end + 3, url.find_first_of("/?#", scheme_end + 3) - (scheme_end + 3)));
         if (!authority.empty()) {
             hosts.push_back(authority);
             bool https = url.compare(0, 8, "https://") == 0;
@@ -52,7 +52,8 @@ std::vector<std::string> own_hosts(const Settings& settings, int port) {
     return hosts;
 }
 
-std::optional<RequestRefusal> request_refusal(const httplib::Request& req, const std::vector<std::string>& hosts,
+std::optional<RequestRefusal> request_refusal(const httplib::Request& req,
+                                              const std::vector<std::string>& hosts,
                                               const std::vector<std::string>& allowed_origins) {
     std::string host = lower(trim(req.get_header_value("Host")));
     if (std::find(hosts.begin(), hosts.end(), host) == hosts.end())
@@ -64,8 +65,9 @@ std::optional<RequestRefusal> request_refusal(const httplib::Request& req, const
 
     if (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE") {
         std::string type = req.get_header_value("Content-Type");
-        const bool has_body = req.has_header("Transfer-Encoding") ||
-                              (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+        const bool has_body =
+            req.has_header("Transfer-Encoding") ||
+            (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
         if (type.empty() && !has_body) return std::nullopt;
         std::string media = lower(trim(type.substr(0, type.find(';'))));
         if (media == "application/json") return std::nullopt;

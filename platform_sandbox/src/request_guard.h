@@ -22,7 +22,8 @@ struct RequestRefusal {
 // host of the public URL, and the address listened on when it is a specific one.
 std::vector<std::string> own_hosts(const Settings& settings, int port);
 
-std::optional<RequestRefusal> request_refusal(const httplib::Request& req, const std::vector<std::string>& hosts,
+std::optional<RequestRefusal> request_refusal(const httplib::Request& req,
+                                              const std::vector<std::string>& hosts,
                                               const std::vector<std::string>& allowed_origins);
 
 }  // namespace sandbox

@@ -90,7 +90,8 @@ std::string result_location(const App& app, const std::string& return_to, const 
     std::string base =
         app.settings.sso_deep_link ? "orvane-monetization://sso/result" : return_to + "/sso/result";
     return base + "?ok=" + (p.ok ? "1" : "0") + "&reason=" + url_encode(p.reason) +
-           "&ticket=" + url_encode(p.ticket) + "&email=" + url_encode(p.email) + "&state=" + url_encode(p.state);
+           "&ticket=" + url_encode(p.ticket) + "&email=" + url_encode(p.email) +
+           "&state=" + url_encode(p.state);
 }
 
 void redirect(Res& res, const std::string& location) {

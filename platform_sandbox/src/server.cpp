@@ -109,7 +109,8 @@ void build_server(httplib::Server& svr, App& app) {
         if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
             const_cast<Req&>(req).headers.emplace("Content-Length", "0");
         // The Host names of the port the request came in on (a port of 0 in the settings is chosen at bind).
-        if (auto refusal = request_refusal(req, own_hosts(a->settings, req.local_port), a->settings.allowed_origins)) {
+        if (auto refusal =
+                request_refusal(req, own_hosts(a->settings, req.local_port), a->settings.allowed_origins)) {
             send_json(res, {{"message", refusal->message}}, refusal->status);
             return httplib::Server::HandlerResponse::Handled;
         }

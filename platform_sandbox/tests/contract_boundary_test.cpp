@@ -97,7 +97,7 @@ TEST(Boundary, JsonRoutesAndHooksRefuseCrossSiteBodiesAndForeignPages) {
     auto cli = sb.client();
     reset(cli);
     std::string admin = token_of(cli, "orvane", "ops-admin");
-    json rule = {{"metric", "rate_fill"}, {"op", "gt"}, {"threshold", "0.42"}, {"windowSpec", "1d"},
+    json rule = {{"metric", "rate_fill"},     {"op", "gt"},     {"threshold", "0.42"}, {"windowSpec", "1d"},
                  {"channels", json::array()}, {"enabled", true}};
     ASSERT_EQ(post(cli, API + "/monetization/alerts/rules", rule, admin).status, 201);
     ASSERT_EQ(marker_rules(cli, admin), 1);
@@ -118,24 +118,26 @@ TEST(Boundary, JsonRoutesAndHooksRefuseCrossSiteBodiesAndForeignPages) {
         // What a cross-site <form> can send without a preflight
         {"form post of text to reset", "POST", "/sandbox/reset", host, "x=1", "text/plain", 415},
         {"empty text post to reset", "POST", "/sandbox/reset", host, "", "text/plain", 415},
-        {"urlencoded post to reset", "POST", "/sandbox/reset", host, "a=b", "application/x-www-form-urlencoded",
-         415},
-        {"multipart post to reset", "POST", "/sandbox/reset", host, "--b--", "multipart/form-data; boundary=b",
-         415},
+        {"urlencoded post to reset", "POST", "/sandbox/reset", host, "a=b",
+         "application/x-www-form-urlencoded", 415},
+        {"multipart post to reset", "POST", "/sandbox/reset", host, "--b--",
+         "multipart/form-data; boundary=b", 415},
         {"text sign-in", "POST", API + "/auth/headless-login", host, login, "text/plain", 415},
         {"JSON without a type", "POST", API + "/auth/headless-login", host, login, "", 415},
-        {"text fault", "POST", "/sandbox/faults", host, R"({"path":"/x","status":500})", "text/plain;charset=UTF-8",
-         415},
+        {"text fault", "POST", "/sandbox/faults", host, R"({"path":"/x","status":500})",
+         "text/plain;charset=UTF-8", 415},
         // A foreign page, even with a JSON body (which needs a preflight it would not pass)
-        {"foreign page resets", "POST", "/sandbox/reset", with({{"Origin", "https://evil.example"}}), "", "", 403},
-        {"opaque origin resets", "POST", "/sandbox/reset", with({{"Origin", "null"}}), "", "", 403},
-        {"foreign page reads faults", "GET", "/sandbox/faults", with({{"Origin", "http://localhost:9999"}}), "", "",
+        {"foreign page resets", "POST", "/sandbox/reset", with({{"Origin", "https://evil.example"}}), "", "",
          403},
+        {"opaque origin resets", "POST", "/sandbox/reset", with({{"Origin", "null"}}), "", "", 403},
+        {"foreign page reads faults", "GET", "/sandbox/faults", with({{"Origin", "http://localhost:9999"}}),
+         "", "", 403},
         // What is fine
         {"JSON sign-in", "POST", API + "/auth/headless-login", host, login, "application/json", 200},
         {"JSON with a charset", "POST", API + "/auth/headless-login", host, login,
          "application/json; charset=utf-8", 200},
-        {"hooks from the console", "GET", "/sandbox/faults", with({{"Origin", "orvane://localhost"}}), "", "", 200},
+        {"hooks from the console", "GET", "/sandbox/faults", with({{"Origin", "orvane://localhost"}}), "", "",
+         200},
         {"hooks from a test program", "GET", "/sandbox/faults", host, "", "", 200},
     };
     for (const auto& c : cases) {

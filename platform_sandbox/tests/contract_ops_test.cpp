@@ -398,8 +398,8 @@ TEST(Webhooks, DeliveriesToTargetsThatResolveInwardAreRefusedBeforeConnecting) {
         for (const auto& url : targets)
             db.run(
                 "INSERT INTO webhooks (id, enterprise_id, url, events, is_active, secret_hash, created_at,"
-                " updated_at) VALUES (?, 'ent_orvane', ?, '[\"payout.sent\"]', 1, NULL, '2026-01-01T00:00:00Z',"
-                " '2026-01-01T00:00:00Z')",
+                " updated_at) VALUES (?, 'ent_orvane', ?, '[\"payout.sent\"]', 1, NULL,"
+                " '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')",
                 {"whk_inward_" + std::to_string(n++), url});
     }
     Reply emitted = post(cli, "/sandbox/webhook-events", {{"company", "orvane"}, {"event", "payout.sent"}});

@@ -11,7 +11,8 @@ namespace {
 
 // Follows authorize -> provider page -> the employee's link; answers the final Location.
 std::string sso_result_for(httplib::Client& cli, const std::string& company, const std::string& employee_name,
-                           const std::string& return_to = "http://localhost:5114", const std::string& state = "") {
+                           const std::string& return_to = "http://localhost:5114",
+                           const std::string& state = "") {
     auto page = cli.Get(
         (API + "/auth/sso/feishu/authorize?returnTo=" + httplib::detail::encode_query_param(return_to) +
          "&slug=" + company + "&app=monetization" + (state.empty() ? "" : "&state=" + state))
@@ -75,12 +76,14 @@ TEST(Sso, TheClientsStateComesBackInTheResult) {
     }
     EXPECT_EQ(query_value(sso_result_for(cli, "sso-only", "Mei Lin"), "state"), "");
     auto unknown = cli.Get(
-        (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=nobody-inc&state=" + state).c_str());
+        (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=nobody-inc&state=" + state)
+            .c_str());
     ASSERT_TRUE(unknown);
     EXPECT_EQ(query_value(unknown->get_header_value("Location"), "state"), state);
     for (const char* bad : {"a%26ticket%3Dx", "a%20b", "%3Cscript%3E"}) {
         auto refused = cli.Get(
-            (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only&state=" + bad).c_str());
+            (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only&state=" + bad)
+                .c_str());
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 400) << bad;
     }

@@ -54,7 +54,8 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
                          {"filters", {{"groupByList", {"date"}}, {"metrics", {"fee_received"}}}}},
                         admin);
     ASSERT_EQ(report.status, 201) << report.text;
-    const std::string note_id = note.body["id"], columns_id = columns.body["id"], report_id = report.body["id"];
+    const std::string note_id = note.body["id"], columns_id = columns.body["id"],
+                      report_id = report.body["id"];
 
     struct View {
         const char *name, *company, *user;
@@ -70,17 +71,19 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
 
     struct Case {
         std::string method, path;
-        json body;  // null: no body
+        json body;                            // null: no body
         std::vector<std::string> views = {};  // empty: every view
     };
     const std::string M = API + "/monetization";
     // Ids of Bluewave News (a merchant under another agent), of the platform and of the advertiser.
     const std::vector<Case> cases = {
-        {"PATCH", M + "/alerts/rules/alr_platform_gross",
+        {"PATCH",
+         M + "/alerts/rules/alr_platform_gross",
          {{"metric", "fee_received"}, {"op", "gt"}, {"threshold", "1"}, {"windowSpec", "1d"}}},
         {"POST", M + "/alerts/rules/alr_platform_gross/enabled", {{"enabled", false}}},
         {"POST", M + "/dsp/creatives/crv_banner_spring/review", nullptr, {"merchant", "agent"}},
-        {"POST", M + "/withdrawals/wd_1003/approval",
+        {"POST",
+         M + "/withdrawals/wd_1003/approval",
          {{"submitterEmployeeId", "emp_1"}, {"approverEmployeeId", "emp_2"}}},
         {"POST", M + "/withdrawals/wd_1003/decision", {{"status", "cancelled"}}},
         {"POST", M + "/withdrawals/wd_1003/pay", {{"connectedAccountId", "acct_blue_adsense"}}},
@@ -94,28 +97,34 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
         {"PATCH", M + "/column-templates/" + columns_id, {{"pageCode", "report"}, {"columns", {"date"}}}},
         {"DELETE", M + "/column-templates/" + columns_id, nullptr},
         {"GET", M + "/report-templates/" + report_id, nullptr},
-        {"PATCH", M + "/report-templates/" + report_id,
+        {"PATCH",
+         M + "/report-templates/" + report_id,
          {{"name", "mine now"},
           {"pageCode", "revenue_detail"},
           {"filters", {{"groupByList", {"date"}}, {"metrics", {"fee_received"}}}}}},
         {"DELETE", M + "/report-templates/" + report_id, nullptr},
         // Ids in bodies and queries
-        {"POST", M + "/ai-skill/placement-proposals/run",
+        {"POST",
+         M + "/ai-skill/placement-proposals/run",
          {{"ad_unit_ids", {"unit_7"}}, {"from", month_ago}, {"to", today}, {"dry_run", true}}},
-        {"POST", M + "/ad-spaces",
+        {"POST",
+         M + "/ad-spaces",
          {{"appId", "app_blue_news"},
           {"name", "foreign space"},
           {"adFormat", "banner"},
           {"area", "global"},
           {"countries", {"ALL"}}}},
-        {"POST", M + "/ad-units",
+        {"POST",
+         M + "/ad-units",
          {{"accountId", "acct_blue_adsense"},
           {"network", "adsense"},
           {"name", "foreign unit"},
           {"adFormat", "banner"},
           {"typeOs", "web"}}},
         {"POST", M + "/accounts/link", {{"network", "admob"}, {"vaultCredentialId", "vault_platform_admob"}}},
-        {"POST", M + "/dsp/ad-groups", {{"campaignId", "cmp_spring"}, {"name", "foreign group"}},
+        {"POST",
+         M + "/dsp/ad-groups",
+         {{"campaignId", "cmp_spring"}, {"name", "foreign group"}},
          {"merchant", "agent"}},
         {"POST", M + "/mediation/rules", {{"adUnitId", "unit_7"}, {"enabledNetworks", {"admob"}}}},
         {"GET", M + "/mediation/rules?ad_unit_id=unit_7", nullptr},
@@ -125,13 +134,15 @@ TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
     const auto before = snapshot(db_path);
     for (const auto& v : views) {
         for (const auto& c : cases) {
-            if (!c.views.empty() && std::find(c.views.begin(), c.views.end(), v.name) == c.views.end()) continue;
+            if (!c.views.empty() && std::find(c.views.begin(), c.views.end(), v.name) == c.views.end())
+                continue;
             SCOPED_TRACE(std::string(v.name) + " " + c.method + " " + c.path);
             Reply r = call(cli, c.method, c.path, tokens[v.name], c.body.is_null() ? nullptr : &c.body);
             EXPECT_TRUE(r.status == 403 || r.status == 404) << r.status << " " << r.text;
         }
     }
     const auto after = snapshot(db_path);
-    for (const auto& [table, rows] : before) EXPECT_EQ(after.at(table), rows) << "table " << table << " changed";
+    for (const auto& [table, rows] : before)
+        EXPECT_EQ(after.at(table), rows) << "table " << table << " changed";
     reset(cli);
 }

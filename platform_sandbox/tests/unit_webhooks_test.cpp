@@ -79,11 +79,11 @@ TEST(WebhookTargets, OnlyPublicHttpsTargetsAndLocalReceiversInTestMode) {
         {"https://[100::1]/", false, NOT_PUBLIC},
         {"https://[::ffff:169.254.169.254]/", false, NOT_PUBLIC},
         {"https://[::ffff:10.0.0.1]/", false, NOT_PUBLIC},
-        {"https://[64:ff9b::7f00:1]/", false, NOT_PUBLIC},    // NAT64 of 127.0.0.1
-        {"https://[64:ff9b::a9fe:a9fe]/", false, NOT_PUBLIC},  // NAT64 of 169.254.169.254
-        {"https://[64:ff9b:1::808:808]/", false, NOT_PUBLIC},  // local-use NAT64
-        {"https://[2002:7f00:1::1]/", false, NOT_PUBLIC},      // 6to4 of 127.0.0.1
-        {"https://[2002:c0a8:101::1]/", false, NOT_PUBLIC},    // 6to4 of 192.168.1.1
+        {"https://[64:ff9b::7f00:1]/", false, NOT_PUBLIC},                       // NAT64 of 127.0.0.1
+        {"https://[64:ff9b::a9fe:a9fe]/", false, NOT_PUBLIC},                    // NAT64 of 169.254.169.254
+        {"https://[64:ff9b:1::808:808]/", false, NOT_PUBLIC},                    // local-use NAT64
+        {"https://[2002:7f00:1::1]/", false, NOT_PUBLIC},                        // 6to4 of 127.0.0.1
+        {"https://[2002:c0a8:101::1]/", false, NOT_PUBLIC},                      // 6to4 of 192.168.1.1
         {"https://[2001:0:4136:e378:8000:63bf:80ff:fffe]/", false, NOT_PUBLIC},  // Teredo client 127.0.0.1
         // names of metadata services, hosts that are no host
         {"https://metadata.google.internal/", false, NOT_PUBLIC},
@@ -132,13 +132,21 @@ TEST(WebhookTargets, NumericHostsReadAsResolversReadThem) {
         const char* address;  // nullptr: a name
         bool invalid;
     } cases[] = {
-        {"127.0.0.1", "127.0.0.1", false}, {"127.1", "127.0.0.1", false},
-        {"2130706433", "127.0.0.1", false}, {"0x7f.0.0.1", "127.0.0.1", false},
-        {"0177.1", "127.0.0.1", false},    {"10.65535", "10.0.255.255", false},
-        {"1.2.65535", "1.2.255.255", false}, {"0x", "0.0.0.0", false},
-        {"::ffff:7f00:1", "::ffff:127.0.0.1", false}, {"hooks.example", nullptr, false},
-        {"10.0.0.x", nullptr, false},      {"0x1g", nullptr, false},      {"1.2.3.256", nullptr, true},
-        {"1.2.65536", nullptr, true},      {"09", nullptr, true},
+        {"127.0.0.1", "127.0.0.1", false},
+        {"127.1", "127.0.0.1", false},
+        {"2130706433", "127.0.0.1", false},
+        {"0x7f.0.0.1", "127.0.0.1", false},
+        {"0177.1", "127.0.0.1", false},
+        {"10.65535", "10.0.255.255", false},
+        {"1.2.65535", "1.2.255.255", false},
+        {"0x", "0.0.0.0", false},
+        {"::ffff:7f00:1", "::ffff:127.0.0.1", false},
+        {"hooks.example", nullptr, false},
+        {"10.0.0.x", nullptr, false},
+        {"0x1g", nullptr, false},
+        {"1.2.3.256", nullptr, true},
+        {"1.2.65536", nullptr, true},
+        {"09", nullptr, true},
         {"::1::", nullptr, true},
     };
     for (const auto& c : cases) {
@@ -162,14 +170,10 @@ TEST(WebhookTargets, DeliveriesResolveAndRefuseWhatIsNotPublic) {
         bool test_mode;
         bool delivered;
     } cases[] = {
-        {"https://localhost:9/in", false, false},
-        {"https://127.1:9/in", false, false},
-        {"https://2130706433:9/in", false, false},
-        {"https://[::1]:9/in", false, false},
-        {"https://10.0.0.1:9/in", false, false},
-        {"http://localhost:9/in", true, true},
-        {"http://127.0.0.1:9/in", true, true},
-        {"https://10.0.0.1:9/in", true, false},
+        {"https://localhost:9/in", false, false},    {"https://127.1:9/in", false, false},
+        {"https://2130706433:9/in", false, false},   {"https://[::1]:9/in", false, false},
+        {"https://10.0.0.1:9/in", false, false},     {"http://localhost:9/in", true, true},
+        {"http://127.0.0.1:9/in", true, true},       {"https://10.0.0.1:9/in", true, false},
         {"http://93.184.216.34:9/in", true, false},  // http reaches local receivers only
         {"https://93.184.216.34:9/in", false, true},
     };
