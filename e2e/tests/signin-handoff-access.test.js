@@ -53,6 +53,12 @@ describe('launcher hand-off and product access', () => {
     assert.equal(await roleView(driver), 'agent');
     assert.equal(readSession(stage).updatedBy, 'localhost');
     await waitFor(async () => (await page.value('take_pending_launcher_handoffs')).length === 0, { what: 'the queue to be taken' });
+    // Nobody was signed in: the frame names who the ticket signed in, with a way out.
+    await waitFor(() => exists(driver, '[data-testid="handoff-notice"]'), { what: 'the hand-off notice' });
+    const notice = await driver.findElement(css('[data-testid="handoff-notice"]')).getText();
+    assert.ok(notice.includes('Agent Lead') && notice.includes('Northstar Agency'), notice);
+    await driver.findElement(css('[data-testid="handoff-notice"] button:last-of-type')).click();
+    await waitFor(async () => !(await exists(driver, '[data-testid="handoff-notice"]')), { what: 'the notice to go' });
   });
 
   it('changes nothing when the ticket is for another user than the one signed in on the machine', async () => {

@@ -3,6 +3,7 @@
 
 #include "http.h"
 #include "seed.h"
+#include "visibility.h"
 
 namespace sandbox {
 namespace {
@@ -52,6 +53,8 @@ void register_ai_routes(Router& r) {
         json proposals = json::array();
         int64_t created = 0;
         for (const auto& unit : units) {
+            // Only the caller's own ad units (a platform operator's: every one); others do not exist here.
+            require_visible(db, "ad_units", unit, ctx, "ad unit");
             auto current = db.row(
                 "SELECT u.network, m.enabled_networks FROM ad_units u LEFT JOIN mediation_rules m"
                 " ON m.ad_unit_id = u.id WHERE u.id = ?",

@@ -49,7 +49,11 @@ json issue_access(App& app, Db& db, const std::string& user_id, const std::strin
             {"enterprise_id", u["enterprise_id"]},
             {"scopes", u["scopes"]},
             {"email", u["email"]},
-            {"display_name", u["display_name"]}};
+            {"display_name", u["display_name"]},
+            // Who is being signed in, in words a person recognises (a launcher hand-off shows it).
+            {"enterprise_name", db.scalar_text("SELECT name FROM enterprises WHERE id = ?",
+                                               {u["enterprise_id"].get<std::string>()})
+                                    .value_or("")}};
 }
 
 // "a=1; b=2" -> {{"a","1"},{"b","2"}}

@@ -234,7 +234,7 @@ void register_inventory_routes(Router& r) {
         auto acc = db.row(
             "SELECT enterprise_id, network FROM network_accounts WHERE id = ?2 AND " + visible_where(ctx),
             {ctx.enterprise_id, account});
-        if (!acc) throw bad_request("no such account: " + account.substr(0, 64));
+        if (!acc) throw not_found("no such account: " + account.substr(0, 64));  // others' do not exist here
         if ((*acc)["network"] != network) throw bad_request("network does not match the account's network");
         std::string id = new_id("unit");
         db.run(

@@ -1,5 +1,6 @@
 // Enterprise SSO: enforcement status, the sandbox's own provider page, and the one-time ticket that
 // the result page exchanges for tokens.
+#include <cctype>
 #include <map>
 
 #include "http.h"
@@ -72,13 +73,25 @@ std::string origin_of(const std::string& url) {
 struct ResultParams {
     bool ok = false;
     std::string reason, ticket, email;
+    std::string state;  // the client's own state of the attempt, handed back unchanged
 };
+
+// The client's random state of an attempt: it comes back in the result so that the window that started
+// the sign-in can tell its own result from one someone else sent it.
+std::string client_state(const Req& req) {
+    std::string state = query_str(req, "state", 128).value_or("");
+    for (char c : state)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            throw bad_request("state must be letters, digits, '-' or '_'");
+    return state;
+}
 
 std::string result_location(const App& app, const std::string& return_to, const ResultParams& p) {
     std::string base =
         app.settings.sso_deep_link ? "orvane-monetization://sso/result" : return_to + "/sso/result";
     return base + "?ok=" + (p.ok ? "1" : "0") + "&reason=" + url_encode(p.reason) +
-           "&ticket=" + url_encode(p.ticket) + "&email=" + url_encode(p.email);
+           "&ticket=" + url_encode(p.ticket) + "&email=" + url_encode(p.email) +
+           "&state=" + url_encode(p.state);
 }
 
 void redirect(Res& res, const std::string& location) {
@@ -113,21 +126,22 @@ void register_sso_routes(Router& r) {
         if (std::find(allowed.begin(), allowed.end(), origin_of(return_to)) == allowed.end() ||
             origin_of(return_to) != return_to)
             throw bad_request("returnTo must be one of the console's origins");
+        std::string state_of_client = client_state(req);
         std::string slug = trim(query_str(req, "slug", 128).value_or(""));
         std::string product = query_str(req, "app", 64).value_or("");
         Db& db = app.db();
         auto ent = slug.empty() ? std::nullopt : find_enterprise(db, slug);
         if (!ent || (*ent)["sso_provider"].is_null() ||
             (*ent)["sso_provider"].get<std::string>() != provider) {
-            redirect(res, result_location(app, return_to, {false, "no_company", "", ""}));
+            redirect(res, result_location(app, return_to, {false, "no_company", "", "", state_of_client}));
             return;
         }
         std::string state = random_hex(16);
         db.run(
-            "INSERT INTO sso_states (id, provider, enterprise_id, return_to, app, expires_at) VALUES "
-            "(?,?,?,?,?,?)",
-            {state, provider, (*ent)["id"].get<std::string>(), return_to, product,
-             now_seconds() + STATE_TTL});
+            "INSERT INTO sso_states (id, provider, enterprise_id, return_to, app, expires_at, client_state)"
+            " VALUES (?,?,?,?,?,?,?)",
+            {state, provider, (*ent)["id"].get<std::string>(), return_to, product, now_seconds() + STATE_TTL,
+             state_of_client});
         auto employees =
             db.rows("SELECT id, name, email FROM sso_employees WHERE enterprise_id = ? ORDER BY id",
                     {(*ent)["id"].get<std::string>()});
@@ -156,7 +170,7 @@ void register_sso_routes(Router& r) {
         Db& db = app.db();
         Tx tx(db);
         auto st = db.row(
-            "SELECT enterprise_id, return_to FROM sso_states WHERE id = ? AND provider = ?"
+            "SELECT enterprise_id, return_to, client_state FROM sso_states WHERE id = ? AND provider = ?"
             " AND used_at IS NULL AND expires_at > ?",
             {state, provider, now_seconds()});
         if (!st) throw bad_request("the sign-in attempt is unknown, used or expired; start again");
@@ -167,6 +181,7 @@ void register_sso_routes(Router& r) {
             " JOIN enterprises e ON e.id = s.enterprise_id WHERE s.id = ? AND s.enterprise_id = ?",
             {employee, (*st)["enterprise_id"].get<std::string>()}, Shape{{"disabled"}, {}, {}});
         ResultParams p;
+        p.state = (*st)["client_state"].get<std::string>();
         if (!emp) {
             p.reason = "not_found";
         } else {

@@ -119,7 +119,7 @@ void register_supply_routes(Router& r) {
         // links an account with another tenant's authorization.
         auto cred = db.row("SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND enterprise_id = ?1",
                            {ctx.enterprise_id, vault});
-        if (!cred) throw bad_request("no stored credential " + vault.substr(0, 64) + " for this enterprise");
+        if (!cred) throw not_found("no stored credential " + vault.substr(0, 64) + " for this enterprise");
         if ((*cred)["network"] != network)
             throw bad_request("the stored credential belongs to another network");
         std::string id = new_id("acct");

@@ -25,7 +25,7 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
   expires_at INTEGER NOT NULL, used_at INTEGER);
 CREATE TABLE IF NOT EXISTS sso_states (
   id TEXT PRIMARY KEY, provider TEXT NOT NULL, enterprise_id TEXT NOT NULL, return_to TEXT NOT NULL,
-  app TEXT NOT NULL, expires_at INTEGER NOT NULL, used_at INTEGER);
+  app TEXT NOT NULL, expires_at INTEGER NOT NULL, used_at INTEGER, client_state TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS sso_employees (
   id TEXT PRIMARY KEY, enterprise_id TEXT NOT NULL REFERENCES enterprises(id), name TEXT NOT NULL,
   email TEXT NOT NULL, outcome TEXT NOT NULL, user_id TEXT REFERENCES users(id));
@@ -193,6 +193,8 @@ bool has_column(Db& db, const std::string& table, const std::string& column) {
 
 // Brings a data directory made by an earlier version up to this schema without losing its rows.
 void migrate(Db& db) {
+    if (!has_column(db, "sso_states", "client_state"))
+        db.exec("ALTER TABLE sso_states ADD COLUMN client_state TEXT NOT NULL DEFAULT ''");
     if (!has_column(db, "notifications", "enterprise_id")) {
         db.exec("ALTER TABLE notifications ADD COLUMN enterprise_id TEXT NOT NULL DEFAULT ''");
         db.exec(

@@ -4,13 +4,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
+#include "connection_queue.h"
 #include "cors.h"
 #include "http.h"
+#include "request_guard.h"
 #include "schema.h"
 #include "seed.h"
 #include "tokens.h"
@@ -71,8 +74,10 @@ void reset_database(App& app) {
 }
 
 void build_server(httplib::Server& svr, App& app) {
-    const int threads = app.settings.threads;
-    svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    const auto threads = static_cast<size_t>(app.settings.threads);
+    // Idle keep-alive sockets and event streams each hold a thread while open; beyond the warm workers
+    // a connection gets a thread of its own, so they never leave a request waiting.
+    svr.new_task_queue = [threads] { return new ConnectionQueue(threads, std::max<size_t>(threads, 2048)); };
     // Headers and body go out in separate writes; without this, Nagle and delayed ACKs stall
     // keep-alive clients for 40 ms now and then.
     svr.set_tcp_nodelay(true);
@@ -86,8 +91,9 @@ void build_server(httplib::Server& svr, App& app) {
         listener_of->listen_socket = sock;  // the listening socket: see widen_backlog()
     });
     svr.set_keep_alive_max_count(10000);
-    svr.set_keep_alive_timeout(30);
-    svr.set_read_timeout(30);
+    // A connection that sends nothing (or its headers byte by byte) is let go after a few seconds.
+    svr.set_keep_alive_timeout(5);
+    svr.set_read_timeout(5);
     // Avatars are the largest bodies (2 MB plus the form around them); JSON bodies have their own limit.
     svr.set_payload_max_length(3 * 1024 * 1024);
 
@@ -102,6 +108,12 @@ void build_server(httplib::Server& svr, App& app) {
         // the body only after this handler, from the very Request object it handed us as const.
         if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
             const_cast<Req&>(req).headers.emplace("Content-Length", "0");
+        // The Host names of the port the request came in on (a port of 0 in the settings is chosen at bind).
+        if (auto refusal =
+                request_refusal(req, own_hosts(a->settings, req.local_port), a->settings.allowed_origins)) {
+            send_json(res, {{"message", refusal->message}}, refusal->status);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.method == "OPTIONS" || req.path.rfind("/sandbox/", 0) == 0)
             return httplib::Server::HandlerResponse::Unhandled;
         auto fault = a->faults.take(req.method, req.path, false);

@@ -13,6 +13,7 @@
 #include "body.h"
 #include "db.h"
 #include "http.h"
+#include "net_address.h"
 #include "seed.h"
 #include "tokens.h"
 
@@ -71,8 +72,10 @@ std::optional<Target> parse_target(const std::string& url) {
     return t;
 }
 
-bool local_name(const std::string& host) {
-    return host == "localhost" || host == "127.0.0.1";
+// Names that always mean this machine (localhost and its subdomains, with or without the root dot).
+bool local_name(std::string host) {
+    if (!host.empty() && host.back() == '.') host.pop_back();
+    return host == "localhost" || (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0);
 }
 
 // Hosts that name a metadata service without being an address.
@@ -81,60 +84,39 @@ bool metadata_name(const std::string& host) {
            host == "instance-data.ec2.internal";
 }
 
-// A literal address in the host, parsed; none for a name.
-std::optional<sockaddr_storage> literal_address(const std::string& host) {
-    sockaddr_storage ss{};
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&ss);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&ss);
-    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        return ss;
-    }
-    if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        return ss;
-    }
-    return std::nullopt;
+bool resolved_allowed(const IpAddress& a, bool https, bool test_mode) {
+    if (test_mode && is_loopback_address(a)) return true;  // local receivers, http or https
+    return https && is_public_address(a);
 }
 
-bool loopback_address(const sockaddr* addr) {
-    if (addr->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr) >> 24) == 127;
-    if (addr->sa_family == AF_INET6)
-        return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr);
-    return false;
-}
+}  // namespace
 
-std::string address_text(const sockaddr* addr) {
-    char buf[INET6_ADDRSTRLEN] = {};
-    if (addr->sa_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, buf, sizeof buf);
-    else
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, buf, sizeof buf);
-    return buf;
-}
-
-// The one address a delivery connects to, checked after resolving so that a name pointing at a
-// forbidden address is refused too. None when the host does not resolve or any answer is forbidden.
-std::optional<std::string> delivery_address(const Target& t, bool test_mode) {
+std::optional<std::string> resolve_delivery_address(const std::string& url, bool test_mode) {
+    auto t = parse_target(url);
+    if (!t) return std::nullopt;
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(t.host.c_str(), std::to_string(t.port).c_str(), &hints, &found) != 0 || !found)
+    if (getaddrinfo(t->host.c_str(), std::to_string(t->port).c_str(), &hints, &found) != 0 || !found)
         return std::nullopt;
     std::optional<std::string> chosen;
     bool refused = false;
+    // Every answer is checked, not only the first: the connection goes to the one chosen here (pinned,
+    // so a second lookup cannot turn it into another address), but a name with any private answer is
+    // someone pointing us inward.
     for (addrinfo* a = found; a; a = a->ai_next) {
-        if (forbidden_delivery_address(a->ai_addr) ||
-            (!t.https && !(test_mode && loopback_address(a->ai_addr)))) {
+        auto address = from_sockaddr(a->ai_addr);
+        if (!address || !resolved_allowed(*address, t->https, test_mode)) {
             refused = true;
             break;
         }
-        if (!chosen) chosen = address_text(a->ai_addr);
+        if (!chosen) chosen = to_string(*address);
     }
     freeaddrinfo(found);
     return refused ? std::nullopt : chosen;
 }
+
+namespace {
 
 // One attempt: the HTTP status, or 0 when no answer came.
 int attempt(const Target& t, const std::string& address, const std::string& body,
@@ -160,7 +142,8 @@ void deliver(App& app, std::string delivery_id, std::string url, std::optional<s
                {attempts, code, delivery_id});
     };
     auto target = parse_target(url);
-    auto address = target ? delivery_address(*target, app.settings.webhook_test_mode) : std::nullopt;
+    // Checked again after resolving: the name may point somewhere else than when it was saved.
+    auto address = target ? resolve_delivery_address(url, app.settings.webhook_test_mode) : std::nullopt;
     if (!address) {
         fail(0, nullptr);
         return;
@@ -193,40 +176,22 @@ void deliver(App& app, std::string delivery_id, std::string url, std::optional<s
 
 }  // namespace
 
-bool forbidden_delivery_address(const sockaddr* addr) {
-    if (addr->sa_family == AF_INET) {
-        uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr);
-        return (a >> 16) == 0xA9FE            // 169.254.0.0/16, the usual metadata address included
-               || a == 0x646464C8             // 100.100.100.200, a cloud metadata service
-               || a == 0 || a == 0xFFFFFFFF;  // unspecified, broadcast
-    }
-    if (addr->sa_family == AF_INET6) {
-        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr;
-        static const unsigned char ec2[16] = {0xfd, 0x00, 0x0e, 0xc2, 0, 0, 0,    0,
-                                              0,    0,    0,    0,    0, 0, 0x02, 0x54};
-        if (IN6_IS_ADDR_LINKLOCAL(&a) || IN6_IS_ADDR_UNSPECIFIED(&a) || std::memcmp(a.s6_addr, ec2, 16) == 0)
-            return true;
-        if (IN6_IS_ADDR_V4MAPPED(&a)) {
-            sockaddr_in v4{};
-            v4.sin_family = AF_INET;
-            std::memcpy(&v4.sin_addr, a.s6_addr + 12, 4);
-            return forbidden_delivery_address(reinterpret_cast<const sockaddr*>(&v4));
-        }
-        return false;
-    }
-    return true;
-}
-
 std::optional<std::string> webhook_url_refusal(const std::string& url, bool test_mode) {
     if (!is_http_url(url)) return "url must be an http(s) URL";
     auto t = parse_target(url);
     if (!t) return "url must name a host (and port) without user information";
-    if (!t->https && !(test_mode && local_name(t->host)))
-        return test_mode ? "url must use https (http only for localhost or 127.0.0.1)" : "url must use https";
-    auto literal = literal_address(t->host);
-    if (metadata_name(t->host) ||
-        (literal && forbidden_delivery_address(reinterpret_cast<const sockaddr*>(&*literal))))
-        return "url must not point at a link-local or metadata address";
+    bool invalid = false;
+    auto literal = parse_numeric_host(t->host, &invalid);
+    if (invalid || (!literal && (t->host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-._") !=
+                                     std::string::npos ||
+                                 t->host.find("..") != std::string::npos || t->host[0] == '.')))
+        return "url must name a valid host";
+    const bool local = literal ? is_loopback_address(*literal) : local_name(t->host);
+    if (test_mode && local) return std::nullopt;  // a local receiver
+    if (!t->https)
+        return test_mode ? "url must use https (http only for local receivers)" : "url must use https";
+    if (local || metadata_name(t->host) || (literal && !is_public_address(*literal)))
+        return "url must point at a public address";
     return std::nullopt;
 }
 

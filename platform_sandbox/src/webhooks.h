@@ -2,8 +2,6 @@
 // of one event to every active subscription with retries, each outcome recorded.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -12,14 +10,14 @@
 
 namespace sandbox {
 
-// Why a webhook URL is refused at save time, or nothing when it is acceptable. Only https, except
-// that in test mode http to localhost or 127.0.0.1 is allowed for local receivers; never a
-// link-local or cloud-metadata address.
+// Why a webhook URL is refused at save time, or nothing when it is acceptable: https to a host name or
+// a public address only. In test mode local receivers (localhost, loopback addresses) may also be
+// reached over http.
 std::optional<std::string> webhook_url_refusal(const std::string& url, bool test_mode);
 
-// True for addresses the sandbox never posts to: link-local (169.254/16, fe80::/10, which holds the
-// usual metadata address), the other metadata endpoints, and unspecified or broadcast addresses.
-bool forbidden_delivery_address(const sockaddr* addr);
+// The address a delivery to `url` connects to, after resolving its host: none when it does not resolve
+// or when any answer is an address the target may not reach (as at save time).
+std::optional<std::string> resolve_delivery_address(const std::string& url, bool test_mode);
 
 // Records a pending delivery of `event` for each active webhook of the enterprise subscribed to it
 // and attempts them in the background (up to WEBHOOK_ATTEMPTS tries). Answers the delivery ids.

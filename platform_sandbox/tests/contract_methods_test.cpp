@@ -385,9 +385,10 @@ class RawConnection {
 };
 
 // A body-less write as the web view sends it: no Content-Length, no Transfer-Encoding, connection kept.
-std::string webview_request(const std::string& method, const std::string& path, const std::string& token) {
-    return method + " " + path +
-           " HTTP/1.1\r\nHost: localhost:4200\r\nOrigin: orvane://localhost\r\nAccept: */*\r\n"
+std::string webview_request(const std::string& method, const std::string& path, const std::string& token,
+                            int port) {
+    return method + " " + path + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+           "\r\nOrigin: orvane://localhost\r\nAccept: */*\r\n"
            "Authorization: Bearer " +
            token + "\r\nConnection: keep-alive\r\n\r\n";
 }
@@ -424,7 +425,7 @@ TEST(ClientMethods, BodylessWritesAsTheWebViewSendsThemAreAnsweredAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path);
         std::string body;
-        EXPECT_EQ(conn.send(webview_request(c.method, c.path, c.token), &body), c.status) << body;
+        EXPECT_EQ(conn.send(webview_request(c.method, c.path, c.token, sb.port()), &body), c.status) << body;
     }
     // The writes took effect.
     EXPECT_EQ(get(cli, API + "/notifications/unread-count", operator_token).status, 200);

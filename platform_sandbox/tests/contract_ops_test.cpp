@@ -144,7 +144,7 @@ TEST(Ai, ADryRunRecordsProposalsWithoutApprovals) {
     EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 400);
     body["ad_unit_ids"] = {"unit_404"};
     body["approver_employee_id"] = "emp_9";
-    EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 400);
+    EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 404);
 }
 
 TEST(Audit, PagesFiltersAndCsvExport) {
@@ -298,6 +298,10 @@ struct Receiver {
             record(req);
             res.status = 204;
         });
+        svr.Post("/in", [record](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.status = 204;
+        });
         svr.Post("/fail", [record](const httplib::Request& req, httplib::Response& res) {
             record(req);
             res.status = 500;
@@ -387,7 +391,8 @@ TEST(Webhooks, TargetsAreHttpsOnlyAndNeverLinkLocal) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     for (const char* url :
          {"http://127.0.0.1:9/in", "http://hooks.example/in", "https://169.254.169.254/latest",
-          "https://[fe80::1]/in", "https://metadata.google.internal/"}) {
+          "https://[fe80::1]/in", "https://metadata.google.internal/", "https://127.0.0.1:9/in",
+          "https://127.1/in", "https://10.0.0.1/in", "https://localhost/in"}) {
         Reply r = post(cli, API + "/monetization/open/webhooks", {{"url", url}, {"events", {"x"}}}, admin);
         EXPECT_EQ(r.status, 400) << url << " " << r.text;
     }
@@ -399,6 +404,39 @@ TEST(Webhooks, TargetsAreHttpsOnlyAndNeverLinkLocal) {
                    {{"url", "https://hooks.example/in"}, {"events", {"x"}}}, admin)
                   .status,
               201);
+}
+
+// A target saved before it pointed inward (or a name whose answer changed) is checked again when an
+// event is delivered: no attempt is made.
+TEST(Webhooks, DeliveriesToTargetsThatResolveInwardAreRefusedBeforeConnecting) {
+    Receiver receiver;
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    const std::string port = std::to_string(receiver.port);
+    const std::string targets[] = {"https://localhost:" + port + "/in", "https://127.1:" + port + "/in",
+                                   "http://localhost:" + port + "/in"};
+    {
+        sandbox::Db db(shared_sandbox().data_dir() + "/sandbox.db");
+        int n = 0;
+        for (const auto& url : targets)
+            db.run(
+                "INSERT INTO webhooks (id, enterprise_id, url, events, is_active, secret_hash, created_at,"
+                " updated_at) VALUES (?, 'ent_orvane', ?, '[\"payout.sent\"]', 1, NULL,"
+                " '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z')",
+                {"whk_inward_" + std::to_string(n++), url});
+    }
+    Reply emitted = post(cli, "/sandbox/webhook-events", {{"company", "orvane"}, {"event", "payout.sent"}});
+    ASSERT_EQ(emitted.status, 202) << emitted.text;
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(targets[n]);
+        json deliveries = final_deliveries(cli, "whk_inward_" + std::to_string(n), admin);
+        ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(deliveries[0]["status"], "failed");
+        EXPECT_EQ(deliveries[0]["attempts"], 0);
+    }
+    EXPECT_EQ(receiver.count("/in"), 0u);
+    reset(cli);
 }
 
 TEST(Alerts, RulesWatchOnlyMetricsTheViewMaySee) {

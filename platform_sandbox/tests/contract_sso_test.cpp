@@ -11,10 +11,11 @@ namespace {
 
 // Follows authorize -> provider page -> the employee's link; answers the final Location.
 std::string sso_result_for(httplib::Client& cli, const std::string& company, const std::string& employee_name,
-                           const std::string& return_to = "http://localhost:5114") {
+                           const std::string& return_to = "http://localhost:5114",
+                           const std::string& state = "") {
     auto page = cli.Get(
         (API + "/auth/sso/feishu/authorize?returnTo=" + httplib::detail::encode_query_param(return_to) +
-         "&slug=" + company + "&app=monetization")
+         "&slug=" + company + "&app=monetization" + (state.empty() ? "" : "&state=" + state))
             .c_str());
     if (!page || page->status != 200) return "no page";
     std::smatch m;
@@ -62,6 +63,30 @@ TEST(Sso, ASuccessfulSignInEndsOnTheConsoleWithATicketExchangedOnce) {
     Reply again = post(cli, API + "/auth/sso/exchange", {{"ticket", ticket}, {"productId", "monetization"}});
     EXPECT_EQ(again.status, 401);
     EXPECT_TRUE(again.body["message"].is_string());
+}
+
+// The client's state of the attempt comes back in every result, so that only the window that started a
+// sign-in takes its result without asking.
+TEST(Sso, TheClientsStateComesBackInTheResult) {
+    auto cli = shared_sandbox().client();
+    const std::string state = "0123456789abcdef0123456789abcdef";
+    for (const char* employee : {"Mei Lin", "Former Employee"}) {
+        std::string location = sso_result_for(cli, "sso-only", employee, "http://localhost:5114", state);
+        EXPECT_EQ(query_value(location, "state"), state) << employee << " -> " << location;
+    }
+    EXPECT_EQ(query_value(sso_result_for(cli, "sso-only", "Mei Lin"), "state"), "");
+    auto unknown = cli.Get(
+        (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=nobody-inc&state=" + state)
+            .c_str());
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(query_value(unknown->get_header_value("Location"), "state"), state);
+    for (const char* bad : {"a%26ticket%3Dx", "a%20b", "%3Cscript%3E"}) {
+        auto refused = cli.Get(
+            (API + "/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=sso-only&state=" + bad)
+                .c_str());
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400) << bad;
+    }
 }
 
 TEST(Sso, EmployeesEndInTheirFailureReasons) {

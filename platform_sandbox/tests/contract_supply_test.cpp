@@ -45,12 +45,13 @@ TEST(Supply, AccountsAreProjectedAndLinkedThroughStoredCredentials) {
     EXPECT_EQ(linked.body["status"], "active");
     struct Case {
         const char *network, *vault;
+        int status;  // another company's credential does not exist for the caller
     };
-    for (const Case& c : {Case{"admob", "vault_pixel_admob"}, Case{"adsense", "vault_lumen_admob"},
-                          Case{"nope", "vault_lumen_admob"}}) {
+    for (const Case& c : {Case{"admob", "vault_pixel_admob", 404}, Case{"adsense", "vault_lumen_admob", 400},
+                          Case{"nope", "vault_lumen_admob", 400}}) {
         Reply r = post(cli, API + "/monetization/accounts/link",
                        {{"network", c.network}, {"vaultCredentialId", c.vault}}, publisher);
-        EXPECT_EQ(r.status, 400) << c.network << "/" << c.vault;
+        EXPECT_EQ(r.status, c.status) << c.network << "/" << c.vault;
     }
     // Another tenant's authorization serves nobody else: not the platform, not the merchant's agent.
     for (const auto& [company, user] : {std::pair{"orvane", "ops-admin"}, {"northstar-agency", "agent-lead"}}) {

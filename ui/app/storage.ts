@@ -25,6 +25,8 @@ export const STORAGE_KEYS = {
   passwordKey: 'orvane_enc_key',
   /** An SSO sign-in this window started and has not finished (session). */
   pendingSso: 'orvane_sso_pending',
+  /** Who a launcher hand-off signed in while nobody was, until the user says it is them (session). */
+  handoffNotice: 'orvane_handoff_notice',
   /** UI language, "zh-CN" or "en-US" (local). */
   language: 'orvane_monetization_lang',
   /** Theme preference, "light", "dark" or "auto" (local). */

@@ -223,9 +223,12 @@ describe('LoginPage', () => {
     fireEvent.change(field('company'), { target: { value: 'lumen-games' } });
     fireEvent.click(screen.getByRole('button', { name: '使用钉钉登录' }));
     // The result page takes the answer of this attempt without asking.
-    expect(readSsoAttempt()).toMatchObject({ provider: 'dingtalk' });
+    const attempt = readSsoAttempt();
+    expect(attempt).toMatchObject({ provider: 'dingtalk' });
+    // The attempt's state goes to the server, which hands it back in the result.
+    expect(attempt?.state).toMatch(/^[0-9a-f]{32}$/);
     expect(go).toHaveBeenCalledWith(
-      `${BASE}/auth/sso/dingtalk/authorize?returnTo=http%3A%2F%2Flocalhost%3A3000&slug=lumen-games&app=monetization`,
+      `${BASE}/auth/sso/dingtalk/authorize?returnTo=http%3A%2F%2Flocalhost%3A3000&slug=lumen-games&app=monetization&state=${attempt?.state}`,
     );
     expect(screen.getByRole('button', { name: '使用飞书登录' })).toBeDisabled();
   });

@@ -12,7 +12,14 @@ import {
   type SsoQuery,
   type Translate,
 } from './sso';
-import { admitSsoResult, claimSsoTicket, exchangedUserAllowed, readSsoAttempt } from './ssoAttempt';
+import {
+  admitSsoResult,
+  claimSsoTicket,
+  clearSsoAttempt,
+  exchangedUserAllowed,
+  isOwnResult,
+  readSsoAttempt,
+} from './ssoAttempt';
 import { currentUserKey, isAuthenticated } from './tokenStore';
 
 export interface SsoResultPageProps {
@@ -67,10 +74,18 @@ function SsoResultView({
 }: SsoResultPageProps) {
   const [query] = useState<SsoQuery>(() => parseSsoQuery(search));
   const [attempt] = useState(readSsoAttempt);
+  // The link's e-mail is shown only for the result of this window's own attempt: anyone can write a link.
+  const [ownResult] = useState(() => isOwnResult(query.state, attempt, Date.now()));
   const [page, setPage] = useState<PageState>(() => {
     const immediate = immediateSsoState(query, t, reasonLabels);
     if (immediate) return immediate;
-    const admission = admitSsoResult(query.ticket, attempt, signedInUserKey() !== null, Date.now());
+    const admission = admitSsoResult(
+      query.ticket,
+      query.state,
+      attempt,
+      signedInUserKey() !== null,
+      Date.now(),
+    );
     if (admission.kind === 'confirm') return { state: 'confirm' };
     if (admission.kind === 'ignore')
       return {
@@ -80,6 +95,15 @@ function SsoResultView({
     return { state: 'processing' };
   });
   const processing = page.state === 'processing';
+  const failed = page.state === 'error';
+  // A failed attempt is over: a later result with its state is no longer taken without asking.
+  useEffect(() => {
+    if (failed) clearSsoAttempt();
+  }, [failed]);
+  const cancel = () => {
+    clearSsoAttempt();
+    onNavigate(loginPath, { replace: true });
+  };
   // Whether the page is still shown; the exchange outlives the state changes it causes.
   const live = useRef({ shown: true, timer: undefined as number | undefined, started: false });
   useEffect(() => {
@@ -162,11 +186,11 @@ function SsoResultView({
           <p className="sso-error" role="alert">
             {page.message || t('sso.errors.unknown', { defaultValue: 'SSO 登录失败' })}
           </p>
-          {query.email ? <p className="text-sm opacity-70">{query.email}</p> : null}
+          {ownResult && query.email ? <p className="text-sm opacity-70">{query.email}</p> : null}
           <button
             type="button"
             className="rounded-lg border border-current px-4 py-1.5 text-sm"
-            onClick={() => onNavigate(loginPath, { replace: true })}
+            onClick={cancel}
           >
             {t('sso.backToLogin', { defaultValue: '返回登录' })}
           </button>
@@ -180,7 +204,6 @@ function SsoResultView({
           <p className="max-w-md">
             {t('sso.confirm.prompt', { defaultValue: SSO_PAGE_TEXTS.confirmPrompt })}
           </p>
-          {query.email ? <p className="text-sm opacity-70">{query.email}</p> : null}
           <div className="flex gap-4">
             <button
               type="button"
@@ -192,7 +215,7 @@ function SsoResultView({
             <button
               type="button"
               className="rounded-lg border border-current px-4 py-1.5 text-sm"
-              onClick={() => onNavigate(loginPath, { replace: true })}
+              onClick={cancel}
             >
               {t('sso.confirm.cancel', { defaultValue: SSO_PAGE_TEXTS.confirmCancel })}
             </button>

@@ -30,9 +30,11 @@ export function SsoSection({ providers, ssoApiBase, ssoApp, company, text, onErr
     }
     onError('');
     setPending(provider);
-    // The result page takes a result without asking only while this attempt is fresh.
-    rememberSsoAttempt(provider);
-    ssoNavigation.load(ssoStartUrl(ssoApiBase, provider, window.location.origin, company, ssoApp));
+    // The server hands the attempt's state back in the result; only that result is taken without asking.
+    const attempt = rememberSsoAttempt(provider);
+    ssoNavigation.load(
+      ssoStartUrl(ssoApiBase, provider, window.location.origin, company, ssoApp, attempt.state),
+    );
   };
 
   return (

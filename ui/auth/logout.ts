@@ -9,6 +9,7 @@ import {
   resolveApiBase,
   type ApiOptions,
 } from './tokenStore';
+import { clearHandoffNotice } from './handoffNotice';
 
 export interface LogoutOptions extends ApiOptions {
   redirectTo?: string | null;
@@ -28,6 +29,7 @@ export async function logout(options: LogoutOptions = {}): Promise<void> {
   await invokeSessionCommand('clear_session_credential');
   if (authGeneration() !== g) return;
   clearLocalAuth();
+  clearHandoffNotice();
   const g2 = authGeneration();
   forgetPersistedRenewal();
   if (options.onAfterClear) await options.onAfterClear();

@@ -5,6 +5,8 @@ import { MESSAGES, SESSION_CHANGED } from './errorText';
 import { storeLoginTokens } from './hostSession';
 import { navigation } from './logout';
 import { assertProductScopes, productIdOf } from './productAccess';
+import { clearSsoAttempt } from './ssoAttempt';
+import { clearHandoffNotice } from './handoffNotice';
 import { decodeSignInAnswer, type TokenRecord } from './tokenRecord';
 import {
   advanceAuthGeneration,
@@ -43,6 +45,10 @@ export async function headlessLogin(
   options: LoginOptions = {},
 ): Promise<TokenRecord> {
   const g = advanceAuthGeneration();
+  // Signing in by password ends any SSO attempt (its result, arriving later, must ask first) and the
+  // notice of an earlier launcher hand-off.
+  clearSsoAttempt();
+  clearHandoffNotice();
   if (isMockMode(options)) {
     await sleep(800);
     if (authGeneration() !== g) throw new Error(SESSION_CHANGED);

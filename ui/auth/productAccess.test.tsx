@@ -12,6 +12,7 @@ import {
   redeemLauncherHandoff,
   setDefaultProductId,
 } from './productAccess';
+import { readHandoffNotice } from './handoffNotice';
 import { resetAnnouncedUserForTests, setTokens, storedTokens } from './tokenStore';
 
 const BASE = 'http://api.test/api/v1';
@@ -247,6 +248,22 @@ describe('redeemLauncherHandoff', () => {
       userKey: null,
       updatedAt: null,
     });
+  });
+
+  it.each([
+    ['nobody is signed in', null, { userKey: 'alice:org1', name: 'Alice Liu', company: 'Lumen Games' }],
+    ['the same user is signed in', 'alice', null],
+  ])('names who it signed in only when %s', async (_name, signedIn, notice) => {
+    const host = new FakeHost().install();
+    if (signedIn) host.seed({ ...tokenRecord(signedIn, 'org1'), userKey: `${signedIn}:org1` });
+    fetchMock.mockResolvedValue(
+      jsonResponse(
+        200,
+        handoffAnswer('alice', { display_name: 'Alice Liu', enterprise_name: 'Lumen Games' }),
+      ),
+    );
+    await expect(redeemLauncherHandoff('a'.repeat(40), { apiBase: BASE })).resolves.toBe(true);
+    expect(readHandoffNotice()).toEqual(notice);
   });
 
   it('changes nothing while another user is signed in on the machine', async () => {

@@ -1,6 +1,7 @@
 // Which desktop product this UI is, the two access checks, and launcher handoff tickets.
 import { authFetch } from './authFetch';
 import { MESSAGES } from './errorText';
+import { handoffNoticeOf, rememberHandoffNotice } from './handoffNotice';
 import { hostBridge, writeHostSession } from './hostBridge';
 import { readHostSession } from './hostSession';
 import { userKeyOf } from './jwt';
@@ -114,6 +115,11 @@ export async function redeemLauncherHandoff(ticket: string, options: HandoffOpti
     }
     if (authGeneration() !== g) return false;
     setTokens(record, null, false);
+    // Nobody was signed in: the frame names who the ticket signed in, with a way out.
+    const notice = expected?.userKey
+      ? null
+      : handoffNoticeOf(answer, userKeyOf(record.accessToken, record.orgId));
+    if (notice) rememberHandoffNotice(notice);
     return true;
   } catch {
     return false;

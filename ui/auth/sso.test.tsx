@@ -5,6 +5,7 @@ import { setDefaultProductId } from './productAccess';
 import { exchangeOnce, exchangeSsoTicket, immediateSsoState, parseSsoQuery, ssoStartUrl } from './sso';
 import {
   admitSsoResult,
+  clearSsoAttempt,
   readSsoAttempt,
   rememberSsoAttempt,
   SSO_ATTEMPT_TTL_MS,
@@ -56,9 +57,11 @@ describe('result states before any exchange', () => {
 });
 
 describe('start address', () => {
-  it('carries the origin, the trimmed company and the app, form-encoded in order', () => {
-    expect(ssoStartUrl(BASE, 'feishu', 'orvane://localhost', ' Lumen Games&Co ', 'monetization')).toBe(
-      `${BASE}/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=Lumen+Games%26Co&app=monetization`,
+  it('carries the origin, the trimmed company, the app and the state, form-encoded in order', () => {
+    expect(
+      ssoStartUrl(BASE, 'feishu', 'orvane://localhost', ' Lumen Games&Co ', 'monetization', 'ab12'),
+    ).toBe(
+      `${BASE}/auth/sso/feishu/authorize?returnTo=orvane%3A%2F%2Flocalhost&slug=Lumen+Games%26Co&app=monetization&state=ab12`,
     );
   });
 });
@@ -159,34 +162,43 @@ describe('SsoResultPage', () => {
     expect(fetchMock).not.toHaveBeenCalled();
   });
 
-  it('shows the reason, the e-mail and the way back to sign-in', () => {
-    const onNavigate = vi.fn();
-    render(
-      <SsoResultPage
-        apiBase={BASE}
-        search="?ok=0&reason=left&email=a.b"
-        onTokenReceived={noop}
-        onNavigate={onNavigate}
-      />,
-    );
-    expect(screen.getByRole('alert')).toHaveTextContent('员工已离职,无权登录');
-    expect(screen.getByText('a.b')).toBeInTheDocument();
-    fireEvent.click(screen.getByRole('button', { name: '返回登录' }));
-    expect(onNavigate).toHaveBeenCalledWith('/login', { replace: true });
-  });
+  it.each([
+    ['of its own attempt', true, true],
+    ['without this window’s state', false, false],
+  ])(
+    'shows the reason and the way back to sign-in, and the e-mail only for a result %s',
+    (_name, own, emailShown) => {
+      const attempt = rememberSsoAttempt('feishu');
+      const onNavigate = vi.fn();
+      render(
+        <SsoResultPage
+          apiBase={BASE}
+          search={`?ok=0&reason=left&email=a.b${own ? `&state=${attempt.state}` : ''}`}
+          onTokenReceived={noop}
+          onNavigate={onNavigate}
+        />,
+      );
+      expect(screen.getByRole('alert')).toHaveTextContent('员工已离职,无权登录');
+      expect(screen.queryByText('a.b') !== null).toBe(emailShown);
+      // The failed attempt is over.
+      expect(readSsoAttempt()).toBeNull();
+      fireEvent.click(screen.getByRole('button', { name: '返回登录' }));
+      expect(onNavigate).toHaveBeenCalledWith('/login', { replace: true });
+    },
+  );
 
   it.each([
     ['with an enterprise', { enterprise_id: 'ent_1' }, '/'],
     ['without one', {}, '/after'],
   ])('signs in and moves on %s', async (_name, extra, target) => {
     fetchMock.mockResolvedValue(jsonResponse(200, answerFor('a', extra)));
-    rememberSsoAttempt('feishu');
+    const { state } = rememberSsoAttempt('feishu');
     const onNavigate = vi.fn();
     const received = vi.fn(async () => undefined);
     render(
       <SsoResultPage
         apiBase={BASE}
-        search={`?ok=1&ticket=t-${target}&returnTo=%2Fafter`}
+        search={`?ok=1&ticket=t-${target}&returnTo=%2Fafter&state=${state}`}
         orgSelectPath="/"
         onTokenReceived={received}
         onNavigate={onNavigate}
@@ -198,13 +210,13 @@ describe('SsoResultPage', () => {
   });
 
   it('shows the host’s refusal instead of moving on', async () => {
-    rememberSsoAttempt('feishu');
+    const { state } = rememberSsoAttempt('feishu');
     fetchMock.mockResolvedValue(jsonResponse(200, answerFor('a')));
     const onNavigate = vi.fn();
     render(
       <SsoResultPage
         apiBase={BASE}
-        search="?ok=1&ticket=refused"
+        search={`?ok=1&ticket=refused&state=${state}`}
         onTokenReceived={() => Promise.reject('session io: read-only file system')}
         onNavigate={onNavigate}
       />,
@@ -212,6 +224,7 @@ describe('SsoResultPage', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('无法读写本机会话,请重试');
     await act(() => new Promise((r) => setTimeout(r, 80)));
     expect(onNavigate).not.toHaveBeenCalled();
+    expect(readSsoAttempt()).toBeNull();
   });
 });
 
@@ -222,18 +235,23 @@ describe('which results this window takes', () => {
   const future: SsoAttempt = { ...fresh, startedAt: NOW + 60_000 };
   const used: SsoAttempt = { ...fresh, ticket: 't-old' };
   it.each([
-    ['a fresh attempt, signed out', 't1', fresh, false, 'take'],
-    ['a fresh attempt, signed in', 't1', fresh, true, 'take'],
-    ['no attempt, signed out', 't1', null, false, 'confirm'],
-    ['no attempt, signed in', 't1', null, true, 'ignore'],
-    ['an expired attempt, signed out', 't1', stale, false, 'confirm'],
-    ['an expired attempt, signed in', 't1', stale, true, 'ignore'],
-    ['an attempt dated in the future', 't1', future, false, 'confirm'],
-    ['an attempt another result used up', 't1', used, false, 'confirm'],
-    ['the result that used the attempt, again', 't-old', used, true, 'take'],
-    ['an empty ticket against a used attempt', '', { ...fresh, ticket: '' }, true, 'ignore'],
-  ] as const)('%s: %s', (_name, ticket, attempt, signedIn, kind) => {
-    expect(admitSsoResult(ticket, attempt, signedIn, NOW).kind).toBe(kind);
+    ['its state, a fresh attempt, signed out', 't1', 's1', fresh, false, 'take'],
+    ['its state, a fresh attempt, signed in', 't1', 's1', fresh, true, 'take'],
+    ['no state, a fresh attempt, signed out', 't1', '', fresh, false, 'confirm'],
+    ['no state, a fresh attempt, signed in', 't1', '', fresh, true, 'ignore'],
+    ['another state, a fresh attempt, signed out', 't1', 's2', fresh, false, 'confirm'],
+    ['another state, a fresh attempt, signed in', 't1', 's2', fresh, true, 'ignore'],
+    ['a state that differs in case', 't1', 'S1', fresh, false, 'confirm'],
+    ['no attempt, signed out', 't1', 's1', null, false, 'confirm'],
+    ['no attempt, signed in', 't1', 's1', null, true, 'ignore'],
+    ['an expired attempt, signed out', 't1', 's1', stale, false, 'confirm'],
+    ['an expired attempt, signed in', 't1', 's1', stale, true, 'ignore'],
+    ['an attempt dated in the future', 't1', 's1', future, false, 'confirm'],
+    ['an attempt another result used up', 't1', 's1', used, false, 'confirm'],
+    ['the result that used the attempt, again', 't-old', 's1', used, true, 'take'],
+    ['an empty ticket against a used attempt', '', 's1', { ...fresh, ticket: '' }, true, 'ignore'],
+  ] as const)('%s', (_name, ticket, state, attempt, signedIn, kind) => {
+    expect(admitSsoResult(ticket, state, attempt, signedIn, NOW).kind).toBe(kind);
   });
 });
 
@@ -271,7 +289,8 @@ describe('SsoResultPage and results this window did not start', () => {
     fetchMock.mockResolvedValue(jsonResponse(200, answerFor('bob')));
     const { onNavigate, received } = pageWith('?ok=1&ticket=ask-1&email=bob%40x.example');
     expect(screen.getByText(SSO_PAGE_TEXTS.confirmPrompt)).toBeInTheDocument();
-    expect(screen.getByText('bob@x.example')).toBeInTheDocument();
+    // Whoever wrote the link chose that e-mail: it is not shown as the account being signed in.
+    expect(screen.queryByText('bob@x.example')).toBeNull();
     await act(() => new Promise((r) => setTimeout(r, 80)));
     expect(fetchMock).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: '继续登录' }));
@@ -283,12 +302,24 @@ describe('SsoResultPage and results this window did not start', () => {
     expect(readSsoAttempt()?.ticket).toBe('ask-1');
   });
 
-  it('goes back to sign-in without exchanging when the user declines', async () => {
-    const { onNavigate } = pageWith('?ok=1&ticket=ask-2');
+  it('goes back to sign-in without exchanging when the user declines, and forgets the attempt', async () => {
+    rememberSsoAttempt('feishu');
+    const { onNavigate } = pageWith('?ok=1&ticket=ask-2&state=someone-elses');
     fireEvent.click(screen.getByRole('button', { name: '取消' }));
     expect(onNavigate).toHaveBeenCalledWith('/login', { replace: true });
     await act(() => new Promise((r) => setTimeout(r, 30)));
     expect(fetchMock).not.toHaveBeenCalled();
+    expect(readSsoAttempt()).toBeNull();
+  });
+
+  it('asks about a result without this window’s state even while its own attempt is fresh', async () => {
+    rememberSsoAttempt('feishu');
+    fetchMock.mockResolvedValue(jsonResponse(200, answerFor('mallory')));
+    const { received } = pageWith('?ok=1&ticket=planted');
+    expect(screen.getByText(SSO_PAGE_TEXTS.confirmPrompt)).toBeInTheDocument();
+    await act(() => new Promise((r) => setTimeout(r, 80)));
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(received).not.toHaveBeenCalled();
   });
 
   it('leaves a signed-in user alone when a result arrives that this window did not start', async () => {
@@ -307,9 +338,9 @@ describe('SsoResultPage and results this window did not start', () => {
   ])(
     'with an attempt of its own while signed in, takes an answer for %s only when it is the signed-in one',
     async (_name, sub, signedIn, taken) => {
-      rememberSsoAttempt('feishu');
+      const { state } = rememberSsoAttempt('feishu');
       fetchMock.mockResolvedValue(jsonResponse(200, answerFor(sub)));
-      const { onNavigate, received } = pageWith(`?ok=1&ticket=own-${sub}`, signedIn);
+      const { onNavigate, received } = pageWith(`?ok=1&ticket=own-${sub}&state=${state}`, signedIn);
       if (taken) {
         await waitFor(() => expect(onNavigate).toHaveBeenCalledWith('/', { replace: true }));
         expect(received).toHaveBeenCalledTimes(1);
@@ -322,17 +353,18 @@ describe('SsoResultPage and results this window did not start', () => {
   );
 
   it('takes its own result at once and asks about a second, different result arriving while it is shown', async () => {
-    rememberSsoAttempt('dingtalk');
+    const { state } = rememberSsoAttempt('dingtalk');
     fetchMock.mockResolvedValue(jsonResponse(200, answerFor('carol')));
     const onNavigate = vi.fn();
     const received = vi.fn(() => new Promise(() => undefined)); // still committing when the second arrives
     const props = { apiBase: BASE, onNavigate, onTokenReceived: received, signedInUserKey: () => null };
-    const { rerender } = render(<SsoResultPage {...props} search="?ok=1&ticket=first" />);
+    const { rerender } = render(<SsoResultPage {...props} search={`?ok=1&ticket=first&state=${state}`} />);
     await waitFor(() => expect(received).toHaveBeenCalledTimes(1));
-    rerender(<SsoResultPage {...props} search="?ok=1&ticket=second" />);
+    // Even with the same state: the attempt is used up by the first result.
+    rerender(<SsoResultPage {...props} search={`?ok=1&ticket=second&state=${state}`} />);
     expect(screen.getByText(SSO_PAGE_TEXTS.confirmPrompt)).toBeInTheDocument();
     // The first result, arriving once more (by deep link after the redirect), is still this window's.
-    rerender(<SsoResultPage {...props} search="?ok=1&ticket=first" />);
+    rerender(<SsoResultPage {...props} search={`?ok=1&ticket=first&state=${state}`} />);
     expect(screen.getByText('正在完成 SSO 登录...')).toBeInTheDocument();
     expect(fetchMock).toHaveBeenCalledTimes(1);
   });
@@ -352,6 +384,9 @@ describe('SsoResultPage and results this window did not start', () => {
     expect(readSsoAttempt()).toEqual(second);
     expect(second.state).not.toBe(first.state);
     expect(second.startedAt).toBeGreaterThanOrEqual(before);
-    expect(admitSsoResult('x', readSsoAttempt(), false, Date.now()).kind).toBe('take');
+    expect(admitSsoResult('x', second.state, readSsoAttempt(), false, Date.now()).kind).toBe('take');
+    expect(admitSsoResult('x', first.state, readSsoAttempt(), false, Date.now()).kind).toBe('confirm');
+    clearSsoAttempt();
+    expect(admitSsoResult('x', second.state, readSsoAttempt(), false, Date.now()).kind).toBe('confirm');
   });
 });

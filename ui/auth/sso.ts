@@ -46,15 +46,18 @@ export const SSO_REASON_TEXTS: Readonly<Record<string, string>> = {
 
 export const SSO_SUCCESS_REASONS: readonly string[] = ['linked'];
 
+/** The authorize address; `state` is the attempt's random state, which the server hands back in the result. */
 export function ssoStartUrl(
   ssoApiBase: string,
   provider: string,
   origin: string,
   company: string,
   ssoApp?: string,
+  state?: string,
 ): string {
   const query = new URLSearchParams({ returnTo: origin, slug: company.trim() });
   if (ssoApp) query.set('app', ssoApp);
+  if (state) query.set('state', state);
   return `${ssoApiBase}/auth/sso/${provider}/authorize?${query.toString()}`;
 }
 
@@ -119,8 +122,11 @@ export interface SsoQuery {
   ok: boolean;
   reason: string;
   ticket: string;
+  /** As the link says: anyone can write it, so it is shown only for a result of this window's attempt. */
   email: string;
   returnTo: string;
+  /** The state of the attempt the result answers, as the server handed it back. */
+  state: string;
 }
 
 export function parseSsoQuery(search: string): SsoQuery {
@@ -131,6 +137,7 @@ export function parseSsoQuery(search: string): SsoQuery {
     ticket: q.get('ticket') ?? '',
     email: q.get('email') ?? '',
     returnTo: localPath(q.get('returnTo')),
+    state: q.get('state') ?? '',
   };
 }
 

@@ -1,10 +1,10 @@
 // The SSO sign-in this window started, and the decision whether an arriving SSO result may sign it in.
 // Any page or program can open "orvane-monetization://sso/result?ticket=…" with a ticket of its own
-// account; taken blindly, that would sign the whole machine into a stranger's account. The server echoes
-// nothing of ours back, so the binding lives here: a result is taken at once only while this window has
-// an attempt of its own in flight (kept in the session storage, which survives the provider's round trip
-// in this web view and nothing else).
-import { readKey, STORAGE_KEYS, writeKey } from '../app/storage';
+// account; taken blindly, that would sign the whole machine into a stranger's account. So each attempt
+// sends a random state to the server, which hands it back in the result: a result is taken at once only
+// when it carries the state of this window's fresh attempt (kept in the session storage, which survives
+// the provider's round trip in this web view and nothing else).
+import { readKey, removeKey, STORAGE_KEYS, writeKey } from '../app/storage';
 
 export interface SsoAttempt {
   provider: string;
@@ -49,6 +49,18 @@ export function rememberSsoAttempt(provider: string, now: number = Date.now()): 
   return attempt;
 }
 
+/** Forgets the pending attempt: it failed, was cancelled, or the user signed in another way. */
+export function clearSsoAttempt(): void {
+  removeKey('session', STORAGE_KEYS.pendingSso);
+}
+
+/** Whether a result's state is that of the attempt this window has in flight (fresh, not yet used). */
+export function isOwnResult(state: string, attempt: SsoAttempt | null, now: number): boolean {
+  if (!attempt || !state || attempt.ticket !== undefined || attempt.state !== state) return false;
+  const age = now - attempt.startedAt;
+  return age >= 0 && age <= SSO_ATTEMPT_TTL_MS;
+}
+
 export type SsoAdmission =
   /** Exchange the ticket: this window started the sign-in, or already took this very result. */
   | { kind: 'take' }
@@ -57,17 +69,17 @@ export type SsoAdmission =
   /** Someone is signed in and this window did not start it: the result changes nothing. */
   | { kind: 'ignore' };
 
-/** Whether a result carrying `ticket` may be exchanged, asked for, or must be left alone. */
+/** Whether a result carrying `ticket` and `state` may be exchanged, asked for, or must be left alone. */
 export function admitSsoResult(
   ticket: string,
+  state: string,
   attempt: SsoAttempt | null,
   signedIn: boolean,
   now: number,
 ): SsoAdmission {
+  // The very result this window already took (or the user confirmed), arriving again.
   if (attempt && ticket && attempt.ticket === ticket) return { kind: 'take' };
-  const age = attempt ? now - attempt.startedAt : Number.NaN;
-  if (attempt && attempt.ticket === undefined && age >= 0 && age <= SSO_ATTEMPT_TTL_MS)
-    return { kind: 'take' };
+  if (isOwnResult(state, attempt, now)) return { kind: 'take' };
   return signedIn ? { kind: 'ignore' } : { kind: 'confirm' };
 }
 

@@ -899,6 +899,60 @@ const OPERATIONS = [
   'exportUnifiedAuditCsv',
 ];
 
+describe('ids that a URL would resolve away', () => {
+  // Every operation with an id in its path.
+  const withId: [string, (api: MonetizationApi, id: string) => Promise<unknown>][] = [
+    [
+      'updateColumnTemplate',
+      (api, id) => api.updateColumnTemplate(id, { columns: [{ key: 'date', order: 0 }] }),
+    ],
+    ['deleteColumnTemplate', (api, id) => api.deleteColumnTemplate(id)],
+    ['getReportTemplate', (api, id) => api.getReportTemplate(id)],
+    ['updateReportTemplate', (api, id) => api.updateReportTemplate(id, { name: 'n' })],
+    ['deleteReportTemplate', (api, id) => api.deleteReportTemplate(id)],
+    ['getNetworkMeta', (api, id) => api.getNetworkMeta(id)],
+    ['updateMediaApp', (api, id) => api.updateMediaApp(id, { name: 'n' })],
+    [
+      'createWithdrawalApproval',
+      (api, id) => api.createWithdrawalApproval(id, { submitterEmployeeId: 'a', approverEmployeeId: 'b' }),
+    ],
+    ['decideWithdrawal', (api, id) => api.decideWithdrawal(id, 'approved')],
+    ['payWithdrawal', (api, id) => api.payWithdrawal(id, 'acct')],
+    ['submitCreativeReview', (api, id) => api.submitCreativeReview(id)],
+    [
+      'updateAlertRule',
+      (api, id) =>
+        api.updateAlertRule(id, {
+          metric: 'cpm',
+          op: 'gt',
+          threshold: '1',
+          windowSpec: '1d',
+          channels: [],
+          enabled: true,
+        }),
+    ],
+    ['setAlertRuleEnabled', (api, id) => api.setAlertRuleEnabled(id, false)],
+    ['revokeOpenApiKey', (api, id) => api.revokeOpenApiKey(id)],
+    ['updateWebhookSubscription', (api, id) => api.updateWebhookSubscription(id, { isActive: false })],
+    ['deleteWebhookSubscription', (api, id) => api.deleteWebhookSubscription(id)],
+    ['listWebhookDeliveries', (api, id) => api.listWebhookDeliveries(id)],
+  ];
+  const rows = withId.flatMap(([name, call]) => ['.', '..', ''].map((id) => [name, id, call] as const));
+
+  it.each(rows)('%s(%j) rejects and sends nothing', async (_name, id, call) => {
+    const { api, sent } = fakeTransport();
+    await expect(call(api, id)).rejects.toThrow('not a usable id');
+    expect(sent).toEqual([]);
+  });
+
+  it.each(withId)('%s sends an id with dots and slashes as one segment', async (_name, call) => {
+    const { api, sent } = fakeTransport();
+    await call(api, '../x');
+    expect(sent).toHaveLength(1);
+    expect(sent[0]!.url).toContain('/..%2Fx');
+  });
+});
+
 describe('monetization client as a whole', () => {
   it('has exactly the known operations, and each of them is exercised by a table above', () => {
     const { api } = fakeTransport();

@@ -13,6 +13,7 @@ import {
   templateListQuery,
   type AuditLogParams,
 } from '../../app/api/queries';
+import { pathSegment } from './pathSegment';
 import type {
   AdGroup,
   AdGroupInput,
@@ -177,8 +178,19 @@ export interface MonetizationApi {
 
 const M = '/monetization';
 
-function segment(value: string): string {
-  return encodeURIComponent(value);
+/** Every operation answers by its promise: a refused id (see pathSegment) rejects it instead of throwing. */
+function rejectingThrows(api: MonetizationApi): MonetizationApi {
+  const wrapped: Record<string, unknown> = {};
+  for (const [name, operation] of Object.entries(api) as [string, (...args: unknown[]) => unknown][]) {
+    wrapped[name] = (...args: unknown[]) => {
+      try {
+        return operation(...args);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
+  }
+  return wrapped as unknown as MonetizationApi;
 }
 
 /** `?key=value` for a single parameter, percent-encoded; nothing when the value is missing or empty. */
@@ -204,7 +216,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
   const send = <T>(method: 'POST' | 'PATCH' | 'PUT', path: string, body?: object) =>
     request(path, body === undefined ? { method } : { method, body: JSON.stringify(body) }) as Promise<T>;
 
-  return {
+  const api: MonetizationApi = {
     queryReport: (query) => send('POST', `${M}/reports/query`, query),
     listColumnTemplates: (params) => get(templateListQuery(`${M}/column-templates`, params)),
     createColumnTemplate: ({ pageCode, columns }) =>
@@ -212,10 +224,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         pageCode,
         columns: columns.map(({ key, order }) => ({ key, order })),
       }),
-    updateColumnTemplate: (id, changes) => send('PATCH', `${M}/column-templates/${segment(id)}`, changes),
-    deleteColumnTemplate: (id) => del(`${M}/column-templates/${segment(id)}`),
+    updateColumnTemplate: (id, changes) => send('PATCH', `${M}/column-templates/${pathSegment(id)}`, changes),
+    deleteColumnTemplate: (id) => del(`${M}/column-templates/${pathSegment(id)}`),
     listReportTemplates: (params) => get(templateListQuery(`${M}/report-templates`, params)),
-    getReportTemplate: (id) => get(`${M}/report-templates/${segment(id)}`),
+    getReportTemplate: (id) => get(`${M}/report-templates/${pathSegment(id)}`),
     createReportTemplate: ({ name, pageCode, filters }) =>
       send('POST', `${M}/report-templates`, {
         name,
@@ -226,8 +238,8 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
           revenueBasis: filters.revenueBasis,
         },
       }),
-    updateReportTemplate: (id, changes) => send('PATCH', `${M}/report-templates/${segment(id)}`, changes),
-    deleteReportTemplate: (id) => del(`${M}/report-templates/${segment(id)}`),
+    updateReportTemplate: (id, changes) => send('PATCH', `${M}/report-templates/${pathSegment(id)}`, changes),
+    deleteReportTemplate: (id) => del(`${M}/report-templates/${pathSegment(id)}`),
     getReportFunnel: () => get(`${M}/reports/funnel`),
     getSdkVersions: () => get(`${M}/reports/sdk-versions`),
     getReportDrilldown: () => get(`${M}/reports/drilldown`),
@@ -235,7 +247,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listDictionaries: () => get(`${M}/dictionaries`),
 
     listNetworks: () => get(`${M}/networks`),
-    getNetworkMeta: (network) => get(`${M}/networks/${segment(network)}/meta`),
+    getNetworkMeta: (network) => get(`${M}/networks/${pathSegment(network)}/meta`),
     listAccounts: (params) => get(limitQuery(`${M}/accounts`, params)),
     linkAccount: (input) =>
       send('POST', `${M}/accounts/link`, {
@@ -245,7 +257,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
       }),
     listVaultCredentials: (network) => get(single(`${M}/vault-credentials`, 'network', network)),
     startOAuthAuthorization: (network) => send('POST', `${M}/oauth/authorizations`, { network }),
-    getOAuthAuthorization: (id) => get(`${M}/oauth/authorizations/${segment(id)}`),
+    getOAuthAuthorization: (id) => get(`${M}/oauth/authorizations/${pathSegment(id)}`),
     listIntegrationSettings: () => get(`${M}/integration-settings`),
     createIntegrationSetting: (input) =>
       send('POST', `${M}/integration-settings`, {
@@ -278,10 +290,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listMediaApps: (params) => get(limitQuery(`${M}/media-apps`, params)),
     createMediaApp: ({ name, platform, packageName, status }) =>
       send('POST', `${M}/media-apps`, { name, platform, packageName, status }),
-    updateMediaApp: (id, changes) => send('PATCH', `${M}/media-apps/${segment(id)}`, changes),
+    updateMediaApp: (id, changes) => send('PATCH', `${M}/media-apps/${pathSegment(id)}`, changes),
     // The platform is one of two fixed words, so it goes into the path as it is.
     getPlatformInstallUrl: (platform, shop) =>
-      get(`${M}/apps/${platform}/install?shop=${encodeURIComponent(shop)}`),
+      get(`${M}/apps/${pathSegment(platform)}/install?shop=${encodeURIComponent(shop)}`),
     listAdSpaces: (params) => get(limitQuery(`${M}/ad-spaces`, params)),
     createAdSpace: ({ appId, name, adFormat, area, countries, frequencyDaily }) =>
       send('POST', `${M}/ad-spaces`, { appId, name, adFormat, area, countries, frequencyDaily }),
@@ -314,11 +326,11 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     requestWithdrawal: ({ amount, currency, payeeRole, note }) =>
       send('POST', `${M}/withdrawals`, { amount, currency, payeeRole, ...(note ? { note } : {}) }),
     createWithdrawalApproval: (id, { submitterEmployeeId, approverEmployeeId }) =>
-      send('POST', `${M}/withdrawals/${segment(id)}/approval`, { submitterEmployeeId, approverEmployeeId }),
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/approval`, { submitterEmployeeId, approverEmployeeId }),
     decideWithdrawal: (id, status, reason) =>
-      send('POST', `${M}/withdrawals/${segment(id)}/decision`, { status, ...(reason ? { reason } : {}) }),
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/decision`, { status, ...(reason ? { reason } : {}) }),
     payWithdrawal: (id, connectedAccountId) =>
-      send('POST', `${M}/withdrawals/${segment(id)}/pay`, { connectedAccountId }),
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/pay`, { connectedAccountId }),
 
     listCampaigns: (params) => get(limitQuery(`${M}/dsp/campaigns`, params)),
     createCampaign: (input) =>
@@ -330,7 +342,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         totalBudget: nonBlank(input.totalBudget),
         advertiserId: given(input.advertiserId),
       }),
-    setCampaignStatus: (id, status) => send('PATCH', `${M}/dsp/campaigns/${segment(id)}`, { status }),
+    setCampaignStatus: (id, status) => send('PATCH', `${M}/dsp/campaigns/${pathSegment(id)}`, { status }),
     listAdvertisers: () => get(`${M}/dsp/advertisers`),
     listAdGroups: (params) => get(adGroupListQuery(`${M}/dsp/ad-groups`, params)),
     createAdGroup: (input) =>
@@ -351,7 +363,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
         auditStatus: given(input.auditStatus),
         advertiserId: given(input.advertiserId),
       }),
-    submitCreativeReview: (id) => send('POST', `${M}/dsp/creatives/${segment(id)}/review`),
+    submitCreativeReview: (id) => send('POST', `${M}/dsp/creatives/${pathSegment(id)}/review`),
     listAdvertiserBalances: (params) => get(limitQuery(`${M}/dsp/balances`, params)),
     rechargeAdvertiser: ({ amount, currency, advertiserId }) =>
       send('POST', `${M}/dsp/recharges`, { amount, currency, advertiserId: given(advertiserId) }),
@@ -367,9 +379,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
 
     listAlertRules: () => get(`${M}/alerts/rules`),
     createAlertRule: (input) => send('POST', `${M}/alerts/rules`, alertRuleBody(input)),
-    updateAlertRule: (id, input) => send('PATCH', `${M}/alerts/rules/${segment(id)}`, alertRuleBody(input)),
+    updateAlertRule: (id, input) =>
+      send('PATCH', `${M}/alerts/rules/${pathSegment(id)}`, alertRuleBody(input)),
     setAlertRuleEnabled: (id, enabled) =>
-      send('POST', `${M}/alerts/rules/${segment(id)}/enabled`, { enabled }),
+      send('POST', `${M}/alerts/rules/${pathSegment(id)}/enabled`, { enabled }),
     scanAlerts: () => send('POST', `${M}/alerts/scan`),
     listAlertChannelRoutes: () => get(`${M}/alerts/channels`),
     upsertAlertChannelRoute: ({ channel, target, enabled }) =>
@@ -378,18 +391,18 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     listOpenApiKeys: () => get(`${M}/open/api-keys`),
     createOpenApiKey: ({ name, scopes, expiresAt }) =>
       send('POST', `${M}/open/api-keys`, { name, scopes, expiresAt: given(expiresAt) }),
-    revokeOpenApiKey: (id) => del(`${M}/open/api-keys/${segment(id)}`),
+    revokeOpenApiKey: (id) => del(`${M}/open/api-keys/${pathSegment(id)}`),
     listWebhookSubscriptions: () => get(`${M}/open/webhooks`),
     createWebhookSubscription: (input) => send('POST', `${M}/open/webhooks`, webhookBody(input)),
     updateWebhookSubscription: (id, changes) =>
       send(
         'PATCH',
-        `${M}/open/webhooks/${segment(id)}`,
+        `${M}/open/webhooks/${pathSegment(id)}`,
         'url' in changes ? webhookBody(changes) : { isActive: changes.isActive },
       ),
-    deleteWebhookSubscription: (id) => del(`${M}/open/webhooks/${segment(id)}`),
+    deleteWebhookSubscription: (id) => del(`${M}/open/webhooks/${pathSegment(id)}`),
     listWebhookDeliveries: (id, limit) =>
-      get(single(`${M}/open/webhooks/${segment(id)}/deliveries`, 'limit', limit)),
+      get(single(`${M}/open/webhooks/${pathSegment(id)}/deliveries`, 'limit', limit)),
 
     listPlacementProposals: (params) => get(limitQuery(`${M}/ai-skill/placement-proposals`, params)),
     runPlacementOptimization: (input) =>
@@ -408,6 +421,7 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     },
     listAuditFacets: () => get('/audit-logs/unified/facets'),
   };
+  return rejectingThrows(api);
 }
 
 function alertRuleBody(input: AlertRuleInput): object {

@@ -50,6 +50,7 @@ import {
   auditExportParams,
   auditFilterError,
   auditFilterOptions,
+  auditCsvText,
   auditMetrics,
   auditParams,
   auditRecords,
@@ -398,9 +399,9 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
     const ok = await write.run(
       '正在导出',
       async () => {
-        // The server's columns and bytes, unchanged.
+        // The server's columns, with formula cells neutralized before a spreadsheet opens them.
         const csv = await api.exportUnifiedAuditCsv(auditExportParams(shown.current.filter));
-        downloadText(csv, auditCsvFileName(), 'text/csv');
+        downloadText(auditCsvText(csv), auditCsvFileName(), 'text/csv');
       },
       undefined,
       EXPORT_FALLBACK,

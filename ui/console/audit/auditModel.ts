@@ -8,6 +8,7 @@ import type { AlertRuleView } from '../alerts/alertsModel';
 import type { ApiKeyView, WebhookView } from '../openApi/openApiModel';
 import { keyStatusColor } from '../openApi/openApiModel';
 import { enabledLabel, statusLabel, statusTone, type StatusColor } from '../shared/status';
+import { neutralizeCsv } from '../../app/blocks/csvFormula';
 
 export const EXPORT_FALLBACK = '操作记录导出失败';
 export const AUDIT_LIST_LIMIT = 50;
@@ -343,6 +344,12 @@ export function auditMetrics(input: AuditInput): MetricItem[] {
 /** "{total} 条记录 · 可导出 CSV" */
 export function exportLine(input: AuditInput): string {
   return `${formatValue(auditTotal(input.audit))} 条记录 · 可导出 CSV`;
+}
+
+/** The server's export as it is saved: actors and resources are other people's text, so formula cells
+ * are neutralized as in the report export. */
+export function auditCsvText(serverCsv: string): string {
+  return neutralizeCsv(serverCsv);
 }
 
 /** The export's file name, dated by the UTC calendar. */

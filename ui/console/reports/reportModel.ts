@@ -13,6 +13,7 @@ import {
   numberOf,
   splitFieldList,
 } from '../../app/blocks';
+import { neutralizeFormula } from '../../app/blocks/csvFormula';
 import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from '../api/normalize';
 import type { ReportQuery, RevenueBasis } from '../api/types';
 
@@ -302,18 +303,7 @@ export function exportFields(report: NormalizedReport, exportText: string): stri
   return keys.length > 0 ? keys : exportCandidates(report, exportText);
 }
 
-function readsAsNumber(text: string): boolean {
-  const plain = text.replace(/,/g, '').trim();
-  return plain !== '' && Number.isFinite(Number(plain));
-}
-
-/**
- * A spreadsheet runs a cell that starts with one of these as a formula. Names come from other tenants,
- * so such a text gets a leading apostrophe; numbers (negative ones too) stay as they are.
- */
-export function neutralizeFormula(text: string): string {
-  return /^[=+\-@\t\r]/.test(text) && !readsAsNumber(text) ? `'${text}` : text;
-}
+export { neutralizeFormula };
 
 function isMissing(value: unknown): boolean {
   return value === null || value === undefined || value === '';

@@ -25,6 +25,7 @@ import {
   type FrameGroup,
 } from './frameModel';
 import { menuMove, opensFlyout } from './menuKeys';
+import { HandoffNotice } from '../../auth/HandoffNotice';
 import { AvatarDialog } from '../avatar/AvatarDialog';
 import { displayNameOf, isAllowedPicture, type UserIdentity } from '../avatar/avatarModel';
 import type { IdentityApi } from '../avatar/identityApi';
@@ -557,6 +558,7 @@ export function ProductFrame({
           <div className="flex items-center gap-3">{topBarEnd}</div>
         </header>
         <main className="min-h-0 flex-1 overflow-auto p-6" data-testid="frame-content">
+          <HandoffNotice />
           {children}
         </main>
       </div>
