@@ -29,6 +29,10 @@ export const STORAGE_KEYS = {
   language: 'orvane_monetization_lang',
   /** Theme preference, "light", "dark" or "auto" (local). */
   themePreference: 'orvane_theme_pref',
+  /** Desktop notification categories each user turned on or off, by user key (local). */
+  desktopNotifications: 'orvane_desktop_notifications',
+  /** Objects each user opened lately, for the command palette, by user key (local). */
+  recentObjects: 'orvane_recent_objects',
 } as const;
 
 export type StorageKey = (typeof STORAGE_KEYS)[keyof typeof STORAGE_KEYS];
