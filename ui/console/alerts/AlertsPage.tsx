@@ -40,6 +40,7 @@ import {
   type RuleForm,
   type ScanResult,
 } from './alertsModel';
+import { usePaletteIntent } from '../paletteIntent';
 
 interface AlertData {
   rules: AlertRuleView[];
@@ -263,6 +264,10 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
   const [drawerOpen, setDrawerOpen] = useState(false);
   // The last check belongs to the page: it stays across reloads until the next check.
   const [scan, setScan] = useState<ScanResult | null>(null);
+  usePaletteIntent('new-alert-rule', () => {
+    setForm(defaultRuleForm());
+    setDialogOpen(true);
+  });
 
   const load = useCallback(async (): Promise<AlertData> => {
     const [rules, routes] = await Promise.all([api.listAlertRules(), api.listAlertChannelRoutes()]);

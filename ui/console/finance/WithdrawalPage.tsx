@@ -22,6 +22,7 @@ import {
   type PayoutSettings,
   type RowAction,
 } from './withdrawalModel';
+import { usePaletteIntent } from '../paletteIntent';
 
 interface WithdrawalData {
   balances: PayeeBalance[];
@@ -57,6 +58,7 @@ interface Pending {
 export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const [requestOpen, setRequestOpen] = useState(false);
+  usePaletteIntent('request-withdrawal', () => setRequestOpen(true));
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [settings, setSettings] = useState<PayoutSettings>(EMPTY_PAYOUT_SETTINGS);
   const [pending, setPending] = useState<Pending | null>(null);

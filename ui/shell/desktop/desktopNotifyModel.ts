@@ -51,7 +51,7 @@ export function readDesktopPrefs(raw: unknown): DesktopPrefs {
 }
 
 /** At most `max` notifications in any `windowMs`; what comes beyond waits for one summary. */
-export const DESKTOP_RATE = { max: 4, windowMs: 60_000 } as const;
+export const DESKTOP_RATE = { max: 4, windowMs: 30_000 } as const;
 const REMEMBERED = 500;
 
 export interface DesktopNotifyState {
