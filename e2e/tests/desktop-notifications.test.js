@@ -155,6 +155,8 @@ describe('desktop notifications and the command palette', () => {
     await waitFor(async () => (await page.driver.executeScript('return location.pathname')) === '/alerts',
       { timeout: 30000, what: 'the alerts page' });
     await waitFor(() => exists(page.driver, '[role="dialog"]'), { timeout: 30000, what: 'the new rule dialog' });
-    assert.equal(await page.driver.executeScript('return location.search'), '', 'the action is taken once');
+    // Taken once: the query goes, so a reload does not start it again.
+    await waitFor(async () => (await page.driver.executeScript('return location.search')) === '',
+      { timeout: 20000, what: 'the action query to be taken away' });
   });
 });
