@@ -80,6 +80,7 @@ export class Stage {
     };
     for (const dir of Object.values(this.dirs)) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
     this.display = null;
+    this.extraEnv = {};
   }
 
   env(extra = {}) {
@@ -96,6 +97,8 @@ export class Stage {
       NO_AT_BRIDGE: '1',
       GTK_A11Y: 'none',
       GDK_BACKEND: 'x11',
+      // What a test adds for every process of its stage (a private session bus, say).
+      ...this.extraEnv,
       ...extra,
     };
     if (this.display) env.DISPLAY = this.display;

@@ -8,7 +8,8 @@ namespace orvane::host {
 
 const std::set<std::string>& main_window_operations() {
     // Event operations, identity queries, read-only window queries and opening a URL with the system's
-    // handler. Nothing that changes a window, spawns a process or reads deep links.
+    // handler, and desktop notifications. Nothing that changes a window, spawns a process or reads deep
+    // links.
     static const std::set<std::string> ops{
         "event.listen",
         "event.unlisten",
@@ -32,6 +33,7 @@ const std::set<std::string>& main_window_operations() {
         "window.primary_monitor",
         "window.available_monitors",
         "opener.open",
+        "notification.send",
     };
     return ops;
 }

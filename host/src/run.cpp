@@ -77,6 +77,9 @@ int run_app(std::vector<std::string> args, const StartHooks& hooks) {
                 orvane::launch::route_arguments(launch.args, orvane::launch::LaunchMode::queue_and_announce,
                                                 *sso_results, *handoff_tickets));
     });
+    builder.notifications([](const std::shared_ptr<webshell::App>& app, std::string route) {
+        perform(*app, orvane::launch::route_notification_activation(std::move(route)));
+    });
     for (auto& command : host_commands()) builder.command(std::move(command));
     if (hooks.observe_calls) builder.observe_calls(hooks.observe_calls);
 

@@ -48,6 +48,18 @@ void notify_payee(App& app, Db& db, const std::string& enterprise, const std::st
                            {"data", {{"link", "/withdrawal"}, {"withdrawalId", id}}}});
 }
 
+// Tells the platform's approvers that a payout waits for them.
+void notify_approvers(App& app, Db& db, const std::string& id, const std::string& amount) {
+    for (auto& u : db.rows("SELECT id FROM users WHERE instr(scopes, 'platform:monetization:approve') > 0"))
+        push_notification(app, db, u["id"].get<std::string>(),
+                          {{"title", "Withdrawal awaiting approval"},
+                           {"body", "Withdrawal " + id + " of " + amount + " waits for approval."},
+                           {"severity", "warning"},
+                           {"category", "finance"},
+                           {"type", "finance.withdrawal_requested"},
+                           {"data", {{"link", "/withdrawal"}, {"withdrawalId", id}}}});
+}
+
 }  // namespace
 
 void register_finance_routes(Router& r) {
@@ -210,6 +222,7 @@ void register_finance_routes(Router& r) {
             {id, ctx.enterprise_id, role, amount, currency, now_iso(),
              note && !trim(*note).empty() ? Arg(trim(*note)) : Arg(nullptr)});
         audit(db, ctx, "withdrawal.request", "mon_withdrawals", id);
+        notify_approvers(app, db, id, format_money(amount) + " " + currency);
         json out = withdrawal(db, id);
         tx.commit();
         send_json(res, out, 201);

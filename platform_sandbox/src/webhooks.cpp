@@ -134,12 +134,34 @@ int attempt(const Target& t, const std::string& address, const std::string& body
     return res ? res->status : 0;
 }
 
+// The company's integrators hear of an event that will not be delivered any more. The body leaves the
+// address out: it may carry a receiver's token.
+void notify_dead_letter(App& app, Db& db, const std::string& delivery_id) {
+    auto hook = db.row(
+        "SELECT w.enterprise_id AS enterprise, d.event AS event FROM webhook_deliveries d"
+        " JOIN webhooks w ON w.id = d.webhook_id WHERE d.id = ?",
+        {delivery_id});
+    if (!hook) return;
+    std::string event = (*hook)["event"].is_string() ? (*hook)["event"].get<std::string>() : "";
+    for (auto& u : db.rows("SELECT id FROM users WHERE enterprise_id = ? AND (instr(scopes, "
+                           "'monetization:webhook:manage') > 0 OR instr(scopes, 'platform:monetization:manage') > 0)",
+                           {(*hook)["enterprise"].get<std::string>()}))
+        push_notification(app, db, u["id"].get<std::string>(),
+                          {{"title", "Webhook delivery dead-lettered"},
+                           {"body", "The " + event + " event could not be delivered and was dead-lettered."},
+                           {"severity", "critical"},
+                           {"category", "integrations"},
+                           {"type", "integrations.webhook_dead_lettered"},
+                           {"data", {{"link", "/open-api"}, {"deliveryId", delivery_id}}}});
+}
+
 void deliver(App& app, std::string delivery_id, std::string url, std::optional<std::string> secret_hash,
              std::string event, std::string body) {
     Db& db = app.db();
     auto fail = [&](int attempts, const Arg& code) {
         db.run("UPDATE webhook_deliveries SET status = 'failed', attempts = ?, status_code = ? WHERE id = ?",
                {attempts, code, delivery_id});
+        notify_dead_letter(app, db, delivery_id);
     };
     auto target = parse_target(url);
     // Checked again after resolving: the name may point somewhere else than when it was saved.
@@ -172,6 +194,7 @@ void deliver(App& app, std::string delivery_id, std::string url, std::optional<s
         if (ok) return;
         if (n < WEBHOOK_ATTEMPTS) std::this_thread::sleep_for(std::chrono::milliseconds(250 * n));
     }
+    notify_dead_letter(app, db, delivery_id);
 }
 
 }  // namespace

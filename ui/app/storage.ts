@@ -33,6 +33,10 @@ export const STORAGE_KEYS = {
   themePreference: 'orvane_theme_pref',
   /** The platform's payout settings (submitter, approver, connected account), per user (local). */
   payoutSettings: 'orvane_payout_settings',
+  /** Desktop notification categories each user turned on or off, by user key (local). */
+  desktopNotifications: 'orvane_desktop_notifications',
+  /** Objects each user opened lately, for the command palette, by user key (local). */
+  recentObjects: 'orvane_recent_objects',
 } as const;
 
 export type StorageKey = (typeof STORAGE_KEYS)[keyof typeof STORAGE_KEYS];

@@ -41,6 +41,18 @@ export interface ConsoleGroupRow {
 
 export type ConsolePageModule = { default: ComponentType<ConsolePageProps> };
 
+/**
+ * Something a page can be asked to do from outside (the command palette): the page opens at
+ * `?action=<id>` and starts it, as if its own button had been pressed.
+ */
+export interface ConsolePageAction {
+  id: string;
+  label: string;
+  labelEn: string;
+  /** Besides the page's own access: the action shows when the user holds any of these. */
+  requiredScopes?: readonly string[];
+}
+
 export interface ConsolePageRow {
   /** The route, also the navigation item's target. */
   path: string;
@@ -56,6 +68,8 @@ export interface ConsolePageRow {
   views: readonly RoleView[];
   /** The page's own chunk; absent while the page is not built. */
   load?: () => Promise<ConsolePageModule>;
+  /** What the page can be asked to start from the command palette. */
+  actions?: readonly ConsolePageAction[];
 }
 
 const PLATFORM_MANAGE = 'platform:monetization:manage';
@@ -272,6 +286,14 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     requiredScopes: ['monetization:withdrawal:read', 'monetization:withdrawal:create', PLATFORM_APPROVE],
     views: ['platform', 'agent', 'merchant'],
     load: () => import('./finance/WithdrawalPage'),
+    actions: [
+      {
+        id: 'request-withdrawal',
+        label: '申请提现',
+        labelEn: 'Request a withdrawal',
+        requiredScopes: ['monetization:withdrawal:create'],
+      },
+    ],
   },
   {
     path: '/reconcile',
@@ -322,6 +344,14 @@ export const CONSOLE_PAGES: readonly ConsolePageRow[] = [
     requiredScopes: ['monetization:alert:read', 'monetization:alert:configure'],
     views: ['platform', 'agent', 'merchant'],
     load: () => import('./alerts/AlertsPage'),
+    actions: [
+      {
+        id: 'new-alert-rule',
+        label: '新建预警规则',
+        labelEn: 'New alert rule',
+        requiredScopes: ['monetization:alert:configure'],
+      },
+    ],
   },
   {
     path: '/ai-copilot',

@@ -1,6 +1,6 @@
 // The console's configuration of the product frame.
-import { Languages, LogOut } from 'lucide-react';
-import { useCallback, useMemo, type ReactNode } from 'react';
+import { BellRing, Command, Languages, LogOut } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from 'react-i18next';
 import { logout } from '../auth/renewal';
@@ -9,6 +9,7 @@ import { RenewalNotice } from '../auth/RenewalNotice';
 import {
   getAccessToken,
   getDisplayName,
+  getScopes,
   getValidTokens,
   isAuthenticated,
   onTokensChanged,
@@ -18,6 +19,11 @@ import { NotificationBell } from '../shell/notifications/NotificationBell';
 import type { GoTo } from '../shell/notifications/notificationModel';
 import { createNotificationsAdapter } from '../shell/notifications/notificationsAdapter';
 import { UpdateBadge, type UpdateConfig } from '../shell/update/UpdateBadge';
+import { DesktopNotifySettings, desktopNotifyMenuLabel } from '../shell/desktop/DesktopNotifySettings';
+import { useDesktopNotifier } from '../shell/desktop/useDesktopNotifier';
+import { CommandPalette, isPaletteShortcut, paletteButtonLabel } from '../shell/palette/CommandPalette';
+import { paletteEntries } from '../shell/palette/paletteModel';
+import { recentObjects } from '../shell/palette/recentObjects';
 import {
   ProductFrame,
   type AvatarMenuEntry,
@@ -25,11 +31,12 @@ import {
   type FrameUser,
 } from '../shell/frame/ProductFrame';
 import { ThemeSwitch } from '../shell/theme/ThemeSwitch';
-import { hasAnyScope } from '../app/access/access';
+import { hasAnyScope, roleViewOf } from '../app/access/access';
 import { filterNavByScopes, NAV_GROUPS } from '../app/access/navigation';
 import { API_ORIGIN, AVATAR_SERVICE, DEFAULT_API_BASE } from '../app/api/config';
 import { createConsoleApiFetch, selectedOrgId } from '../app/api/consoleApiFetch';
 import { useLanguageSwitch } from '../app/i18n/useLanguageSwitch';
+import { PALETTE_PAGES } from './palettePages';
 import { showToast } from './toastLook';
 
 export function frameUser(): FrameUser | null {
@@ -76,7 +83,7 @@ export function logoutFailedText(prefix: string, error: unknown): string {
 }
 
 export default function ConsoleFrame({ children }: { children?: ReactNode }) {
-  const { t } = useTranslation('nav');
+  const { t, i18n } = useTranslation('nav');
   const language = useLanguageSwitch((message) => showToast('success', message));
   const navigate = useNavigate();
   const goTo = useCallback(
@@ -100,10 +107,39 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
     [language.label],
   );
 
+  const uiLanguage = i18n.language === 'en-US' ? 'en-US' : 'zh-CN';
+  const offerDesktop = useDesktopNotifier();
+  const [desktopSettings, setDesktopSettings] = useState(false);
+  const [palette, setPalette] = useState(false);
+  const paletteItems = useCallback(() => {
+    const scopes = getScopes();
+    return paletteEntries(
+      PALETTE_PAGES,
+      recentObjects(),
+      { view: roleViewOf(scopes), hasAnyScope },
+      uiLanguage,
+    );
+  }, [uiLanguage]);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!isPaletteShortcut(event)) return;
+      event.preventDefault();
+      setPalette(true);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
   const menu = useMemo<AvatarMenuEntry[]>(() => {
     const failed = t('logoutFailed', { defaultValue: '退出失败，请重试' });
     return [
       { key: 'lang', label: language.label, icon: Languages, onAction: () => void language.toggle() },
+      {
+        key: 'desktopNotifications',
+        label: desktopNotifyMenuLabel(uiLanguage),
+        icon: BellRing,
+        onAction: () => setDesktopSettings(true),
+      },
       {
         key: '__logout__',
         label: t('logout', { defaultValue: '退出登录' }),
@@ -116,7 +152,7 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
         },
       },
     ];
-  }, [t, language]);
+  }, [t, language, uiLanguage]);
 
   return (
     <ProductFrame
@@ -133,13 +169,35 @@ export default function ConsoleFrame({ children }: { children?: ReactNode }) {
       topBarEnd={
         <>
           <RenewalNotice />
+          <button
+            type="button"
+            onClick={() => setPalette(true)}
+            aria-label={`${paletteButtonLabel(uiLanguage)} (Ctrl+K)`}
+            title={`${paletteButtonLabel(uiLanguage)} (Ctrl+K)`}
+            className="flex h-8 w-8 items-center justify-center rounded-medium text-current opacity-80 hover:opacity-100"
+            data-testid="command-palette-button"
+          >
+            <Command size={18} aria-hidden />
+          </button>
           <UpdateBadge config={updates} />
-          <NotificationBell adapter={notifications} onGoTo={goTo} />
+          <NotificationBell adapter={notifications} onGoTo={goTo} onArrival={offerDesktop} />
           <ThemeSwitch />
         </>
       }
     >
       {children}
+      <CommandPalette
+        isOpen={palette}
+        onOpenChange={setPalette}
+        entries={paletteItems}
+        language={uiLanguage}
+        onChoose={(entry) => navigate(entry.path)}
+      />
+      <DesktopNotifySettings
+        isOpen={desktopSettings}
+        onClose={() => setDesktopSettings(false)}
+        language={uiLanguage}
+      />
     </ProductFrame>
   );
 }

@@ -1,4 +1,5 @@
-// Drains and follows the host's launch queues: launcher handoff tickets and SSO results.
+// Drains and follows the host's launch queues (launcher handoff tickets and SSO results) and the
+// console routes of clicked desktop notifications.
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
@@ -93,6 +94,16 @@ export function HostLaunchListener() {
       .listen('sso-result', (event) => {
         ssoResult(event.payload, false);
         void drainResults();
+      })
+      .then(keep)
+      .catch(() => undefined);
+
+    // A desktop notification the user clicked: the host checked that the route is a console path.
+    bridge
+      .listen('console-route', (event) => {
+        const route = typeof event.payload === 'string' ? event.payload : '';
+        if (live && route.startsWith('/') && !route.startsWith('//') && !route.startsWith('/\\'))
+          navigate(route);
       })
       .then(keep)
       .catch(() => undefined);

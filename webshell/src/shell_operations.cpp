@@ -78,6 +78,21 @@ const std::vector<ShellOperation>& table() {
             {"event.unlisten",
              {{.key = "event", .type = A::String}, {.key = "id", .type = A::Integer}},
              [](S&, const Json&) -> Result<Json> { return Json(nullptr); }},
+            // A desktop notification for what needs a person while the user looks elsewhere; a
+            // focused window has the page's own toast, so it gets none.
+            {"notification.send",
+             {{.key = "id", .type = A::String},
+              {.key = "title", .type = A::String},
+              {.key = "body", .type = A::String, .optional = true},
+              {.key = "target", .type = A::String},
+              {.key = "actionLabel", .type = A::String, .optional = true}},
+             [](S& s, const Json& a) -> Result<Json> {
+                 auto notification = read_desktop_notification(a);
+                 if (!notification) return notification.error();
+                 if (s.is_focused() && !s.is_minimized()) return Json{{"shown", false}, {"reason", "focused"}};
+                 if (auto st = s.notify(*notification); !st) return st.error();
+                 return Json{{"shown", true}};
+             }},
             {"opener.open",
              {{.key = "url", .type = A::String}},
              [](S& s, const Json& a) { return done(s.open_url(a["url"].get<std::string>())); }},

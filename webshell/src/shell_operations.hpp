@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop_notification.hpp"
 #include "webshell/app.hpp"
 
 namespace webshell {
@@ -32,6 +33,8 @@ class ShellSurface {
     virtual void emit(const std::optional<std::string>& label, std::string_view event,
                       const Json& payload) = 0;
     virtual Status open_url(std::string_view url) = 0;
+    // Through the desktop's notification service; activating it opens the notification's target.
+    virtual Status notify(const DesktopNotification& notification) = 0;
 };
 
 struct ShellOperation {

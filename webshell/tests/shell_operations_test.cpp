@@ -61,7 +61,7 @@ class FakeSurface final : public webshell::ShellSurface {
     int scale_factor() override { return 2; }
     bool is_visible() override { return true; }
     bool is_minimized() override { return false; }
-    bool is_focused() override { return true; }
+    bool is_focused() override { return focused; }
     std::vector<webshell::Monitor> monitors() override { return {*window_.primary_monitor().value()}; }
     void close() override { ++closed; }
     bool has_window(std::string_view label) override { return label == "main"; }
@@ -74,11 +74,17 @@ class FakeSurface final : public webshell::ShellSurface {
         opened.emplace_back(url);
         return webshell::ok();
     }
+    webshell::Status notify(const webshell::DesktopNotification& n) override {
+        notified.push_back(n);
+        return webshell::ok();
+    }
 
     FakeWindow window_;
     webshell::AppIdentity identity_{"Orvane Monetization", "1.2.3", "com.orvane.monetization",
                                     "orvane-monetization"};
+    bool focused = true;
     int closed = 0;
+    std::vector<webshell::DesktopNotification> notified;
     std::vector<Json> emitted;
     std::vector<std::string> opened;
 };
@@ -176,6 +182,32 @@ TEST(ShellOperations, EachRowRunsItsOperationOnTheSurface) {
                                }));
     EXPECT_EQ(surface.opened, std::vector<std::string>{"https://example.test/"});
     EXPECT_EQ(surface.closed, 1);
+}
+
+TEST(ShellOperations, ANotificationGoesOutOnlyWhileTheWindowIsNotFocused) {
+    const auto* op = webshell::find_shell_operation("notification.send");
+    ASSERT_NE(op, nullptr);
+    Json args = Json::parse(R"({"id":"n-1","title":"<b>Payout</b> failed","body":"w-1\u202e","target":"/withdrawal"})");
+    ASSERT_TRUE(webshell::check_args("notification.send", op->args, args));
+    FakeSurface surface;
+    auto focused = op->run(surface, args);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(*focused, (Json{{"shown", false}, {"reason", "focused"}}));
+    EXPECT_TRUE(surface.notified.empty());
+
+    surface.focused = false;
+    auto shown = op->run(surface, args);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, (Json{{"shown", true}}));
+    ASSERT_EQ(surface.notified.size(), 1u);
+    EXPECT_EQ(surface.notified[0].title, "\uFF1Cb\uFF1EPayout\uFF1C/b\uFF1E failed");
+    EXPECT_EQ(surface.notified[0].body, "w-1");
+    EXPECT_EQ(surface.notified[0].target, "/withdrawal");
+
+    // A target outside the app is refused before anything is shown.
+    auto away = op->run(surface, Json::parse(R"({"id":"n-2","title":"x","target":"//evil.test/"})"));
+    ASSERT_FALSE(away);
+    EXPECT_EQ(surface.notified.size(), 1u);
 }
 
 std::string message(std::string_view token, std::string_view command, std::string_view args) {

@@ -76,4 +76,11 @@ RoutingOutcome route_arguments(const std::vector<std::string>& arguments, Launch
     return outcome;
 }
 
+RoutingOutcome route_notification_activation(std::string route) {
+    RoutingOutcome outcome;
+    outcome.emissions.push_back({kConsoleRouteEvent, std::move(route)});
+    outcome.focus_main = true;
+    return outcome;
+}
+
 }  // namespace orvane::launch

@@ -133,6 +133,11 @@ TEST(RouteArguments, SsoLinkWithTicketIsUsedOnceAsSsoResult) {
     EXPECT_TRUE(tickets.take().empty());
 }
 
+TEST(RouteNotificationActivation, AnnouncesTheRouteAndBringsTheWindowForward) {
+    EXPECT_EQ(orvane::launch::route_notification_activation("/withdrawal?id=w-1"),
+              (RoutingOutcome{{{orvane::launch::kConsoleRouteEvent, "/withdrawal?id=w-1"}}, true}));
+}
+
 TEST(RouteArguments, RepeatedTicketsAreQueuedAsOftenAsTheyArrive) {
     PendingSsoResults sso;
     PendingHandoffTickets tickets;

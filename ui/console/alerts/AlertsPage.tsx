@@ -3,6 +3,7 @@ import { Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
 import { DataPanel, PageFocus, PageFrame, formatValue, useUiLanguage } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
+import { usePaletteIntent } from '../paletteIntent';
 import {
   ActionBar,
   ActionButtons,
@@ -149,6 +150,7 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
     setForm(next);
     setDialogOpen(true);
   };
+  usePaletteIntent('new-alert-rule', () => openRule(model.defaultRuleForm()));
 
   const render = (data: AlertData, reload: () => void) => {
     const saveRule = (values: RuleForm) => {

@@ -38,6 +38,7 @@ import {
   type PayoutSettings,
   type RowAction,
 } from './withdrawalModel';
+import { usePaletteIntent } from '../paletteIntent';
 
 const LIST_PAGE = 20;
 
@@ -93,6 +94,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const confirm = useConfirmation(write);
   const language = useUiLanguage();
   const [requestOpen, setRequestOpen] = useState(false);
+  usePaletteIntent('request-withdrawal', () => setRequestOpen(true));
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [settings, saveSettings] = usePayoutSettings();
   const [rejection, setRejection] = useState<Rejection | null>(null);

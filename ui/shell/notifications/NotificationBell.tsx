@@ -29,11 +29,13 @@ export interface NotificationBellProps {
   onGoTo: (target: GoTo) => void;
   /** The current time, for relative times (tests fix it). */
   now?: () => number;
+  /** Sees every arrival of the stream (the desktop notifications). */
+  onArrival?: (n: AppNotification) => void;
 }
 
 const ignore = () => undefined;
 
-export function NotificationBell({ adapter, onGoTo, now = Date.now }: NotificationBellProps) {
+export function NotificationBell({ adapter, onGoTo, now = Date.now, onArrival }: NotificationBellProps) {
   const { t } = useTranslation('common');
   const { resolved } = useTheme();
   const colors = FRAME_COLORS[resolved];
@@ -47,6 +49,10 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
     selected: null,
   });
   const seen = useRef(new SeenIds());
+  const arrival = useRef(onArrival);
+  useEffect(() => {
+    arrival.current = onArrival;
+  }, [onArrival]);
   const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const live = useRef(true);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -77,6 +83,7 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now }: Notificati
     return adapter.subscribe({
       onUnread: (n) => setCount(n),
       onNotification: (n) => {
+        arrival.current?.(n);
         setList((current) => withArrival(current, n, POPOVER_LIST_MAX));
         if (!seen.current.see(n.id)) return;
         setToast(n);

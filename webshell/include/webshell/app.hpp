@@ -97,6 +97,8 @@ struct Command {
 
 using SetupStep = std::function<Status(const std::shared_ptr<App>&)>;
 using SecondLaunchHandler = std::function<void(const std::shared_ptr<App>&, single_instance::Launch)>;
+// Called on the main thread with the app path a desktop notification opens when the user activates it.
+using NotificationHandler = std::function<void(const std::shared_ptr<App>&, std::string target)>;
 
 struct OpenerOptions {
     std::vector<std::string> extra_schemes;  // besides http, https and mailto
@@ -118,6 +120,9 @@ class Builder {
     // file, so nothing is registered at run time.
     Builder& deep_link(std::vector<std::string> schemes);
     Builder& single_instance(SecondLaunchHandler handler);
+    // Desktop notifications (the "notification.send" operation) through the desktop's notification
+    // service, with `on_activate` for the user's click on one.
+    Builder& notifications(NotificationHandler on_activate);
     Builder& command(Command command);
     Builder& setup(SetupStep step);
     // Sees the name of every bridge call before it is judged; for instrumentation (benchmarks).
@@ -134,6 +139,7 @@ class Builder {
     bool opener_ = false;
     OpenerOptions opener_options_;
     SecondLaunchHandler second_launch_;
+    NotificationHandler notification_handler_;
     std::vector<Command> commands_;
     SetupStep setup_;
     std::function<void(std::string_view)> call_observer_;

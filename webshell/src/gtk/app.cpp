@@ -196,6 +196,10 @@ Builder& Builder::single_instance(SecondLaunchHandler handler) {
     second_launch_ = std::move(handler);
     return *this;
 }
+Builder& Builder::notifications(NotificationHandler on_activate) {
+    notification_handler_ = std::move(on_activate);
+    return *this;
+}
 Builder& Builder::command(Command c) {
     commands_.push_back(std::move(c));
     return *this;
@@ -260,6 +264,55 @@ Result<int> Builder::run(AppConfig config, int argc, char** argv) {
     // The listener thread must not outlive the app it calls into.
     primary.reset();
     return 0;
+}
+
+// The desktop's notifications belong to a GApplication of the app's identifier. It is registered
+// non-unique: the single-instance rendezvous stays ours, and the notification backend activates the
+// actions of this object in-process.
+Status GtkApp::ensure_notifier() {
+    if (notifier_ != nullptr) return ok();
+    const std::string& id = config_.identity.identifier;
+    if (!g_application_id_is_valid(id.c_str())) return Error{"not an application id: " + id};
+    notifier_ = g_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
+    GSimpleAction* open = g_simple_action_new("open-route", G_VARIANT_TYPE_STRING);
+    g_signal_connect(open, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* target, gpointer self) {
+                         if (target == nullptr) return;
+                         static_cast<GtkApp*>(self)->notification_activated(
+                             g_variant_get_string(target, nullptr));
+                     }),
+                     this);
+    g_action_map_add_action(G_ACTION_MAP(notifier_), G_ACTION(open));
+    g_object_unref(open);
+    GError* error = nullptr;
+    if (!g_application_register(notifier_, nullptr, &error)) {
+        std::string message = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        g_clear_object(&notifier_);
+        return Error{"desktop notifications are not available: " + message};
+    }
+    return ok();
+}
+
+Status GtkApp::notify(const DesktopNotification& n) {
+    if (!builder_.notification_handler_) return Error{"desktop notifications are not enabled"};
+    if (auto st = ensure_notifier(); !st) return st;
+    GNotification* note = g_notification_new(n.title.c_str());
+    if (!n.body.empty()) g_notification_set_body(note, n.body.c_str());
+    GIcon* icon = g_themed_icon_new(config_.identity.package_name.c_str());
+    g_notification_set_icon(note, icon);
+    g_object_unref(icon);
+    g_notification_set_default_action_and_target(note, "app.open-route", "s", n.target.c_str());
+    g_notification_add_button_with_target(note, n.action_label.c_str(), "app.open-route", "s",
+                                          n.target.c_str());
+    g_application_send_notification(notifier_, n.id.c_str(), note);
+    g_object_unref(note);
+    return ok();
+}
+
+void GtkApp::notification_activated(std::string target) {
+    // The target comes back from the notification service, which any program on the bus can act as.
+    if (!is_app_route(target) || !builder_.notification_handler_) return;
+    builder_.notification_handler_(shared_from_this(), std::move(target));
 }
 
 }  // namespace webshell

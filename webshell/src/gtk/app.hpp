@@ -52,6 +52,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
     }
 
     ~GtkApp() override {
+        if (notifier_ != nullptr) g_object_unref(notifier_);
         if (context_ != nullptr) g_object_unref(context_);
     }
 
@@ -146,8 +147,12 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
                            WebKitPolicyDecisionType type);
     void on_download(WebKitDownload* download);
     gboolean retry_refused_redirect(WebKitWebView* view, const char* failing_uri, const GError* error);
+    Status notify(const DesktopNotification& n);
 
   private:
+    Status ensure_notifier();
+    void notification_activated(std::string target);
+
     Builder& builder_;
     AppConfig config_;
     std::vector<std::string> args_;
@@ -157,6 +162,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
     std::set<std::string, std::less<>> navigable_;
     std::map<std::string, std::shared_ptr<GtkWindowImpl>> windows_;
     WebKitWebContext* context_ = nullptr;
+    GApplication* notifier_ = nullptr;  // made on the first notification
     std::string bridge_token_;  // known only to the script in the app's top frames
 };
 

@@ -75,6 +75,7 @@ class GtkSurface final : public ShellSurface {
         app_.emit_to(label, event, payload);
     }
     Status open_url(std::string_view url) override { return app_.open_url(url); }
+    Status notify(const DesktopNotification& n) override { return app_.notify(n); }
 
   private:
     GtkApp& app_;

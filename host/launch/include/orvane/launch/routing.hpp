@@ -15,6 +15,7 @@ namespace orvane::launch {
 inline constexpr std::string_view kSsoResultScheme = "orvane-monetization";
 inline constexpr std::string_view kSsoResultEvent = "sso-result";
 inline constexpr std::string_view kLauncherHandoffEvent = "launcher-handoff";
+inline constexpr std::string_view kConsoleRouteEvent = "console-route";
 
 // The query of an "orvane-monetization://sso/result?..." link, as the URL parser serialises it
 // (percent-encoding kept, no leading "?"); may be empty. None for any other argument.
@@ -52,7 +53,7 @@ enum class LaunchMode {
 };
 
 struct Emission {
-    std::string_view event;  // kSsoResultEvent or kLauncherHandoffEvent
+    std::string_view event;  // kSsoResultEvent, kLauncherHandoffEvent or kConsoleRouteEvent
     std::string value;       // the payload, to be sent as a JSON string
     bool operator==(const Emission&) const = default;
 };
@@ -68,5 +69,9 @@ struct RoutingOutcome {
 // otherwise the argument is ignored. Queues first, then reports what the caller must emit.
 RoutingOutcome route_arguments(const std::vector<std::string>& arguments, LaunchMode mode,
                                PendingSsoResults& sso_results, PendingHandoffTickets& handoff_tickets);
+
+// A desktop notification the user activated: the UI is told to show `route` and the window comes
+// forward, as for any launch. The shell has checked that the route is a path of the app.
+RoutingOutcome route_notification_activation(std::string route);
 
 }  // namespace orvane::launch
