@@ -40,6 +40,7 @@ import {
   type CampaignState,
   type Checked,
 } from './advertiserModel';
+import { rememberOpened } from '../../shell/palette/recentObjects';
 
 function Field({
   label,
@@ -452,7 +453,19 @@ function CampaignLists({
                   {formatValue(c.name)}
                 </span>
                 <AdvertiserOwner view={view} advertisers={data.advertisers} id={c.enterprise_id} />
-                <IdLink id={c.id} onPress={() => onCampaign(c.id ?? '')} />
+                <IdLink
+                  id={c.id}
+                  onPress={() => {
+                    if (c.id)
+                      rememberOpened({
+                        kind: 'campaign',
+                        id: c.id,
+                        label: c.name || c.id,
+                        path: '/campaigns',
+                      });
+                    onCampaign(c.id ?? '');
+                  }}
+                />
                 <StatusChip status={c.status} />
                 <span className="text-xs text-default-500">
                   出价 <MoneyCell amount={c.bid} />

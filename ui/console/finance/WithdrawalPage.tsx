@@ -39,6 +39,7 @@ import {
   type RowAction,
 } from './withdrawalModel';
 import { usePaletteIntent } from '../paletteIntent';
+import { rememberOpened } from '../../shell/palette/recentObjects';
 
 const LIST_PAGE = 20;
 
@@ -123,6 +124,17 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
 
   const ask = (withdrawal: Withdrawal, action: RowAction) => {
     if (write.busy) return;
+    if (withdrawal.id) {
+      const amount = [withdrawal.amount, withdrawal.currency]
+        .filter((part) => part != null && part !== '')
+        .join(' ');
+      rememberOpened({
+        kind: 'withdrawal',
+        id: withdrawal.id,
+        label: amount ? `${withdrawal.id} · ${amount}` : withdrawal.id,
+        path: '/withdrawal',
+      });
+    }
     // Without the settings it needs, an action sends nothing: it says what is missing and asks for it.
     const missing = missingPayoutSettings(action.operation, settings);
     if (missing.length > 0) {

@@ -25,6 +25,7 @@ import {
   type RankingRow,
   type SavedRule,
 } from './mediationModel';
+import { rememberOpened } from '../../shell/palette/recentObjects';
 
 interface MediationData {
   rule: SavedRule | null;
@@ -153,7 +154,17 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
       name={name}
       value={unit}
       options={choices}
-      onChange={(value) => setForm((previous) => ({ ...previous, adUnit: value }))}
+      onChange={(value) => {
+        setForm((previous) => ({ ...previous, adUnit: value }));
+        const chosen = units?.list.find((u) => u.id === value);
+        if (chosen?.id)
+          rememberOpened({
+            kind: 'adUnit',
+            id: chosen.id,
+            label: chosen.name || chosen.id,
+            path: '/mediation',
+          });
+      }}
       isDisabled={units === null}
       dataOptions
     />
