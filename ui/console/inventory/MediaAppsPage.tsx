@@ -47,6 +47,7 @@ import {
   keyPreview,
   type AppFilter,
 } from './mediaAppsModel';
+import { rememberOpened } from '../../shell/palette/recentObjects';
 
 const SHOP_PLACEHOLDER = 'xxx.myshopify.com';
 
@@ -139,6 +140,8 @@ function AllowListCard({
   const save = () => {
     setSaving(true);
     const sent = list;
+    const id = textOf(app.id);
+    if (id) rememberOpened({ kind: 'app', id, label: textOf(app.name) || id, path: '/media-apps' });
     void inventoryWrite(
       write,
       { statusText: '正在保存白名单', doneText: '白名单已保存', fallback: '保存失败', keepStatus: true },
