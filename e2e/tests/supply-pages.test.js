@@ -194,7 +194,7 @@ describe('supply pages', () => {
       'return [...document.querySelectorAll(\'[role="dialog"] input, [role="dialog"] select\')].map((e) => e.name)'),
     ['network', 'vaultCredentialId', 'externalAccountId']);
     await clickButton(driver, '在浏览器中授权', '[role="dialog"]');
-    const [opened] = await waitFor(async () => (await driver.executeScript('return window.__e2eOpened'))[0] || null,
+    const opened = await waitFor(async () => (await driver.executeScript('return window.__e2eOpened'))[0] || null,
       { what: 'the provider page handed to the system browser' });
     const consent = await fetch(opened[0]);
     assert.equal(consent.status, 200);
@@ -255,10 +255,14 @@ describe('supply pages', () => {
     const { driver } = page;
     await openPage(driver, '/media-apps');
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
-    const first = (await api('/monetization/media-apps?limit=50', token)).body[0];
+    const apps = (await api('/monetization/media-apps?limit=50', token)).body;
+    const first = apps[0];
     await typeInto(driver, 'input[name="placementId"]', 'space_e2e');
-    const other = '[data-allow-list="app_lumen_runner"]';
-    const saved = '[data-allow-list="app_lumen_arcade"]';
+    // Two of the four cards the page shows: one is saved, the other only edited.
+    const otherId = apps[1].id;
+    const savedId = apps[2].id;
+    const other = `[data-allow-list="${otherId}"]`;
+    const saved = `[data-allow-list="${savedId}"]`;
     await typeInto(driver, `${other} input[name="origin"]`, 'https://runner-e2e.example');
     await driver.findElement(css(`${other} input[name="origin"]`)).sendKeys(Key.ENTER);
     await waitFor(() => exists(driver, `${other} [data-origin="https://runner-e2e.example"]`), { what: 'the unsaved origin on the other card' });
@@ -267,15 +271,15 @@ describe('supply pages', () => {
     await clickButton(driver, '保存白名单', saved);
     await waitFor(async () => (await statusLine(driver)).includes('白名单已保存'), { what: '白名单已保存' });
     await waitFor(async () => (await api('/monetization/media-apps?limit=50', token)).body
-      .find((a) => a.id === 'app_lumen_arcade').allowedOrigins.includes('https://arcade-e2e.example'), { what: 'the saved list on the server' });
+      .find((a) => a.id === savedId).allowedOrigins.includes('https://arcade-e2e.example'), { what: 'the saved list on the server' });
     await waitFor(() => exists(driver, `${saved} [data-origin="https://arcade-e2e.example"]`), { what: 'the reloaded card' });
     assert.equal(await exists(driver, `${other} [data-origin="https://runner-e2e.example"]`), true, 'the other card lost its edit');
     assert.equal(await driver.executeScript(
       'return [...document.querySelectorAll(arguments[0] + " button")].some((b) => b.textContent.trim() === "保存白名单")', other), true,
     'the other card no longer offers to save its edit');
     assert.equal(await driver.executeScript('return document.querySelector(\'input[name="placementId"]\').value'), 'space_e2e');
-    const server = (await api('/monetization/media-apps?limit=50', token)).body.find((a) => a.id === 'app_lumen_runner');
-    assert.deepEqual(server.allowedOrigins, [], 'the other card was saved');
+    const server = (await api('/monetization/media-apps?limit=50', token)).body.find((a) => a.id === otherId);
+    assert.deepEqual(server.allowedOrigins, apps[1].allowedOrigins, 'the other card was saved');
     const snippet = await driver.executeScript('return document.querySelector(\'[data-testid="embed-snippet"]\').textContent');
     assert.ok(snippet.includes(`<script src="${API_BASE}/monetization/embed.js" async></script>`), snippet);
     assert.ok(snippet.includes(`data-orvane-enterprise="${first.enterpriseId}"`), snippet);
