@@ -439,90 +439,91 @@ function CampaignLists({
   onAdGroup: (id: string) => void;
   onAd: (id: string) => void;
 }) {
-  const row = 'flex flex-wrap items-center gap-x-3 gap-y-1 py-1.5';
   return (
     <div className="grid gap-4 lg:grid-cols-3">
-      <section className="min-w-0" data-list="campaigns">
-        {data.campaigns.length === 0 ? (
-          <EmptyCard label="暂无广告活动" />
-        ) : (
-          <ul className="divide-y divide-divider">
-            {data.campaigns.slice(0, LIST_ROWS).map((c, i) => (
-              <li key={c.id ?? i} className={row} data-campaign={c.id} data-campaign-status={c.status ?? ''}>
-                <span translate="no" className="font-medium">
-                  {formatValue(c.name)}
-                </span>
-                <AdvertiserOwner view={view} advertisers={data.advertisers} id={c.enterprise_id} />
-                <IdLink
-                  id={c.id}
-                  onPress={() => {
-                    if (c.id)
-                      rememberOpened({
-                        kind: 'campaign',
-                        id: c.id,
-                        label: c.name || c.id,
-                        path: '/campaigns',
-                      });
-                    onCampaign(c.id ?? '');
-                  }}
-                />
-                <StatusChip status={c.status} />
-                <span className="text-xs text-default-500">
-                  出价 <MoneyCell amount={c.bid} />
-                </span>
-                <span className="text-xs text-default-500">
-                  消耗 <MoneyCell amount={c.today_spend} /> /{' '}
-                  <MoneyCell amount={c.total_spend ?? c.totalSpend} />
-                </span>
-                <SwitchButton id={c.id} status={c.status} busy={busy} onSwitch={onSwitch} />
-                <UseButton onPress={() => onCampaign(c.id ?? '')} />
-              </li>
-            ))}
-          </ul>
+      <RowList list="campaigns" empty="暂无广告活动" rows={data.campaigns}>
+        {(c, i) => (
+          <li key={c.id ?? i} className={ROW} data-campaign={c.id} data-campaign-status={c.status ?? ''}>
+            <span translate="no" className="font-medium">
+              {formatValue(c.name)}
+            </span>
+            <AdvertiserOwner view={view} advertisers={data.advertisers} id={c.enterprise_id} />
+            <IdLink
+              id={c.id}
+              onPress={() => {
+                if (c.id) rememberOpened({ kind: 'campaign', id: c.id, label: c.name || c.id, path: '/campaigns' });
+                onCampaign(c.id ?? '');
+              }}
+            />
+            <StatusChip status={c.status} />
+            <span className="text-xs text-default-500">
+              出价 <MoneyCell amount={c.bid} />
+            </span>
+            <span className="text-xs text-default-500">
+              消耗 <MoneyCell amount={c.today_spend} /> / <MoneyCell amount={c.total_spend ?? c.totalSpend} />
+            </span>
+            <SwitchButton id={c.id} status={c.status} busy={busy} onSwitch={onSwitch} />
+            <UseButton onPress={() => onCampaign(c.id ?? '')} />
+          </li>
         )}
-      </section>
-      <section className="min-w-0" data-list="ad-groups">
-        {data.adGroups.length === 0 ? (
-          <EmptyCard label="暂无投放组" />
-        ) : (
-          <ul className="divide-y divide-divider">
-            {data.adGroups.slice(0, LIST_ROWS).map((g, i) => (
-              <li key={g.id ?? i} className={row} data-ad-group={g.id}>
-                <span translate="no" className="font-medium">
-                  {formatValue(g.name)}
-                </span>
-                <IdLink id={g.id} onPress={() => onAdGroup(g.id ?? '')} />
-                <span className="text-xs text-default-500">
-                  活动 <span translate="no">{formatValue(g.campaign_id)}</span>
-                </span>
-                <StatusChip status={g.status} />
-                <UseButton onPress={() => onAdGroup(g.id ?? '')} />
-              </li>
-            ))}
-          </ul>
+      </RowList>
+      <RowList list="ad-groups" empty="暂无投放组" rows={data.adGroups}>
+        {(g, i) => (
+          <li key={g.id ?? i} className={ROW} data-ad-group={g.id}>
+            <span translate="no" className="font-medium">
+              {formatValue(g.name)}
+            </span>
+            <IdLink id={g.id} onPress={() => onAdGroup(g.id ?? '')} />
+            <span className="text-xs text-default-500">
+              活动 <span translate="no">{formatValue(g.campaign_id)}</span>
+            </span>
+            <StatusChip status={g.status} />
+            <UseButton onPress={() => onAdGroup(g.id ?? '')} />
+          </li>
         )}
-      </section>
-      <section className="min-w-0" data-list="ads">
-        {data.ads.length === 0 ? (
-          <EmptyCard label="暂无广告" />
-        ) : (
-          <ul className="divide-y divide-divider">
-            {data.ads.slice(0, LIST_ROWS).map((a, i) => (
-              <li key={a.id ?? i} className={row} data-ad={a.id}>
-                <IdLink id={a.id} onPress={() => onAd(a.id ?? '')} />
-                <span className="text-xs text-default-500">
-                  素材 <span translate="no">{formatValue(a.creative_id)}</span>
-                </span>
-                <span translate="no" className="max-w-56 truncate text-xs" title={a.landing_url}>
-                  {formatValue(a.landing_url)}
-                </span>
-                <StatusChip status={a.status} />
-                <UseButton onPress={() => onAd(a.id ?? '')} />
-              </li>
-            ))}
-          </ul>
+      </RowList>
+      <RowList list="ads" empty="暂无广告" rows={data.ads}>
+        {(a, i) => (
+          <li key={a.id ?? i} className={ROW} data-ad={a.id}>
+            <IdLink id={a.id} onPress={() => onAd(a.id ?? '')} />
+            <span className="text-xs text-default-500">
+              素材 <span translate="no">{formatValue(a.creative_id)}</span>
+            </span>
+            <span translate="no" className="max-w-56 truncate text-xs" title={a.landing_url}>
+              {formatValue(a.landing_url)}
+            </span>
+            <StatusChip status={a.status} />
+            <UseButton onPress={() => onAd(a.id ?? '')} />
+          </li>
         )}
-      </section>
+      </RowList>
     </div>
+  );
+}
+
+const ROW = 'flex flex-wrap items-center gap-x-3 gap-y-1 py-1.5';
+
+/** One of the three launch lists: its first rows in the order received, or its empty card. */
+function RowList<T>({
+  list,
+  empty,
+  rows,
+  children,
+}: {
+  list: string;
+  empty: string;
+  rows: readonly T[];
+  children: (row: T, index: number) => ReactNode;
+}) {
+  return (
+    <section className="min-w-0" data-list={list}>
+      {rows.length === 0 ? (
+        <EmptyCard label={empty} />
+      ) : (
+        <ul className="divide-y divide-divider">
+          {rows.slice(0, LIST_ROWS).map((row, i) => children(row, i))}
+        </ul>
+      )}
+    </section>
   );
 }

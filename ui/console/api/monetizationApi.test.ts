@@ -516,6 +516,21 @@ const advertiser: Row[] = [
     { name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '50', totalBudget: '500' },
   ],
   [
+    'createCampaign for an advertiser the platform chose',
+    (api) => api.createCampaign({ name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' }),
+    'POST',
+    '/monetization/dsp/campaigns',
+    { name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' },
+  ],
+  [
+    'setCampaignStatus',
+    (api) => api.setCampaignStatus('cmp/1', 'paused'),
+    'PATCH',
+    '/monetization/dsp/campaigns/cmp%2F1',
+    { status: 'paused' },
+  ],
+  ['listAdvertisers', (api) => api.listAdvertisers(), 'GET', '/monetization/dsp/advertisers'],
+  [
     'createCampaign with blank budgets',
     (api) =>
       api.createCampaign({ name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '', totalBudget: ' ' }),
@@ -584,6 +599,13 @@ const advertiser: Row[] = [
     'POST',
     '/monetization/dsp/recharges',
     { amount: '100.000000', currency: 'USD' },
+  ],
+  [
+    'rechargeAdvertiser for an advertiser the platform chose',
+    (api) => api.rechargeAdvertiser({ amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' }),
+    'POST',
+    '/monetization/dsp/recharges',
+    { amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' },
   ],
   [
     'deductDirectSpend',
@@ -785,6 +807,7 @@ const aiAndAudit: Row[] = [
     'GET',
     '/audit-logs/unified/export?source=logto',
   ],
+  ['listAuditFacets', (api) => api.listAuditFacets(), 'GET', '/audit-logs/unified/facets'],
 ];
 
 const groups: [string, Row[]][] = [
@@ -897,6 +920,9 @@ const OPERATIONS = [
   'runPlacementOptimization',
   'listAuditLogs',
   'exportUnifiedAuditCsv',
+  'listAuditFacets',
+  'setCampaignStatus',
+  'listAdvertisers',
 ];
 
 describe('ids that a URL would resolve away', () => {

@@ -265,6 +265,14 @@ function ExportDialog({
   );
 }
 
+const FILTER_NAMES: Readonly<Record<keyof AuditFilter, string>> = {
+  source: 'audit-source',
+  resourceType: 'audit-resource-type',
+  actorUserId: 'audit-actor',
+  startDate: 'audit-start',
+  endDate: 'audit-end',
+};
+
 function FilterBar({
   draft,
   options,
@@ -284,49 +292,41 @@ function FilterBar({
   return (
     <div className="flex flex-col gap-2" data-audit-filter="">
       <div className="grid grid-cols-2 items-end gap-2 md:grid-cols-3 xl:grid-cols-[repeat(5,minmax(0,1fr))_auto]">
-        <ChoiceField
-          label="来源"
-          name="audit-source"
-          value={draft.source}
-          placeholder="全部来源"
-          options={options.sources}
-          onChange={set('source')}
-        />
-        <ChoiceField
-          label="记录类型"
-          name="audit-resource-type"
-          value={draft.resourceType}
-          placeholder="全部类型"
-          options={options.resourceTypes}
-          onChange={set('resourceType')}
-        />
-        <ChoiceField
-          label="操作人"
-          name="audit-actor"
-          value={draft.actorUserId}
-          placeholder="全部操作人"
-          options={options.actors}
-          onChange={set('actorUserId')}
-          dataOptions
-        />
-        <Input
-          size="sm"
-          type="date"
-          label="开始日期"
-          labelPlacement="outside"
-          name="audit-start"
-          value={draft.startDate}
-          onValueChange={set('startDate')}
-        />
-        <Input
-          size="sm"
-          type="date"
-          label="结束日期"
-          labelPlacement="outside"
-          name="audit-end"
-          value={draft.endDate}
-          onValueChange={set('endDate')}
-        />
+        {(
+          [
+            ['来源', 'source', '全部来源', options.sources],
+            ['记录类型', 'resourceType', '全部类型', options.resourceTypes],
+            ['操作人', 'actorUserId', '全部操作人', options.actors],
+          ] as const
+        ).map(([label, key, all, choices]) => (
+          <ChoiceField
+            key={key}
+            label={label}
+            name={FILTER_NAMES[key]}
+            value={draft[key]}
+            placeholder={all}
+            options={choices}
+            onChange={set(key)}
+            dataOptions={key === 'actorUserId'}
+          />
+        ))}
+        {(
+          [
+            ['开始日期', 'startDate'],
+            ['结束日期', 'endDate'],
+          ] as const
+        ).map(([label, key]) => (
+          <Input
+            key={key}
+            size="sm"
+            type="date"
+            label={label}
+            labelPlacement="outside"
+            name={FILTER_NAMES[key]}
+            value={draft[key]}
+            onValueChange={set(key)}
+          />
+        ))}
         <div className="flex gap-2">
           <Button size="sm" color="primary" onPress={onApply}>
             查询
