@@ -61,4 +61,9 @@ export const ADVERTISER_TEXT_EN: Readonly<Record<string, string>> = {
   直接投放消耗: 'Direct delivery spend',
   定向设置: 'Targeting',
   可投放素材: 'Eligible creatives',
+  广告主: 'Advertiser',
+  选择广告主: 'Choose an advertiser',
+  正在启用投放: 'Starting delivery',
+  正在暂停投放: 'Pausing delivery',
+  暂停投放: 'Pause delivery',
 };

@@ -48,4 +48,7 @@ export const AI_TEXT_EN: Readonly<Record<string, string>> = {
   '{x} · {n} 个审批 · {n} 条建议': '{x} · {n} approvals · {n} proposals',
   个审批: 'approvals',
   条建议: 'proposals',
+  预演广告位: 'Ad unit to dry-run',
+  选择广告位: 'Choose an ad unit',
+  请先选择要预演的广告位: 'Choose the ad unit to dry-run first',
 };

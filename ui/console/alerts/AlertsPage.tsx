@@ -3,7 +3,7 @@ import { Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
 import { DataPanel, PageFocus, PageFrame, formatValue, useUiLanguage } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
-import { usePaletteIntent } from '../paletteIntent';
+import { PaletteIntent } from '../paletteIntent';
 import {
   ActionBar,
   ActionButtons,
@@ -150,7 +150,6 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
     setForm(next);
     setDialogOpen(true);
   };
-  usePaletteIntent('new-alert-rule', () => openRule(model.defaultRuleForm()));
 
   const render = (data: AlertData, reload: () => void) => {
     const saveRule = (values: RuleForm) => {
@@ -249,6 +248,7 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
 
   return (
     <PageFrame title="预警" eyebrow={view}>
+      <PaletteIntent action="new-alert-rule" onStart={() => openRule(model.defaultRuleForm())} />
       <DataPanel
         title="Alert rules"
         summary="管理预警规则，查看最近检查结果和通知方式。"

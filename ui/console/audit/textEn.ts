@@ -42,4 +42,12 @@ export const AUDIT_TEXT_EN: Readonly<Record<string, string>> = {
   投递证据: 'Delivery evidence',
   合规包: 'Compliance package',
   '{n} 条记录 · 可导出 CSV': '{n} records · CSV export available',
+  '当前筛选下最近 10,000 条操作记录 · CSV': 'The latest 10,000 audit records of this filter · CSV',
+  全部来源: 'All sources',
+  全部操作人: 'All actors',
+  查询: 'Search',
+  清除: 'Clear',
+  '开始日期格式应为 YYYY-MM-DD': 'The start date must read YYYY-MM-DD',
+  '结束日期格式应为 YYYY-MM-DD': 'The end date must read YYYY-MM-DD',
+  开始日期不能晚于结束日期: 'The start date cannot be after the end date',
 };

@@ -38,7 +38,7 @@ import {
   type PayoutSettings,
   type RowAction,
 } from './withdrawalModel';
-import { usePaletteIntent } from '../paletteIntent';
+import { PaletteIntent } from '../paletteIntent';
 import { rememberOpened } from '../../shell/palette/recentObjects';
 
 const LIST_PAGE = 20;
@@ -95,7 +95,6 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const confirm = useConfirmation(write);
   const language = useUiLanguage();
   const [requestOpen, setRequestOpen] = useState(false);
-  usePaletteIntent('request-withdrawal', () => setRequestOpen(true));
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [settings, saveSettings] = usePayoutSettings();
   const [rejection, setRejection] = useState<Rejection | null>(null);
@@ -165,6 +164,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
 
   return (
     <PageFrame title="提现" eyebrow={view}>
+      <PaletteIntent action="request-withdrawal" onStart={() => setRequestOpen(true)} />
       <DataPanel
         title="提现"
         summary="查看可提现余额、提现申请和付款进度。"
@@ -238,6 +238,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
         submitLabel={pickText(['完成', 'Done'], language)}
         onSubmit={() => setSettingsOpen(false)}
         onClose={() => setSettingsOpen(false)}
+        keepErrorOnOpen
       />
       {/* A rejection is confirmed with the amount and payee, and may say why. */}
       <FormDialog

@@ -37,4 +37,5 @@ export const FINANCE_TEXT_EN: Readonly<Record<string, string>> = {
   确认拒绝: 'Confirm rejection',
   确认取消: 'Confirm cancellation',
   确认通过: 'Confirm approval',
+  待审批: 'Awaiting approval',
 };

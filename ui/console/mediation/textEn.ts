@@ -8,4 +8,7 @@ export const MEDIATION_TEXT_EN: Readonly<Record<string, string>> = {
   重新排序: 'Rank again',
   '最低 eCPM': 'Floor eCPM',
   '最低 eCPM {x} / 更新时间 {x}': 'Floor eCPM {x} / updated {x}',
+  广告位列表加载失败: 'The ad unit list failed to load',
+  仅列出前: 'Only the first',
+  个广告位: 'ad units are listed',
 };

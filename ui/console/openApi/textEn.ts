@@ -46,4 +46,5 @@ export const OPEN_API_TEXT_EN: Readonly<Record<string, string>> = {
   通知地址: 'Webhook',
   停用: 'Revoke',
   启用: 'Enable',
+  地址状态: 'Address status',
 };

@@ -30,4 +30,7 @@ export const REPORTS_TEXT_EN: Readonly<Record<string, string>> = {
   需要补充: 'Needs more',
   基本可导出: 'Mostly ready to export',
   可以导出: 'Ready to export',
+  方: 'parties',
+  条: 'lines',
+  条申请: 'requests',
 };

@@ -47,6 +47,8 @@ export interface FormDialogProps<V extends object> {
   /** Sends the form; called once at a time, and only when `validate` found nothing. */
   onSubmit: (values: V) => unknown;
   onClose: () => void;
+  /** Opened to ask for what an action lacks: the error that says so stays (others are cleared on open). */
+  keepErrorOnOpen?: boolean;
   /** Content above the fields (a note, a list the form adds to). */
   children?: ReactNode;
   /** Extra footer buttons, before the submit button (a reset). */
@@ -69,6 +71,7 @@ export function FormDialog<V extends object>({
   submitLabel,
   onSubmit,
   onClose,
+  keepErrorOnOpen = false,
   children,
   footer,
 }: FormDialogProps<V>) {
@@ -81,8 +84,8 @@ export function FormDialog<V extends object>({
 
   // A dialog opens without the error of an earlier write.
   useEffect(() => {
-    if (isOpen) setError('');
-  }, [isOpen, setError]);
+    if (isOpen && !keepErrorOnOpen) setError('');
+  }, [isOpen, keepErrorOnOpen, setError]);
 
   const refusalField = write.error
     ? fieldOfRefusal(refusalText(write.error, language).field, fields)

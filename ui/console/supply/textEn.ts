@@ -57,4 +57,15 @@ export const SUPPLY_TEXT_EN: Readonly<Record<string, string>> = {
     "Platform credentials are the default; a merchant's own credential affects only its accounts.",
   '保存前确认广告源、已保存授权、供应商和适用对象。':
     'Before saving, check the network, saved credential, provider and who it applies to.',
+  加载已保存授权失败: 'Loading the saved authorizations failed',
+  正在等待浏览器授权: 'Waiting for the authorization in the browser',
+  已授权: 'Authorized',
+  '正在加载…': 'Loading…',
+  暂无已保存授权: 'No saved authorizations yet',
+  请选择: 'Please choose',
+  '已保存授权包含：': 'The saved authorization holds:',
+  在浏览器中授权: 'Authorize in the browser',
+  '授权未通过，请重新授权': 'The authorization was not granted; authorize again',
+  '授权已过期，请重新授权': 'The authorization expired; authorize again',
+  授权失败: 'The authorization failed',
 };

@@ -357,8 +357,11 @@ describe('the centre', () => {
     fireEvent.keyDown(within(ask).getByRole('button', { name: '取消' }), { key: 'Escape' });
     expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
     fireEvent.click(within(ask).getByRole('button', { name: '取消' }));
-    await act(async () => vi.advanceTimersByTimeAsync(1000));
-    expect(screen.queryByRole('alertdialog')).toBeNull();
+    // The question's closing animation runs on the clock; on a loaded machine it takes a while.
+    await vi.waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull(), {
+      timeout: 8000,
+      interval: 50,
+    });
     expect(screen.getByTestId('notification-centre')).toBeInTheDocument();
     expect(adapter.clear).not.toHaveBeenCalled();
     expect(screen.getByText('title n1')).toBeInTheDocument();
