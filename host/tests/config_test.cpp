@@ -65,9 +65,9 @@ TEST(HostConfig, IdentityAndMainWindow) {
 TEST(HostConfig, PermissionSetGrantsQueriesAndEventsButNoWindowChanges) {
     auto config = orvane::host::app_config(orvane::host::UiSource::Embedded);
     const auto& p = config.permissions;
-    for (const char* op : {"event.listen", "event.unlisten", "event.emit", "event.emit_to", "app.version",
-                           "window.inner_size", "window.current_monitor", "opener.open",
-                           "notification.send"}) {
+    for (const char* op :
+         {"event.listen", "event.unlisten", "event.emit", "event.emit_to", "app.version", "window.inner_size",
+          "window.current_monitor", "opener.open", "notification.send"}) {
         EXPECT_TRUE(p.allows_operation("main", op)) << op;
         EXPECT_FALSE(p.allows_operation("other", op)) << op;
     }

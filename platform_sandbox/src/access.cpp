@@ -50,20 +50,11 @@ const std::vector<std::string>& report_dimensions() {
 }
 
 const std::vector<std::string>& report_metrics() {
-    static const std::vector<std::string> metrics = {"gross_revenue",
-                                                     "fee_received",
-                                                     "fee_received_real",
-                                                     "platform_margin",
-                                                     "cpm",
-                                                     "rate_fill",
-                                                     "rate_real",
-                                                     "fee_rate",
-                                                     "quantity_request",
-                                                     "quantity_fill",
-                                                     "quantity_show",
-                                                     "quantity_click",
-                                                     "spend",
-                                                     "agent_override"};
+    static const std::vector<std::string> metrics = {"gross_revenue",   "fee_received",  "fee_received_real",
+                                                     "platform_margin", "cpm",           "rate_fill",
+                                                     "rate_real",       "fee_rate",      "quantity_request",
+                                                     "quantity_fill",   "quantity_show", "quantity_click",
+                                                     "spend",           "agent_override"};
     return metrics;
 }
 

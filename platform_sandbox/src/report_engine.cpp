@@ -185,15 +185,15 @@ nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope, R
     // Grouped by exactly the per-day-and-source key, each stored row is already one group: read it as it is.
     const bool stored_groups = table == "report_daily_network" && q.group_by.size() == 2;
     const std::string sum_columns =
-        advertiser
-            ? "0, 0, SUM(r.impressions), SUM(r.clicks), 0, 0, 0, 0, SUM(r.spend_micros), 0 FROM " + table +
-                  " r"
+        advertiser ? "0, 0, SUM(r.impressions), SUM(r.clicks), 0, 0, 0, 0, SUM(r.spend_micros), 0 FROM " +
+                         table + " r"
         : stored_groups
             ? "r.requests, r.fills, r.impressions, r.clicks, r.gross_micros, r.fee_micros, r.fee_real_micros,"
               " r.margin_micros, 0, r.agent_micros FROM " +
                   table + " r"
             : "SUM(r.requests), SUM(r.fills), SUM(r.impressions), SUM(r.clicks), SUM(r.gross_micros),"
-              " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros), 0, SUM(r.agent_micros) FROM " +
+              " SUM(r.fee_micros), SUM(r.fee_real_micros), SUM(r.margin_micros), 0, SUM(r.agent_micros) "
+              "FROM " +
                   table + " r";
     const std::string sql =
         "SELECT " + select + sum_columns + joins + " WHERE " +
@@ -226,10 +226,9 @@ nlohmann::json run_report(Db& db, const ReportQuery& q, const RowScope& scope, R
             for (size_t i = 0; i < ndims; ++i) key.push_back(st->text(static_cast<int>(i)));
             int c = static_cast<int>(ndims);
             if (st->is_null(c + 2)) continue;  // an ungrouped query over no rows at all
-            ReportSums s{st->int64(c),     st->int64(c + 1), st->int64(c + 2),
-                         st->int64(c + 3), st->int64(c + 4), st->int64(c + 5),
-                         st->int64(c + 6), st->int64(c + 7), st->int64(c + 8),
-                         st->int64(c + 9)};
+            ReportSums s{st->int64(c),     st->int64(c + 1), st->int64(c + 2), st->int64(c + 3),
+                         st->int64(c + 4), st->int64(c + 5), st->int64(c + 6), st->int64(c + 7),
+                         st->int64(c + 8), st->int64(c + 9)};
             out.emplace_back(std::move(key), s);
         }
         return out;

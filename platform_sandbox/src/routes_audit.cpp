@@ -102,19 +102,21 @@ void register_audit_routes(Router& r) {
         Db& db = app.db();
         auto values = [&](const char* column) {
             json out = json::array();
-            for (const auto& row : db.rows(std::string("SELECT DISTINCT ") + column + " AS v FROM audit_logs WHERE " +
-                                           column + " IS NOT NULL AND " + column + " <> '' ORDER BY v LIMIT 200",
-                                           {}))
+            for (const auto& row :
+                 db.rows(std::string("SELECT DISTINCT ") + column + " AS v FROM audit_logs WHERE " + column +
+                             " IS NOT NULL AND " + column + " <> '' ORDER BY v LIMIT 200",
+                         {}))
                 out.push_back(row["v"]);
             return out;
         };
         json actors = db.rows(
-            "SELECT actor_user_id AS id, MAX(actor_email) AS email FROM audit_logs WHERE actor_user_id IS NOT NULL"
+            "SELECT actor_user_id AS id, MAX(actor_email) AS email FROM audit_logs WHERE actor_user_id IS "
+            "NOT NULL"
             " AND actor_user_id <> '' GROUP BY actor_user_id ORDER BY email IS NULL, email, id LIMIT 200",
             {});
-        send_json(res, {{"sources", values("source")},
-                        {"resourceTypes", values("resource_type")},
-                        {"actors", actors}});
+        send_json(
+            res,
+            {{"sources", values("source")}, {"resourceTypes", values("resource_type")}, {"actors", actors}});
     });
 }
 

@@ -59,9 +59,9 @@ std::string target_advertiser(Db& db, const AuthContext& ctx, const BodyReader& 
         return ctx.enterprise_id;
     }
     if (!named) throw bad_request("advertiserId is required: choose the advertiser this is for");
-    auto ent = db.scalar_text("SELECT id FROM enterprises WHERE id = ?2 AND kind = 'advertiser' AND " +
-                                  visible_where(ctx, "id"),
-                              {ctx.enterprise_id, *named});
+    auto ent = db.scalar_text(
+        "SELECT id FROM enterprises WHERE id = ?2 AND kind = 'advertiser' AND " + visible_where(ctx, "id"),
+        {ctx.enterprise_id, *named});
     if (!ent) throw not_found("no such advertiser");
     return *ent;
 }

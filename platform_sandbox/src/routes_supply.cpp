@@ -49,12 +49,23 @@ std::string html_text(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -117,8 +128,9 @@ void register_supply_routes(Router& r) {
         require_network(db, network);
         // A stored credential serves only its own enterprise: not even the platform or a parent agent
         // links an account with another tenant's authorization.
-        auto cred = db.row("SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND enterprise_id = ?1",
-                           {ctx.enterprise_id, vault});
+        auto cred = db.row(
+            "SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND enterprise_id = ?1",
+            {ctx.enterprise_id, vault});
         if (!cred) throw not_found("no stored credential " + vault.substr(0, 64) + " for this enterprise");
         if ((*cred)["network"] != network)
             throw bad_request("the stored credential belongs to another network");
@@ -173,27 +185,30 @@ void register_supply_routes(Router& r) {
                   201);
     });
 
-    r.authed("GET", M + "/oauth/authorizations/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, ACCOUNT_READ);
-        Db& db = app.db();
-        auto row = db.row(
-            "SELECT id, network, status, vault_credential_id AS vaultCredentialId, expires_at AS expiresAt"
-            " FROM oauth_authorizations WHERE id = ? AND enterprise_id = ? AND user_id = ?",
-            {std::string(req.matches[1]), ctx.enterprise_id, ctx.user_id});
-        // Another user's attempt does not exist for the caller.
-        if (!row) throw not_found("no such authorization");
-        if ((*row)["status"] == "pending" && (*row)["expiresAt"].get<int64_t>() <= now_seconds())
-            (*row)["status"] = "expired";
-        row->erase("expiresAt");
-        send_json(res, *row);
-    });
+    r.authed("GET", M + "/oauth/authorizations/" + ID,
+             [&app](const Req& req, Res& res, const AuthContext& ctx) {
+                 require_scope(ctx, ACCOUNT_READ);
+                 Db& db = app.db();
+                 auto row = db.row(
+                     "SELECT id, network, status, vault_credential_id AS vaultCredentialId, expires_at AS "
+                     "expiresAt"
+                     " FROM oauth_authorizations WHERE id = ? AND enterprise_id = ? AND user_id = ?",
+                     {std::string(req.matches[1]), ctx.enterprise_id, ctx.user_id});
+                 // Another user's attempt does not exist for the caller.
+                 if (!row) throw not_found("no such authorization");
+                 if ((*row)["status"] == "pending" && (*row)["expiresAt"].get<int64_t>() <= now_seconds())
+                     (*row)["status"] = "expired";
+                 row->erase("expiresAt");
+                 send_json(res, *row);
+             });
 
     // The stand-in provider's consent page, opened in the system browser (no console token there).
     r.pub("GET", "/oauth-provider/authorize", [&app](const Req& req, Res& res) {
         std::string state = query_str(req, "state", 64).value_or("");
         Db& db = app.db();
         auto row = db.row(
-            "SELECT o.network, e.name FROM oauth_authorizations o JOIN enterprises e ON e.id = o.enterprise_id"
+            "SELECT o.network, e.name FROM oauth_authorizations o JOIN enterprises e ON e.id = "
+            "o.enterprise_id"
             " WHERE o.id = ? AND o.status = 'pending' AND o.expires_at > ?",
             {state, now_seconds()});
         if (!row) throw bad_request("the authorization is unknown, finished or expired; start again");
@@ -205,8 +220,8 @@ void register_supply_routes(Router& r) {
                 "a{display:inline-block;padding:.6rem 1rem;margin:.4rem .4rem 0 0;border:1px solid #ccc;"
                 "border-radius:8px;text-decoration:none;color:#222}</style></head><body><h1>" +
                 network + "</h1><p>Let <strong>Orvane Monetization</strong> read the reports of <strong>" +
-                html_text((*row)["name"].get<std::string>()) + "</strong>?</p><a id=\"allow\" href=\"" + link +
-                "allow\">Allow</a><a id=\"deny\" href=\"" + link + "deny\">Deny</a></body></html>",
+                html_text((*row)["name"].get<std::string>()) + "</strong>?</p><a id=\"allow\" href=\"" +
+                link + "allow\">Allow</a><a id=\"deny\" href=\"" + link + "deny\">Deny</a></body></html>",
             "text/html; charset=utf-8");
     });
 

@@ -163,8 +163,8 @@ void seed_operations(Db& db, int64_t today) {
            {"cmp_sunpeak_trail", "ent_sunpeak", "Trail Season", "paused", m("0.900000"), 0, 0, at(20)});
     insert(db, "creatives",
            {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at", "updated_at"},
-           {"crv_sunpeak_banner", "ent_sunpeak", "image", "cdn://sunpeak/trail-728x90.png", "approved", at(20),
-            at(19)});
+           {"crv_sunpeak_banner", "ent_sunpeak", "image", "cdn://sunpeak/trail-728x90.png", "approved",
+            at(20), at(19)});
 
     // Alert rules and where they are sent.
     struct Rule {

@@ -143,9 +143,10 @@ void notify_dead_letter(App& app, Db& db, const std::string& delivery_id) {
         {delivery_id});
     if (!hook) return;
     std::string event = (*hook)["event"].is_string() ? (*hook)["event"].get<std::string>() : "";
-    for (auto& u : db.rows("SELECT id FROM users WHERE enterprise_id = ? AND (instr(scopes, "
-                           "'monetization:webhook:manage') > 0 OR instr(scopes, 'platform:monetization:manage') > 0)",
-                           {(*hook)["enterprise"].get<std::string>()}))
+    for (auto& u :
+         db.rows("SELECT id FROM users WHERE enterprise_id = ? AND (instr(scopes, "
+                 "'monetization:webhook:manage') > 0 OR instr(scopes, 'platform:monetization:manage') > 0)",
+                 {(*hook)["enterprise"].get<std::string>()}))
         push_notification(app, db, u["id"].get<std::string>(),
                           {{"title", "Webhook delivery dead-lettered"},
                            {"body", "The " + event + " event could not be delivered and was dead-lettered."},

@@ -163,7 +163,8 @@ TEST(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
                           {{"name", "High bidder"}, {"bid", "9.000000"}, {"status", "draft"}}, buyer);
     ASSERT_EQ(campaign.status, 201) << campaign.text;
     std::string cid = campaign.body["id"];
-    Reply group = post(cli, API + "/monetization/dsp/ad-groups", {{"campaignId", cid}, {"name", "All"}}, buyer);
+    Reply group =
+        post(cli, API + "/monetization/dsp/ad-groups", {{"campaignId", cid}, {"name", "All"}}, buyer);
     ASSERT_EQ(group.status, 201) << group.text;
     Reply ad = post(cli, API + "/monetization/dsp/ads",
                     {{"adGroupId", group.body["id"]},
@@ -181,7 +182,7 @@ TEST(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
     auto set_status = [&](const std::string& id, const std::string& status, const std::string& token) {
         return patch(cli, API + "/monetization/dsp/campaigns/" + id, {{"status", status}}, token);
     };
-    EXPECT_EQ(filled_by(), "cmp_spring");  // a draft never fills
+    EXPECT_EQ(filled_by(), "cmp_spring");                     // a draft never fills
     EXPECT_EQ(set_status(cid, "paused", buyer).status, 409);  // nothing to pause yet
 
     struct Step {
@@ -189,8 +190,9 @@ TEST(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
         int code;
         std::string fills;
     };
-    const Step steps[] = {{"active", 200, cid},         {"active", 200, cid},        {"paused", 200, "cmp_spring"},
-                          {"draft", 400, "cmp_spring"}, {"", 400, "cmp_spring"},     {"active", 200, cid}};
+    const Step steps[] = {{"active", 200, cid},          {"active", 200, cid},
+                          {"paused", 200, "cmp_spring"}, {"draft", 400, "cmp_spring"},
+                          {"", 400, "cmp_spring"},       {"active", 200, cid}};
     for (const auto& s : steps) {
         Reply r = set_status(cid, s.status, buyer);
         EXPECT_EQ(r.status, s.code) << s.status << ": " << r.text;
@@ -247,9 +249,12 @@ TEST(Dsp, ThePlatformChoosesTheAdvertiserAndAdvertisersStayApart) {
         {"platform campaign for itself", D + "/campaigns", with(campaign, "ent_orvane"), admin, 404},
         {"platform recharge without an advertiser", D + "/recharges", recharge, admin, 400},
         {"platform creative without an advertiser", D + "/creatives", creative, admin, 400},
-        {"buyer campaign for another advertiser", D + "/campaigns", with(campaign, "ent_sunpeak"), buyer, 404},
-        {"buyer recharge for another advertiser", D + "/recharges", with(recharge, "ent_sunpeak"), buyer, 404},
-        {"buyer creative for another advertiser", D + "/creatives", with(creative, "ent_sunpeak"), buyer, 404},
+        {"buyer campaign for another advertiser", D + "/campaigns", with(campaign, "ent_sunpeak"), buyer,
+         404},
+        {"buyer recharge for another advertiser", D + "/recharges", with(recharge, "ent_sunpeak"), buyer,
+         404},
+        {"buyer creative for another advertiser", D + "/creatives", with(creative, "ent_sunpeak"), buyer,
+         404},
         {"buyer naming itself", D + "/recharges", with(recharge, "ent_brightcart"), buyer, 201},
     };
     for (const auto& c : cases) EXPECT_EQ(post(cli, c.path, c.body, c.token).status, c.code) << c.what;
@@ -265,7 +270,8 @@ TEST(Dsp, ThePlatformChoosesTheAdvertiserAndAdvertisersStayApart) {
     Reply wallets = get(cli, D + "/balances?limit=20", buyer);
     for (const auto& w : wallets.body) EXPECT_EQ(w["enterprise_id"], "ent_brightcart");
     EXPECT_EQ(wallets.body[0]["available_amount"], "8645.000000");
-    for (const auto& c : get(cli, D + "/campaigns?limit=50", buyer).body) EXPECT_EQ(c["enterprise_id"], "ent_brightcart");
+    for (const auto& c : get(cli, D + "/campaigns?limit=50", buyer).body)
+        EXPECT_EQ(c["enterprise_id"], "ent_brightcart");
 
     // An ad shows only its own advertiser's creative, even when the platform, who sees both, asks.
     Reply group = post(cli, D + "/ad-groups", {{"campaignId", made.body["id"]}, {"name", "All"}}, admin);

@@ -193,7 +193,9 @@ TEST(Withdrawals, NoteAndRejectionReasonAreKept) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply made = post(cli, API + "/monetization/withdrawals",
-                      {{"amount", "12.345678"}, {"currency", "USD"}, {"payeeRole", "merchant"},
+                      {{"amount", "12.345678"},
+                       {"currency", "USD"},
+                       {"payeeRole", "merchant"},
                        {"note", "  March payout  "}},
                       publisher);
     ASSERT_EQ(made.status, 201) << made.text;
@@ -215,9 +217,9 @@ TEST(Withdrawals, NoteAndRejectionReasonAreKept) {
         }
     EXPECT_TRUE(listed);
     // A blank note is no note.
-    Reply blank = post(cli, API + "/monetization/withdrawals",
-                       {{"amount", "1"}, {"currency", "USD"}, {"payeeRole", "merchant"}, {"note", "   "}},
-                       publisher);
+    Reply blank =
+        post(cli, API + "/monetization/withdrawals",
+             {{"amount", "1"}, {"currency", "USD"}, {"payeeRole", "merchant"}, {"note", "   "}}, publisher);
     ASSERT_EQ(blank.status, 201) << blank.text;
     EXPECT_TRUE(blank.body["note"].is_null());
 }

@@ -195,8 +195,8 @@ TEST(Audit, FacetsNameWhatTheFiltersCanChoose) {
                   0)
             << type;
     for (const auto& actor : facets.body["actors"]) {
-        Reply rows = get(cli, API + "/audit-logs/unified?limit=100&actorUserId=" + actor["id"].get<std::string>(),
-                         admin);
+        Reply rows = get(
+            cli, API + "/audit-logs/unified?limit=100&actorUserId=" + actor["id"].get<std::string>(), admin);
         ASSERT_GT(rows.body["total"], 0) << actor;
         for (const auto& row : rows.body["data"]) EXPECT_EQ(row["actorUserId"], actor["id"]);
     }

@@ -347,10 +347,10 @@ TEST(Reports, ResultsCarryThePeriodTotalsAndTheirRowCount) {
     };
     for (const auto& c : cases) {
         std::string token = token_of(cli, c.company, c.user);
-        Reply cut = post(cli, API + "/monetization/reports/query", query_body(c.groups, c.metrics, c.limit),
-                         token);
-        Reply all = post(cli, API + "/monetization/reports/query", query_body(c.groups, c.metrics, 1000),
-                         token);
+        Reply cut =
+            post(cli, API + "/monetization/reports/query", query_body(c.groups, c.metrics, c.limit), token);
+        Reply all =
+            post(cli, API + "/monetization/reports/query", query_body(c.groups, c.metrics, 1000), token);
         Reply whole = post(cli, API + "/monetization/reports/query", query_body({}, c.metrics, 1), token);
         ASSERT_EQ(cut.status, 200) << cut.text;
         ASSERT_EQ(whole.status, 200) << whole.text;

@@ -54,11 +54,12 @@ TEST(Supply, AccountsAreProjectedAndLinkedThroughStoredCredentials) {
         EXPECT_EQ(r.status, c.status) << c.network << "/" << c.vault;
     }
     // Another tenant's authorization serves nobody else: not the platform, not the merchant's agent.
-    for (const auto& [company, user] : {std::pair{"orvane", "ops-admin"}, {"northstar-agency", "agent-lead"}}) {
+    for (const auto& [company, user] :
+         {std::pair{"orvane", "ops-admin"}, {"northstar-agency", "agent-lead"}}) {
         Reply r = post(cli, API + "/monetization/accounts/link",
                        {{"network", "admob"}, {"vaultCredentialId", "vault_lumen_admob"}},
                        token_of(cli, company, user));
-        EXPECT_TRUE(r.status == 400 || r.status == 403) << company << ": " << r.status << " " << r.text;
+        EXPECT_TRUE(r.status == 403 || r.status == 404) << company << ": " << r.status << " " << r.text;
     }
     Reply after = get(cli, API + "/monetization/accounts?limit=100", publisher);
     size_t lumen_admob = 0;
@@ -76,7 +77,8 @@ static Reply follow_provider(httplib::Client& cli, const std::string& authorize_
     if (at == std::string::npos) return page;
     at += marker.size();
     std::string href = page.text.substr(at, page.text.find('"', at) - at);
-    for (std::string::size_type amp; (amp = href.find("&amp;")) != std::string::npos;) href.replace(amp, 5, "&");
+    for (std::string::size_type amp; (amp = href.find("&amp;")) != std::string::npos;)
+        href.replace(amp, 5, "&");
     return get(cli, href);
 }
 
@@ -91,7 +93,8 @@ TEST(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
     std::string id = started.body["id"];
     std::string url = started.body["authorizeUrl"];
     EXPECT_EQ(started.body["status"], "pending");
-    EXPECT_EQ(get(cli, API + "/monetization/oauth/authorizations/" + id, publisher).body["status"], "pending");
+    EXPECT_EQ(get(cli, API + "/monetization/oauth/authorizations/" + id, publisher).body["status"],
+              "pending");
     // Another tenant neither sees the attempt nor learns its outcome.
     EXPECT_EQ(get(cli, API + "/monetization/oauth/authorizations/" + id, other).status, 404);
 
@@ -110,34 +113,36 @@ TEST(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
     ASSERT_FALSE(listed.body.empty());
     EXPECT_EQ(listed.body[0]["id"], vault);
     EXPECT_EQ(listed.body[0]["kind"], "oauth");
-    for (const auto& v : get(cli, API + "/monetization/vault-credentials", other).body) EXPECT_NE(v["id"], vault);
-    EXPECT_EQ(post(cli, API + "/monetization/accounts/link", {{"network", "admob"}, {"vaultCredentialId", vault}},
-                   other)
+    for (const auto& v : get(cli, API + "/monetization/vault-credentials", other).body)
+        EXPECT_NE(v["id"], vault);
+    EXPECT_EQ(post(cli, API + "/monetization/accounts/link",
+                   {{"network", "admob"}, {"vaultCredentialId", vault}}, other)
                   .status,
-              400);
-    Reply linked = post(cli, API + "/monetization/accounts/link",
-                        {{"network", "admob"}, {"vaultCredentialId", vault}, {"externalAccountId", "pub-oauth"}},
-                        publisher);
+              404);
+    Reply linked = post(
+        cli, API + "/monetization/accounts/link",
+        {{"network", "admob"}, {"vaultCredentialId", vault}, {"externalAccountId", "pub-oauth"}}, publisher);
     EXPECT_EQ(linked.status, 201) << linked.text;
 
     // A denial grants nothing; an ad source without OAuth and an unknown one cannot be started.
     Reply second = post(cli, API + "/monetization/oauth/authorizations", {{"network", "adsense"}}, publisher);
     ASSERT_EQ(second.status, 201);
     follow_provider(cli, second.body["authorizeUrl"], "deny");
-    Reply denied = get(cli, API + "/monetization/oauth/authorizations/" + second.body["id"].get<std::string>(),
-                       publisher);
+    Reply denied = get(
+        cli, API + "/monetization/oauth/authorizations/" + second.body["id"].get<std::string>(), publisher);
     EXPECT_EQ(denied.body["status"], "denied");
     EXPECT_TRUE(denied.body["vaultCredentialId"].is_null());
     for (const char* network : {"applovin", "nope"})
-        EXPECT_EQ(post(cli, API + "/monetization/oauth/authorizations", {{"network", network}}, publisher).status,
-                  400)
+        EXPECT_EQ(
+            post(cli, API + "/monetization/oauth/authorizations", {{"network", network}}, publisher).status,
+            400)
             << network;
     EXPECT_EQ(get(cli, API + "/oauth-provider/authorize?state=not-a-state").status, 400);
     // Only those who may link accounts may start one.
-    EXPECT_EQ(
-        post(cli, API + "/monetization/oauth/authorizations", {{"network", "admob"}}, token_of(cli, "brightcart", "buyer"))
-            .status,
-        403);
+    EXPECT_EQ(post(cli, API + "/monetization/oauth/authorizations", {{"network", "admob"}},
+                   token_of(cli, "brightcart", "buyer"))
+                  .status,
+              403);
 }
 
 TEST(Supply, IntegrationCredentialsNeverComeBack) {

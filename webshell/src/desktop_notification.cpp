@@ -82,10 +82,14 @@ bool is_dropped(char32_t c) {
 
 char32_t without_markup(char32_t c) {
     switch (c) {
-        case '<': return 0xFF1C;
-        case '>': return 0xFF1E;
-        case '&': return 0xFF06;
-        default: return c;
+        case '<':
+            return 0xFF1C;
+        case '>':
+            return 0xFF1E;
+        case '&':
+            return 0xFF06;
+        default:
+            return c;
     }
 }
 
@@ -134,7 +138,8 @@ Result<DesktopNotification> read_desktop_notification(const Json& args) {
     if (!args.is_object()) return Error{"notification must be an object"};
     auto id = required_text(args, "id");
     if (!id) return id.error();
-    if (id->empty() || id->size() > kNotificationIdMax) return Error{"notification id must be 1 to 128 bytes"};
+    if (id->empty() || id->size() > kNotificationIdMax)
+        return Error{"notification id must be 1 to 128 bytes"};
     for (char c : *id) {
         auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u >= 0x7F) return Error{"notification id must be printable ASCII"};

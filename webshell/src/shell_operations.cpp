@@ -89,7 +89,8 @@ const std::vector<ShellOperation>& table() {
              [](S& s, const Json& a) -> Result<Json> {
                  auto notification = read_desktop_notification(a);
                  if (!notification) return notification.error();
-                 if (s.is_focused() && !s.is_minimized()) return Json{{"shown", false}, {"reason", "focused"}};
+                 if (s.is_focused() && !s.is_minimized())
+                     return Json{{"shown", false}, {"reason", "focused"}};
                  if (auto st = s.notify(*notification); !st) return st.error();
                  return Json{{"shown", true}};
              }},

@@ -18,12 +18,12 @@ TEST(DesktopNotification, TextIsMadePlainAndShort) {
         {"Payout failed", 80, "Payout failed"},
         {"  two\n\nlines\t here  ", 80, "two lines here"},
         {"<a href=\"x\">click</a> & more", 80, "\uFF1Ca href=\"x\"\uFF1Eclick\uFF1C/a\uFF1E \uFF06 more"},
-        {"invoice\u202Efdp.exe", 80, "invoicefdp.exe"},                 // a bidi override
-        {"a\u200Bb\u2066c\u2069d\uFEFF\u00ADe", 80, "abcde"},            // zero-width, isolates, BOM, soft hyphen
-        {"bell\x07 and \x1b[31mred", 80, "bell and [31mred"},            // controls
+        {"invoice\u202Efdp.exe", 80, "invoicefdp.exe"},        // a bidi override
+        {"a\u200Bb\u2066c\u2069d\uFEFF\u00ADe", 80, "abcde"},  // zero-width, isolates, BOM, soft hyphen
+        {"bell\x07 and \x1b[31mred", 80, "bell and [31mred"},  // controls
         {"bad \xff\xfe utf8 \xc3", 80, "bad \uFFFD\uFFFD utf8 \uFFFD"},
         {"overlong \xc0\xaf slash", 80, "overlong \uFFFD\uFFFD slash"},
-        {"提现申请待审批：合作伙伴北辰", 8, "提现申请待审批…"},                 // cut on characters, not bytes
+        {"提现申请待审批：合作伙伴北辰", 8, "提现申请待审批…"},  // cut on characters, not bytes
         {"abcdef   ghij", 7, "abcdef…"},
         {"\n\t ", 80, ""},
     };
@@ -50,7 +50,8 @@ TEST(DesktopNotification, ArgumentsAreCheckedBeforeAnythingIsShown) {
     };
     const Case cases[] = {
         {R"({"id":"n-1","title":"Alert fired","target":"/alerts"})", ""},
-        {R"({"id":"n-1","title":"Alert fired","body":"rate_fill < 90","target":"/alerts","actionLabel":"打开"})", ""},
+        {R"({"id":"n-1","title":"Alert fired","body":"rate_fill < 90","target":"/alerts","actionLabel":"打开"})",
+         ""},
         {R"({"id":"","title":"x","target":"/"})", "id"},
         {R"({"id":"has space","title":"x","target":"/"})", "id"},
         {R"({"id":"n-1","title":" \u202e ","target":"/"})", "title is empty"},

@@ -187,7 +187,8 @@ TEST(ShellOperations, EachRowRunsItsOperationOnTheSurface) {
 TEST(ShellOperations, ANotificationGoesOutOnlyWhileTheWindowIsNotFocused) {
     const auto* op = webshell::find_shell_operation("notification.send");
     ASSERT_NE(op, nullptr);
-    Json args = Json::parse(R"({"id":"n-1","title":"<b>Payout</b> failed","body":"w-1\u202e","target":"/withdrawal"})");
+    Json args = Json::parse(
+        R"({"id":"n-1","title":"<b>Payout</b> failed","body":"w-1\u202e","target":"/withdrawal"})");
     ASSERT_TRUE(webshell::check_args("notification.send", op->args, args));
     FakeSurface surface;
     auto focused = op->run(surface, args);

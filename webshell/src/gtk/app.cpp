@@ -275,12 +275,12 @@ Status GtkApp::ensure_notifier() {
     if (!g_application_id_is_valid(id.c_str())) return Error{"not an application id: " + id};
     notifier_ = g_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
     GSimpleAction* open = g_simple_action_new("open-route", G_VARIANT_TYPE_STRING);
-    g_signal_connect(open, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* target, gpointer self) {
-                         if (target == nullptr) return;
-                         static_cast<GtkApp*>(self)->notification_activated(
-                             g_variant_get_string(target, nullptr));
-                     }),
-                     this);
+    g_signal_connect(
+        open, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* target, gpointer self) {
+            if (target == nullptr) return;
+            static_cast<GtkApp*>(self)->notification_activated(g_variant_get_string(target, nullptr));
+        }),
+        this);
     g_action_map_add_action(G_ACTION_MAP(notifier_), G_ACTION(open));
     g_object_unref(open);
     GError* error = nullptr;

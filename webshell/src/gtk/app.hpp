@@ -163,7 +163,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
     std::map<std::string, std::shared_ptr<GtkWindowImpl>> windows_;
     WebKitWebContext* context_ = nullptr;
     GApplication* notifier_ = nullptr;  // made on the first notification
-    std::string bridge_token_;  // known only to the script in the app's top frames
+    std::string bridge_token_;          // known only to the script in the app's top frames
 };
 
 }  // namespace webshell
