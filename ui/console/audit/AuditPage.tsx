@@ -30,6 +30,7 @@ import type { ConsolePageProps } from '../pageContract';
 import {
   PageButtons,
   PageWriteStatus,
+  StatusChip,
   TimeCell,
   pageBack,
   pageForward,
@@ -195,14 +196,14 @@ function RecordTable({
                         {entry.action}
                       </Chip>
                     </td>
-                    <td className="truncate px-3 py-2">{entry.record}</td>
+                    <td className="truncate px-3 py-2" translate="no">
+                      {entry.record}
+                    </td>
                     <td className="truncate px-3 py-2" title={entry.object} translate="no">
                       {entry.object}
                     </td>
                     <td className="px-3 py-2">
-                      <Chip size="sm" variant="flat">
-                        {entry.status}
-                      </Chip>
+                      <StatusChip status={entry.status} />
                     </td>
                     <td className="truncate px-3 py-2 text-xs">
                       <TimeCell value={entry.at} />

@@ -50,4 +50,8 @@ export const AUDIT_TEXT_EN: Readonly<Record<string, string>> = {
   '开始日期格式应为 YYYY-MM-DD': 'The start date must read YYYY-MM-DD',
   '结束日期格式应为 YYYY-MM-DD': 'The end date must read YYYY-MM-DD',
   开始日期不能晚于结束日期: 'The start date cannot be after the end date',
+  来源: 'Source',
+  操作人: 'Actor',
+  开始日期: 'Start date',
+  结束日期: 'End date',
 };

@@ -55,6 +55,11 @@ export function MoneyCell({ amount, currency, className }: MoneyCellProps) {
 }
 
 /** A status, role or kind word as a chip in its tone; an unknown word as it came. */
+const TONE_INK: Partial<Record<string, string>> = {
+  danger: 'text-danger-700 dark:text-danger-500',
+  warning: 'text-warning-800 dark:text-warning-500',
+};
+
 export function StatusChip({ status, className }: { status: unknown; className?: string }) {
   const language = useUiLanguage();
   const view = wordView(status, language);
@@ -65,6 +70,8 @@ export function StatusChip({ status, className }: { status: unknown; className?:
       color={view.tone}
       translate="no"
       className={className}
+      // The kit's flat danger and warning text is too light on its tint to read (WCAG AA): darker ink.
+      classNames={{ content: TONE_INK[view.tone] }}
       data-status={typeof status === 'string' ? status : undefined}
     >
       {view.text}

@@ -23,6 +23,9 @@ const WORDS: Readonly<Record<string, Entry>> = {
   settled: ['已结算', 'Settled', 'success'],
   estimated: ['预估', 'Estimated', 'default'],
   dry_run: ['试运行', 'Dry run', 'default'],
+  // How an ad source is authorized.
+  api_key: ['API 密钥', 'API key', 'default'],
+  oauth: ['OAuth', 'OAuth', 'default'],
   applied: ['已应用', 'Applied', 'success'],
   recorded: ['已记录', 'Recorded', 'default'],
   retrying: ['重试中', 'Retrying', 'warning'],

@@ -362,9 +362,7 @@ function AccountsView({
                   <span className="font-semibold" translate="no">
                     {card.network}
                   </span>
-                  <Chip size="sm" variant="flat">
-                    {card.authType}
-                  </Chip>
+                  <StatusChip status={card.authType} />
                 </div>
                 <div className="text-xs text-default-600">{placementsText(card)}</div>
                 <div className="text-xs text-default-500">{card.fieldCount} 项授权信息</div>

@@ -7,6 +7,7 @@ import type { NetworkDescriptor } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import { DrawnMark, markData } from './DrawnMark';
 import { currencyText, networkRows, registryMetrics, type NetworkRow } from './networksModel';
+import { StatusChip } from '../shared';
 
 function RegistryTable({ rows }: { rows: readonly NetworkRow[] }) {
   return (
@@ -35,9 +36,7 @@ function RegistryTable({ rows }: { rows: readonly NetworkRow[] }) {
                   </div>
                 </td>
                 <td className="py-2">
-                  <Chip size="sm" variant="flat">
-                    {row.authType}
-                  </Chip>
+                  <StatusChip status={row.authType} />
                 </td>
                 <td className="py-2">
                   <div className="flex flex-wrap gap-1">
