@@ -308,7 +308,8 @@ function FilterBar({
             placeholder={all}
             options={choices}
             onChange={set(key)}
-            dataOptions={key === 'actorUserId'}
+            // Sources, record types and actors are the server's names: data, never translated.
+            dataOptions
           />
         ))}
         {(
@@ -326,6 +327,10 @@ function FilterBar({
             name={FILTER_NAMES[key]}
             value={draft[key]}
             onValueChange={set(key)}
+            // A date field's own input takes the focus: it shows the ring itself.
+            classNames={{
+              input: 'focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-primary',
+            }}
           />
         ))}
         <div className="flex gap-2">
