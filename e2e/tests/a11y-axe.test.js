@@ -144,7 +144,8 @@ async function pageTitle(driver) {
 async function useTheme(driver, theme) {
   await waitFor(async () => {
     const buttons = await driver.findElements(By.css('[role="radiogroup"] button[role="radio"]'));
-    await buttons[theme.index].click();
+    // Pressed in the page: a toast that happens to sit over the switch must not swallow the click.
+    await driver.executeScript('arguments[0].click()', buttons[theme.index]);
     return driver.executeScript('return document.documentElement.classList.contains(arguments[0])', theme.name);
   }, { what: `the ${theme.name} theme` });
 }

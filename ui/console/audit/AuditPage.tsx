@@ -322,15 +322,12 @@ function FilterBar({
             key={key}
             size="sm"
             type="date"
+            data-focus-ring=""
             label={label}
             labelPlacement="outside"
             name={FILTER_NAMES[key]}
             value={draft[key]}
             onValueChange={set(key)}
-            // A date field's own input takes the focus: it shows the ring itself.
-            classNames={{
-              input: 'focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-primary',
-            }}
           />
         ))}
         <div className="flex gap-2">
