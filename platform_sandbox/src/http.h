@@ -47,6 +47,10 @@ void audit(Db& db, const AuthContext& ctx, const std::string& action, const std:
 // Adds a notification for a user and wakes the event streams.
 json push_notification(App& app, Db& db, const std::string& user_id, const json& fields);
 
+// Text for an HTML page the server draws (the stand-in provider and consent pages): markup characters
+// escaped.
+std::string html_escape(const std::string& s);
+
 // Ad sources of an ad unit ranked by eCPM x fill rate over [from, to] (days since the epoch).
 json rank_networks(Db& db, const std::string& unit, const std::optional<std::string>& country, int64_t from,
                    int64_t to, RoleView view);

@@ -36,32 +36,6 @@ std::string url_encode(const std::string& s) {
     return out;
 }
 
-std::string html_escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // The origin part (scheme://host[:port]) of a URL, or "" when it has none.
 std::string origin_of(const std::string& url) {
     auto scheme_end = url.find("://");

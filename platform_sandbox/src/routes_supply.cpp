@@ -45,32 +45,6 @@ void require_network_or_aggregator(Db& db, const std::string& network) {
 
 constexpr int64_t OAUTH_TTL = 600;
 
-std::string html_text(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 const char* VAULT_COLUMNS =
     "id, 'vault://' || id AS ref, network, kind, enterprise_id AS enterpriseId, created_at AS createdAt";
 
@@ -212,7 +186,7 @@ void register_supply_routes(Router& r) {
             " WHERE o.id = ? AND o.status = 'pending' AND o.expires_at > ?",
             {state, now_seconds()});
         if (!row) throw bad_request("the authorization is unknown, finished or expired; start again");
-        std::string network = html_text((*row)["network"].get<std::string>());
+        std::string network = html_escape((*row)["network"].get<std::string>());
         std::string link = API + "/oauth-provider/callback?state=" + state + "&amp;decision=";
         res.set_content(
             "<!doctype html><html><head><meta charset=\"utf-8\"><title>Authorize " + network +
@@ -220,7 +194,7 @@ void register_supply_routes(Router& r) {
                 "a{display:inline-block;padding:.6rem 1rem;margin:.4rem .4rem 0 0;border:1px solid #ccc;"
                 "border-radius:8px;text-decoration:none;color:#222}</style></head><body><h1>" +
                 network + "</h1><p>Let <strong>Orvane Monetization</strong> read the reports of <strong>" +
-                html_text((*row)["name"].get<std::string>()) + "</strong>?</p><a id=\"allow\" href=\"" +
+                html_escape((*row)["name"].get<std::string>()) + "</strong>?</p><a id=\"allow\" href=\"" +
                 link + "allow\">Allow</a><a id=\"deny\" href=\"" + link + "deny\">Deny</a></body></html>",
             "text/html; charset=utf-8");
     });

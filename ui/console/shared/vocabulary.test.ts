@@ -65,8 +65,8 @@ describe('alert conditions', () => {
     ['24h', '24 小时', '24 hours'],
     ['2w', '2 周', '2 weeks'],
     ['fortnight', 'fortnight', 'fortnight'],
-  ])('window %s', (spec, zh, en) => {
-    expect(windowText(spec, 'zh-CN').text).toBe(zh);
-    expect(windowText(spec, 'en-US').text).toBe(en);
+  ])('window %s', (span, zh, en) => {
+    expect(windowText(span, 'zh-CN').text).toBe(zh);
+    expect(windowText(span, 'en-US').text).toBe(en);
   });
 });

@@ -195,9 +195,9 @@ export function conditionText(
 }
 
 /** A check window ("1d", "24h", "2w") in words; anything else as it is. */
-export function windowText(spec: string, language: UiLanguage): WordView {
-  const parts = /^(\d+)([hdw])$/.exec(spec.trim());
-  if (!parts) return { text: spec, tone: 'default', known: false };
+export function windowText(span: string, language: UiLanguage): WordView {
+  const parts = /^(\d+)([hdw])$/.exec(span.trim());
+  if (!parts) return { text: span, tone: 'default', known: false };
   const count = Number(parts[1]);
   const unit = parts[2] === 'h' ? 'hour' : parts[2] === 'd' ? 'day' : 'week';
   const zhUnit = unit === 'hour' ? '小时' : unit === 'day' ? '天' : '周';
