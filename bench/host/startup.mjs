@@ -1,15 +1,17 @@
 // Start-up benchmark, run by run in alternating pairs under one private Xvfb, against a floor measured
 // in the same run.
 //
-//   node bench/host/startup.mjs <build dir> [pairs] [--mode signin|console|first-call] [--save DIR]
+//   node bench/host/startup.mjs <build dir> [rounds] [--mode signin|console|first-call] [--save DIR]
 //
-// signin (default): exec -> the sign-in form settled on screen, the real program (no session) against
-//   bare_form_window (a bare GTK 3 + WebKitGTK window with a static form from a custom scheme). "Settled"
+// signin (default): exec -> the sign-in form settled on screen, the real program (no session) against two
+//   floors: floor_window (the reference: a bare GTK 3 + WebKitGTK window with a small light form from a
+//   custom scheme) and bare_form_window (the same kind of window showing our own dark form). "Settled"
 //   is the first frame that equals, within a small pixel tolerance, the frame the screen then keeps
-//   (screen_settle watches the X server's damage from the exec on).
+//   (screen_settle watches the X server's damage from the exec on). Each round runs all three, in an
+//   order that rotates from round to round.
 // console: exec -> the signed-in console settled, with a session already in the shared file, against the
-//   same floor. Starts the stand-in server on port 4200: hold the e2e lock
-//   (flock /tmp/orvane-e2e.lock node bench/host/startup.mjs build/default 10 --mode console).
+//   same floors. Starts the stand-in server on port 4200: hold the e2e lock
+//   (flock /tmp/orvane-e2e.lock node bench/host/startup.mjs build/default 9 --mode console).
 // first-call: exec -> the page's first host call, the host with the stand-in page against
 //   bare_webkit_probe (the same assets from the same scheme).
 import { spawn } from 'node:child_process';
@@ -36,6 +38,7 @@ const bin = {
   real: path.join(build, 'host/orvane_monetization'),
   settle: path.join(build, 'bench/host/screen_settle'),
   form: path.join(build, 'bench/host/bare_form_window'),
+  reference: path.join(build, 'bench/host/floor_window'),
   probeHost: path.join(build, 'bench/host/orvane_startup_probe'),
   probeFloor: path.join(build, 'bench/host/bare_webkit_probe'),
   sandbox: path.join(build, 'platform_sandbox/orvane-platform-sandbox'),
@@ -112,10 +115,11 @@ async function settled(program, display, sessionSeed) {
     const lines = r.out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     const result = lines.pop();
     if (result.timedOut || result.exited) throw new Error(`${program} never settled: ${JSON.stringify(result)} ${r.err}`);
-    // Both sign-in screens are dark. On a loaded machine the blank (light) page before the form can stay
+    // Our sign-in screens are dark. On a loaded machine the blank (light) page before the form can stay
     // quiet for longer than the quiet period and pass for the kept frame: such a run measured nothing.
+    // (The reference's page is light itself, so this check cannot tell for it.)
     const kept = lines.at(-1);
-    if (mode === 'signin' && kept && kept.light > 0.5) return null;
+    if (mode === 'signin' && program !== bin.reference && kept && kept.light > 0.5) return null;
     return result.settledMs;
   } finally {
     fs.rmSync(root, { recursive: true, force: true });
@@ -195,49 +199,61 @@ const median = (xs) => {
 const { xvfb, display } = await startXvfb();
 let server = null;
 try {
-  let measureHost;
-  let measureFloor;
-  let names;
+  // The programs of one round; the first is measured against each of the others.
+  let entrants;
   if (mode === 'first-call') {
-    measureHost = () => firstCall(bin.probeHost, display);
-    measureFloor = () => firstCall(bin.probeFloor, display);
-    names = ['host with the stand-in page, first host call', 'bare WebKitGTK probe, first call'];
+    entrants = [
+      { name: 'host with the stand-in page, first host call', measure: () => firstCall(bin.probeHost, display) },
+      { name: 'bare WebKitGTK probe, first call', measure: () => firstCall(bin.probeFloor, display) },
+    ];
   } else {
     let seed = null;
     if (mode === 'console') {
       server = await signedInSession();
       seed = server.seed;
     }
-    measureHost = () => settled(bin.real, display, seed);
-    measureFloor = () => settled(bin.form, display, null);
-    names = [mode === 'console' ? 'orvane_monetization, signed-in console settled' : 'orvane_monetization, sign-in form settled',
-      'bare GTK+WebKitGTK window, static form settled'];
+    entrants = [
+      { name: mode === 'console' ? 'orvane_monetization, signed-in console settled' : 'orvane_monetization, sign-in form settled',
+        measure: () => settled(bin.real, display, seed) },
+      { name: 'floor_window (reference), form settled', measure: () => settled(bin.reference, display, null) },
+      { name: 'bare_form_window, our form settled', measure: () => settled(bin.form, display, null) },
+    ];
   }
   // One untimed run of each warms the page cache.
-  await measureFloor();
-  await measureHost();
-  const host = [];
-  const floor = [];
+  for (const e of entrants) await e.measure();
+  const times = entrants.map(() => []);
   let discarded = 0;
-  for (let i = 0; i < pairs; i += 1) {
-    // Alternate which goes first so that neither always runs on a warmer machine.
-    let pair;
+  for (let round = 0; round < pairs; round += 1) {
+    // Rotate which goes first so that none always runs on a warmer (or busier) machine.
+    const order = entrants.map((_, i) => (i + round) % entrants.length);
     for (let attempt = 0; ; attempt += 1) {
-      if (i % 2 === 0) { const f = await measureFloor(); pair = [await measureHost(), f]; }
-      else { const h = await measureHost(); pair = [h, await measureFloor()]; }
-      if (pair[0] !== null && pair[1] !== null) break;
+      const got = [];
+      for (const i of order) got[i] = await entrants[i].measure();
+      if (got.every((t) => t !== null)) {
+        got.forEach((t, i) => times[i].push(t));
+        break;
+      }
       discarded += 1;
-      if (attempt >= 4) throw new Error('five pairs in a row ended on a blank page; the machine is too loaded to measure');
+      if (attempt >= 4) throw new Error('five rounds in a row ended on a blank page; the machine is too loaded to measure');
     }
-    host.push(pair[0]);
-    floor.push(pair[1]);
   }
-  const ratios = host.map((h, i) => h / floor[i]);
-  console.log(`mode: ${mode}, pairs: ${pairs}`);
-  console.log(`floor (${names[1]}) median: ${median(floor).toFixed(1)} ms  [${floor.map((x) => x.toFixed(0)).join(' ')}]`);
-  console.log(`host  (${names[0]}) median: ${median(host).toFixed(1)} ms  [${host.map((x) => x.toFixed(0)).join(' ')}]`);
-  console.log(`median of per-pair ratios host/floor: ${median(ratios).toFixed(3)}`);
-  if (discarded) console.log(`pairs measured again because a run ended on the blank page before the form: ${discarded}`);
+  console.log(`mode: ${mode}, rounds: ${pairs}`);
+  entrants.forEach((e, i) => {
+    console.log(`${e.name}: median ${median(times[i]).toFixed(1)} ms  [${times[i].map((x) => x.toFixed(0)).join(' ')}]`);
+  });
+  const ours = times[0];
+  for (let i = 1; i < entrants.length; i += 1) {
+    const ratios = ours.map((t, r) => t / times[i][r]);
+    console.log(`median of per-round ratios ours / ${entrants[i].name.split(',')[0]}: ${median(ratios).toFixed(3)}`);
+  }
+  if (entrants.length > 2) {
+    // Against whichever floor was faster in each round: the honest floor.
+    const fastest = ours.map((t, r) => t / Math.min(...times.slice(1).map((f) => f[r])));
+    console.log(`median of per-round ratios ours / the faster floor of the round: ${median(fastest).toFixed(3)}`);
+    const floors = entrants.slice(1).map((_, j) => median(times[j + 1]));
+    console.log(`floor medians: ${entrants.slice(1).map((e, j) => `${e.name.split(',')[0]} ${floors[j].toFixed(1)} ms`).join(', ')}`);
+  }
+  if (discarded) console.log(`rounds measured again because a run ended on the blank page before the form: ${discarded}`);
 } finally {
   server?.stop();
   xvfb.kill();
