@@ -257,10 +257,17 @@ export class Stage {
       }
     }
     // Anything left that was started inside this stage (web processes, a program launched by xdg-open).
-    for (const pid of this.stageProcesses()) {
+    // A killed process may still be writing its caches under the stage for a moment: wait until it is
+    // gone, and let the removal retry a directory that was filled again while it was being emptied.
+    const leftovers = this.stageProcesses();
+    for (const pid of leftovers) {
       try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
     }
-    fs.rmSync(this.root, { recursive: true, force: true });
+    const ended = (pid) => {
+      try { return fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].startsWith('Z'); } catch { return true; }
+    };
+    await waitFor(() => leftovers.every(ended), { timeout: 10000, what: 'the stage processes to end' }).catch(() => {});
+    fs.rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
