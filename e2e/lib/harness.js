@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
@@ -320,4 +321,28 @@ export class ProgramPage {
   async waitForEvent(predicate, what, timeout = 30000) {
     return waitFor(async () => (await this.events()).find(predicate), { timeout, what });
   }
+}
+
+// Registers a suite's start and clean-up on a private stage: the display (`display`: its options), then
+// `beforeProgram()`, then the program (`program`: the options of startProgram; null starts none). The
+// stage, with every process started on it, is closed after the suite whatever failed. The answer is
+// filled in by the hook: read `suite.stage`, `suite.page` and `suite.driver` in tests and later hooks.
+export function useStage({ display, beforeProgram, program = {} } = {}) {
+  const suite = {
+    stage: null,
+    page: null,
+    get driver() {
+      return this.page.driver;
+    },
+  };
+  before(async () => {
+    suite.stage = new Stage();
+    await suite.stage.startDisplay(display);
+    if (beforeProgram) await beforeProgram();
+    if (program) suite.page = await suite.stage.startProgram(program);
+  });
+  after(async () => {
+    await suite.stage?.close();
+  });
+  return suite;
 }

@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   exists,
@@ -20,11 +20,10 @@ import {
   saveScreenshot,
   roleView,
   signIn,
-  startRealProgram,
-  startSandbox,
   waitForConsole,
   waitForLoginScreen,
 } from '../lib/auth-helpers.js';
+import { useRealProgram, go } from '../lib/real-program.js';
 
 const require = createRequire(import.meta.url);
 const AXE_SOURCE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -131,12 +130,6 @@ async function settled(driver, what) {
   }, { timeout: 60000, interval: 400, what });
 }
 
-async function go(driver, route) {
-  await driver.executeScript(
-    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === route, { what: `the path ${route}` });
-}
-
 async function pageTitle(driver) {
   return driver.executeScript('return document.querySelector("[data-testid=monetization-page-shell] h1")?.textContent ?? null');
 }
@@ -227,19 +220,13 @@ function report(findings) {
 }
 
 describe('accessibility checks (axe-core)', () => {
-  let stage;
-  let page;
+  const app = useRealProgram();
   before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    page = await startRealProgram(stage);
-    await page.driver.manage().setTimeouts({ script: 120000 });
+    await app.driver.manage().setTimeouts({ script: 120000 });
   });
-  after(async () => {
+  after(() => {
     // One line per page for whoever reads the log: what each screen still shows.
     for (const { where, ids } of WALK) if (ids.length > 0) console.log(`walk: ${where}: ${ids.join(', ')}`);
-    await stage?.close();
   });
 
   it('reads the whole page registry', () => {
@@ -248,7 +235,7 @@ describe('accessibility checks (axe-core)', () => {
   });
 
   it('finds nothing serious and no control without a focus ring on the sign-in screen in either theme', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitForLoginScreen(driver);
     const findings = [];
     for (const theme of THEMES) {
@@ -261,7 +248,7 @@ describe('accessibility checks (axe-core)', () => {
 
   for (const view of VIEWS) {
     it(`reads well and finds nothing serious on the ${view} view's pages in both languages and themes`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       if (await exists(driver, '[data-testid="monetization-page-shell"]')) await logoutThroughMenu(driver);
       await signIn(driver, ACCOUNTS[view]);
       assert.equal(await roleView(driver), view);
@@ -298,7 +285,7 @@ describe('accessibility checks (axe-core)', () => {
   }
 
   it('finds nothing serious on the sign-in screen with the company history open', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitForConsole(driver);
     await logoutThroughMenu(driver);
     const findings = [];

@@ -4,19 +4,18 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { Key, until } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   DEMO_PASSWORD,
   exists,
   saveScreenshot,
-  startRealProgram,
-  startSandbox,
   waitForConsole,
   waitForLoginScreen,
 } from '../lib/auth-helpers.js';
+import { useRealProgram } from '../lib/real-program.js';
 
 // Screenshots of the focus rings go here when set (for looking at them by eye).
 const SHOTS = process.env.ORVANE_E2E_SHOTS_DIR;
@@ -87,19 +86,13 @@ async function shot(driver, name) {
 }
 
 describe('keyboard use', () => {
-  let stage;
-  let page;
-  before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    page = await startRealProgram(stage);
+  const app = useRealProgram();
+  before(() => {
     if (SHOTS) fs.mkdirSync(SHOTS, { recursive: true });
   });
-  after(async () => { await stage?.close(); });
 
   it('walks, picks from and prunes the company history by keys', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitForLoginScreen(driver);
     // A device that has signed in to three companies before.
     await driver.executeScript('localStorage.setItem("orvane_login_history", arguments[0])', JSON.stringify({
@@ -152,7 +145,7 @@ describe('keyboard use', () => {
   });
 
   it('signs in by keys', async () => {
-    const { driver } = page;
+    const { driver } = app;
     // Enter in the company field moves on to the user name (filled in from the history); Tab to the
     // password; the show-password button works by Enter; the sign-in button submits by Enter.
     await expectFocus(driver, (f) => f.name === 'company', 'the company field');
@@ -175,7 +168,7 @@ describe('keyboard use', () => {
 
   for (const theme of ['light', 'dark']) {
     it(`opens, walks and leaves a rail flyout by keys (${theme})`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       await driver.executeScript('localStorage.setItem("orvane_theme_pref", arguments[0])', theme);
       await driver.navigate().refresh();
       await waitForConsole(driver);
@@ -223,7 +216,7 @@ describe('keyboard use', () => {
   }
 
   it('opens, walks and uses the avatar menu by keys', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await driver.executeScript('document.activeElement?.blur()');
     await tabTo(driver, (f) => f.label === '用户菜单' && f.tag === 'button', 'the avatar button');
     await shot(driver, 'avatar-focus');

@@ -2,9 +2,9 @@
 // Every character is drawn with the font the sign-in form uses; real glyphs differ from one another and
 // from the box drawn for a code point that no font has.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 
-import { Stage } from '../lib/harness.js';
+import { useStage } from '../lib/harness.js';
 import { programs, waitForLoginScreen } from '../lib/auth-helpers.js';
 
 const PLACEHOLDER = '请输入公司名称';
@@ -12,24 +12,19 @@ const PLACEHOLDER = '请输入公司名称';
 const MISSING = '\u0378';
 
 describe('Chinese text on the sign-in screen', () => {
-  let stage;
-  let page;
+  const suite = useStage({ program: { program: programs.real } });
   before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    page = await stage.startProgram({ program: programs.real });
-    await waitForLoginScreen(page.driver);
+    await waitForLoginScreen(suite.driver);
   });
-  after(async () => { await stage?.close(); });
 
   it('shows the company placeholder in the default language', async () => {
-    const placeholder = await page.driver.executeScript(
+    const placeholder = await suite.driver.executeScript(
       'return document.querySelector("input[name=company]").getAttribute("placeholder")');
     assert.equal(placeholder, PLACEHOLDER);
   });
 
   it('draws each character of the placeholder as its own glyph, none of them the missing-glyph box', async () => {
-    const drawn = await page.driver.executeScript(`
+    const drawn = await suite.driver.executeScript(`
       const [text, missing] = arguments;
       const family = getComputedStyle(document.querySelector('input[name=company]')).fontFamily;
       const picture = (ch) => {

@@ -6,37 +6,24 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { By } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
-  API_BASE,
   exists,
   logoutThroughMenu,
   platformLogin,
   roleView,
-  signIn,
-  startRealProgram,
-  startSandbox,
   text,
   waitForConsole,
 } from '../lib/auth-helpers.js';
+import { useRealProgram, go, apiOk, signInFresh } from '../lib/real-program.js';
 
 const run = promisify(execFile);
 
 // ---- the server's own answers ----
-
-async function api(token, method, route, body) {
-  const res = await fetch(`${API_BASE}${route}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  assert.equal(res.status, 200, `${method} ${route}: ${await res.clone().text()}`);
-  return res.json();
-}
 
 const rowsOf = (answer) => (Array.isArray(answer) ? answer : answer.items ?? answer.data ?? answer.rows ?? []);
 const num = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
@@ -67,12 +54,12 @@ const ratio = (part, whole) => (whole <= 0 ? '0.0%' : `${((part / whole) * 100).
 const PERIOD_METRICS = ['gross_revenue', 'fee_received', 'platform_margin', 'agent_override',
   'quantity_request', 'quantity_fill'];
 async function periodTotals(token) {
-  const { rows } = await api(token, 'POST', '/monetization/reports/query',
+  const { rows } = await apiOk(token, 'POST', '/monetization/reports/query',
     { groupByList: [], metrics: PERIOD_METRICS, dateRange: lastDays(), revenueBasis: 'estimated', limit: 1 });
   return rows[0] ?? {};
 }
 async function groupCount(token, groupByList) {
-  const { rows } = await api(token, 'POST', '/monetization/reports/query',
+  const { rows } = await apiOk(token, 'POST', '/monetization/reports/query',
     { groupByList, metrics: ['fee_received'], dateRange: lastDays(), revenueBasis: 'estimated', limit: 1000 });
   return rows.length;
 }
@@ -98,7 +85,7 @@ const DASHBOARD_CASES = [
     role: 'Agent cockpit',
     expected: async (token) => {
       const totals = await periodTotals(token);
-      const balance = rowsOf(await api(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
+      const balance = rowsOf(await apiOk(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
       const currency = balance?.currency ?? 'USD';
       return {
         'Downline net': await money(totals.fee_received, currency),
@@ -113,7 +100,7 @@ const DASHBOARD_CASES = [
     role: 'Merchant cockpit',
     expected: async (token) => {
       const totals = await periodTotals(token);
-      const balance = rowsOf(await api(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
+      const balance = rowsOf(await apiOk(token, 'GET', '/monetization/withdrawals/balances?limit=10'))[0];
       return {
         'Net revenue': await money(totals.fee_received, balance?.currency ?? 'USD'),
         'Available balance': await money(first(balance, 'availableAmount', 'available_amount'), balance?.currency ?? 'USD'),
@@ -124,8 +111,8 @@ const DASHBOARD_CASES = [
     view: 'advertiser',
     role: 'Advertiser cockpit',
     expected: async (token) => {
-      const wallet = rowsOf(await api(token, 'GET', '/monetization/dsp/balances?limit=10'))[0];
-      const campaigns = rowsOf(await api(token, 'GET', '/monetization/dsp/campaigns?limit=20'));
+      const wallet = rowsOf(await apiOk(token, 'GET', '/monetization/dsp/balances?limit=10'))[0];
+      const campaigns = rowsOf(await apiOk(token, 'GET', '/monetization/dsp/campaigns?limit=20'));
       const currency = wallet?.currency ?? 'USD';
       return {
         'Prepaid balance': await money(first(wallet, 'availableAmount', 'available_amount'), currency),
@@ -136,22 +123,6 @@ const DASHBOARD_CASES = [
 ];
 
 // ---- the page ----
-
-async function go(driver, route) {
-  await driver.executeScript(
-    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === route, { what: `the path ${route}` });
-}
-
-// Each case starts signed out, whatever the one before it left behind (a reload closes open dialogs).
-async function signInFresh(driver, account) {
-  if (await exists(driver, '[data-testid="monetization-page-shell"]')) {
-    await driver.navigate().refresh();
-    await waitForConsole(driver);
-    await logoutThroughMenu(driver);
-  }
-  await signIn(driver, account);
-}
 
 // The account's console, reloaded: signs in afresh only when another view is showing (sign-in itself
 // is covered by the sign-in tests; a reload is enough to load what the server holds now).
@@ -259,24 +230,20 @@ function downloadDir(stage) {
 }
 
 describe('console home page and revenue report', () => {
-  let stage;
-  let page;
-  let server;
-  before(async () => {
-    stage = new Stage();
-    // The download directory as the desktop names it (xdg-user-dirs), so the export lands there.
-    fs.mkdirSync(downloadDir(stage), { recursive: true });
-    fs.writeFileSync(path.join(stage.dirs.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
-    await stage.startDisplay();
-    server = await startSandbox(stage);
-    page = await startRealProgram(stage);
-    pageDriver = page.driver;
+  const app = useRealProgram({
+    beforeProgram: () => {
+      // The download directory as the desktop names it (xdg-user-dirs), so the export lands there.
+      fs.mkdirSync(downloadDir(app.stage), { recursive: true });
+      fs.writeFileSync(path.join(app.stage.dirs.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    },
   });
-  after(async () => { await stage?.close(); });
+  before(() => {
+    pageDriver = app.driver;
+  });
 
   for (const { view, role, expected } of DASHBOARD_CASES) {
     it(`shows the ${view} view the figures the server answers`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       await signInFresh(driver, ACCOUNTS[view]);
       await go(driver, '/');
       const { access_token: token } = await platformLogin(ACCOUNTS[view]);
@@ -301,7 +268,7 @@ describe('console home page and revenue report', () => {
   }
 
   it('loads the report, switches the basis, saves and applies a view', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signInFresh(driver, ACCOUNTS.platform);
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
     await go(driver, '/report');
@@ -314,10 +281,10 @@ describe('console home page and revenue report', () => {
 
     // The total is the server's for the whole period the header names, and the table says how many of
     // its rows it shows (the tile once summed the first 50 rows: 31,719.72 of 118,366.06).
-    const periodTotal = async (basis) => (await api(token, 'POST', '/monetization/reports/query', {
+    const periodTotal = async (basis) => (await apiOk(token, 'POST', '/monetization/reports/query', {
       groupByList: [], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: basis, limit: 1,
     })).rows[0].gross_revenue;
-    const allRows = (await api(token, 'POST', '/monetization/reports/query', {
+    const allRows = (await apiOk(token, 'POST', '/monetization/reports/query', {
       groupByList: ['date', 'network'], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: 'estimated', limit: 1000,
     })).rows.length;
     const estimatedTotal = await localeText(await periodTotal('estimated'));
@@ -381,7 +348,7 @@ describe('console home page and revenue report', () => {
     await pressText(driver, '保存为常用视图', '[role="dialog"]');
     let saved;
     await waitFor(async () => {
-      saved = rowsOf(await api(token, 'GET', '/monetization/report-templates?page_code=revenue_detail'))
+      saved = rowsOf(await apiOk(token, 'GET', '/monetization/report-templates?page_code=revenue_detail'))
         .find((t) => t.name === 'E2E network view');
       return saved;
     }, { timeout: 60000, what: 'the saved view at the server' });
@@ -405,17 +372,17 @@ describe('console home page and revenue report', () => {
   });
 
   it('exports the report as CSV into the download directory, formula-like names neutralised', async () => {
-    const { driver } = page;
+    const { driver } = app;
     // The first and the last day of the report carry a network named like a formula, with a net loss
     // that day (the export holds the first 50 rows in the server's order, whichever end that starts at).
     const days = [lastDays().from, lastDays().to];
-    for (const day of days) await plantHostileRow(server.dataDir, day);
+    for (const day of days) await plantHostileRow(app.server.dataDir, day);
     await signedInAs(driver, ACCOUNTS.platform, 'platform');
     await go(driver, '/report');
     await waitForReport(driver);
     await pressText(driver, '导出', '[data-report-view]');
     await pressText(driver, '开始导出', '[role="dialog"]');
-    const file = path.join(downloadDir(stage), `orvane-monetization-report-${new Date().toISOString().slice(0, 10)}.csv`);
+    const file = path.join(downloadDir(app.stage), `orvane-monetization-report-${new Date().toISOString().slice(0, 10)}.csv`);
     let text = null;
     await waitFor(() => {
       if (!fs.existsSync(file)) return false;
@@ -423,13 +390,13 @@ describe('console home page and revenue report', () => {
       const stable = now !== '' && now === text;
       text = now;
       return stable;
-    }, { timeout: 60000, interval: 300, what: `${file} (the directory holds ${JSON.stringify(fs.readdirSync(downloadDir(stage)))})` });
+    }, { timeout: 60000, interval: 300, what: `${file} (the directory holds ${JSON.stringify(fs.readdirSync(downloadDir(app.stage)))})` });
 
     const lines = text.split('\n');
     assert.equal(lines[0], '日期,广告源,总收入,净收入,千次展示收益');
     // Every row of the period, not the first 50 of them.
     const { access_token: exportToken } = await platformLogin(ACCOUNTS.platform);
-    const every = await api(exportToken, 'POST', '/monetization/reports/query', {
+    const every = await apiOk(exportToken, 'POST', '/monetization/reports/query', {
       groupByList: ['date', 'network'], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: 'estimated', limit: 1000,
     });
     assert.equal(lines.length - 1, every.rows.length, 'one line per row of the period');
@@ -460,7 +427,7 @@ describe('console home page and revenue report', () => {
   ];
   for (const { route, method, path: faultPath, refresh, drawn } of FAULTS) {
     it(`shows a failed load of ${route} in its panel and recovers on refresh`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       await signInFresh(driver, ACCOUNTS.platform);
       await go(driver, route);
       await waitFor(() => exists(driver, drawn), { timeout: 60000, what: `${route} drawn` });

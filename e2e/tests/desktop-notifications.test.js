@@ -5,17 +5,16 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   API_PORT,
   exists,
   platformLogin,
-  startRealProgram,
-  startSandbox,
   waitForConsole,
   writeSharedSession,
 } from '../lib/auth-helpers.js';
+import { useRealProgram } from '../lib/real-program.js';
 
 const ACCOUNT = ACCOUNTS.platform;
 const HOOKS = `http://localhost:${API_PORT}/sandbox`;
@@ -62,30 +61,28 @@ async function startSessionBus(stage) {
 }
 
 describe('desktop notifications and the command palette', () => {
-  let stage;
-  let page;
   let bus;
   let other;
 
-  before(async () => {
-    stage = new Stage();
-    await stage.startDisplay({ windowManager: true });
-    bus = await startSessionBus(stage);
-    await startSandbox(stage);
-    await writeSharedSession(stage, await platformLogin(ACCOUNT), 'e2e');
-    page = await startRealProgram(stage);
-    await waitForConsole(page.driver, 90000);
-    await waitFor(() => page.value('window.is_focused'), { timeout: 30000, what: 'the window to have focus' });
+  const app = useRealProgram({
+    display: { windowManager: true },
+    beforeProgram: async () => {
+      bus = await startSessionBus(app.stage);
+      await writeSharedSession(app.stage, await platformLogin(ACCOUNT), 'e2e');
+    },
   });
-  after(async () => {
+  before(async () => {
+    await waitForConsole(app.driver, 90000);
+    await waitFor(() => app.page.value('window.is_focused'), { timeout: 30000, what: 'the window to have focus' });
+  });
+  after(() => {
     other?.kill('SIGKILL');
-    await stage?.close();
   });
 
   // Another window takes the focus, as when the user works elsewhere.
   async function lookAway() {
-    other = stage.spawn('display', ['-geometry', '320x200+900+600', '-title', 'elsewhere', 'xc:gray']);
-    await waitFor(async () => !(await page.value('window.is_focused')), {
+    other = app.stage.spawn('display', ['-geometry', '320x200+900+600', '-title', 'elsewhere', 'xc:gray']);
+    await waitFor(async () => !(await app.page.value('window.is_focused')), {
       timeout: 30000,
       what: 'another window to take the focus',
     });
@@ -94,10 +91,10 @@ describe('desktop notifications and the command palette', () => {
   it('shows nothing while focused, one notification per item while away, and a click opens its page', async () => {
     // Arrivals are handled in order: once the later one is shown, the earlier one had its turn.
     const focusedItem = await push({ title: 'Alert while looking', type: 'health.alert_fired', data: { link: '/alerts' } });
-    await waitFor(() => page.driver.executeScript(
+    await waitFor(() => app.driver.executeScript(
       `return !!document.querySelector('[data-notification-id="${focusedItem.id}"]')`),
       { timeout: 30000, what: 'the toast of the first item' });
-    await page.value('window.is_focused'); // the page's own question about focus was answered before this
+    await app.page.value('window.is_focused'); // the page's own question about focus was answered before this
     await lookAway();
 
     await push({
@@ -113,11 +110,11 @@ describe('desktop notifications and the command palette', () => {
     assert.equal(shown.body, 'Withdrawal wd-9 \uFF1Cb\uFF1Efailed\uFF1C/b\uFF1E — The bank refused it.');
     assert.ok(shown.actions.includes('打开'), `an "打开" action: ${JSON.stringify(shown.actions)}`);
 
-    await page.driver.executeScript("window.history.pushState({}, '', '/'); window.dispatchEvent(new PopStateEvent('popstate'))");
+    await app.driver.executeScript("window.history.pushState({}, '', '/'); window.dispatchEvent(new PopStateEvent('popstate'))");
     bus.click(shown.id);
-    await waitFor(async () => (await page.driver.executeScript('return location.pathname')) === '/withdrawal',
+    await waitFor(async () => (await app.driver.executeScript('return location.pathname')) === '/withdrawal',
       { timeout: 30000, what: 'the click to open the withdrawals page' });
-    await waitFor(() => page.value('window.is_focused'), { timeout: 30000, what: 'the window to come forward' });
+    await waitFor(() => app.page.value('window.is_focused'), { timeout: 30000, what: 'the window to come forward' });
   });
 
   it('a burst of 200 pushes makes a handful of notifications, then one summary', async () => {
@@ -141,22 +138,22 @@ describe('desktop notifications and the command palette', () => {
 
   it('the palette finds a page action and runs it by keyboard alone', async () => {
     other?.kill('SIGKILL');
-    await page.driver.executeScript("window.history.pushState({}, '', '/'); window.dispatchEvent(new PopStateEvent('popstate'))");
+    await app.driver.executeScript("window.history.pushState({}, '', '/'); window.dispatchEvent(new PopStateEvent('popstate'))");
     const { Key } = await import('selenium-webdriver');
-    await page.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
-    await waitFor(() => exists(page.driver, '[data-testid="command-palette-input"]'), { timeout: 20000, what: 'the palette' });
-    const input = await page.driver.switchTo().activeElement();
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+    await waitFor(() => exists(app.driver, '[data-testid="command-palette-input"]'), { timeout: 20000, what: 'the palette' });
+    const input = await app.driver.switchTo().activeElement();
     assert.equal(await input.getAttribute('data-testid'), 'command-palette-input', 'the palette takes the focus');
     await input.sendKeys('新建预警');
-    await waitFor(async () => (await page.driver.executeScript(
+    await waitFor(async () => (await app.driver.executeScript(
       `const o = document.querySelector('[role=option][aria-selected=true]'); return o ? o.textContent : ''`)).includes('新建预警规则'),
     { timeout: 20000, what: 'the action to be the first match' });
     await input.sendKeys(Key.ENTER);
-    await waitFor(async () => (await page.driver.executeScript('return location.pathname')) === '/alerts',
+    await waitFor(async () => (await app.driver.executeScript('return location.pathname')) === '/alerts',
       { timeout: 30000, what: 'the alerts page' });
-    await waitFor(() => exists(page.driver, '[role="dialog"]'), { timeout: 30000, what: 'the new rule dialog' });
+    await waitFor(() => exists(app.driver, '[role="dialog"]'), { timeout: 30000, what: 'the new rule dialog' });
     // Taken once: the query goes, so a reload does not start it again.
-    await waitFor(async () => (await page.driver.executeScript('return location.search')) === '',
+    await waitFor(async () => (await app.driver.executeScript('return location.search')) === '',
       { timeout: 20000, what: 'the action query to be taken away' });
   });
 });

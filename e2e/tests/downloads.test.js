@@ -3,27 +3,23 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { useStage, waitFor } from '../lib/harness.js';
 
 describe('downloads', () => {
-  let stage;
-  let page;
   let downloads;
-  before(async () => {
-    stage = new Stage();
-    // The XDG download directory of this session, with a space in its name as users have it.
-    downloads = path.join(stage.dirs.home, 'Saved exports');
-    fs.writeFileSync(path.join(stage.dirs.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved exports"\n');
-    await stage.startDisplay();
-    page = await stage.startProgram();
+  const suite = useStage({
+    beforeProgram: () => {
+      // The XDG download directory of this session, with a space in its name as users have it.
+      downloads = path.join(suite.stage.dirs.home, 'Saved exports');
+      fs.writeFileSync(path.join(suite.stage.dirs.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved exports"\n');
+    },
   });
-  after(async () => { await stage?.close(); });
 
   // Makes the page download `content` as `name` the way the console's exports do (downloadText): a blob or
   // a data URL on a link with the download attribute, clicked from script, the blob revoked at once.
-  const download = (name, content, kind = 'blob') => page.driver.executeScript(`
+  const download = (name, content, kind = 'blob') => suite.driver.executeScript(`
     const [name, content, kind] = arguments;
     const link = document.createElement('a');
     link.download = name;
@@ -50,15 +46,15 @@ describe('downloads', () => {
     await download('收入报表.csv', second);
     await waitFor(hasContent('收入报表 (1).csv', second), { what: 'the second export beside the first' });
     assert.equal(fs.readFileSync(saved('收入报表.csv'), 'utf8'), first, 'the first file is untouched');
-    assert.equal(await page.driver.executeScript('return location.origin + location.pathname'), 'orvane://localhost/index.html');
-    assert.equal(await page.driver.executeScript('return !!window.__ORVANE_HOST__'), true);
+    assert.equal(await suite.driver.executeScript('return location.origin + location.pathname'), 'orvane://localhost/index.html');
+    assert.equal(await suite.driver.executeScript('return !!window.__ORVANE_HOST__'), true);
   });
 
   it('saves a data URL download and keeps a hostile name inside the download directory', async () => {
     const text = 'audit line\n';
     await download('../../escape.txt', text, 'data');
     await waitFor(hasContent('escape.txt', text), { what: 'the data download on disk' });
-    assert.equal(fs.existsSync(path.join(stage.dirs.home, '..', 'escape.txt')), false);
+    assert.equal(fs.existsSync(path.join(suite.stage.dirs.home, '..', 'escape.txt')), false);
     assert.deepEqual(fs.readdirSync(downloads).sort(), ['escape.txt', '收入报表 (1).csv', '收入报表.csv'].sort());
   });
 
@@ -85,6 +81,6 @@ describe('downloads', () => {
     const names = fs.readdirSync(downloads);
     assert.equal(names.filter((n) => /[\u200B-\u200F\u202A-\u202E\u2066-\u2069]/.test(n)).length, 0, names.join(', '));
     assert.equal(names.filter((n) => n.startsWith('.')).length, 0, names.join(', '));
-    assert.equal(fs.existsSync(path.join(stage.dirs.home, '.profile')), false);
+    assert.equal(fs.existsSync(path.join(suite.stage.dirs.home, '.profile')), false);
   });
 });

@@ -2,30 +2,19 @@
 // see, a withdrawal walked from request to payment by two users, a refused transition, and the
 // advertiser's launch flow with a recharge.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { By } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
-  API_BASE,
   exists,
   logoutThroughMenu,
   platformLogin,
   signIn,
-  startRealProgram,
-  startSandbox,
   text,
-  waitForConsole,
 } from '../lib/auth-helpers.js';
-
-// Client-side navigation, as the rail does it, without depending on the rail's layout.
-async function go(driver, route) {
-  await driver.executeScript(
-    "history.pushState({}, '', arguments[0]); window.dispatchEvent(new PopStateEvent('popstate'));",
-    route,
-  );
-}
+import { useRealProgram, go, api, signedOut } from '../lib/real-program.js';
 
 async function waitForSelector(driver, selector, what, timeout = 60000) {
   await waitFor(() => exists(driver, selector), { timeout, what: what ?? selector });
@@ -69,24 +58,6 @@ async function statusText(driver) {
     'return [...document.querySelectorAll("[role=status]")].map((e) => e.textContent).join("\\n")');
 }
 
-// A test that failed half-way may leave its user signed in; the next one starts from the sign-in screen.
-async function signedOut(driver) {
-  if (!(await exists(driver, '[data-testid="monetization-page-shell"]'))) return;
-  // A dialog left open would catch the click on the avatar; a reload closes it and keeps the session.
-  await driver.navigate().refresh();
-  await waitForConsole(driver);
-  await logoutThroughMenu(driver);
-}
-
-async function api(token, method, route, body) {
-  const res = await fetch(`${API_BASE}${route}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, body: await res.json().catch(() => null) };
-}
-
 // The finance cards' money text: en-US grouping, two digits, "$" for USD.
 const usd = (n) => `$${Number(n).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
@@ -116,24 +87,18 @@ async function auditCount(id, action) {
 }
 
 describe('money pages', () => {
-  let stage;
-  let page;
+  const app = useRealProgram();
   let tokens;
   before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    page = await startRealProgram(stage);
     tokens = {
       platform: (await platformLogin(ACCOUNTS.platform)).access_token,
       agent: (await platformLogin(ACCOUNTS.agent)).access_token,
       merchant: (await platformLogin(ACCOUNTS.merchant)).access_token,
     };
   });
-  after(async () => { await stage?.close(); });
 
   it('an agent sees only its subtree and never the platform margin; the platform sees both, each sale once', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signedOut(driver);
     const agentAnswer = (await api(tokens.agent, 'GET', '/monetization/downline')).body;
     const agentRows = agentAnswer.rows;
@@ -192,7 +157,7 @@ describe('money pages', () => {
   });
 
   it("a merchant's statement holds only its own amounts", async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signedOut(driver);
     const own = (await api(tokens.merchant, 'GET', '/monetization/downline')).body.rows;
     assert.ok(own.length > 0 && own.every((r) => r.payee_enterprise_id === 'ent_lumen'));
@@ -225,7 +190,7 @@ describe('money pages', () => {
   });
 
   it('walks a withdrawal from request to payment with two users; a second pay click sends nothing', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signedOut(driver);
     await signIn(driver, ACCOUNTS.merchant);
     await go(driver, '/withdrawal');
@@ -305,7 +270,7 @@ describe('money pages', () => {
   });
 
   it('a rejection carries the reason typed in its confirmation', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signedOut(driver);
     await signIn(driver, ACCOUNTS.platform);
     await go(driver, '/withdrawal');
@@ -325,7 +290,7 @@ describe('money pages', () => {
   });
 
   it("shows the server's message when it refuses a transition", async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signedOut(driver);
     await signIn(driver, ACCOUNTS.platform);
     await go(driver, '/withdrawal');
@@ -348,7 +313,7 @@ describe('money pages', () => {
   });
 
   it('an advertiser launches a campaign with an ad group, an ad and a reviewed creative, then recharges', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signedOut(driver);
     await signIn(driver, ACCOUNTS.advertiser);
 

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   API_BASE,
@@ -18,9 +18,8 @@ import {
   readSession,
   saveScreenshot,
   signIn,
-  startRealProgram,
-  startSandbox,
 } from '../lib/auth-helpers.js';
+import { useRealProgram, go, api } from '../lib/real-program.js';
 
 const SCREENS = process.env.ORVANE_E2E_SCREENS ?? '';
 // A seeded unit whose best ad source is not the one mediation puts first, so a dry run proposes a move
@@ -42,12 +41,6 @@ function startReceiver() {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({ server, seen, port: server.address().port }));
   });
-}
-
-async function go(driver, route) {
-  await driver.executeScript(
-    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === route, { what: `the path ${route}` });
 }
 
 // The first element matching the selector whose text holds `wanted`, as a WebElement (or null).
@@ -102,41 +95,26 @@ async function choose(driver, name, value) {
     { what: `${name} to hold ${value}` });
 }
 
-async function api(token, method, route, body) {
-  const res = await fetch(`${API_BASE}${route}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, body: await res.json().catch(() => null) };
-}
-
 async function shoot(driver, name) {
   if (!SCREENS) return;
   await saveScreenshot(driver, path.join(SCREENS, `${name}.png`));
 }
 
 describe('operations pages', () => {
-  let stage;
-  let page;
   let receiver;
   let adminToken;
+  const app = useRealProgram({ sandbox: { extraArgs: ['--webhook-test-mode'] } });
   before(async () => {
     receiver = await startReceiver();
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage, { extraArgs: ['--webhook-test-mode'] });
     adminToken = (await platformLogin(ACCOUNTS.platform)).access_token;
-    page = await startRealProgram(stage);
-    await signIn(page.driver, ACCOUNTS.platform);
+    await signIn(app.driver, ACCOUNTS.platform);
   });
-  after(async () => {
-    await stage?.close();
+  after(() => {
     receiver?.server.close();
   });
 
   it('creates, edits, disables and checks an alert rule', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/alerts');
     await waitFor(async () => (await bodyText(driver)).includes('已配置规则'), { what: 'the rule list' });
     await press(driver, null, '新增预警规则');
@@ -170,7 +148,7 @@ describe('operations pages', () => {
   });
 
   it('shows a new API key once and revokes it', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/open-api');
     // The in-place translator shows "API Key" as "API 密钥" to a zh-CN user.
     await press(driver, null, '创建 API 密钥');
@@ -206,7 +184,7 @@ describe('operations pages', () => {
   });
 
   it('creates a webhook, switches it, shows one delivered and one failed event, and deletes it', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/open-api');
     const url = `http://127.0.0.1:${receiver.port}/hook`;
     await press(driver, null, '新增通知地址');
@@ -265,7 +243,7 @@ describe('operations pages', () => {
   });
 
   it('runs a dry run for the ad unit the user chose, whose proposals are there after a reload', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/yield-proposals');
     const ids = () => driver.executeScript('return [...document.querySelectorAll("[data-proposal]")].map((e) => e.getAttribute("data-proposal"));');
     await waitFor(async () => (await bodyText(driver)).includes('收益优化预演'), { what: 'the yield page' });
@@ -295,7 +273,7 @@ describe('operations pages', () => {
   });
 
   it('exports the audit CSV exactly as the server sends it', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/audit-trail');
     await waitFor(async () => (await driver.findElements(By.css('[data-export-line]'))).length === 1, { what: 'the audit page' });
     // What the page hands to the download, captured as bytes.
@@ -317,7 +295,7 @@ describe('operations pages', () => {
     assert.equal(name, `orvane-monetization-audit-${new Date().toISOString().slice(0, 10)}.csv`);
     assert.equal(saved.type, 'text/csv');
 
-    const { accessToken } = readSession(stage);
+    const { accessToken } = readSession(app.stage);
     const res = await fetch(`${API_BASE}/audit-logs/unified/export?limit=10000`, { headers: { Authorization: `Bearer ${accessToken}` } });
     assert.equal(res.status, 200);
     const server = Buffer.from(await res.arrayBuffer());
@@ -327,7 +305,7 @@ describe('operations pages', () => {
   });
 
   it('filters and pages the audit trail as the server answers, newest first, times only', async () => {
-    const { driver } = page;
+    const { driver } = app;
     // Enough records for a second page: each switch of a campaign is recorded.
     for (let i = 0; i < 12; i += 1) {
       const res = await api(adminToken, 'PATCH', '/monetization/dsp/campaigns/cmp_loyalty', { status: i % 2 ? 'paused' : 'active' });
@@ -371,7 +349,7 @@ describe('operations pages', () => {
   });
 
   it('launches a campaign for the advertiser the platform chose, switches its delivery and recharges that advertiser', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/campaigns');
     const fillPick = async () => {
       await press(driver, '[role=dialog]', '预览可投放状态');
@@ -448,7 +426,7 @@ describe('operations pages', () => {
   });
 
   it('draws the copilot board', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await go(driver, '/ai-copilot');
     await waitFor(async () => (await driver.findElements(By.css('[data-skill]'))).length === 5, { what: 'the five skills' });
     await shoot(driver, 'ai-copilot-zh-light');

@@ -2,10 +2,10 @@
 // theme switches, and logout with its marker and audit line in the shared runtime directory.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { until } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   bodyText,
@@ -21,8 +21,6 @@ import {
   roleView,
   sessionPaths,
   signIn,
-  startRealProgram,
-  startSandbox,
   submitSignIn,
   text,
   userKeyOf,
@@ -30,6 +28,7 @@ import {
   waitForLoginScreen,
   waitForText,
 } from '../lib/auth-helpers.js';
+import { useRealProgram } from '../lib/real-program.js';
 
 const VIEWS = [
   ['platform', ['overview', 'supply', 'distribution', 'finance', 'advertiser', 'platformOps'], '平台视角', ['总览', '首页']],
@@ -39,19 +38,11 @@ const VIEWS = [
 ];
 
 describe('password sign-in', () => {
-  let stage;
-  let page;
-  before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    page = await startRealProgram(stage);
-  });
-  after(async () => { await stage?.close(); });
+  const app = useRealProgram();
 
   for (const [view, groups, chip, trail] of VIEWS) {
     it(`signs a ${view} user in to the console frame of that view, then out`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       await signIn(driver, ACCOUNTS[view]);
       assert.equal(await roleView(driver), view);
       assert.deepEqual(await railGroups(driver), groups);
@@ -61,24 +52,24 @@ describe('password sign-in', () => {
       await waitFor(async () => (await exists(driver, '[data-testid="monetization-page-shell"]')) &&
         !(await exists(driver, '[data-testid="page-loading"]')), { what: 'the page inside the page shell' });
 
-      const shared = readSession(stage);
+      const shared = readSession(app.stage);
       assert.equal(shared.userKey, userKeyOf(shared.accessToken, shared.orgId));
       assert.equal(shared.updatedBy, 'localhost');
 
-      const auditBefore = fs.existsSync(sessionPaths(stage).audit)
-        ? fs.readFileSync(sessionPaths(stage).audit, 'utf8').split('\n').filter(Boolean).length : 0;
+      const auditBefore = fs.existsSync(sessionPaths(app.stage).audit)
+        ? fs.readFileSync(sessionPaths(app.stage).audit, 'utf8').split('\n').filter(Boolean).length : 0;
       await logoutThroughMenu(driver);
-      assert.equal(readSession(stage), null);
-      const marker = fs.readFileSync(sessionPaths(stage).marker, 'utf8');
+      assert.equal(readSession(app.stage), null);
+      const marker = fs.readFileSync(sessionPaths(app.stage).marker, 'utf8');
       assert.match(marker, /^\d+$/);
-      const lines = fs.readFileSync(sessionPaths(stage).audit, 'utf8').split('\n').filter(Boolean);
+      const lines = fs.readFileSync(sessionPaths(app.stage).audit, 'utf8').split('\n').filter(Boolean);
       assert.equal(lines.length, auditBefore + 1);
       assert.equal(JSON.parse(lines.at(-1)).event, 'explicit_logout');
     });
   }
 
   it('remembers the company and user name of the last sign-in on the sign-in screen', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitForLoginScreen(driver);
     const values = await driver.executeScript(
       'return ["company", "username", "password"].map((n) => document.querySelector(`input[name=${n}]`).value)');
@@ -86,17 +77,17 @@ describe('password sign-in', () => {
   });
 
   it('shows the server\'s refusal for a wrong password and keeps what was typed', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await submitSignIn(driver, ACCOUNTS.merchant, 'wrong-password');
     await waitFor(() => exists(driver, '[role="alert"]'), { what: 'the error text' });
     assert.equal((await text(driver, '[role="alert"]')).trim(), '公司名称、用户名或密码不正确');
     const company = await driver.executeScript('return document.querySelector("input[name=company]").value');
     assert.equal(company, 'lumen-games');
-    assert.equal(readSession(stage), null);
+    assert.equal(readSession(app.stage), null);
   });
 
   it('switches the language both ways with its toast, and the theme', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await signIn(driver, ACCOUNTS.platform);
     await openAvatarMenu(driver);
     await driver.findElement(css('[data-menu-key="lang"]')).click();
@@ -121,7 +112,7 @@ describe('password sign-in', () => {
   });
 
   it('stays signed in across a reload of the page (the shared session brings it back)', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await reloadPage(driver, 'sessionStorage.clear()');
     await waitForConsole(driver);
     await waitFor(async () => (await roleView(driver)) === 'platform', { what: 'the platform console after the reload' });
@@ -129,17 +120,17 @@ describe('password sign-in', () => {
   });
 
   it('shows the refusal text to a user without the product, and signs nobody in', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await logoutThroughMenu(driver);
     await submitSignIn(driver, ACCOUNTS.noAccess);
     await waitFor(async () => (await text(driver, '[role="alert"]'))?.trim() === '当前账号未获授权使用此应用，请联系管理员单独授权。',
       { what: 'the refusal under the form' });
-    assert.equal(readSession(stage), null);
+    assert.equal(readSession(app.stage), null);
     assert.ok(!(await bodyText(driver)).includes('平台视角'));
   });
 
   it('offers to save the password, and fills it in on the next visit of the same session', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await submitSignIn(driver, ACCOUNTS.merchant);
     await driver.wait(until.alertIsPresent(), 30000);
     const alert = await driver.switchTo().alert();
@@ -157,7 +148,7 @@ describe('password sign-in', () => {
   });
 
   it('declining the save offer still signs in', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await submitSignIn(driver, ACCOUNTS.agent);
     assert.equal(await dismissSaveOffer(driver), '是否保存密码到本设备？');
     await waitForConsole(driver);

@@ -2,9 +2,9 @@
 // session CLI, and renewals racing another product's renewals with short-lived tokens.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   API_BASE,
@@ -15,12 +15,11 @@ import {
   sessionPaths,
   sessionTool,
   signIn,
-  startRealProgram,
-  startSandbox,
   waitForConsole,
   waitForLoginScreen,
   sessionArgs,
 } from '../lib/auth-helpers.js';
+import { useRealProgram } from '../lib/real-program.js';
 
 // Tokens live 290 s: every keep-alive trigger finds less than five minutes left and renews.
 const TTL = 290;
@@ -59,23 +58,17 @@ async function faultsLeft() {
 }
 
 describe('the shared session', () => {
-  let stage;
-  let page;
+  const app = useRealProgram({ sandbox: { accessTokenTtl: TTL } });
   before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage, { accessTokenTtl: TTL });
-    page = await startRealProgram(stage);
-    await signIn(page.driver, ACCOUNTS.platform);
+    await signIn(app.driver, ACCOUNTS.platform);
   });
-  after(async () => { await stage?.close(); });
 
   it('renews on the keep-alive without a visible change', async () => {
-    const { driver } = page;
-    const before = readSession(stage);
+    const { driver } = app;
+    const before = readSession(app.stage);
     await focusWindow(driver);
     const renewed = await waitFor(() => {
-      const now = readSession(stage);
+      const now = readSession(app.stage);
       return now && now.refreshToken !== before.refreshToken && now;
     }, { what: 'a renewal in the shared session' });
     assert.equal(renewed.userKey, before.userKey);
@@ -85,30 +78,30 @@ describe('the shared session', () => {
   });
 
   it('adopts a pair another product rotated while our renewal was on its way (401, no sign-out)', async () => {
-    const { driver } = page;
+    const { driver } = app;
     // Let our renewal wait at the server until the other product has used the same refresh token.
-    await waitFor(async () => (await pageTokens(driver))?.refreshToken === readSession(stage)?.refreshToken,
+    await waitFor(async () => (await pageTokens(driver))?.refreshToken === readSession(app.stage)?.refreshToken,
       { what: 'the page and the shared session to agree' });
-    const mine = readSession(stage);
+    const mine = readSession(app.stage);
     await addFault({ method: 'POST', path: '/api/v1/auth/refresh', latencyMs: 4000, times: 1 });
     await focusWindow(driver);
     await waitFor(async () => (await faultsLeft()).length === 0 || (await faultsLeft())[0]?.times === 0,
       { what: 'our renewal to reach the server' });
     const theirs = await refreshAsOtherProduct(mine.refreshToken, mine.orgId);
-    await writeAsOtherProduct(stage, theirs);
+    await writeAsOtherProduct(app.stage, theirs);
     // Our request now finds its refresh token used: 401, then adoption of the other product's pair.
     await waitFor(async () => {
       const tokens = await pageTokens(driver);
-      return tokens && tokens.refreshToken !== mine.refreshToken && tokens.accessToken === readSession(stage)?.accessToken;
+      return tokens && tokens.refreshToken !== mine.refreshToken && tokens.accessToken === readSession(app.stage)?.accessToken;
     }, { what: 'the page to adopt the other product\'s pair' });
     assert.equal(await roleView(driver), 'platform');
     assert.ok(await driver.executeScript('return !document.querySelector("[data-testid=login-submit]")'));
-    assert.equal(readSession(stage).userKey, mine.userKey);
+    assert.equal(readSession(app.stage).userKey, mine.userKey);
   });
 
   it('a renewal racing another product\'s write ends with the other product\'s pair, never overwriting it', async () => {
-    const { driver } = page;
-    await waitFor(async () => (await pageTokens(driver))?.refreshToken === readSession(stage)?.refreshToken,
+    const { driver } = app;
+    await waitFor(async () => (await pageTokens(driver))?.refreshToken === readSession(app.stage)?.refreshToken,
       { what: 'the page and the shared session to agree' });
     // The other product has its own sign-in of the same user; it writes while our renewal is in flight.
     const other = await platformLogin(ACCOUNTS.platform);
@@ -116,20 +109,20 @@ describe('the shared session', () => {
     await focusWindow(driver);
     await waitFor(async () => (await faultsLeft()).length === 0 || (await faultsLeft())[0]?.times === 0,
       { what: 'our renewal to reach the server' });
-    await writeAsOtherProduct(stage, other);
+    await writeAsOtherProduct(app.stage, other);
     await waitFor(async () => (await pageTokens(driver))?.accessToken === other.access_token,
       { what: 'the page to take the other product\'s pair' });
     // Our own renewed pair never replaced the other product's write.
-    assert.equal(readSession(stage).accessToken, other.access_token);
-    assert.equal(readSession(stage).updatedBy, 'other-product');
+    assert.equal(readSession(app.stage).accessToken, other.access_token);
+    assert.equal(readSession(app.stage).updatedBy, 'other-product');
     assert.equal(await roleView(driver), 'platform');
   });
 
   it('rebuilds for another user who signs in through another product, within about two seconds', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await driver.executeScript('window.__beforeRebuild = true');
     const merchant = await platformLogin(ACCOUNTS.merchant);
-    await writeAsOtherProduct(stage, merchant);
+    await writeAsOtherProduct(app.stage, merchant);
     await waitFor(async () => (await roleView(driver)) === 'merchant', { timeout: 15000, what: 'the merchant console' });
     const tokens = await pageTokens(driver);
     assert.equal(tokens.accessToken, merchant.access_token);
@@ -139,27 +132,27 @@ describe('the shared session', () => {
   });
 
   it('shows the sign-in screen when another product signs out', async () => {
-    const { driver } = page;
-    const r = await sessionTool(stage, ['clear']);
+    const { driver } = app;
+    const r = await sessionTool(app.stage, ['clear']);
     assert.equal(r.status, 0, r.output);
     await waitForLoginScreen(driver, 15000);
     assert.equal(await pageTokens(driver), null);
   });
 
   it('follows a sign-in that another product makes while this window is signed out', async () => {
-    const { driver } = page;
+    const { driver } = app;
     const agent = await platformLogin(ACCOUNTS.agent);
-    await writeAsOtherProduct(stage, agent);
+    await writeAsOtherProduct(app.stage, agent);
     await waitForConsole(driver, 15000);
     assert.equal(await roleView(driver), 'agent');
   });
 
   it('keeps its sign-in when the session file is damaged, and writes it back', async () => {
-    const { driver } = page;
-    const agentKey = readSession(stage).userKey;
-    fs.writeFileSync(sessionPaths(stage).file, '{"version": 1, "accessToken": 5');
+    const { driver } = app;
+    const agentKey = readSession(app.stage).userKey;
+    fs.writeFileSync(sessionPaths(app.stage).file, '{"version": 1, "accessToken": 5');
     await focusWindow(driver);
-    const repaired = await waitFor(() => readSession(stage), { what: 'the session file to be written again' });
+    const repaired = await waitFor(() => readSession(app.stage), { what: 'the session file to be written again' });
     assert.equal(repaired.userKey, agentKey);
     assert.equal(await roleView(driver), 'agent');
   });

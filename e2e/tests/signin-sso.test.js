@@ -1,11 +1,11 @@
 // Enterprise SSO in the real program: the provider buttons through the stand-in provider page, the
 // failure reasons, and results that arrive as deep links through a second launch of the program.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
 import { By } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   API_BASE,
   bodyText,
@@ -14,8 +14,6 @@ import {
   programs,
   readSession,
   roleView,
-  startRealProgram,
-  startSandbox,
   text,
   waitForConsole,
   waitForLoginScreen,
@@ -24,6 +22,7 @@ import {
   ACCOUNTS,
   signIn,
 } from '../lib/auth-helpers.js';
+import { useRealProgram } from '../lib/real-program.js';
 
 // What the result page asks before it takes a result that this window did not start.
 const CONFIRM_PROMPT = '此 SSO 登录结果不是从本窗口发起的。只有您本人刚刚发起了这次登录时,才继续登录。';
@@ -65,18 +64,10 @@ async function finishProviderRedirect(driver) {
 }
 
 describe('enterprise SSO', () => {
-  let stage;
-  let page;
-  before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    page = await startRealProgram(stage);
-  });
-  after(async () => { await stage?.close(); });
+  const app = useRealProgram();
 
   it('asks for the company before leaving for the provider', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitForLoginScreen(driver);
     await driver.findElement(css('button[aria-label="使用飞书登录"]')).click();
     await waitForText(driver, '请先输入公司名称,再使用第三方账号登录');
@@ -84,7 +75,7 @@ describe('enterprise SSO', () => {
   });
 
   it('hides the password for an enforced company, signs in through the provider page and lands in the console', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await typeCompany(driver, 'sso-only');
     await waitForText(driver, '该企业已启用强制 SSO 登录,请使用下方第三方账号登录');
     assert.equal(await exists(driver, 'input[name="password"]'), false);
@@ -96,7 +87,7 @@ describe('enterprise SSO', () => {
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'merchant');
     assert.equal(await driver.executeScript('return location.pathname'), '/');
-    assert.equal(readSession(stage).updatedBy, 'localhost');
+    assert.equal(readSession(app.stage).updatedBy, 'localhost');
     await logoutThroughMenu(driver);
   });
 
@@ -106,7 +97,7 @@ describe('enterprise SSO', () => {
     ['emp_linked', 'linked', '飞书绑定成功'],
   ]) {
     it(`shows the text of "${reason}" on the result page`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       await typeCompany(driver, 'sso-only');
       await driver.findElement(css('button[aria-label="使用飞书登录"]')).click();
       await waitFor(() => exists(driver, `a.employee[href*="employee=${employee}"]`), { what: 'the provider page' });
@@ -115,7 +106,7 @@ describe('enterprise SSO', () => {
       await waitFor(async () => (await driver.executeScript('return location.pathname')) === '/sso/result',
         { what: 'the result page' });
       await waitForText(driver, shown);
-      assert.equal(readSession(stage), null);
+      assert.equal(readSession(app.stage), null);
       const back = reason === 'linked' ? '返回' : '返回登录';
       assert.equal((await text(driver, 'main button')).trim(), back);
       await driver.findElement(css('main button')).click();
@@ -124,7 +115,7 @@ describe('enterprise SSO', () => {
   }
 
   it('shows "no company" for a provider the company does not use', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await typeCompany(driver, 'lumen-games');
     await driver.findElement(css('button[aria-label="使用企业微信登录"]')).click();
     await finishProviderRedirect(driver);
@@ -134,7 +125,7 @@ describe('enterprise SSO', () => {
   });
 
   it('follows the provider\'s redirect back to the result page by itself', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitForLoginScreen(driver);
     await typeCompany(driver, 'lumen-games');
     await driver.findElement(css('button[aria-label="使用飞书登录"]')).click();
@@ -146,58 +137,58 @@ describe('enterprise SSO', () => {
   });
 
   it('takes a deep-link result this window did not start only after the user confirms, and exchanges a repeated ticket once', async () => {
-    const { driver } = page;
+    const { driver } = app;
     const query = await providerResult('feishu', 'lumen-games', 'emp_publisher');
     assert.match(query, /ok=1&/);
     const link = `orvane-monetization://sso/result?${query}`;
-    assert.equal((await stage.launch([link], { program: programs.real })).status, 0);
+    assert.equal((await app.stage.launch([link], { program: programs.real })).status, 0);
     // Nobody started an SSO sign-in here: nothing is exchanged or written until the user agrees.
     await waitForText(driver, CONFIRM_PROMPT);
-    assert.equal(readSession(stage), null);
+    assert.equal(readSession(app.stage), null);
     await confirmForeignResult(driver);
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'merchant');
-    const first = readSession(stage);
+    const first = readSession(app.stage);
     // The page took the host's queue after the event: a later page load does not replay the result.
-    await waitFor(async () => (await page.value('take_pending_sso_results')).length === 0, { what: 'the queue to be taken' });
+    await waitFor(async () => (await app.page.value('take_pending_sso_results')).length === 0, { what: 'the queue to be taken' });
 
     // The same link again: the memo answers, the server is not asked a second time (it would refuse).
     // Start from another page: a successful second result page moves on to "/" again, a failed one stays.
     await driver.executeScript(`window.__sameDocument = true;
       history.pushState({}, '', '/report'); dispatchEvent(new PopStateEvent('popstate'));`);
     await waitFor(async () => (await driver.executeScript('return location.pathname')) === '/report', { what: '/report' });
-    await page.recordEvents(['sso-result']);
-    assert.equal((await stage.launch([link], { program: programs.real })).status, 0);
-    await page.waitForEvent((e) => e.event === 'sso-result' && e.payload === query, 'the second arrival');
+    await app.page.recordEvents(['sso-result']);
+    assert.equal((await app.stage.launch([link], { program: programs.real })).status, 0);
+    await app.page.waitForEvent((e) => e.event === 'sso-result' && e.payload === query, 'the second arrival');
     await waitFor(async () => (await driver.executeScript('return location.pathname')) === '/', {
       what: 'the second result page to move on to the console',
     });
     await waitForConsole(driver);
     assert.equal(await driver.executeScript('return window.__sameDocument'), true);
     assert.ok(!(await bodyText(driver)).includes('SSO ticket is unknown'), 'the ticket was exchanged once');
-    assert.equal(readSession(stage).accessToken, first.accessToken);
+    assert.equal(readSession(app.stage).accessToken, first.accessToken);
   });
 
   it('leaves the signed-in user in place when a result for another account arrives by deep link', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await logoutThroughMenu(driver);
     await signIn(driver, ACCOUNTS.platform);
-    const before = readSession(stage);
+    const before = readSession(app.stage);
     const query = await providerResult('feishu', 'lumen-games', 'emp_publisher');
-    assert.equal((await stage.launch([`orvane-monetization://sso/result?${query}`], { program: programs.real })).status, 0);
+    assert.equal((await app.stage.launch([`orvane-monetization://sso/result?${query}`], { program: programs.real })).status, 0);
     await waitForText(driver, '已有账号登录,此 SSO 登录结果不是从本窗口发起的,已忽略。');
-    assert.equal(readSession(stage).accessToken, before.accessToken);
+    assert.equal(readSession(app.stage).accessToken, before.accessToken);
     await driver.findElement(css('main button')).click();
     await waitForConsole(driver);
     assert.equal(await roleView(driver), 'platform');
   });
 
   it('shows the server\'s refusal for an expired or used ticket, in Chinese', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await logoutThroughMenu(driver);
     await driver.get('orvane://localhost/sso/result?ok=1&ticket=0123456789abcdef0123456789abcdef');
     await confirmForeignResult(driver);
     await waitForText(driver, 'SSO 登录凭据无效、已使用或已过期,请重新发起 SSO 登录');
-    assert.equal(readSession(stage), null);
+    assert.equal(readSession(app.stage), null);
   });
 });

@@ -3,10 +3,10 @@
 // without a request, an install address that is not https is refused, an OAuth ad source is linked
 // through the system browser, and a save or a failed load never takes the user's input or controls.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { Key } from 'selenium-webdriver';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   API_BASE,
@@ -16,10 +16,9 @@ import {
   logoutThroughMenu,
   platformLogin,
   signIn,
-  startRealProgram,
-  startSandbox,
   waitForText,
 } from '../lib/auth-helpers.js';
+import { useRealProgram, go, api } from '../lib/real-program.js';
 
 const PAGES = {
   '/networks': { title: '广告源库', ready: 'table[aria-label="广告源库"] tr[data-network="admob"]' },
@@ -30,12 +29,6 @@ const PAGES = {
   '/ad-units': { title: '广告位', ready: '[data-unit="unit_1"]' },
   '/mediation': { title: '收益排序', ready: '[data-rank]' },
 };
-
-async function go(driver, path) {
-  await driver.executeScript(
-    `history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`, path);
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === path, { what: path });
-}
 
 async function openPage(driver, path) {
   // Leaving first makes the page mount again, so its data is loaded afresh.
@@ -101,35 +94,21 @@ async function statusLine(driver) {
   return driver.executeScript('return [...document.querySelectorAll("[role=status]")].map((e) => e.textContent)');
 }
 
-async function api(path, token, init = {}) {
-  const res = await fetch(`${API_BASE}${path}`, {
-    ...init,
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-  });
-  return { status: res.status, body: await res.json() };
-}
-
 describe('supply pages', () => {
-  let stage;
-  let page;
+  const app = useRealProgram();
   before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    page = await startRealProgram(stage);
-    await signIn(page.driver, ACCOUNTS.platform);
+    await signIn(app.driver, ACCOUNTS.platform);
   });
-  after(async () => { await stage?.close(); });
 
   it('every page loads its seeded data in the platform view', async () => {
-    for (const path of Object.keys(PAGES)) await openPage(page.driver, path);
+    for (const path of Object.keys(PAGES)) await openPage(app.driver, path);
   });
 
   it('a validation error shows in place and sends nothing', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/settings');
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
-    const before = (await api('/monetization/integration-settings', token)).body.length;
+    const before = (await api(token, 'GET', '/monetization/integration-settings')).body.length;
     await clickButton(driver, '连接聚合商');
     await waitFor(() => exists(driver, '[role="dialog"] input[name="apiKey"]'), { what: 'the aggregator dialog' });
     await typeInto(driver, '[role="dialog"] input[name="apiKey"]', 'agg-key-e2e');
@@ -139,7 +118,7 @@ describe('supply pages', () => {
     // The message is English in the code and Chinese on a zh-CN screen.
     await waitForText(driver, '报表地址必须是 HTTPS 地址');
     assert.deepEqual(await requests(driver), []);
-    assert.equal((await api('/monetization/integration-settings', token)).body.length, before);
+    assert.equal((await api(token, 'GET', '/monetization/integration-settings')).body.length, before);
     // Closing the dialog leaves none of the typed key in the page.
     await driver.findElement(css('[role="dialog"]')).sendKeys(Key.ESCAPE);
     await waitForDialogClosed(driver);
@@ -147,7 +126,7 @@ describe('supply pages', () => {
   });
 
   it('an install address that is not https is refused and nothing opens', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/media-apps');
     const staged = await fetch(`${API_BASE.replace(/\/api\/v1$/, '')}/sandbox/faults`, {
       method: 'POST',
@@ -167,7 +146,7 @@ describe('supply pages', () => {
   });
 
   it('a credential route saved in its dialog is listed after a reload', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/settings');
     const before = await count(driver, '[data-route]');
     await clickButton(driver, '保存授权');
@@ -182,7 +161,7 @@ describe('supply pages', () => {
   });
 
   it('an account at an OAuth ad source is linked through an authorization granted in the system browser', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/accounts');
     // The system browser: the program hands the provider's page to it; here the test plays the user there.
     await driver.executeScript('window.__e2eOpened = []; window.open = (...a) => { window.__e2eOpened.push(a); return null; };');
@@ -207,7 +186,7 @@ describe('supply pages', () => {
       return value || null;
     }, { timeout: 30000, what: 'the granted authorization to be chosen' });
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
-    const own = (await api('/monetization/vault-credentials?network=admob', token)).body;
+    const own = (await api(token, 'GET', '/monetization/vault-credentials?network=admob')).body;
     assert.equal(own.find((c) => c.id === vault)?.kind, 'oauth', 'the grant is a new OAuth credential of the platform');
     await typeInto(driver, '[role="dialog"] input[name="externalAccountId"]', 'pub-e2e-oauth');
     await recordRequests(driver);
@@ -216,14 +195,14 @@ describe('supply pages', () => {
     const links = (await requests(driver)).filter((r) => new URL(r.url).pathname === '/api/v1/monetization/accounts/link');
     assert.equal(links.length, 1);
     assert.deepEqual(JSON.parse(links[0].body), { network: 'admob', vaultCredentialId: vault, externalAccountId: 'pub-e2e-oauth' });
-    const accounts = (await api('/monetization/accounts?limit=100', token)).body;
+    const accounts = (await api(token, 'GET', '/monetization/accounts?limit=100')).body;
     assert.equal(accounts.find((a) => a.externalAccountId === 'pub-e2e-oauth')?.enterpriseId, 'ent_orvane');
     await openPage(driver, '/accounts');
     await waitForText(driver, 'pub-e2e-oauth');
   });
 
   it('a media app, an ad space and an ad unit created on their pages are listed after a reload', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/media-apps');
     await typeInto(driver, 'input[name="appName"]', 'E2E Puzzle');
     await typeInto(driver, 'input[name="packageName"]', 'com.e2e.puzzle');
@@ -252,10 +231,10 @@ describe('supply pages', () => {
   });
 
   it('a save of one allow-list keeps the other cards\u2019 edits and the wizard\u2019s input; the snippet names the server and organisation', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/media-apps');
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
-    const apps = (await api('/monetization/media-apps?limit=50', token)).body;
+    const apps = (await api(token, 'GET', '/monetization/media-apps?limit=50')).body;
     const first = apps[0];
     await typeInto(driver, 'input[name="placementId"]', 'space_e2e');
     // Two of the four cards the page shows: one is saved, the other only edited.
@@ -270,7 +249,7 @@ describe('supply pages', () => {
     await driver.findElement(css(`${saved} input[name="origin"]`)).sendKeys(Key.ENTER);
     await clickButton(driver, '保存白名单', saved);
     await waitFor(async () => (await statusLine(driver)).includes('白名单已保存'), { what: '白名单已保存' });
-    await waitFor(async () => (await api('/monetization/media-apps?limit=50', token)).body
+    await waitFor(async () => (await api(token, 'GET', '/monetization/media-apps?limit=50')).body
       .find((a) => a.id === savedId).allowedOrigins.includes('https://arcade-e2e.example'), { what: 'the saved list on the server' });
     await waitFor(() => exists(driver, `${saved} [data-origin="https://arcade-e2e.example"]`), { what: 'the reloaded card' });
     assert.equal(await exists(driver, `${other} [data-origin="https://runner-e2e.example"]`), true, 'the other card lost its edit');
@@ -278,7 +257,7 @@ describe('supply pages', () => {
       'return [...document.querySelectorAll(arguments[0] + " button")].some((b) => b.textContent.trim() === "保存白名单")', other), true,
     'the other card no longer offers to save its edit');
     assert.equal(await driver.executeScript('return document.querySelector(\'input[name="placementId"]\').value'), 'space_e2e');
-    const server = (await api('/monetization/media-apps?limit=50', token)).body.find((a) => a.id === otherId);
+    const server = (await api(token, 'GET', '/monetization/media-apps?limit=50')).body.find((a) => a.id === otherId);
     assert.deepEqual(server.allowedOrigins, apps[1].allowedOrigins, 'the other card was saved');
     const snippet = await driver.executeScript('return document.querySelector(\'[data-testid="embed-snippet"]\').textContent');
     assert.ok(snippet.includes(`<script src="${API_BASE}/monetization/embed.js" async></script>`), snippet);
@@ -288,7 +267,7 @@ describe('supply pages', () => {
   });
 
   it('mediation: a unit that fails to load leaves the chooser, which lists units by id; ad unit ids can be copied', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/ad-units');
     assert.equal(await driver.executeScript('return document.querySelector(\'[data-unit="unit_1"] [data-copy-id="ad-unit"]\').textContent'), 'unit_1');
     await go(driver, '/');
@@ -302,7 +281,7 @@ describe('supply pages', () => {
     await waitFor(() => exists(driver, '[data-page-visual="data-panel"] > [role="alert"]'), { timeout: 60000, what: 'the failed load' });
     await waitFor(() => exists(driver, 'select[name="adUnit"]:not([disabled]) option[value="unit_2"]'), { what: 'the unit chooser' });
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
-    const units = (await api('/monetization/ad-units?limit=200', token)).body.map((u) => u.id);
+    const units = (await api(token, 'GET', '/monetization/ad-units?limit=200')).body.map((u) => u.id);
     const offered = await driver.executeScript('return [...document.querySelectorAll(\'select[name="adUnit"] option\')].map((o) => o.value)');
     assert.deepEqual(offered, units);
     await choose(driver, 'adUnit', 'unit_2');
@@ -314,7 +293,7 @@ describe('supply pages', () => {
   });
 
   it('a mediation rule saved for the blank ad unit is the rule of unit_1 after a reload', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await openPage(driver, '/mediation');
     await clickButton(driver, '保存规则');
     await waitFor(() => exists(driver, '[role="dialog"] input[name="floor"]'), { what: 'the rule dialog' });
@@ -329,14 +308,14 @@ describe('supply pages', () => {
     assert.match(rule, /unity[\s\S]*admob/);
     assert.match(rule, /最低 eCPM 1\.25/);
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
-    const saved = await api('/monetization/mediation/rules?ad_unit_id=unit_1', token);
+    const saved = await api(token, 'GET', '/monetization/mediation/rules?ad_unit_id=unit_1');
     assert.deepEqual(saved.body.enabledNetworks, ['unity', 'admob']);
     await driver.findElement(css('[role="dialog"]')).sendKeys(Key.ESCAPE);
     await waitForDialogClosed(driver);
   });
 
   it('the merchant view loads its four pages with its own data only', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await logoutThroughMenu(driver);
     await signIn(driver, ACCOUNTS.merchant);
     for (const path of ['/accounts', '/media-apps', '/ad-spaces', '/ad-units']) await openPage(driver, path);

@@ -2,18 +2,16 @@
 // gate's status screen, the loading states and the console all come up in it, with no frame of the
 // other theme between the reload and the settled console.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 
-import { Stage } from '../lib/harness.js';
 import {
   ACCOUNTS,
   platformLogin,
-  startRealProgram,
-  startSandbox,
   reloadPage,
   waitForConsole,
   writeSharedSession,
 } from '../lib/auth-helpers.js';
+import { useRealProgram } from '../lib/real-program.js';
 
 // Shares of the screen's blocks: dark below luma 60 (the dark canvas #14181D), light above 200 (#F3F4F5).
 const CASES = [
@@ -22,24 +20,18 @@ const CASES = [
 ];
 
 describe('theme from the first frame', () => {
-  let stage;
-  let page;
-  before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
+  const app = useRealProgram({
     // Signed in through the shared session, so a reload passes the gate's status screen on its way.
-    const answer = await platformLogin(ACCOUNTS.platform);
-    await writeSharedSession(stage, answer, 'e2e');
-    page = await startRealProgram(stage);
-    await waitForConsole(page.driver, 90000);
+    beforeProgram: async () => writeSharedSession(app.stage, await platformLogin(ACCOUNTS.platform), 'e2e'),
   });
-  after(async () => { await stage?.close(); });
+  before(async () => {
+    await waitForConsole(app.driver, 90000);
+  });
 
   // In this order, so that each reload starts from a screen of the other theme.
   for (const { preference, settled, wrong } of CASES) {
     it(`comes up ${preference} in every frame after a reload with the preference "${preference}"`, async () => {
-      const { driver } = page;
+      const { driver } = app;
       // Stored directly: the page showing now keeps its theme (no storage event in the writing window).
       await driver.executeScript('localStorage.setItem("orvane_theme_pref", arguments[0])', preference);
       // The page being left is covered in mid grey (neither light nor dark), so that its last frames, which
@@ -50,7 +42,7 @@ describe('theme from the first frame', () => {
         cover.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:rgb(128,128,128)';
         document.body.appendChild(cover);
         requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
-      const watch = await stage.watchScreen({ quietMs: 5000 });
+      const watch = await app.stage.watchScreen({ quietMs: 5000 });
       await reloadPage(driver);
       await waitForConsole(driver, 90000);
       const { frames } = await watch.done;

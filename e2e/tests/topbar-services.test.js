@@ -4,22 +4,20 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 
 import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
-  API_BASE,
   API_PORT,
   css,
   exists,
   platformLogin,
-  startRealProgram,
-  startSandbox,
   reloadPage,
   waitForConsole,
   writeSharedSession,
 } from '../lib/auth-helpers.js';
+import { useRealProgram, apiOk } from '../lib/real-program.js';
 
 const HOOKS = `http://localhost:${API_PORT}/sandbox`;
 const ACCOUNT = ACCOUNTS.merchant;
@@ -36,41 +34,31 @@ async function hook(method, route, body) {
 
 const push = (fields) => hook('POST', '/notifications', { company: ACCOUNT.company, username: ACCOUNT.username, ...fields });
 
-async function api(token, route) {
-  const res = await fetch(`${API_BASE}${route}`, { headers: { Authorization: `Bearer ${token}` } });
-  assert.equal(res.status, 200, await res.clone().text());
-  return res.json();
-}
-
 const badge = (driver) =>
   driver.executeScript('const e = document.querySelector("[data-testid=notification-badge]"); return e ? e.textContent : "";');
 const toastIds = (driver) =>
   driver.executeScript('return [...document.querySelectorAll("[data-testid=notification-toast]")].map((e) => e.getAttribute("data-notification-id"))');
 
 describe('top bar services', () => {
-  let stage;
-  let page;
   let token;
-  before(async () => {
-    const { Stage } = await import('../lib/harness.js');
-    stage = new Stage();
-    await stage.startDisplay();
-    await startSandbox(stage);
-    // A newer train before the program starts: the check at start finds it.
-    await hook('PUT', '/release-train', {
-      channel: 'stable', train: 'stable-e2e', component: 'monetization', componentType: 'desktop',
-      version: '99.1.0', minVersion: '99.0.0',
-    });
-    const answer = await platformLogin(ACCOUNT);
-    token = answer.access_token;
-    await writeSharedSession(stage, answer, 'e2e');
-    page = await startRealProgram(stage);
-    await waitForConsole(page.driver, 90000);
+  const app = useRealProgram({
+    beforeProgram: async () => {
+      // A newer train before the program starts: the check at start finds it.
+      await hook('PUT', '/release-train', {
+        channel: 'stable', train: 'stable-e2e', component: 'monetization', componentType: 'desktop',
+        version: '99.1.0', minVersion: '99.0.0',
+      });
+      const answer = await platformLogin(ACCOUNT);
+      token = answer.access_token;
+      await writeSharedSession(app.stage, answer, 'e2e');
+    },
   });
-  after(async () => { await stage?.close(); });
+  before(async () => {
+    await waitForConsole(app.driver, 90000);
+  });
 
   it('shows the upgrade badge with its tier for a newer release train', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitFor(() => exists(driver, '[data-testid="update-badge"]'), { timeout: 30000, what: 'the update badge' });
     const shown = await driver.executeScript(
       'const e = document.querySelector("[data-testid=update-badge]"); return [e.getAttribute("data-tier"), e.textContent, e.getAttribute("aria-label")]');
@@ -78,7 +66,7 @@ describe('top bar services', () => {
   });
 
   it('a pushed notification shows as a toast and in the bell, once', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await waitFor(async () => (await badge(driver)) !== '', { timeout: 30000, what: 'the unread badge' });
     const before = Number(await badge(driver));
     const started = Date.now();
@@ -94,14 +82,14 @@ describe('top bar services', () => {
 
   // The web view sends this PATCH without a body or Content-Length.
   it('marking it read from the toast lowers the badge, and a reload keeps it', async () => {
-    const { driver } = page;
+    const { driver } = app;
     const before = Number(await badge(driver));
     const [id] = await toastIds(driver);
     assert.ok(id, 'no toast to activate');
     await driver.findElement(css('[data-testid="notification-toast"]')).click();
     await waitFor(() => exists(driver, '[data-testid="centre-detail"]'), { timeout: 20000, what: 'the centre with the item' });
     await waitFor(async () => Number((await badge(driver)) || 0) === before - 1, { timeout: 20000, what: 'the badge to drop' });
-    const listed = await api(token, '/notifications?limit=100');
+    const listed = await apiOk(token, 'GET', '/notifications?limit=100');
     assert.equal(listed.data.find((n) => n.id === id)?.isRead, true, 'the server does not have it read');
     await reloadPage(driver);
     await waitForConsole(driver, 90000);
@@ -109,7 +97,7 @@ describe('top bar services', () => {
   });
 
   it('a dropped stream reconnects and the next push arrives once', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await hook('POST', '/faults', { method: 'GET', path: '/api/v1/notifications/stream', dropStream: true, times: 1 });
     // The reload opens a new stream, which takes the fault: it ends after its first message.
     await reloadPage(driver);
@@ -135,7 +123,7 @@ describe('top bar services', () => {
   });
 
   it('前往处理 follows a console path and ignores a javascript: link', async () => {
-    const { driver } = page;
+    const { driver } = app;
     const evil = await push({ title: 'evil link', data: { link: 'javascript:document.title="pwned"', note: '<b>bold</b>' } });
     const good = await push({ title: 'report link', data: { link: '/report' } });
     await waitFor(async () => (await toastIds(driver)).includes(good.id), { timeout: 20000, what: 'the second toast' });
@@ -160,7 +148,7 @@ describe('top bar services', () => {
   });
 
   it('a preset avatar is saved and shown on the rail after a reload', async () => {
-    const { driver } = page;
+    const { driver } = app;
     await driver.findElement(css('button[aria-label="用户菜单"]')).click();
     await waitFor(() => exists(driver, '[data-menu-key="__change_avatar__"]'), { what: 'the avatar menu' });
     await driver.findElement(css('[data-menu-key="__change_avatar__"]')).click();
@@ -173,7 +161,7 @@ describe('top bar services', () => {
     await save.click();
     const rail = 'return (document.querySelector("[data-testid=avatar-button] img") || {}).src || null';
     await waitFor(async () => (await driver.executeScript(rail)) === chosen, { timeout: 20000, what: 'the rail avatar' });
-    assert.equal((await api(token, '/users/me')).avatarUrl, chosen);
+    assert.equal((await apiOk(token, 'GET', '/users/me')).avatarUrl, chosen);
     await reloadPage(driver);
     await waitForConsole(driver, 90000);
     await waitFor(async () => (await driver.executeScript(rail)) === chosen, { timeout: 30000, what: 'the rail avatar after the reload' });
@@ -183,10 +171,10 @@ describe('top bar services', () => {
   });
 
   it('an upload over 2 MB is refused before anything is sent', async () => {
-    const { driver } = page;
-    const big = path.join(stage.root, 'big.png');
+    const { driver } = app;
+    const big = path.join(app.stage.root, 'big.png');
     fs.writeFileSync(big, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(2 * 1024 * 1024)]));
-    const before = (await api(token, '/users/me')).avatarUrl;
+    const before = (await apiOk(token, 'GET', '/users/me')).avatarUrl;
     await driver.findElement(css('button[aria-label="用户菜单"]')).click();
     await waitFor(() => exists(driver, '[data-menu-key="__change_avatar__"]'), { what: 'the avatar menu' });
     await driver.findElement(css('[data-menu-key="__change_avatar__"]')).click();
@@ -200,6 +188,6 @@ describe('top bar services', () => {
     assert.equal(await driver.executeScript('return document.querySelector("[data-testid=avatar-refusal]").textContent'), '图片不能超过 2MB');
     const save = await driver.findElement(css('[role="dialog"] footer button:last-child'));
     assert.equal(await save.isEnabled(), false);
-    assert.equal((await api(token, '/users/me')).avatarUrl, before);
+    assert.equal((await apiOk(token, 'GET', '/users/me')).avatarUrl, before);
   });
 });

@@ -2,38 +2,35 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 
-import { Stage, paths } from '../lib/harness.js';
+import { useStage, paths } from '../lib/harness.js';
 
 describe('desktop integration', () => {
-  let stage;
+  const suite = useStage({ program: null });
   let prefix;
   before(async () => {
-    stage = new Stage();
-    await stage.startDisplay();
-    prefix = path.join(stage.root, 'usr');
-    const install = await stage.run('cmake', ['--install', paths.buildDir, '--prefix', prefix, '--component', 'desktop'], { timeout: 300000 });
+    prefix = path.join(suite.stage.root, 'usr');
+    const install = await suite.stage.run('cmake', ['--install', paths.buildDir, '--prefix', prefix, '--component', 'desktop'], { timeout: 300000 });
     assert.equal(install.status, 0, install.output);
   });
-  after(async () => { await stage?.close(); });
 
   it('xdg-open of an SSO link reaches the running program', async () => {
-    const env = stage.env({
+    const env = suite.stage.env({
       PATH: `${path.join(prefix, 'bin')}:${process.env.PATH}`,
       XDG_DATA_HOME: path.join(prefix, 'share'),
       XDG_DATA_DIRS: path.join(prefix, 'share'),
     });
     assert.ok(fs.existsSync(path.join(prefix, 'share/applications/orvane-monetization.desktop')));
-    const setDefault = await stage.run('xdg-mime',
+    const setDefault = await suite.stage.run('xdg-mime',
       ['default', 'orvane-monetization.desktop', 'x-scheme-handler/orvane-monetization'], { env });
     assert.equal(setDefault.status, 0, setDefault.output);
-    const query = await stage.run('xdg-mime', ['query', 'default', 'x-scheme-handler/orvane-monetization'], { env });
+    const query = await suite.stage.run('xdg-mime', ['query', 'default', 'x-scheme-handler/orvane-monetization'], { env });
     assert.equal(query.output.trim(), 'orvane-monetization.desktop');
 
-    const page = await stage.startProgram();
+    const page = await suite.stage.startProgram();
     await page.recordEvents(['sso-result']);
-    const opened = await stage.run('xdg-open', ['orvane-monetization://sso/result?code=1'], { env });
+    const opened = await suite.stage.run('xdg-open', ['orvane-monetization://sso/result?code=1'], { env });
     assert.equal(opened.status, 0, opened.output);
     const event = await page.waitForEvent((e) => e.event === 'sso-result', 'the sso-result event');
     assert.equal(event.payload, 'code=1');

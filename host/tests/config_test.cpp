@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <orvane/launch/routing.hpp>
+#include <webshell_test/inert_app.hpp>
 
 #include "app.hpp"
 #include "config.hpp"
@@ -12,28 +13,18 @@ namespace {
 
 using webshell::Json;
 
-class FakeApp final : public webshell::App {
+// The app with the host's pending queues as its managed state.
+class FakeApp final : public webshell_test::InertApp {
   public:
     FakeApp() {
-        states_[std::type_index(typeid(orvane::launch::PendingSsoResults))] = sso;
-        states_[std::type_index(typeid(orvane::launch::PendingHandoffTickets))] = tickets;
+        manage(sso);
+        manage(tickets);
     }
-    std::shared_ptr<webshell::Window> window(std::string_view) const override { return nullptr; }
-    void emit(std::string_view, const Json&) override {}
-    webshell::Status open_url(std::string_view) override { return webshell::ok(); }
-    const std::vector<std::string>& args() const override { return args_; }
-    const webshell::AppIdentity& identity() const override { return identity_; }
-    bool automation() const override { return false; }
-    void quit() override {}
 
     std::shared_ptr<orvane::launch::PendingSsoResults> sso =
         std::make_shared<orvane::launch::PendingSsoResults>();
     std::shared_ptr<orvane::launch::PendingHandoffTickets> tickets =
         std::make_shared<orvane::launch::PendingHandoffTickets>();
-
-  private:
-    std::vector<std::string> args_;
-    webshell::AppIdentity identity_;
 };
 
 const webshell::Command& command(const std::vector<webshell::Command>& table, const std::string& name) {

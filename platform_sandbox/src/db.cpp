@@ -206,4 +206,24 @@ Db& thread_db(const std::string& path) {
     return *slot;
 }
 
+void insert_row(Db& db, std::string_view table, const std::vector<std::string>& columns, const Args& values) {
+    if (columns.size() != values.size())
+        throw DbError("insert into " + std::string(table) + ": columns and values differ");
+    std::string sql = "INSERT INTO " + std::string(table) + " (";
+    std::string marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? "," : "") + columns[i];
+        marks += i ? ",?" : "?";
+    }
+    db.run(sql + ") VALUES (" + marks + ")", values);
+}
+
+nlohmann::json row_by_id(Db& db, const Resource& resource, const std::string& id) {
+    auto row = db.row(std::string("SELECT ") + resource.columns + " FROM " + resource.table + " WHERE " +
+                          resource.id + " = ?",
+                      {id}, resource.shape);
+    if (!row) throw DbError(std::string("no row ") + id + " in " + resource.table + " after writing it");
+    return *row;
+}
+
 }  // namespace sandbox

@@ -145,4 +145,20 @@ void configure_sqlite();
 // One connection per worker thread, all on the same file (WAL lets readers run side by side).
 Db& thread_db(const std::string& path);
 
+// INSERT of one row: the table and column names are this program's own texts, every value is bound.
+void insert_row(Db& db, std::string_view table, const std::vector<std::string>& columns, const Args& values);
+
+// A resource as clients read it: its table, the columns aliased to the names clients read, and how they
+// become JSON. Texts of this program's own only; what a request sends is always bound.
+struct Resource {
+    const char* table;  // with the alias the columns use, where they use one ("media_apps a")
+    const char* columns;
+    Shape shape{};
+    const char* id = "id";  // the id column as the columns name it ("a.id")
+};
+
+// The row with this id as clients read it; the caller has just written or checked it, so a missing row
+// is a fault of this program.
+nlohmann::json row_by_id(Db& db, const Resource& resource, const std::string& id);
+
 }  // namespace sandbox

@@ -13,6 +13,7 @@ const char* PROPOSAL_COLUMNS =
     "id, title, status, ad_unit_id AS adUnitId, from_network AS fromNetwork, to_network AS toNetwork,"
     " expected_lift_pct AS expectedLiftPct, comment, created_at AS createdAt, decided_at AS decidedAt,"
     " updated_at AS updatedAt";
+const Resource PROPOSALS{"placement_proposals", PROPOSAL_COLUMNS};
 
 }  // namespace
 
@@ -84,8 +85,7 @@ void register_ai_routes(Router& r) {
                  unit, first, best, lift,
                  dry ? "Dry run: no approval opened" : "Awaiting approval by " + *approver, now, now});
             if (!dry) ++created;
-            proposals.push_back(*db.row(
-                std::string("SELECT ") + PROPOSAL_COLUMNS + " FROM placement_proposals WHERE id = ?", {id}));
+            proposals.push_back(row_by_id(db, PROPOSALS, id));
             audit(db, ctx, "mon.placement.optimize", "mon_ad_units", unit);
         }
         tx.commit();

@@ -21,6 +21,7 @@ const std::vector<std::string_view> ALERT_WRITE = {"monetization:alert:configure
 const Shape RULE_SHAPE{{"enabled"}, {"channels"}, {}};
 const char* RULE_COLUMNS =
     "id, metric, op, threshold, window_spec AS windowSpec, channels, enabled, updated_at AS updatedAt";
+const Resource RULES{"alert_rules", RULE_COLUMNS, RULE_SHAPE};
 
 struct RuleInput {
     std::string metric, op, threshold, window;
@@ -108,10 +109,7 @@ void register_alert_routes(Router& r) {
             " VALUES (?,?,?,?,?,?,?,?,?)",
             {id, ctx.enterprise_id, in.metric, in.op, in.threshold, in.window, json(in.channels).dump(),
              in.enabled, now_iso()});
-        send_json(res,
-                  *db.row(std::string("SELECT ") + RULE_COLUMNS + " FROM alert_rules WHERE id = ?", {id},
-                          RULE_SHAPE),
-                  201);
+        send_json(res, row_by_id(db, RULES, id), 201);
     });
 
     r.authed("PATCH", A + "/rules/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -125,8 +123,7 @@ void register_alert_routes(Router& r) {
                    {in.metric, in.op, in.threshold, in.window, json(in.channels).dump(), in.enabled,
                     now_iso(), id, ctx.enterprise_id}) == 0)
             throw not_found("no such alert rule");
-        send_json(res, *db.row(std::string("SELECT ") + RULE_COLUMNS + " FROM alert_rules WHERE id = ?", {id},
-                               RULE_SHAPE));
+        send_json(res, row_by_id(db, RULES, id));
     });
 
     r.authed(
@@ -141,8 +138,7 @@ void register_alert_routes(Router& r) {
                     "UPDATE alert_rules SET enabled = ?, updated_at = ? WHERE id = ? AND enterprise_id = ?",
                     {enabled, now_iso(), id, ctx.enterprise_id}) == 0)
                 throw not_found("no such alert rule");
-            send_json(res, *db.row(std::string("SELECT ") + RULE_COLUMNS + " FROM alert_rules WHERE id = ?",
-                                   {id}, RULE_SHAPE));
+            send_json(res, row_by_id(db, RULES, id));
         });
 
     // Evaluates every enabled rule of the caller's enterprise over its window; a rule that fires

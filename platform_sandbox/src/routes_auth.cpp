@@ -101,6 +101,19 @@ std::string session_cookie_header(const std::string& value, int64_t max_age_s) {
            "; Path=/api/v1/auth; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age_s);
 }
 
+std::optional<json> redeem_ticket(Db& db, const char* table, const char* columns, const json& body) {
+    BodyReader b(body, {"ticket", "productId"});
+    const std::string hash = sha256_hex(*b.str("ticket", true, 128));
+    b.str("productId", false, 64);
+    auto row = db.row(std::string("SELECT ") + columns + " FROM " + table +
+                          " WHERE ticket_hash = ? AND used_at IS NULL AND expires_at > ?",
+                      {hash, now_seconds()});
+    if (row)
+        db.run(std::string("UPDATE ") + table + " SET used_at = ? WHERE ticket_hash = ?",
+               {now_seconds(), hash});
+    return row;
+}
+
 std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& company,
                                                const std::string& username, int64_t ttl_s) {
     auto ent = find_enterprise(db, company);
@@ -205,19 +218,11 @@ void register_auth_routes(Router& r) {
 
     r.pub("POST", "/auth/launcher-handoff", [&app](const Req& req, Res& res) {
         json body = body_json(req);
-        BodyReader b(body, {"ticket", "productId"});
-        std::string ticket = *b.str("ticket", true, 128);
-        b.str("productId", false, 64);
         Db& db = app.db();
         Tx tx(db);
-        auto user = db.scalar_text(
-            "SELECT user_id FROM handoff_tickets WHERE ticket_hash = ?"
-            " AND used_at IS NULL AND expires_at > ?",
-            {sha256_hex(ticket), now_seconds()});
-        if (!user) throw ApiError(401, "handoff ticket is unknown, used or expired");
-        db.run("UPDATE handoff_tickets SET used_at = ? WHERE ticket_hash = ?",
-               {now_seconds(), sha256_hex(ticket)});
-        StartedSession started = start_session(app, db, *user);
+        auto row = redeem_ticket(db, "handoff_tickets", "user_id", body);
+        if (!row) throw ApiError(401, "handoff ticket is unknown, used or expired");
+        StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
         tx.commit();
         res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
         send_json(res, started.tokens);

@@ -25,13 +25,18 @@ const char* CAMPAIGN_COLUMNS =
     "id, name, status, bid_micros AS bid, daily_budget_micros AS daily_budget, total_budget_micros AS "
     "total_budget,"
     " total_spend_micros AS total_spend, today_spend_micros AS today_spend, enterprise_id, created_at";
+const Resource CAMPAIGNS{"campaigns", CAMPAIGN_COLUMNS, CAMPAIGN_SHAPE};
 const Shape GROUP_SHAPE{{}, {}, {"bid"}};
 const char* GROUP_COLUMNS = "id, name, campaign_id, bid_micros AS bid, status, created_at";
+const Resource GROUPS{"ad_groups", GROUP_COLUMNS, GROUP_SHAPE};
 const char* AD_COLUMNS = "id, ad_group_id, creative_id, landing_url, status, created_at";
+const Resource ADS{"direct_ads", AD_COLUMNS};
 const char* CREATIVE_COLUMNS = "id, type, material_ref, audit_status, created_at, updated_at";
+const Resource CREATIVES{"creatives", CREATIVE_COLUMNS};
 const Shape WALLET_SHAPE{{}, {}, {"available_amount", "spent_total"}};
 const char* WALLET_COLUMNS =
     "enterprise_id, currency, available_micros AS available_amount, spent_micros AS spent_total, updated_at";
+const Resource WALLETS{"advertiser_balances", WALLET_COLUMNS, WALLET_SHAPE};
 
 bool one_of(const std::string& v, std::initializer_list<const char*> set) {
     return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
@@ -75,9 +80,7 @@ void register_dsp_routes(Router& r) {
     r.authed("GET", D + "/campaigns", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE " +
-                                         visible_where(ctx) + " ORDER BY created_at DESC, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, CAMPAIGN_SHAPE));
+        send_json(res, visible_rows(app.db(), CAMPAIGNS, ctx, "created_at DESC, id", limit));
     });
 
     // The advertisers a write can be for: every advertiser for the platform, oneself for an advertiser.
@@ -109,10 +112,7 @@ void register_dsp_routes(Router& r) {
             " created_at) VALUES (?,?,?,?,?,?,?,?)",
             {id, owner, name, status, bid, daily, total, now_iso()});
         audit(db, ctx, "campaign.create", "mon_dsp_campaigns", id);
-        send_json(res,
-                  *db.row(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?", {id},
-                          CAMPAIGN_SHAPE),
-                  201);
+        send_json(res, row_by_id(db, CAMPAIGNS, id), 201);
     });
 
     // Delivery on and off: a draft or paused campaign is activated, an active one paused. Asking for the
@@ -135,8 +135,7 @@ void register_dsp_routes(Router& r) {
             audit(db, ctx, status == "active" ? "campaign.activate" : "campaign.pause", "mon_dsp_campaigns",
                   id);
         }
-        json out = *db.row(std::string("SELECT ") + CAMPAIGN_COLUMNS + " FROM campaigns WHERE id = ?", {id},
-                           CAMPAIGN_SHAPE);
+        json out = row_by_id(db, CAMPAIGNS, id);
         tx.commit();
         send_json(res, out);
     });
@@ -168,10 +167,7 @@ void register_dsp_routes(Router& r) {
             "INSERT INTO ad_groups (id, enterprise_id, campaign_id, name, bid_micros, status, created_at) "
             "VALUES (?,?,?,?,?,?,?)",
             {id, ent, campaign, name, bid, status, now_iso()});
-        send_json(res,
-                  *db.row(std::string("SELECT ") + GROUP_COLUMNS + " FROM ad_groups WHERE id = ?", {id},
-                          GROUP_SHAPE),
-                  201);
+        send_json(res, row_by_id(db, GROUPS, id), 201);
     });
 
     r.authed("GET", D + "/ads", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -206,16 +202,13 @@ void register_dsp_routes(Router& r) {
             "created_at)"
             " VALUES (?,?,?,?,?,?,?)",
             {id, ent, group, creative, url, status, now_iso()});
-        send_json(res, *db.row(std::string("SELECT ") + AD_COLUMNS + " FROM direct_ads WHERE id = ?", {id}),
-                  201);
+        send_json(res, row_by_id(db, ADS, id), 201);
     });
 
     r.authed("GET", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE " +
-                                         visible_where(ctx) + " ORDER BY created_at DESC, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}));
+        send_json(res, visible_rows(app.db(), CREATIVES, ctx, "created_at DESC, id", limit));
     });
 
     r.authed("POST", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -236,9 +229,7 @@ void register_dsp_routes(Router& r) {
             "updated_at)"
             " VALUES (?,?,?,?,?,?,?)",
             {id, owner, type, ref, status, now_iso(), now_iso()});
-        send_json(res,
-                  *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id}),
-                  201);
+        send_json(res, row_by_id(db, CREATIVES, id), 201);
     });
 
     r.authed(
@@ -255,8 +246,7 @@ void register_dsp_routes(Router& r) {
                 throw conflict("a creative that is " + status + " cannot be submitted for review");
             db.run("UPDATE creatives SET audit_status = 'pending', updated_at = ? WHERE id = ?",
                    {now_iso(), id});
-            json out =
-                *db.row(std::string("SELECT ") + CREATIVE_COLUMNS + " FROM creatives WHERE id = ?", {id});
+            json out = row_by_id(db, CREATIVES, id);
             tx.commit();
             send_json(res, out);
         });
@@ -264,10 +254,7 @@ void register_dsp_routes(Router& r) {
     r.authed("GET", D + "/balances", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res,
-                  app.db().rows(std::string("SELECT ") + WALLET_COLUMNS + " FROM advertiser_balances WHERE " +
-                                    visible_where(ctx) + " ORDER BY currency = 'USD' DESC, currency LIMIT ?2",
-                                {ctx.enterprise_id, limit}, WALLET_SHAPE));
+        send_json(res, visible_rows(app.db(), WALLETS, ctx, "currency = 'USD' DESC, currency", limit));
     });
 
     r.authed("POST", D + "/recharges", [&app](const Req& req, Res& res, const AuthContext& ctx) {

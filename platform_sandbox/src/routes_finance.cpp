@@ -23,6 +23,7 @@ const char* BALANCE_COLUMNS =
     "id, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, currency, available_micros AS "
     "availableAmount,"
     " pending_micros AS pendingAmount, withdrawn_micros AS withdrawnTotal";
+const Resource BALANCES{"payee_balances", BALANCE_COLUMNS, BALANCE_SHAPE};
 const Shape WITHDRAWAL_SHAPE{{}, {}, {"amount"}};
 const char* WITHDRAWAL_COLUMNS =
     "id, amount_micros AS amount, currency, enterprise_id AS payeeEnterpriseId, payee_role AS payeeRole, "
@@ -30,10 +31,10 @@ const char* WITHDRAWAL_COLUMNS =
     " requested_at AS requestedAt, approved_at AS approvedAt, paid_at AS paidAt, pay_channel AS payChannel,"
     " pay_ref AS payRef, note, decision_reason AS decisionReason,"
     " (SELECT name FROM enterprises WHERE enterprises.id = withdrawals.enterprise_id) AS payeeName";
+const Resource WITHDRAWALS{"withdrawals", WITHDRAWAL_COLUMNS, WITHDRAWAL_SHAPE};
 
 json withdrawal(Db& db, const std::string& id) {
-    return *db.row(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE id = ?", {id},
-                   WITHDRAWAL_SHAPE);
+    return row_by_id(db, WITHDRAWALS, id);
 }
 
 // Tells the payee's users what happened to their withdrawal.
@@ -176,19 +177,13 @@ void register_finance_routes(Router& r) {
     r.authed("GET", M + "/withdrawals/balances", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, WITHDRAWAL_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res,
-                  app.db().rows(std::string("SELECT ") + BALANCE_COLUMNS + " FROM payee_balances WHERE " +
-                                    visible_where(ctx) + " ORDER BY enterprise_id = ?1 DESC, id LIMIT ?2",
-                                {ctx.enterprise_id, limit}, BALANCE_SHAPE));
+        send_json(res, visible_rows(app.db(), BALANCES, ctx, "enterprise_id = ?1 DESC, id", limit));
     });
 
     r.authed("GET", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, WITHDRAWAL_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res,
-                  app.db().rows(std::string("SELECT ") + WITHDRAWAL_COLUMNS + " FROM withdrawals WHERE " +
-                                    visible_where(ctx) + " ORDER BY requested_at DESC, id DESC LIMIT ?2",
-                                {ctx.enterprise_id, limit}, WITHDRAWAL_SHAPE));
+        send_json(res, visible_rows(app.db(), WITHDRAWALS, ctx, "requested_at DESC, id DESC", limit));
     });
 
     r.authed("POST", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {

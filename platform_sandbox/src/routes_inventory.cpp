@@ -28,12 +28,14 @@ const char* SPACE_COLUMNS =
     "id, app_id AS appId, name, ad_format AS adFormat, area, countries, frequency_daily AS frequencyDaily, "
     "enabled,"
     " status, enterprise_id AS enterpriseId, created_at AS createdAt";
+const Resource SPACES{"ad_spaces", SPACE_COLUMNS, SPACE_SHAPE};
 const Shape UNIT_SHAPE{{"enabled", "serverVerify"}, {}, {}};
 const char* UNIT_COLUMNS =
     "id, name, network, ad_format AS adFormat, type_os AS typeOs, audit_status AS auditStatus, enabled,"
     " account_id AS accountId, app_bundle AS appBundle, site_domain AS siteDomain, site_id AS siteId,"
     " server_verify AS serverVerify, reward_count AS rewardCount, enterprise_id AS enterpriseId, created_at "
     "AS createdAt";
+const Resource UNITS{"ad_units", UNIT_COLUMNS, UNIT_SHAPE};
 
 bool one_of(const std::string& v, std::initializer_list<const char*> set) {
     return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
@@ -164,9 +166,7 @@ void register_inventory_routes(Router& r) {
     r.authed("GET", M + "/ad-spaces", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, INVENTORY_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + SPACE_COLUMNS + " FROM ad_spaces WHERE " +
-                                         visible_where(ctx) + " ORDER BY created_at, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, SPACE_SHAPE));
+        send_json(res, visible_rows(app.db(), SPACES, ctx, "created_at, id", limit));
     });
 
     r.authed("POST", M + "/ad-spaces", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -197,18 +197,13 @@ void register_inventory_routes(Router& r) {
             " status, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
             {id, ent, app_id, name, format, area, json(countries).dump(), freq, 1, "pending", now_iso()});
         audit(db, ctx, "ad_space.create", "mon_ad_spaces", id);
-        send_json(res,
-                  *db.row(std::string("SELECT ") + SPACE_COLUMNS + " FROM ad_spaces WHERE id = ?", {id},
-                          SPACE_SHAPE),
-                  201);
+        send_json(res, row_by_id(db, SPACES, id), 201);
     });
 
     r.authed("GET", M + "/ad-units", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, INVENTORY_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + UNIT_COLUMNS + " FROM ad_units WHERE " +
-                                         visible_where(ctx) + " ORDER BY created_at, id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, UNIT_SHAPE));
+        send_json(res, visible_rows(app.db(), UNITS, ctx, "created_at, id", limit));
     });
 
     r.authed("POST", M + "/ad-units", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -246,10 +241,7 @@ void register_inventory_routes(Router& r) {
              b.text("appBundle", false, 256), b.text("siteDomain", false, 253), b.text("siteId", false, 128),
              verify, reward, "pending", 0, now_iso()});
         audit(db, ctx, "ad_unit.create", "mon_ad_units", id);
-        send_json(
-            res,
-            *db.row(std::string("SELECT ") + UNIT_COLUMNS + " FROM ad_units WHERE id = ?", {id}, UNIT_SHAPE),
-            201);
+        send_json(res, row_by_id(db, UNITS, id), 201);
     });
 }
 

@@ -11,6 +11,7 @@ namespace {
 const Shape NOTE_SHAPE{{"isRead"}, {"data"}, {}};
 const char* NOTE_COLUMNS =
     "id, title, body, created_at AS createdAt, is_read AS isRead, severity, category, type, data";
+const Resource NOTES{"notifications", NOTE_COLUMNS, NOTE_SHAPE};
 
 // Every read and write names the owner twice over: the user and the organisation the token was issued for.
 int64_t unread_count(Db& db, const std::string& user, const std::string& enterprise) {
@@ -50,8 +51,7 @@ json push_notification(App& app, Db& db, const std::string& user_id, const json&
              ? Arg(fields["category"].get<std::string>())
              : Arg(nullptr),
          fields.value("type", "system.message"), fields.value("data", json::object()).dump()});
-    json note = strip_nulls(*db.row(
-        std::string("SELECT ") + NOTE_COLUMNS + " FROM notifications WHERE id = ?", {id}, NOTE_SHAPE));
+    json note = strip_nulls(row_by_id(db, NOTES, id));
     if (own) own->commit();
     // Inside a caller's transaction this wakes the streams early; the caller publishes again after its
     // commit.

@@ -20,6 +20,7 @@ const Shape HOOK_SHAPE{{"isActive", "hasSecret"}, {"events"}, {}};
 const char* HOOK_COLUMNS =
     "id, url, events, is_active AS isActive, secret_hash IS NOT NULL AS hasSecret, created_at AS createdAt,"
     " updated_at AS updatedAt";
+const Resource HOOKS{"webhooks", HOOK_COLUMNS, HOOK_SHAPE};
 
 // ISO timestamp or date; dates mean the end of that day (UTC).
 std::optional<std::string> normalise_expiry(const std::string& text) {
@@ -125,10 +126,7 @@ void register_open_routes(Router& r) {
             {id, ctx.enterprise_id, url, json(events).dump(), active,
              secret && !secret->empty() ? Arg(sha256_hex(*secret)) : Arg(nullptr), now_iso(), now_iso()});
         audit(db, ctx, "webhook.create", "mon_webhook_subscriptions", id);
-        send_json(
-            res,
-            *db.row(std::string("SELECT ") + HOOK_COLUMNS + " FROM webhooks WHERE id = ?", {id}, HOOK_SHAPE),
-            201);
+        send_json(res, row_by_id(db, HOOKS, id), 201);
     });
 
     r.authed("PATCH", O + "/webhooks/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -155,8 +153,7 @@ void register_open_routes(Router& r) {
                  ctx.enterprise_id}) == 0)
             throw not_found("no such webhook");
         audit(db, ctx, "webhook.update", "mon_webhook_subscriptions", id);
-        send_json(res, *db.row(std::string("SELECT ") + HOOK_COLUMNS + " FROM webhooks WHERE id = ?", {id},
-                               HOOK_SHAPE));
+        send_json(res, row_by_id(db, HOOKS, id));
     });
 
     r.authed("DELETE", O + "/webhooks/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {

@@ -183,18 +183,10 @@ void register_sso_routes(Router& r) {
 
     r.pub("POST", "/auth/sso/exchange", [&app](const Req& req, Res& res) {
         json body = body_json(req);
-        BodyReader b(body, {"ticket", "productId"});
-        std::string ticket = *b.str("ticket", true, 128);
-        b.str("productId", false, 64);
         Db& db = app.db();
         Tx tx(db);
-        auto row = db.row(
-            "SELECT user_id, email FROM sso_tickets WHERE ticket_hash = ? AND used_at IS NULL"
-            " AND expires_at > ?",
-            {sha256_hex(ticket), now_seconds()});
+        auto row = redeem_ticket(db, "sso_tickets", "user_id, email", body);
         if (!row) throw ApiError(401, "SSO ticket is unknown, used or expired");
-        db.run("UPDATE sso_tickets SET used_at = ? WHERE ticket_hash = ?",
-               {now_seconds(), sha256_hex(ticket)});
         StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
         started.tokens["email"] = (*row)["email"];
         tx.commit();

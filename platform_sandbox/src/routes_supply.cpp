@@ -16,12 +16,14 @@ const char* NETWORK_COLUMNS =
 const char* ACCOUNT_COLUMNS =
     "id, external_account_id AS externalAccountId, network, enterprise_id AS enterpriseId, status,"
     " created_at AS createdAt";
+const Resource ACCOUNTS{"network_accounts", ACCOUNT_COLUMNS};
 const Shape SETTING_SHAPE{{"enabled"}, {"metadata"}, {}};
 const char* SETTING_COLUMNS =
     "id, owner_type AS ownerType, network, credential_ref AS credentialRef, provider, mode, cred_type AS "
     "credType,"
     " external_account_id AS externalAccountId, api_version AS apiVersion, enabled, metadata,"
     " enterprise_id AS enterpriseId, updated_at AS updatedAt";
+const Resource SETTINGS{"integration_settings", SETTING_COLUMNS, SETTING_SHAPE};
 
 const std::vector<std::string_view> ACCOUNT_READ = {
     "monetization:account:manage", "monetization:ad-unit:read", "monetization:network:read",
@@ -85,10 +87,7 @@ void register_supply_routes(Router& r) {
     r.authed("GET", M + "/accounts", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_READ);
         int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res,
-                  app.db().rows(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE " +
-                                    visible_where(ctx) + " ORDER BY created_at, id LIMIT ?2",
-                                {ctx.enterprise_id, limit}));
+        send_json(res, visible_rows(app.db(), ACCOUNTS, ctx, "created_at, id", limit));
     });
 
     r.authed("POST", M + "/accounts/link", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -116,10 +115,7 @@ void register_supply_routes(Router& r) {
             {id, (*cred)["enterprise_id"].get<std::string>(), network, external, vault,
              external ? "active" : "pending_verification", now_iso()});
         audit(db, ctx, "account.link", "mon_network_accounts", id);
-        send_json(
-            res,
-            *db.row(std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM network_accounts WHERE id = ?", {id}),
-            201);
+        send_json(res, row_by_id(db, ACCOUNTS, id), 201);
     });
 
     // The caller's own stored credentials (by id when linking an account, by "vault://id" in a credential
@@ -265,11 +261,7 @@ void register_supply_routes(Router& r) {
              b.text("credType", false, 32), b.text("externalAccountId", false, 128),
              b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), now_iso()});
         audit(db, ctx, "integration_setting.create", "mon_integration_settings", id);
-        send_json(
-            res,
-            *db.row(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE id = ?",
-                    {id}, SETTING_SHAPE),
-            201);
+        send_json(res, row_by_id(db, SETTINGS, id), 201);
     });
 
     r.authed(
@@ -316,9 +308,7 @@ void register_supply_routes(Router& r) {
                  b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), metadata.dump(),
                  now_iso()});
             audit(db, ctx, "integration_credential.create", "mon_integration_settings", id);
-            json out =
-                *db.row(std::string("SELECT ") + SETTING_COLUMNS + " FROM integration_settings WHERE id = ?",
-                        {id}, SETTING_SHAPE);
+            json out = row_by_id(db, SETTINGS, id);
             tx.commit();
             send_json(res, out, 201);
         });

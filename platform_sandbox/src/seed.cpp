@@ -127,16 +127,6 @@ int64_t to_i(double v) {
     return static_cast<int64_t>(std::llround(v));
 }
 
-void insert(Db& db, const std::string& table, const std::vector<std::string>& cols, const Args& args) {
-    std::string sql = "INSERT INTO " + table + " (";
-    std::string marks;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        sql += (i ? "," : "") + cols[i];
-        marks += i ? ",?" : "?";
-    }
-    db.run(sql + ") VALUES (" + marks + ")", args);
-}
-
 const char* PLATFORM_SCOPES =
     R"(["platform:monetization:read","platform:monetization:manage","platform:monetization:approve","platform:openclaw:admin","monetization:revenue:read","monetization:network:read","monetization:account:manage","monetization:ad-unit:read","monetization:ad-unit:create","monetization:app:create","monetization:placement:read","monetization:downline:read","monetization:agent:read","monetization:settlement:read","monetization:withdrawal:read","monetization:reconcile:read","monetization:campaign:read","monetization:campaign:create","monetization:creative:create","monetization:recharge:create","monetization:alert:read","monetization:alert:configure","monetization:ai-skill:act","monetization:webhook:manage","launcher:monetization:read"])";
 const char* AGENT_SCOPES =
@@ -205,7 +195,7 @@ DeliveryFigures delivery_figures(std::string_view date, std::string_view campaig
 void seed_database(Db& db, const std::string& demo_password, int64_t today) {
     auto day_iso = [&](int64_t back, int hour = 10) { return iso_at((today - back) * 86400 + hour * 3600); };
 
-    insert(db, "meta", {"key", "value"}, {"seeded_day", civil_from_days(today)});
+    insert_row(db, "meta", {"key", "value"}, {"seeded_day", civil_from_days(today)});
 
     // Enterprises: platform -> agents -> merchants; the advertiser buys from the platform directly.
     struct Ent {
@@ -225,10 +215,10 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
         {"ent_sunpeak", "sunpeak-outdoors", "Sunpeak Outdoors", "advertiser", "ent_orvane", nullptr, 0, 0},
     };
     for (const auto& e : ents)
-        insert(db, "enterprises",
-               {"id", "slug", "name", "kind", "parent_id", "sso_provider", "sso_enforced", "disabled"},
-               {e.id, e.slug, e.name, e.kind, e.parent ? Arg(e.parent) : Arg(nullptr),
-                e.sso ? Arg(e.sso) : Arg(nullptr), e.enforced, e.disabled});
+        insert_row(db, "enterprises",
+                   {"id", "slug", "name", "kind", "parent_id", "sso_provider", "sso_enforced", "disabled"},
+                   {e.id, e.slug, e.name, e.kind, e.parent ? Arg(e.parent) : Arg(nullptr),
+                    e.sso ? Arg(e.sso) : Arg(nullptr), e.enforced, e.disabled});
 
     struct User {
         const char *id, *ent, *username, *email, *display, *scopes, *roles;
@@ -255,12 +245,12 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
     };
     const std::string demo_hash = hash_password(demo_password);
     for (const auto& u : users)
-        insert(db, "users",
-               {"id", "enterprise_id", "username", "email", "display_name", "password_hash", "scopes",
-                "roles", "product_access_denied"},
-               {u.id, u.ent, u.username, u.email, u.display,
-                // SSO-only members have no usable password.
-                u.sso_only ? hash_password(random_hex(24)) : demo_hash, u.scopes, u.roles, u.denied});
+        insert_row(db, "users",
+                   {"id", "enterprise_id", "username", "email", "display_name", "password_hash", "scopes",
+                    "roles", "product_access_denied"},
+                   {u.id, u.ent, u.username, u.email, u.display,
+                    // SSO-only members have no usable password.
+                    u.sso_only ? hash_password(random_hex(24)) : demo_hash, u.scopes, u.roles, u.denied});
 
     // Employees the sandbox SSO provider page offers, each ending in one outcome.
     struct Emp {
@@ -286,8 +276,8 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
         {"emp_dormant", "ent_dormant", "Dormant Owner", "owner@dormant.example", "ok", nullptr},
     };
     for (const auto& e : emps)
-        insert(db, "sso_employees", {"id", "enterprise_id", "name", "email", "outcome", "user_id"},
-               {e.id, e.ent, e.name, e.email, e.outcome, e.user ? Arg(e.user) : Arg(nullptr)});
+        insert_row(db, "sso_employees", {"id", "enterprise_id", "name", "email", "outcome", "user_id"},
+                   {e.id, e.ent, e.name, e.email, e.outcome, e.user ? Arg(e.user) : Arg(nullptr)});
 
     // Ad sources.
     const char* oauth_schema =
@@ -308,12 +298,12 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
     };
     int sort = 0;
     for (const auto& n : nets)
-        insert(db, "networks",
-               {"network", "auth_type", "placements", "currencies", "credential_schema",
-                "revenue_granularity", "sort"},
-               {n.id, n.auth, n.placements, n.currencies,
-                std::string(n.auth) == "oauth" ? oauth_schema : key_schema,
-                n.gran ? Arg(n.gran) : Arg(nullptr), ++sort});
+        insert_row(db, "networks",
+                   {"network", "auth_type", "placements", "currencies", "credential_schema",
+                    "revenue_granularity", "sort"},
+                   {n.id, n.auth, n.placements, n.currencies,
+                    std::string(n.auth) == "oauth" ? oauth_schema : key_schema,
+                    n.gran ? Arg(n.gran) : Arg(nullptr), ++sort});
 
     // Stored credentials (fingerprints only; secrets never come back out) and the accounts linked with them.
     struct Acc {
@@ -331,22 +321,24 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
         {"acct_sso_mintegral", "ent_ssoonly", "mintegral", "mt-sso", "vault_sso_mintegral", "active"},
     };
     for (const auto& a : accs) {
-        insert(db, "vault_credentials",
-               {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-               {a.vault, a.ent, a.net, "api_key",
-                sha256_hex(std::string("seed-secret-") + a.vault).substr(0, 16), day_iso(REPORT_DAYS + 8)});
-        insert(db, "network_accounts",
-               {"id", "enterprise_id", "network", "external_account_id", "vault_credential_id", "status",
-                "created_at"},
-               {a.id, a.ent, a.net, a.ext ? Arg(a.ext) : Arg(nullptr), a.vault, a.status,
-                day_iso(REPORT_DAYS + 7)});
+        insert_row(
+            db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
+            {a.vault, a.ent, a.net, "api_key",
+             sha256_hex(std::string("seed-secret-") + a.vault).substr(0, 16), day_iso(REPORT_DAYS + 8)});
+        insert_row(db, "network_accounts",
+                   {"id", "enterprise_id", "network", "external_account_id", "vault_credential_id", "status",
+                    "created_at"},
+                   {a.id, a.ent, a.net, a.ext ? Arg(a.ext) : Arg(nullptr), a.vault, a.status,
+                    day_iso(REPORT_DAYS + 7)});
     }
-    insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-           {"vault_platform_admob", "ent_orvane", "admob", "oauth",
-            sha256_hex("seed-platform-admob").substr(0, 16), day_iso(REPORT_DAYS + 9)});
-    insert(db, "vault_credentials", {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
-           {"vault_platform_adsense", "ent_orvane", "adsense", "oauth",
-            sha256_hex("seed-platform-adsense").substr(0, 16), day_iso(REPORT_DAYS + 9)});
+    insert_row(db, "vault_credentials",
+               {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
+               {"vault_platform_admob", "ent_orvane", "admob", "oauth",
+                sha256_hex("seed-platform-admob").substr(0, 16), day_iso(REPORT_DAYS + 9)});
+    insert_row(db, "vault_credentials",
+               {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
+               {"vault_platform_adsense", "ent_orvane", "adsense", "oauth",
+                sha256_hex("seed-platform-adsense").substr(0, 16), day_iso(REPORT_DAYS + 9)});
 
     struct Setting {
         const char *id, *ent, *owner, *net, *ref, *provider, *mode, *cred;
@@ -363,10 +355,10 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
          "api", "api_key", 0},
     };
     for (const auto& s : settings)
-        insert(db, "integration_settings",
-               {"id", "enterprise_id", "owner_type", "network", "credential_ref", "provider", "mode",
-                "cred_type", "enabled", "updated_at"},
-               {s.id, s.ent, s.owner, s.net, s.ref, s.provider, s.mode, s.cred, s.enabled, day_iso(20)});
+        insert_row(db, "integration_settings",
+                   {"id", "enterprise_id", "owner_type", "network", "credential_ref", "provider", "mode",
+                    "cred_type", "enabled", "updated_at"},
+                   {s.id, s.ent, s.owner, s.net, s.ref, s.provider, s.mode, s.cred, s.enabled, day_iso(20)});
 
     // Media apps and ad spaces.
     struct App {
@@ -388,12 +380,12 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
     for (const auto& a : apps) {
         std::string status = a.status;
         bool keyless = status == "pending" || status == "rejected";
-        insert(db, "media_apps",
-               {"id", "enterprise_id", "name", "platform", "package_name", "app_key", "status",
-                "allowed_origins", "created_at"},
-               {a.id, a.ent, a.name, a.platform, a.pkg ? Arg(a.pkg) : Arg(nullptr),
-                keyless ? Arg(nullptr) : Arg("ak_" + sha256_hex(a.id).substr(0, 28)), a.status, a.origins,
-                day_iso(REPORT_DAYS + 10)});
+        insert_row(db, "media_apps",
+                   {"id", "enterprise_id", "name", "platform", "package_name", "app_key", "status",
+                    "allowed_origins", "created_at"},
+                   {a.id, a.ent, a.name, a.platform, a.pkg ? Arg(a.pkg) : Arg(nullptr),
+                    keyless ? Arg(nullptr) : Arg("ak_" + sha256_hex(a.id).substr(0, 28)), a.status, a.origins,
+                    day_iso(REPORT_DAYS + 10)});
     }
     struct Space {
         const char *id, *ent, *app, *name, *format, *area;
@@ -411,11 +403,11 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
         {"space_6", "ent_bluewave", "app_blue_news", "Article inline", "feed", "overseas", 1, "approved"},
     };
     for (const auto& s : spaces)
-        insert(db, "ad_spaces",
-               {"id", "enterprise_id", "app_id", "name", "ad_format", "area", "countries", "frequency_daily",
-                "enabled", "status", "created_at"},
-               {s.id, s.ent, s.app, s.name, s.format, s.area, R"(["ALL"])", 20, s.enabled, s.status,
-                day_iso(REPORT_DAYS + 5)});
+        insert_row(db, "ad_spaces",
+                   {"id", "enterprise_id", "app_id", "name", "ad_format", "area", "countries",
+                    "frequency_daily", "enabled", "status", "created_at"},
+                   {s.id, s.ent, s.app, s.name, s.format, s.area, R"(["ALL"])", 20, s.enabled, s.status,
+                    day_iso(REPORT_DAYS + 5)});
 
     // Ad units, and REPORT_DAYS days of report rows for each unit x three ad sources x five countries.
     int idx = 0;
@@ -423,13 +415,14 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
         std::string os = u.os;
         bool rewarded = std::string(u.format) == "rewarded";
         bool pending = idx % 4 == 3;
-        insert(db, "ad_units",
-               {"id", "enterprise_id", "account_id", "network", "name", "ad_format", "type_os", "app_bundle",
-                "site_domain", "server_verify", "reward_count", "audit_status", "enabled", "created_at"},
-               {u.id, u.merchant, nullptr, u.network, u.name, u.format, u.os,
-                os == "web" ? Arg(nullptr) : Arg(u.site), os == "web" ? Arg(u.site) : Arg(nullptr),
-                rewarded ? Arg(1) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr),
-                pending ? "pending" : "approved", pending ? 0 : 1, day_iso(REPORT_DAYS + 9)});
+        insert_row(
+            db, "ad_units",
+            {"id", "enterprise_id", "account_id", "network", "name", "ad_format", "type_os", "app_bundle",
+             "site_domain", "server_verify", "reward_count", "audit_status", "enabled", "created_at"},
+            {u.id, u.merchant, nullptr, u.network, u.name, u.format, u.os,
+             os == "web" ? Arg(nullptr) : Arg(u.site), os == "web" ? Arg(u.site) : Arg(nullptr),
+             rewarded ? Arg(1) : Arg(nullptr), rewarded ? Arg(1) : Arg(nullptr),
+             pending ? "pending" : "approved", pending ? 0 : 1, day_iso(REPORT_DAYS + 9)});
         ++idx;
     }
     Stmt row(db.handle(),

@@ -8,16 +8,6 @@
 namespace sandbox {
 namespace {
 
-void insert(Db& db, const std::string& table, const std::vector<std::string>& cols, const Args& args) {
-    std::string sql = "INSERT INTO " + table + " (";
-    std::string marks;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        sql += (i ? "," : "") + cols[i];
-        marks += i ? ",?" : "?";
-    }
-    db.run(sql + ") VALUES (" + marks + ")", args);
-}
-
 int64_t m(const char* decimal) {
     return *parse_money(decimal);
 }
@@ -29,12 +19,12 @@ void seed_operations(Db& db, int64_t today) {
         return iso_at((today - days_back) * 86400 + hour * 3600 + minute * 60);
     };
 
-    insert(db, "mediation_rules",
-           {"ad_unit_id", "enterprise_id", "enabled_networks", "floor_ecpm", "updated_at"},
-           {"unit_1", "ent_lumen", R"(["admob","applovin","unity"])", "0.800000", at(6)});
-    insert(db, "mediation_rules",
-           {"ad_unit_id", "enterprise_id", "enabled_networks", "floor_ecpm", "updated_at"},
-           {"unit_5", "ent_pixel", R"(["admob","pangle"])", nullptr, at(12)});
+    insert_row(db, "mediation_rules",
+               {"ad_unit_id", "enterprise_id", "enabled_networks", "floor_ecpm", "updated_at"},
+               {"unit_1", "ent_lumen", R"(["admob","applovin","unity"])", "0.800000", at(6)});
+    insert_row(db, "mediation_rules",
+               {"ad_unit_id", "enterprise_id", "enabled_networks", "floor_ecpm", "updated_at"},
+               {"unit_5", "ent_pixel", R"(["admob","pangle"])", nullptr, at(12)});
 
     // Balances of the payees (merchants and agents).
     struct Bal {
@@ -49,10 +39,10 @@ void seed_operations(Db& db, int64_t today) {
         {"bal_harbor_usd", "ent_harbor", "agent", "USD", "1180.000000", "0.000000", "4300.000000"},
     };
     for (const auto& b : bals)
-        insert(db, "payee_balances",
-               {"id", "enterprise_id", "payee_role", "currency", "available_micros", "pending_micros",
-                "withdrawn_micros"},
-               {b.id, b.ent, b.role, b.cur, m(b.avail), m(b.pending), m(b.withdrawn)});
+        insert_row(db, "payee_balances",
+                   {"id", "enterprise_id", "payee_role", "currency", "available_micros", "pending_micros",
+                    "withdrawn_micros"},
+                   {b.id, b.ent, b.role, b.cur, m(b.avail), m(b.pending), m(b.withdrawn)});
 
     // Withdrawals in every status.
     struct Wd {
@@ -73,13 +63,13 @@ void seed_operations(Db& db, int64_t today) {
     for (const auto& w : wds) {
         std::string st = w.status;
         bool approved = st == "approved" || st == "paid" || st == "failed";
-        insert(db, "withdrawals",
-               {"id", "enterprise_id", "payee_role", "amount_micros", "currency", "status", "requested_at",
-                "approved_at", "paid_at", "pay_channel", "pay_ref"},
-               {w.id, w.ent, w.role, m(w.amount), "USD", w.status, at(w.back, 9),
-                approved ? Arg(at(w.back - 1, 11)) : Arg(nullptr),
-                st == "paid" ? Arg(at(w.back - 2, 15)) : Arg(nullptr),
-                w.channel ? Arg(w.channel) : Arg(nullptr), w.ref ? Arg(w.ref) : Arg(nullptr)});
+        insert_row(db, "withdrawals",
+                   {"id", "enterprise_id", "payee_role", "amount_micros", "currency", "status",
+                    "requested_at", "approved_at", "paid_at", "pay_channel", "pay_ref"},
+                   {w.id, w.ent, w.role, m(w.amount), "USD", w.status, at(w.back, 9),
+                    approved ? Arg(at(w.back - 1, 11)) : Arg(nullptr),
+                    st == "paid" ? Arg(at(w.back - 2, 15)) : Arg(nullptr),
+                    w.channel ? Arg(w.channel) : Arg(nullptr), w.ref ? Arg(w.ref) : Arg(nullptr)});
     }
 
     // Direct demand of the advertiser: campaigns, ad groups, creatives in every review state, ads, wallets.
@@ -101,28 +91,29 @@ void seed_operations(Db& db, int64_t today) {
             std::string date = civil_from_days(today - back);
             for (const char* country : delivery_countries) {
                 DeliveryFigures f = delivery_figures(date, c.id, country, m(c.bid));
-                insert(db, "delivery_rows",
-                       {"date", "advertiser_id", "campaign_id", "country", "impressions", "clicks",
-                        "spend_micros"},
-                       {date, "ent_brightcart", c.id, country, f.impressions, f.clicks, f.spend_micros});
+                insert_row(db, "delivery_rows",
+                           {"date", "advertiser_id", "campaign_id", "country", "impressions", "clicks",
+                            "spend_micros"},
+                           {date, "ent_brightcart", c.id, country, f.impressions, f.clicks, f.spend_micros});
                 total += f.spend_micros;
                 if (back == 0) today_spend += f.spend_micros;
             }
         }
         wallet_spent += total;
-        insert(db, "campaigns",
-               {"id", "enterprise_id", "name", "status", "bid_micros", "daily_budget_micros",
-                "total_budget_micros", "total_spend_micros", "today_spend_micros", "created_at"},
-               {c.id, "ent_brightcart", c.name, c.status, m(c.bid), c.daily ? Arg(m(c.daily)) : Arg(nullptr),
-                c.total ? Arg(m(c.total)) : Arg(nullptr), total, today_spend, at(40)});
+        insert_row(
+            db, "campaigns",
+            {"id", "enterprise_id", "name", "status", "bid_micros", "daily_budget_micros",
+             "total_budget_micros", "total_spend_micros", "today_spend_micros", "created_at"},
+            {c.id, "ent_brightcart", c.name, c.status, m(c.bid), c.daily ? Arg(m(c.daily)) : Arg(nullptr),
+             c.total ? Arg(m(c.total)) : Arg(nullptr), total, today_spend, at(40)});
     }
-    insert(db, "ad_groups",
-           {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
-           {"adg_spring_us", "ent_brightcart", "cmp_spring", "US shoppers", m("1.400000"), "active", at(39)});
-    insert(db, "ad_groups",
-           {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
-           {"adg_spring_jp", "ent_brightcart", "cmp_spring", "JP shoppers", nullptr, "paused", at(39)});
-    insert(
+    insert_row(
+        db, "ad_groups", {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
+        {"adg_spring_us", "ent_brightcart", "cmp_spring", "US shoppers", m("1.400000"), "active", at(39)});
+    insert_row(db, "ad_groups",
+               {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
+               {"adg_spring_jp", "ent_brightcart", "cmp_spring", "JP shoppers", nullptr, "paused", at(39)});
+    insert_row(
         db, "ad_groups", {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
         {"adg_loyalty_all", "ent_brightcart", "cmp_loyalty", "Returning buyers", nullptr, "active", at(30)});
     struct Cre {
@@ -136,35 +127,36 @@ void seed_operations(Db& db, int64_t today) {
         {"crv_draft_teaser", "image", "cdn://brightcart/teaser.png", "draft"},
     };
     for (const auto& c : cres)
-        insert(db, "creatives",
-               {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at", "updated_at"},
-               {c.id, "ent_brightcart", c.type, c.ref, c.status, at(35), at(3)});
-    insert(db, "direct_ads",
-           {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status", "created_at"},
-           {"ad_spring_banner", "ent_brightcart", "adg_spring_us", "crv_banner_spring",
-            "https://brightcart.example/spring", "active", at(38)});
-    insert(db, "direct_ads",
-           {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status", "created_at"},
-           {"ad_loyalty_card", "ent_brightcart", "adg_loyalty_all", "crv_native_loyal",
-            "https://brightcart.example/club", "paused", at(29)});
-    insert(db, "advertiser_balances",
-           {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
-           {"ent_brightcart", "USD", m("8620.000000"), wallet_spent, at(0, 8)});
-    insert(db, "advertiser_balances",
-           {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
-           {"ent_brightcart", "CNY", m("15000.000000"), m("0.000000"), at(9)});
-    insert(db, "recharges", {"id", "enterprise_id", "amount_micros", "currency", "status", "created_at"},
-           {"rch_seed_1", "ent_brightcart", m("10000.000000"), "USD", "succeeded", at(41)});
+        insert_row(
+            db, "creatives",
+            {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at", "updated_at"},
+            {c.id, "ent_brightcart", c.type, c.ref, c.status, at(35), at(3)});
+    insert_row(db, "direct_ads",
+               {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status", "created_at"},
+               {"ad_spring_banner", "ent_brightcart", "adg_spring_us", "crv_banner_spring",
+                "https://brightcart.example/spring", "active", at(38)});
+    insert_row(db, "direct_ads",
+               {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status", "created_at"},
+               {"ad_loyalty_card", "ent_brightcart", "adg_loyalty_all", "crv_native_loyal",
+                "https://brightcart.example/club", "paused", at(29)});
+    insert_row(db, "advertiser_balances",
+               {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
+               {"ent_brightcart", "USD", m("8620.000000"), wallet_spent, at(0, 8)});
+    insert_row(db, "advertiser_balances",
+               {"enterprise_id", "currency", "available_micros", "spent_micros", "updated_at"},
+               {"ent_brightcart", "CNY", m("15000.000000"), m("0.000000"), at(9)});
+    insert_row(db, "recharges", {"id", "enterprise_id", "amount_micros", "currency", "status", "created_at"},
+               {"rch_seed_1", "ent_brightcart", m("10000.000000"), "USD", "succeeded", at(41)});
     // A second advertiser, with no users of its own: the platform chooses between the two, and neither
     // advertiser may reach the other's records.
-    insert(db, "campaigns",
-           {"id", "enterprise_id", "name", "status", "bid_micros", "total_spend_micros", "today_spend_micros",
-            "created_at"},
-           {"cmp_sunpeak_trail", "ent_sunpeak", "Trail Season", "paused", m("0.900000"), 0, 0, at(20)});
-    insert(db, "creatives",
-           {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at", "updated_at"},
-           {"crv_sunpeak_banner", "ent_sunpeak", "image", "cdn://sunpeak/trail-728x90.png", "approved",
-            at(20), at(19)});
+    insert_row(db, "campaigns",
+               {"id", "enterprise_id", "name", "status", "bid_micros", "total_spend_micros",
+                "today_spend_micros", "created_at"},
+               {"cmp_sunpeak_trail", "ent_sunpeak", "Trail Season", "paused", m("0.900000"), 0, 0, at(20)});
+    insert_row(db, "creatives",
+               {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at", "updated_at"},
+               {"crv_sunpeak_banner", "ent_sunpeak", "image", "cdn://sunpeak/trail-728x90.png", "approved",
+                at(20), at(19)});
 
     // Alert rules and where they are sent.
     struct Rule {
@@ -181,16 +173,16 @@ void seed_operations(Db& db, int64_t today) {
         {"alr_northstar_fee", "ent_northstar", "fee_received", "gt", "100.000000", "7d", R"(["inapp"])", 1},
     };
     for (const auto& r : rules)
-        insert(db, "alert_rules",
-               {"id", "enterprise_id", "metric", "op", "threshold", "window_spec", "channels", "enabled",
-                "updated_at"},
-               {r.id, r.ent, r.metric, r.op, r.threshold, r.window, r.channels, r.enabled, at(5)});
-    insert(db, "alert_routes", {"id", "enterprise_id", "channel", "target", "enabled", "updated_at"},
-           {"route_platform_email", "ent_orvane", "email", "finance-alerts@orvane.example", 1, at(7)});
-    insert(db, "alert_routes", {"id", "enterprise_id", "channel", "target", "enabled", "updated_at"},
-           {"route_platform_inapp", "ent_orvane", "inapp", "ops-admin", 1, at(7)});
-    insert(db, "alert_routes", {"id", "enterprise_id", "channel", "target", "enabled", "updated_at"},
-           {"route_lumen_email", "ent_lumen", "email", "finance@lumen-games.example", 1, at(8)});
+        insert_row(db, "alert_rules",
+                   {"id", "enterprise_id", "metric", "op", "threshold", "window_spec", "channels", "enabled",
+                    "updated_at"},
+                   {r.id, r.ent, r.metric, r.op, r.threshold, r.window, r.channels, r.enabled, at(5)});
+    insert_row(db, "alert_routes", {"id", "enterprise_id", "channel", "target", "enabled", "updated_at"},
+               {"route_platform_email", "ent_orvane", "email", "finance-alerts@orvane.example", 1, at(7)});
+    insert_row(db, "alert_routes", {"id", "enterprise_id", "channel", "target", "enabled", "updated_at"},
+               {"route_platform_inapp", "ent_orvane", "inapp", "ops-admin", 1, at(7)});
+    insert_row(db, "alert_routes", {"id", "enterprise_id", "channel", "target", "enabled", "updated_at"},
+               {"route_lumen_email", "ent_lumen", "email", "finance@lumen-games.example", 1, at(8)});
 
     // Open API keys (active, expired, revoked) and webhooks with deliveries.
     struct Key {
@@ -206,22 +198,24 @@ void seed_operations(Db& db, int64_t today) {
     };
     for (const auto& k : keys) {
         std::string secret = std::string("seeded-key-") + k.id;
-        insert(db, "api_keys",
-               {"id", "enterprise_id", "name", "key_prefix", "key_hash", "scopes", "expires_at", "revoked_at",
-                "created_at"},
-               {k.id, "ent_orvane", k.name, "ovk_" + sha256_hex(secret).substr(0, 8), sha256_hex(secret),
-                k.scopes, k.expires_back ? Arg(at(k.expires_back)) : Arg(nullptr),
-                k.revoked_back ? Arg(at(k.revoked_back)) : Arg(nullptr), at(90)});
+        insert_row(db, "api_keys",
+                   {"id", "enterprise_id", "name", "key_prefix", "key_hash", "scopes", "expires_at",
+                    "revoked_at", "created_at"},
+                   {k.id, "ent_orvane", k.name, "ovk_" + sha256_hex(secret).substr(0, 8), sha256_hex(secret),
+                    k.scopes, k.expires_back ? Arg(at(k.expires_back)) : Arg(nullptr),
+                    k.revoked_back ? Arg(at(k.revoked_back)) : Arg(nullptr), at(90)});
     }
-    insert(db, "webhooks",
-           {"id", "enterprise_id", "url", "events", "is_active", "secret_hash", "created_at", "updated_at"},
-           {"whk_finance", "ent_orvane", "https://hooks.orvane.example/finance",
-            R"(["withdrawal.paid","withdrawal.approved"])", 1, sha256_hex("seed-webhook-secret"), at(60),
-            at(3)});
-    insert(db, "webhooks",
-           {"id", "enterprise_id", "url", "events", "is_active", "secret_hash", "created_at", "updated_at"},
-           {"whk_alerts", "ent_orvane", "https://ops.orvane.example/alerts", R"(["alert.fired"])", 0, nullptr,
-            at(45), at(10)});
+    insert_row(
+        db, "webhooks",
+        {"id", "enterprise_id", "url", "events", "is_active", "secret_hash", "created_at", "updated_at"},
+        {"whk_finance", "ent_orvane", "https://hooks.orvane.example/finance",
+         R"(["withdrawal.paid","withdrawal.approved"])", 1, sha256_hex("seed-webhook-secret"), at(60),
+         at(3)});
+    insert_row(
+        db, "webhooks",
+        {"id", "enterprise_id", "url", "events", "is_active", "secret_hash", "created_at", "updated_at"},
+        {"whk_alerts", "ent_orvane", "https://ops.orvane.example/alerts", R"(["alert.fired"])", 0, nullptr,
+         at(45), at(10)});
     struct Del {
         const char *id, *hook, *event, *status;
         int attempts;
@@ -236,27 +230,27 @@ void seed_operations(Db& db, int64_t today) {
         {"dlv_5", "whk_finance", "withdrawal.paid", "pending", 0, 0, 0},
     };
     for (const auto& d : dels)
-        insert(db, "webhook_deliveries",
-               {"id", "webhook_id", "event", "status", "attempts", "status_code", "created_at"},
-               {d.id, d.hook, d.event, d.status, d.attempts, d.code ? Arg(d.code) : Arg(nullptr),
-                at(d.back, 14)});
+        insert_row(db, "webhook_deliveries",
+                   {"id", "webhook_id", "event", "status", "attempts", "status_code", "created_at"},
+                   {d.id, d.hook, d.event, d.status, d.attempts, d.code ? Arg(d.code) : Arg(nullptr),
+                    at(d.back, 14)});
 
     // Placement proposals of the yield skill.
-    insert(db, "placement_proposals",
-           {"id", "enterprise_id", "title", "status", "ad_unit_id", "from_network", "to_network",
-            "expected_lift_pct", "comment", "created_at", "decided_at", "updated_at"},
-           {"prop_1", "ent_orvane", "Move unit_1 US traffic to applovin", "pending_approval", "unit_1",
-            "admob", "applovin", 7.35, "Higher US eCPM over the last 30 days", at(2), nullptr, at(2)});
-    insert(db, "placement_proposals",
-           {"id", "enterprise_id", "title", "status", "ad_unit_id", "from_network", "to_network",
-            "expected_lift_pct", "comment", "created_at", "decided_at", "updated_at"},
-           {"prop_2", "ent_orvane", "Prefer admob on unit_7", "approved", "unit_7", "adsense", "admob", 3.456,
-            "Approved by finance", at(9), at(8), at(8)});
-    insert(db, "placement_proposals",
-           {"id", "enterprise_id", "title", "status", "ad_unit_id", "from_network", "to_network",
-            "expected_lift_pct", "comment", "created_at", "decided_at", "updated_at"},
-           {"prop_3", "ent_orvane", "Drop pangle from unit_6", "rejected", "unit_6", "pangle", "admob", 1.2,
-            "Contract keeps pangle until next quarter", at(15), at(14), at(14)});
+    insert_row(db, "placement_proposals",
+               {"id", "enterprise_id", "title", "status", "ad_unit_id", "from_network", "to_network",
+                "expected_lift_pct", "comment", "created_at", "decided_at", "updated_at"},
+               {"prop_1", "ent_orvane", "Move unit_1 US traffic to applovin", "pending_approval", "unit_1",
+                "admob", "applovin", 7.35, "Higher US eCPM over the last 30 days", at(2), nullptr, at(2)});
+    insert_row(db, "placement_proposals",
+               {"id", "enterprise_id", "title", "status", "ad_unit_id", "from_network", "to_network",
+                "expected_lift_pct", "comment", "created_at", "decided_at", "updated_at"},
+               {"prop_2", "ent_orvane", "Prefer admob on unit_7", "approved", "unit_7", "adsense", "admob",
+                3.456, "Approved by finance", at(9), at(8), at(8)});
+    insert_row(db, "placement_proposals",
+               {"id", "enterprise_id", "title", "status", "ad_unit_id", "from_network", "to_network",
+                "expected_lift_pct", "comment", "created_at", "decided_at", "updated_at"},
+               {"prop_3", "ent_orvane", "Drop pangle from unit_6", "rejected", "unit_6", "pangle", "admob",
+                1.2, "Contract keeps pangle until next quarter", at(15), at(14), at(14)});
 
     // The unified audit log, fed by four systems.
     struct Audit {
@@ -291,12 +285,12 @@ void seed_operations(Db& db, int64_t today) {
     for (int round = 0; round < 3; ++round)
         for (const auto& a : audits) {
             ++n;
-            insert(db, "audit_logs",
-                   {"id", "enterprise_id", "source", "action", "resource_type", "resource_id", "actor_email",
-                    "actor_user_id", "occurred_at"},
-                   {"aud_" + std::to_string(1000 + n), "ent_orvane", a.source, a.action,
-                    a.type ? Arg(a.type) : Arg(nullptr), a.res ? Arg(a.res) : Arg(nullptr),
-                    a.email ? Arg(a.email) : Arg(nullptr), a.user, at(50 - n, 8 + n % 10, n % 60)});
+            insert_row(db, "audit_logs",
+                       {"id", "enterprise_id", "source", "action", "resource_type", "resource_id",
+                        "actor_email", "actor_user_id", "occurred_at"},
+                       {"aud_" + std::to_string(1000 + n), "ent_orvane", a.source, a.action,
+                        a.type ? Arg(a.type) : Arg(nullptr), a.res ? Arg(a.res) : Arg(nullptr),
+                        a.email ? Arg(a.email) : Arg(nullptr), a.user, at(50 - n, 8 + n % 10, n % 60)});
         }
 
     // Notifications: what every account hears about (maintenance, reviews, releases, weekly digests of every
@@ -405,44 +399,44 @@ void seed_operations(Db& db, int64_t today) {
         for (const Note* note : notes) {
             ++seq;
             ++k;
-            insert(db, "notifications",
-                   {"id", "user_id", "enterprise_id", "title", "body", "created_at", "is_read", "severity",
-                    "category", "type", "data", "seq"},
-                   {"ntf_" + std::to_string(seq), account.user, account.enterprise, note->title, note->body,
-                    at(1 + k / 3, 7 + k), note->read, note->severity,
-                    note->category ? Arg(note->category) : Arg(nullptr), note->type, note->data, seq});
+            insert_row(db, "notifications",
+                       {"id", "user_id", "enterprise_id", "title", "body", "created_at", "is_read",
+                        "severity", "category", "type", "data", "seq"},
+                       {"ntf_" + std::to_string(seq), account.user, account.enterprise, note->title,
+                        note->body, at(1 + k / 3, 7 + k), note->read, note->severity,
+                        note->category ? Arg(note->category) : Arg(nullptr), note->type, note->data, seq});
         }
         for (const char* category : more_categories) {
             ++seq;
             ++k;
-            insert(db, "notifications",
-                   {"id", "user_id", "enterprise_id", "title", "body", "created_at", "is_read", "severity",
-                    "category", "type", "data", "seq"},
-                   {"ntf_" + std::to_string(seq), account.user, account.enterprise,
-                    std::string("Weekly ") + category + " digest",
-                    std::string("Nothing needs your attention in ") + category + " this week.",
-                    at(4 + k / 4, 6), 1, "info", category, std::string(category) + ".digest", "{}", seq});
+            insert_row(db, "notifications",
+                       {"id", "user_id", "enterprise_id", "title", "body", "created_at", "is_read",
+                        "severity", "category", "type", "data", "seq"},
+                       {"ntf_" + std::to_string(seq), account.user, account.enterprise,
+                        std::string("Weekly ") + category + " digest",
+                        std::string("Nothing needs your attention in ") + category + " this week.",
+                        at(4 + k / 4, 6), 1, "info", category, std::string(category) + ".digest", "{}", seq});
         }
     }
 
     // Release train of the stable channel.
-    insert(db, "release_components",
-           {"channel", "train", "component", "component_type", "version", "min_version", "enforcement"},
-           {"stable", "2026.12-stable", "monetization", "desktop", "0.2.0", "0.1.0", "recommended"});
-    insert(db, "release_components",
-           {"channel", "train", "component", "component_type", "version", "min_version", "enforcement"},
-           {"stable", "2026.12-stable", "monetization-api", "service", "3.4.1", nullptr, nullptr});
-    insert(db, "release_components",
-           {"channel", "train", "component", "component_type", "version", "min_version", "enforcement"},
-           {"stable", "2026.12-stable", "launcher", "desktop", "1.8.0", nullptr, "optional"});
+    insert_row(db, "release_components",
+               {"channel", "train", "component", "component_type", "version", "min_version", "enforcement"},
+               {"stable", "2026.12-stable", "monetization", "desktop", "0.2.0", "0.1.0", "recommended"});
+    insert_row(db, "release_components",
+               {"channel", "train", "component", "component_type", "version", "min_version", "enforcement"},
+               {"stable", "2026.12-stable", "monetization-api", "service", "3.4.1", nullptr, nullptr});
+    insert_row(db, "release_components",
+               {"channel", "train", "component", "component_type", "version", "min_version", "enforcement"},
+               {"stable", "2026.12-stable", "launcher", "desktop", "1.8.0", nullptr, "optional"});
 
     // A saved view and a saved field set of the platform operator.
-    insert(
+    insert_row(
         db, "report_templates", {"id", "user_id", "name", "page_code", "filters", "updated_at"},
         {"rpt_daily_network", "usr_ops_admin", "Daily revenue by network", "revenue_detail",
          R"({"groupByList":["date","network"],"metrics":["gross_revenue","fee_received","cpm"],"revenueBasis":"estimated"})",
          at(3)});
-    insert(
+    insert_row(
         db, "column_templates", {"id", "user_id", "page_code", "columns", "updated_at"},
         {"col_finance_export", "usr_ops_admin", "revenue_detail",
          R"([{"key":"date","order":1},{"key":"network","order":2},{"key":"gross_revenue","order":3},{"key":"fee_received","order":4}])",

@@ -27,6 +27,13 @@ std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& compan
                                                const std::string& username,
                                                int64_t ttl_s = HANDOFF_TICKET_TTL);
 
+// Redeems a one-time ticket a sign-in route was sent ({"ticket", "productId"}): the row of `table`
+// (sso_tickets or handoff_tickets) with the `columns` asked for, marked used, while it is unused and
+// unexpired; none otherwise. `table` and `columns` are this program's own texts. Run it in the
+// transaction that starts the session, so that a ticket is never spent without one.
+std::optional<nlohmann::json> redeem_ticket(Db& db, const char* table, const char* columns,
+                                            const nlohmann::json& body);
+
 // The enterprise of a company name as users type it (its slug, or its name in any letter case).
 std::optional<nlohmann::json> find_enterprise(Db& db, const std::string& company);
 

@@ -19,6 +19,15 @@ inline std::string visible_where(const AuthContext& ctx, const char* column = "e
     return scope_condition(row_scope(ctx), column);
 }
 
+// A page of the rows of a resource the caller may see, in `order` (a clause of this program's own), at
+// most `limit` of them.
+inline nlohmann::json visible_rows(Db& db, const Resource& resource, const AuthContext& ctx,
+                                   const char* order, int64_t limit) {
+    return db.rows(std::string("SELECT ") + resource.columns + " FROM " + resource.table + " WHERE " +
+                       visible_where(ctx) + " ORDER BY " + order + " LIMIT ?2",
+                   {ctx.enterprise_id, limit}, resource.shape);
+}
+
 // The row's enterprise when the caller may see it; 404 otherwise (others' records do not exist for them).
 inline std::string require_visible(Db& db, const std::string& table, const std::string& id,
                                    const AuthContext& ctx, const char* what) {

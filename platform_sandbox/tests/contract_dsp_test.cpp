@@ -6,9 +6,9 @@
 
 using namespace sandbox_test;
 
-TEST(Dsp, TheLaunchFlowFromCampaignToFill) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+using Dsp = SeededSandbox;
+
+TEST_F(Dsp, TheLaunchFlowFromCampaignToFill) {
     std::string buyer = token_of(cli, "brightcart", "buyer");
     EXPECT_EQ(post(cli, API + "/monetization/dsp/campaigns",
                    {{"name", "x"}, {"bid", "0"}, {"status", "draft"}}, buyer)
@@ -99,9 +99,7 @@ TEST(Dsp, TheLaunchFlowFromCampaignToFill) {
         400);
 }
 
-TEST(Dsp, RechargesAddToTheWalletAndOthersSeeNothing) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Dsp, RechargesAddToTheWalletAndOthersSeeNothing) {
     std::string buyer = token_of(cli, "brightcart", "buyer");
     Reply recharge = post(cli, API + "/monetization/dsp/recharges",
                           {{"amount", "100.000000"}, {"currency", "USD"}}, buyer);
@@ -125,9 +123,7 @@ TEST(Dsp, RechargesAddToTheWalletAndOthersSeeNothing) {
               4u);
 }
 
-TEST(Dsp, ARechargeThatWouldOverflowTheWalletIsRefusedAndChangesNothing) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Dsp, ARechargeThatWouldOverflowTheWalletIsRefusedAndChangesNothing) {
     std::string buyer = token_of(cli, "brightcart", "buyer");
     const std::string largest = "1000000000000";  // the largest amount accepted at all
     auto usd = [&] { return get(cli, API + "/monetization/dsp/balances?limit=20", buyer).body[0]; };
@@ -154,9 +150,7 @@ TEST(Dsp, ARechargeThatWouldOverflowTheWalletIsRefusedAndChangesNothing) {
 }
 
 // A launched campaign fills only while it is active; the switch belongs to its own advertiser.
-TEST(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
     std::string buyer = token_of(cli, "brightcart", "buyer");
     std::string today = sandbox::civil_from_days(sandbox::today_days());
     Reply campaign = post(cli, API + "/monetization/dsp/campaigns",
@@ -215,9 +209,7 @@ TEST(Dsp, ACampaignIsActivatedAndPausedAndFillsOnlyWhileActive) {
 }
 
 // The platform has no campaigns or wallets of its own: it names the advertiser, which must be one.
-TEST(Dsp, ThePlatformChoosesTheAdvertiserAndAdvertisersStayApart) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Dsp, ThePlatformChoosesTheAdvertiserAndAdvertisersStayApart) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     std::string buyer = token_of(cli, "brightcart", "buyer");
     Reply list = get(cli, API + "/monetization/dsp/advertisers", admin);

@@ -8,6 +8,8 @@
 
 using namespace sandbox_test;
 
+using Withdrawals = SeededSandbox;
+
 namespace {
 
 json balance_of(httplib::Client& cli, const std::string& token) {
@@ -52,9 +54,7 @@ TEST(Downline, RowsFollowTheCallersSubtree) {
         400);
 }
 
-TEST(Withdrawals, RequestApproveAndPayMoveTheBalance) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Withdrawals, RequestApproveAndPayMoveTheBalance) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     std::string admin = token_of(cli, "orvane", "ops-admin");
     json before = balance_of(cli, publisher);
@@ -119,9 +119,7 @@ TEST(Withdrawals, RequestApproveAndPayMoveTheBalance) {
     EXPECT_NE(get(cli, API + "/notifications?limit=5", publisher).text.find(id), std::string::npos);
 }
 
-TEST(Withdrawals, RejectingReturnsTheMoneyAndViewsSeeTheirOwn) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Withdrawals, RejectingReturnsTheMoneyAndViewsSeeTheirOwn) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     std::string agent = token_of(cli, "northstar-agency", "agent-lead");
     Reply rejected =
@@ -187,9 +185,7 @@ TEST(Downline, RowsNameThePayeeAndTheSource) {
 }
 
 // The note of a request and the reason of a rejection are kept and read back; rows name the payee.
-TEST(Withdrawals, NoteAndRejectionReasonAreKept) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Withdrawals, NoteAndRejectionReasonAreKept) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply made = post(cli, API + "/monetization/withdrawals",

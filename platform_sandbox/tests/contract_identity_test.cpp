@@ -11,6 +11,8 @@
 
 using namespace sandbox_test;
 
+using Notifications = SeededSandbox;
+
 namespace {
 
 // Collects the data lines of an event stream on a thread of its own.
@@ -170,9 +172,7 @@ TEST(Identity, ReleaseTrainOfTheStableChannel) {
     EXPECT_EQ(get(cli, API + "/platform/release-train/current?channel=nightly", token).status, 404);
 }
 
-TEST(Notifications, ListReadDeleteAndClear) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Notifications, ListReadDeleteAndClear) {
     std::string token = token_of(cli, "lumen-games", "publisher");
     Reply page = get(cli, API + "/notifications?limit=20", token);
     ASSERT_EQ(page.status, 200);
@@ -203,10 +203,7 @@ TEST(Notifications, ListReadDeleteAndClear) {
     EXPECT_EQ(get(cli, API + "/notifications?limit=20", token).body["total"], 0);
 }
 
-TEST(Notifications, TheStreamDeliversUnreadCountsAndNewNotifications) {
-    auto& sb = shared_sandbox();
-    auto cli = sb.client();
-    reset(cli);
+TEST_F(Notifications, TheStreamDeliversUnreadCountsAndNewNotifications) {
     std::string token = token_of(cli, "orvane", "ops-admin");
     StreamReader stream(sb, token);
     ASSERT_TRUE(stream.wait_for(R"("kind":"unread")")) << stream.text();
@@ -227,8 +224,7 @@ TEST(Notifications, TheStreamDeliversUnreadCountsAndNewNotifications) {
     EXPECT_TRUE(stream.wait_for(R"({"kind":"unread","payload":{"count":0}})")) << stream.text();
 }
 
-TEST(Notifications, AStreamNeedsAValidToken) {
-    auto cli = shared_sandbox().client();
+TEST_F(Notifications, AStreamNeedsAValidToken) {
     EXPECT_EQ(get(cli, API + "/notifications/stream?access_token=forged").status, 401);
     EXPECT_EQ(get(cli, API + "/notifications/stream").status, 401);
 }
@@ -246,9 +242,7 @@ TEST(Faults, ADroppedStreamEndsAfterItsFirstMessage) {
     EXPECT_EQ(call(cli, "DELETE", "/sandbox/faults").status, 204);
 }
 
-TEST(Notifications, ListsComeNewestFirstByCreationTime) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Notifications, ListsComeNewestFirstByCreationTime) {
     std::string token = token_of(cli, "orvane", "ops-admin");
     Reply pushed = post(cli, "/sandbox/notifications",
                         {{"company", "orvane"}, {"username", "ops-admin"}, {"title", "Just now"}});
@@ -267,10 +261,7 @@ TEST(Notifications, ListsComeNewestFirstByCreationTime) {
     reset(cli);
 }
 
-TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
-    auto& sb = shared_sandbox();
-    auto cli = sb.client();
-    reset(cli);
+TEST_F(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
     std::string token = token_of(cli, "orvane", "ops-admin");
     StreamReader stream(sb, token);
     ASSERT_TRUE(stream.wait_for(R"("kind":"unread")")) << stream.text();
@@ -309,10 +300,7 @@ TEST(Notifications, ConcurrentPushesAllReachTheStreamOnce) {
     reset(cli);
 }
 
-TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
-    auto& sb = shared_sandbox();
-    auto cli = sb.client();
-    reset(cli);
+TEST_F(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
     std::string leaving = token_of(cli, "orvane", "ops-admin");
     std::string staying = token_of(cli, "orvane", "ops-admin");  // another session of the same user
     StreamReader ends(sb, leaving);
@@ -330,10 +318,7 @@ TEST(Notifications, SigningOutEndsTheStreamsOfThatSessionOnly) {
     reset(cli);
 }
 
-TEST(Notifications, EachTenantSeesOnlyItsOwn) {
-    auto& sb = shared_sandbox();
-    auto cli = sb.client();
-    reset(cli);
+TEST_F(Notifications, EachTenantSeesOnlyItsOwn) {
     std::string lumen = token_of(cli, "lumen-games", "publisher");
     std::string pixel = token_of(cli, "pixel-forge", "owner");
     std::string admin = token_of(cli, "orvane", "ops-admin");

@@ -16,6 +16,8 @@
 
 using namespace sandbox_test;
 
+using ClientMethods = SeededSandbox;
+
 namespace {
 
 enum class Kind { Array, Object, ObjectOrNull, Empty, Text };
@@ -30,9 +32,7 @@ struct Method {
 
 }  // namespace
 
-TEST(ClientMethods, EveryMethodIsAnswered) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(ClientMethods, EveryMethodIsAnswered) {
     std::string token = token_of(cli, "orvane", "ops-admin");
     const std::string to = sandbox::civil_from_days(sandbox::today_days());
     const std::string from = sandbox::civil_from_days(sandbox::today_days() - 29);
@@ -398,10 +398,7 @@ std::string webview_request(const std::string& method, const std::string& path, 
 
 }  // namespace
 
-TEST(ClientMethods, BodylessWritesAsTheWebViewSendsThemAreAnsweredAtOnce) {
-    auto& sb = shared_sandbox();
-    auto cli = sb.client();
-    reset(cli);
+TEST_F(ClientMethods, BodylessWritesAsTheWebViewSendsThemAreAnsweredAtOnce) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     std::string operator_token = token_of(cli, "orvane", "ops-admin");
     json unread = get(cli, API + "/notifications?unread=true&limit=2", publisher).body["data"];

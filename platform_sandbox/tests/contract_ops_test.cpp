@@ -12,9 +12,12 @@
 
 using namespace sandbox_test;
 
-TEST(Alerts, RulesRoutesAndAScanThatNotifies) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+using Audit = SeededSandbox;
+using Ai = SeededSandbox;
+using OpenApi = SeededSandbox;
+using Alerts = SeededSandbox;
+
+TEST_F(Alerts, RulesRoutesAndAScanThatNotifies) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     json rule = {{"metric", "fee_received"},
                  {"op", "gt"},
@@ -60,9 +63,7 @@ TEST(Alerts, RulesRoutesAndAScanThatNotifies) {
     EXPECT_EQ(routes.body[0]["target"], "ops@lumen.example");
 }
 
-TEST(OpenApi, KeysShowTheirSecretOnceAndWebhooksKeepDeliveries) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(OpenApi, KeysShowTheirSecretOnceAndWebhooksKeepDeliveries) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     std::map<std::string, std::string> status_by_id;
     for (const auto& k : get(cli, API + "/monetization/open/api-keys", admin).body)
@@ -114,9 +115,7 @@ TEST(OpenApi, KeysShowTheirSecretOnceAndWebhooksKeepDeliveries) {
     EXPECT_EQ(get(cli, API + "/monetization/open/webhooks/" + hid + "/deliveries", admin).status, 404);
 }
 
-TEST(Ai, ADryRunRecordsProposalsWithoutApprovals) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Ai, ADryRunRecordsProposalsWithoutApprovals) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     size_t before = get(cli, API + "/monetization/ai-skill/placement-proposals?limit=50", admin).body.size();
     std::string to = sandbox::civil_from_days(sandbox::today_days());
@@ -147,9 +146,7 @@ TEST(Ai, ADryRunRecordsProposalsWithoutApprovals) {
     EXPECT_EQ(post(cli, API + "/monetization/ai-skill/placement-proposals/run", body, admin).status, 404);
 }
 
-TEST(Audit, PagesFiltersAndCsvExport) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Audit, PagesFiltersAndCsvExport) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply all = get(cli, API + "/audit-logs/unified?limit=5", admin);
     ASSERT_EQ(all.status, 200);
@@ -180,9 +177,7 @@ TEST(Audit, PagesFiltersAndCsvExport) {
 }
 
 // The audit filters choose from what the log holds; each choice, sent back, finds rows.
-TEST(Audit, FacetsNameWhatTheFiltersCanChoose) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Audit, FacetsNameWhatTheFiltersCanChoose) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply facets = get(cli, API + "/audit-logs/unified/facets", admin);
     ASSERT_EQ(facets.status, 200) << facets.text;
@@ -439,9 +434,7 @@ TEST(Webhooks, DeliveriesToTargetsThatResolveInwardAreRefusedBeforeConnecting) {
     reset(cli);
 }
 
-TEST(Alerts, RulesWatchOnlyMetricsTheViewMaySee) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Alerts, RulesWatchOnlyMetricsTheViewMaySee) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     std::string admin = token_of(cli, "orvane", "ops-admin");
     json rule = {{"metric", "platform_margin"}, {"op", "gt"},     {"threshold", "0"}, {"windowSpec", "1d"},
@@ -454,9 +447,7 @@ TEST(Alerts, RulesWatchOnlyMetricsTheViewMaySee) {
     EXPECT_EQ(post(cli, API + "/monetization/alerts/rules", rule, publisher).status, 201);
 }
 
-TEST(Alerts, RulesWatchOnlyMetricsTheCallersViewMaySee) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Alerts, RulesWatchOnlyMetricsTheCallersViewMaySee) {
     struct Case {
         const char *company, *user, *metric;
         int status;
@@ -514,9 +505,7 @@ TEST(Alerts, RulesWatchOnlyMetricsTheCallersViewMaySee) {
     reset(cli);
 }
 
-TEST(Alerts, SomeSeededRulesFireAndOthersDoNot) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Alerts, SomeSeededRulesFireAndOthersDoNot) {
     // enabled: rules that are on; fired: those whose threshold today's demo figures cross.
     struct Case {
         const char *company, *user;

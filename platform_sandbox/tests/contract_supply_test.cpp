@@ -8,8 +8,11 @@
 
 using namespace sandbox_test;
 
-TEST(Supply, NetworksDescribeTheirCredentials) {
-    auto cli = shared_sandbox().client();
+using Mediation = SeededSandbox;
+using Supply = SeededSandbox;
+using Inventory = SeededSandbox;
+
+TEST_F(Supply, NetworksDescribeTheirCredentials) {
     Reply r = get(cli, API + "/monetization/networks", token_of(cli, "orvane", "ops-admin"));
     ASSERT_EQ(r.status, 200);
     std::set<std::string> names;
@@ -27,9 +30,7 @@ TEST(Supply, NetworksDescribeTheirCredentials) {
     EXPECT_TRUE(names.count("admob") && names.count("adsense"));
 }
 
-TEST(Supply, AccountsAreProjectedAndLinkedThroughStoredCredentials) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Supply, AccountsAreProjectedAndLinkedThroughStoredCredentials) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     Reply mine = get(cli, API + "/monetization/accounts?limit=50", publisher);
     ASSERT_EQ(mine.status, 200);
@@ -82,9 +83,7 @@ static Reply follow_provider(httplib::Client& cli, const std::string& authorize_
     return get(cli, href);
 }
 
-TEST(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     std::string other = token_of(cli, "pixel-forge", "owner");
 
@@ -145,8 +144,7 @@ TEST(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
               403);
 }
 
-TEST(Supply, IntegrationCredentialsNeverComeBack) {
-    auto cli = shared_sandbox().client();
+TEST_F(Supply, IntegrationCredentialsNeverComeBack) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply created = post(cli, API + "/monetization/integration-settings/credentials",
                          {{"ownerType", "platform"},
@@ -196,9 +194,7 @@ TEST(Supply, IntegrationCredentialsNeverComeBack) {
         400);
 }
 
-TEST(Inventory, MediaAppsAdSpacesAndAdUnits) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Inventory, MediaAppsAdSpacesAndAdUnits) {
     std::string publisher = token_of(cli, "lumen-games", "publisher");
     Reply apps = get(cli, API + "/monetization/media-apps?limit=50", publisher);
     ASSERT_EQ(apps.status, 200);
@@ -288,9 +284,7 @@ TEST(Inventory, MediaAppsAdSpacesAndAdUnits) {
               std::string::npos);
 }
 
-TEST(Mediation, RulesAreSavedAndNetworksRanked) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Mediation, RulesAreSavedAndNetworksRanked) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     Reply none = get(cli, API + "/monetization/mediation/rules?ad_unit_id=unit_2", admin);
     ASSERT_EQ(none.status, 200);
@@ -337,9 +331,7 @@ TEST(Mediation, RulesAreSavedAndNetworksRanked) {
               403);
 }
 
-TEST(Supply, StoredCredentialsAreListedAsReferencesOnly) {
-    auto cli = shared_sandbox().client();
-    reset(cli);
+TEST_F(Supply, StoredCredentialsAreListedAsReferencesOnly) {
     struct Case {
         const char *company, *user;
         std::set<std::string> ids;
@@ -379,8 +371,7 @@ TEST(Supply, StoredCredentialsAreListedAsReferencesOnly) {
               403);
 }
 
-TEST(Supply, TheAggregatorFormsDefaultNetworkIsAccepted) {
-    auto cli = shared_sandbox().client();
+TEST_F(Supply, TheAggregatorFormsDefaultNetworkIsAccepted) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
     struct Case {
         const char* network;

@@ -11,6 +11,8 @@
 
 using namespace sandbox_test;
 
+using Tenancy = SeededSandbox;
+
 namespace {
 
 // Every data table, row by row, in a stable order.
@@ -28,10 +30,7 @@ std::map<std::string, std::vector<std::string>> snapshot(const std::string& db_p
 
 }  // namespace
 
-TEST(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
-    auto& sb = shared_sandbox();
-    auto cli = sb.client();
-    reset(cli);
+TEST_F(Tenancy, IdsOfOtherCompaniesAreRefusedInEveryRoleViewAndChangeNothing) {
     const std::string db_path = sb.data_dir() + "/sandbox.db";
     // A merchant with the yield skill: the placement run is where a merchant got other companies' units.
     {

@@ -1,6 +1,7 @@
 // Runs the real sandbox binary on a free port with a private data directory, for contract tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/types.h>
 
@@ -67,5 +68,14 @@ json claims_of(const std::string& token);
 void reset(httplib::Client& cli);
 
 inline const std::string API = "/api/v1";
+
+// A test on the shared server, put back to its seeded data before the test runs; `cli` talks to it.
+class SeededSandbox : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(cli); }
+
+    SandboxProcess& sb = shared_sandbox();
+    httplib::Client cli = sb.client();
+};
 
 }  // namespace sandbox_test

@@ -112,6 +112,42 @@ std::optional<Url> parse(std::string_view raw) {
         };
         const char32_t c = at(pointer);
         const auto remaining_starts_with = [&](char32_t x) { return at(pointer + 1) == x; };
+        // "Decrease pointer by 1": the next state reads this code point again.
+        const auto reread_in = [&](State next) {
+            state = next;
+            --pointer;
+        };
+        // Slashes the states below read alike: a backslash counts too (a file URL is special).
+        const bool slash_or_backslash = c == '/' || c == '\\';
+        // file and file slash: one more slash on the way to the host, or the path starts here.
+        const auto slash_or_path = [&](State next) {
+            if (slash_or_backslash) {
+                state = next;
+            } else {
+                reread_in(State::path);
+            }
+        };
+        const bool authority_ends = c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\');
+        // The buffer parsed as the URL's host; false when it is not a valid host.
+        const auto take_host = [&](bool opaque) {
+            url.host = detail::parse_host(buffer, opaque);
+            buffer.clear();
+            return url.host.has_value();
+        };
+        // "?" starts the query and "#" the fragment; false for any other code point.
+        const auto starts_query_or_fragment = [&] {
+            if (c == '?') {
+                url.query = std::string();
+                state = State::query;
+                return true;
+            }
+            if (c == '#') {
+                url.fragment = std::string();
+                state = State::fragment;
+                return true;
+            }
+            return false;
+        };
 
         switch (state) {
             case State::scheme_start:
@@ -154,18 +190,14 @@ std::optional<Url> parse(std::string_view raw) {
                 break;
 
             case State::special_authority_ignore_slashes:
-                if (c != '/' && c != '\\') {
-                    state = State::authority;
-                    --pointer;
-                }
+                if (!slash_or_backslash) reread_in(State::authority);
                 break;
 
             case State::path_or_authority:
                 if (c == '/') {
                     state = State::authority;
                 } else {
-                    state = State::path;
-                    --pointer;
+                    reread_in(State::path);
                 }
                 break;
 
@@ -184,7 +216,7 @@ std::optional<Url> parse(std::string_view raw) {
                                                EncodeSet::userinfo);
                     }
                     buffer.clear();
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
+                } else if (authority_ends) {
                     if (at_sign_seen && buffer.empty()) return std::nullopt;
                     pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
                     buffer.clear();
@@ -196,17 +228,11 @@ std::optional<Url> parse(std::string_view raw) {
 
             case State::host:
                 if (c == ':' && !inside_brackets) {
-                    if (buffer.empty()) return std::nullopt;
-                    url.host = detail::parse_host(buffer, !special);
-                    if (!url.host) return std::nullopt;
-                    buffer.clear();
+                    if (buffer.empty() || !take_host(!special)) return std::nullopt;
                     state = State::port;
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
+                } else if (authority_ends) {
                     --pointer;
-                    if (special && buffer.empty()) return std::nullopt;
-                    url.host = detail::parse_host(buffer, !special);
-                    if (!url.host) return std::nullopt;
-                    buffer.clear();
+                    if ((special && buffer.empty()) || !take_host(!special)) return std::nullopt;
                     state = State::path_start;
                 } else {
                     if (c == '[') inside_brackets = true;
@@ -218,7 +244,7 @@ std::optional<Url> parse(std::string_view raw) {
             case State::port:
                 if (is_ascii_digit(c)) {
                     buffer.push_back(c);
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
+                } else if (authority_ends) {
                     if (!buffer.empty()) {
                         std::uint32_t port = 0;
                         for (char32_t d : buffer) {
@@ -241,25 +267,15 @@ std::optional<Url> parse(std::string_view raw) {
 
             case State::file:
                 url.host = std::string();
-                if (c == '/' || c == '\\') {
-                    state = State::file_slash;
-                } else {
-                    state = State::path;
-                    --pointer;
-                }
+                slash_or_path(State::file_slash);
                 break;
 
             case State::file_slash:
-                if (c == '/' || c == '\\') {
-                    state = State::file_host;
-                } else {
-                    state = State::path;
-                    --pointer;
-                }
+                slash_or_path(State::file_host);
                 break;
 
             case State::file_host:
-                if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+                if (authority_ends) {
                     --pointer;
                     const std::string host_text = utf8_encode(buffer);
                     if (is_windows_drive_letter(host_text)) {
@@ -270,10 +286,8 @@ std::optional<Url> parse(std::string_view raw) {
                         url.host = std::string();
                         state = State::path_start;
                     } else {
-                        url.host = detail::parse_host(buffer, false);
-                        if (!url.host) return std::nullopt;
+                        if (!take_host(false)) return std::nullopt;
                         if (*url.host == "localhost") url.host = std::string();
-                        buffer.clear();
                         state = State::path_start;
                     }
                 } else {
@@ -285,13 +299,7 @@ std::optional<Url> parse(std::string_view raw) {
                 if (special) {
                     state = State::path;
                     if (c != '/' && c != '\\') --pointer;
-                } else if (c == '?') {
-                    url.query = std::string();
-                    state = State::query;
-                } else if (c == '#') {
-                    url.fragment = std::string();
-                    state = State::fragment;
-                } else if (c != kEof) {
+                } else if (!starts_query_or_fragment() && c != kEof) {
                     state = State::path;
                     if (c != '/') --pointer;
                 }
@@ -313,26 +321,15 @@ std::optional<Url> parse(std::string_view raw) {
                         url.path.push_back(path_buffer);
                     }
                     path_buffer.clear();
-                    if (c == '?') {
-                        url.query = std::string();
-                        state = State::query;
-                    } else if (c == '#') {
-                        url.fragment = std::string();
-                        state = State::fragment;
-                    }
+                    starts_query_or_fragment();
                 } else {
                     append_percent_encoded(path_buffer, c, EncodeSet::path);
                 }
                 break;
 
             case State::opaque_path:
-                if (c == '?') {
-                    url.query = std::string();
-                    state = State::query;
-                } else if (c == '#') {
-                    url.fragment = std::string();
-                    state = State::fragment;
-                } else if (c == ' ' && (remaining_starts_with('?') || remaining_starts_with('#'))) {
+                if (starts_query_or_fragment()) break;
+                if (c == ' ' && (remaining_starts_with('?') || remaining_starts_with('#'))) {
                     // A space just before the query or fragment is kept encoded, so that taking the
                     // query or fragment off later cannot leave a path that ends in a space.
                     url.path[0] += "%20";

@@ -3,6 +3,7 @@
 // shell's API speaks physical pixels (logical x scale), as window fitting counts them.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,12 @@ const LogicalMonitor* monitor_of_window(const std::vector<LogicalMonitor>& monit
 // The monitor marked primary; X servers without a designated primary output: the first one. None for an
 // empty list.
 const LogicalMonitor* primary_monitor_of(const std::vector<LogicalMonitor>& monitors);
+
+// The window manager's work area of `current_desktop` (_NET_WORKAREA holds four numbers per desktop;
+// _NET_CURRENT_DESKTOP, none when unset). A desktop number that names no entry (-1 for "none", or past
+// the end) is ignored and the first desktop's area is used; none when the list holds no whole entry or
+// the entry is empty.
+std::optional<LogicalRect> work_area_of_desktop(std::span<const long> areas,
+                                                std::optional<long> current_desktop);
 
 }  // namespace webshell

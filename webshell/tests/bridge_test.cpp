@@ -1,4 +1,7 @@
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,28 @@ using webshell::ArgSpec;
 using webshell::ArgType;
 using webshell::Json;
 
+// One row of a check_args table: the arguments as JSON and a part of the refusal (empty: accepted).
+struct ArgsCase {
+    const char* args;
+    const char* error_part;
+};
+
+// Checks each row; a refusal names the command and what is wrong.
+void expect_check_args(std::string_view command, const std::vector<ArgSpec>& expected_args,
+                       std::span<const ArgsCase> cases) {
+    for (const auto& c : cases) {
+        auto status = webshell::check_args(command, expected_args, Json::parse(c.args));
+        if (std::string(c.error_part).empty()) {
+            EXPECT_TRUE(status) << c.args << ": " << (status ? "" : status.error().message);
+        } else {
+            ASSERT_FALSE(status) << c.args;
+            EXPECT_NE(status.error().message.find(c.error_part), std::string::npos)
+                << c.args << " -> " << status.error().message;
+            EXPECT_NE(status.error().message.find(command), std::string::npos) << status.error().message;
+        }
+    }
+}
+
 TEST(CheckArgs, RefusesMissingAndMistypedArgumentsByKey) {
     const std::vector<ArgSpec> expected_args{
         {"name", ArgType::String},
@@ -19,11 +44,7 @@ TEST(CheckArgs, RefusesMissingAndMistypedArgumentsByKey) {
         {"note", ArgType::String, true, true},
         {"extra", ArgType::Object, true},
     };
-    struct Case {
-        const char* args;
-        const char* error_part;  // empty: accepted
-    };
-    const Case cases[] = {
+    const ArgsCase cases[] = {
         {R"({"name":"a","count":1,"tags":[]})", ""},
         {R"({"name":"a","count":3.0,"tags":["x","y"],"note":null,"ratio":0.5,"unknown":true})", ""},
         {R"({"name":"a","count":-9007199254740991,"tags":[],"extra":{}})", ""},
@@ -40,26 +61,12 @@ TEST(CheckArgs, RefusesMissingAndMistypedArgumentsByKey) {
         {R"([1,2])", "expected an object"},
         {R"("name")", "expected an object"},
     };
-    for (const auto& c : cases) {
-        auto status = webshell::check_args("cmd", expected_args, Json::parse(c.args));
-        if (std::string(c.error_part).empty()) {
-            EXPECT_TRUE(status) << c.args << ": " << (status ? "" : status.error().message);
-        } else {
-            ASSERT_FALSE(status) << c.args;
-            EXPECT_NE(status.error().message.find(c.error_part), std::string::npos)
-                << c.args << " -> " << status.error().message;
-            EXPECT_NE(status.error().message.find("cmd"), std::string::npos);
-        }
-    }
+    expect_check_args("cmd", expected_args, cases);
 }
 
 TEST(CheckArgs, RefusesIntegersOutsideSigned64BitsInsteadOfConvertingThem) {
     const std::vector<ArgSpec> expected_args{{"expiresAt", ArgType::Integer}};
-    struct Case {
-        const char* args;
-        const char* error_part;  // empty: accepted
-    };
-    const Case cases[] = {
+    const ArgsCase cases[] = {
         {R"({"expiresAt":1e300})", "out of range"},
         {R"({"expiresAt":-1e300})", "out of range"},
         {R"({"expiresAt":1e19})", "out of range"},
@@ -74,16 +81,7 @@ TEST(CheckArgs, RefusesIntegersOutsideSigned64BitsInsteadOfConvertingThem) {
         {R"({"expiresAt":1e18})", ""},
         {R"({"expiresAt":1735689600000})", ""},
     };
-    for (const auto& c : cases) {
-        auto status = webshell::check_args("write", expected_args, Json::parse(c.args));
-        if (std::string(c.error_part).empty()) {
-            EXPECT_TRUE(status) << c.args << ": " << (status ? "" : status.error().message);
-        } else {
-            ASSERT_FALSE(status) << c.args;
-            EXPECT_NE(status.error().message.find(c.error_part), std::string::npos)
-                << c.args << " -> " << status.error().message;
-        }
-    }
+    expect_check_args("write", expected_args, cases);
 }
 
 std::string nested(std::size_t depth, std::string_view inner = "1") {

@@ -8,27 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "downloads.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 namespace dl = webshell::downloads;
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "webshell-dl-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using webshell_test::TempDir;
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "monitors.hpp"
 #include "navigation.hpp"
-#include "workarea.hpp"
 
 namespace {
 
@@ -55,22 +55,22 @@ TEST(Navigation, AppAndAllowedOriginsLoadDownloadsAreSavedAndTheRestNeedsAClick)
 }
 
 TEST(WorkArea, TheCurrentDesktopIsUsedOnlyWhenItNamesAnEntry) {
-    using webshell::WorkArea;
+    using webshell::LogicalRect;
     const std::vector<long> two{0, 25, 1440, 875, 0, 0, 1920, 1080};
     struct Case {
         const char* what;
         std::vector<long> areas;
         std::optional<long> desktop;
-        std::optional<WorkArea> expected;
+        std::optional<LogicalRect> expected;
     };
     const Case cases[] = {
-        {"first desktop", two, 0, WorkArea{0, 25, 1440, 875}},
-        {"second desktop", two, 1, WorkArea{0, 0, 1920, 1080}},
-        {"unset", two, std::nullopt, WorkArea{0, 25, 1440, 875}},
-        {"-1 (no desktop) is ignored", two, -1, WorkArea{0, 25, 1440, 875}},
-        {"past the end is ignored", two, 2, WorkArea{0, 25, 1440, 875}},
-        {"far out of range is ignored", two, 0x7fffffffL, WorkArea{0, 25, 1440, 875}},
-        {"very negative is ignored", two, -0x7fffffffL, WorkArea{0, 25, 1440, 875}},
+        {"first desktop", two, 0, LogicalRect{0, 25, 1440, 875}},
+        {"second desktop", two, 1, LogicalRect{0, 0, 1920, 1080}},
+        {"unset", two, std::nullopt, LogicalRect{0, 25, 1440, 875}},
+        {"-1 (no desktop) is ignored", two, -1, LogicalRect{0, 25, 1440, 875}},
+        {"past the end is ignored", two, 2, LogicalRect{0, 25, 1440, 875}},
+        {"far out of range is ignored", two, 0x7fffffffL, LogicalRect{0, 25, 1440, 875}},
+        {"very negative is ignored", two, -0x7fffffffL, LogicalRect{0, 25, 1440, 875}},
         {"no whole entry", {0, 25, 1440}, 0, std::nullopt},
         {"empty list", {}, 0, std::nullopt},
         {"empty area", {0, 0, 0, 0}, 0, std::nullopt},

@@ -5,6 +5,7 @@
 
 #include "monitors.hpp"
 #include "shell_operations.hpp"
+#include "webshell_test/inert_app.hpp"
 
 namespace {
 
@@ -89,20 +90,7 @@ class FakeSurface final : public webshell::ShellSurface {
     std::vector<std::string> opened;
 };
 
-class FakeApp final : public webshell::App {
-  public:
-    std::shared_ptr<webshell::Window> window(std::string_view) const override { return nullptr; }
-    void emit(std::string_view, const Json&) override {}
-    webshell::Status open_url(std::string_view) override { return webshell::ok(); }
-    const std::vector<std::string>& args() const override { return args_; }
-    const webshell::AppIdentity& identity() const override { return identity_; }
-    bool automation() const override { return false; }
-    void quit() override {}
-
-  private:
-    std::vector<std::string> args_;
-    webshell::AppIdentity identity_;
-};
+using FakeApp = webshell_test::InertApp;
 
 TEST(ShellOperations, OneSortedTableWithUniqueNames) {
     std::set<std::string_view> names;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_dir.hpp"
 #include "webshell/single_instance.hpp"
 
 namespace si = webshell::single_instance;
@@ -20,22 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "webshell-si-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    si::Rendezvous rendezvous() const { return {path_ / "app.sock", path_ / "app.lock"}; }
-    const fs::path& path() const { return path_; }
+using webshell_test::TempDir;
 
-  private:
-    fs::path path_;
-};
+// The socket and lock of a rendezvous inside the test's directory.
+si::Rendezvous rendezvous_in(const TempDir& dir) {
+    return {dir.path() / "app.sock", dir.path() / "app.lock"};
+}
 
 struct Inbox {
     std::mutex mutex;
@@ -102,9 +93,9 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     ASSERT_EQ(::pipe(go), 0);
     // Fork before the primary starts its thread.
     pid_t child = spawn_elector(
-        dir.rendezvous(), {"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"},
-        go[0]);
-    auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
+        rendezvous_in(dir),
+        {"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"}, go[0]);
+    auto election = si::elect(rendezvous_in(dir), {{"self"}, "/"});
     ASSERT_TRUE(election) << election.error().message;
     auto* primary = std::get_if<std::unique_ptr<si::Primary>>(&*election);
     ASSERT_NE(primary, nullptr);
@@ -127,8 +118,8 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
 
 TEST(SingleInstance, ALaunchReachingAPrimaryStillStartingUpIsAnsweredAndKeptInOrder) {
     TempDir dir;
-    PendingLaunches launches(dir.rendezvous(), {"first", "second", "third"});
-    auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
+    PendingLaunches launches(rendezvous_in(dir), {"first", "second", "third"});
+    auto election = si::elect(rendezvous_in(dir), {{"self"}, "/"});
     ASSERT_TRUE(election) << election.error().message;
     auto& primary = std::get<std::unique_ptr<si::Primary>>(*election);
     primary->start();  // serving, but the app is not ready for launches yet
@@ -154,8 +145,8 @@ TEST(SingleInstance, ALaunchReachingAPrimaryStillStartingUpIsAnsweredAndKeptInOr
 
 TEST(SingleInstance, AHandlerThatThrowsDoesNotEndTheProcessOrTheServing) {
     TempDir dir;
-    PendingLaunches launches(dir.rendezvous(), {"bad", "worse", "good"});
-    auto election = si::elect(dir.rendezvous(), {{"self"}, "/"});
+    PendingLaunches launches(rendezvous_in(dir), {"bad", "worse", "good"});
+    auto election = si::elect(rendezvous_in(dir), {{"self"}, "/"});
     ASSERT_TRUE(election) << election.error().message;
     auto& primary = std::get<std::unique_ptr<si::Primary>>(*election);
     Inbox inbox;
@@ -179,7 +170,7 @@ TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
     ASSERT_EQ(::pipe(ready), 0);
     pid_t crashed = ::fork();
     if (crashed == 0) {
-        auto election = si::elect(dir.rendezvous(), {{"first"}, "/"});
+        auto election = si::elect(rendezvous_in(dir), {{"first"}, "/"});
         if (!election || !std::holds_alternative<std::unique_ptr<si::Primary>>(*election)) ::_exit(30);
         if (::write(ready[1], "r", 1) != 1) ::_exit(31);
         for (;;) ::pause();
@@ -188,9 +179,9 @@ TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
     ::kill(crashed, SIGKILL);
     EXPECT_EQ(wait_exit(crashed), 128 + SIGKILL);
-    ASSERT_TRUE(fs::exists(dir.rendezvous().socket)) << "the dead primary leaves its socket behind";
+    ASSERT_TRUE(fs::exists(rendezvous_in(dir).socket)) << "the dead primary leaves its socket behind";
 
-    auto election = si::elect(dir.rendezvous(), {{"second"}, "/"}, 2000);
+    auto election = si::elect(rendezvous_in(dir), {{"second"}, "/"}, 2000);
     ASSERT_TRUE(election) << election.error().message;
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Primary>>(*election));
     ::close(ready[0]);
@@ -210,7 +201,7 @@ TEST(SingleInstance, SimultaneousLaunchesElectExactlyOnePrimary) {
         if (pid == 0) {
             char g = 0;
             if (::read(go[0], &g, 1) != 1) ::_exit(31);
-            auto election = si::elect(dir.rendezvous(), {{"launch", std::to_string(i)}, "/"});
+            auto election = si::elect(rendezvous_in(dir), {{"launch", std::to_string(i)}, "/"});
             if (!election) ::_exit(30);
             if (std::holds_alternative<si::Forwarded>(*election)) ::_exit(10);
             // The primary serves until every other launch has ended (and so has its answer).

@@ -1,7 +1,7 @@
 // Kept apart from the rest of the backend: Xlib's macros (Status, None, ...) collide with our names.
 #include "x11_frame.hpp"
 
-#include "../workarea.hpp"
+#include "../monitors.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -83,8 +83,7 @@ std::optional<GdkRectangle> net_workarea(Display* display) {
     auto areas = read_longs("_NET_WORKAREA", 4 * 64);
     auto area = work_area_of_desktop(areas, current.empty() ? std::nullopt : std::optional<long>(current[0]));
     if (!area) return std::nullopt;
-    return GdkRectangle{static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(area->width),
-                        static_cast<int>(area->height)};
+    return GdkRectangle{area->x, area->y, area->width, area->height};
 }
 
 }  // namespace
