@@ -2,11 +2,10 @@ import { describe, expect, it } from 'vitest';
 import type { AdSpace, AdUnit, MediaApp, NetworkAccount } from '../api/types';
 import { adSpaceBody, adSpaceErrors, defaultAppNote, filterSpaces, NO_SPACE_FILTER } from './adSpacesModel';
 import { adUnitProblems, adUnitRows, checkAdUnit, defaultAdUnitForm, type AdUnitForm } from './adUnitsModel';
-import { areaLabel, canCreateInventory, inventoryStatusLabel } from './inventoryModel';
+import { canCreateInventory } from './inventoryModel';
 import {
   appBody,
   appErrors,
-  appStatusColor,
   filterApps,
   installTarget,
   keyPreview,
@@ -21,28 +20,6 @@ describe('create permission', () => {
     [['monetization:ad-unit:read'], false],
     [[], false],
   ])('%j → %s', (scopes, can) => expect(canCreateInventory(scopes)).toBe(can));
-});
-
-describe('labels', () => {
-  it.each([
-    ['enabled', '已启用'],
-    ['disabled', '已停用'],
-    ['approved', '已通过'],
-    ['pending', '待审核'],
-    ['rejected', '已驳回'],
-    [undefined, '未设置'],
-    ['', '未设置'],
-    ['paused', 'paused'],
-    ['toString', 'toString'],
-  ])('status %j is %s', (status, label) => expect(inventoryStatusLabel(status)).toBe(label));
-
-  it.each([
-    ['overseas', '国外'],
-    ['domestic', '国内'],
-    ['global', '全球'],
-    [undefined, '未设置'],
-    ['moon', 'moon'],
-  ])('region %j is %s', (area, label) => expect(areaLabel(area)).toBe(label));
 });
 
 describe('new media app', () => {
@@ -90,11 +67,6 @@ describe('media app table', () => {
     [undefined, 10, null],
   ])('key %j cut to %i', (key, length, preview) => expect(keyPreview(key, length)).toBe(preview));
 
-  it.each([
-    ['enabled', 'success'],
-    ['approved', 'warning'],
-    [undefined, 'warning'],
-  ])('status %j is drawn %s', (status, color) => expect(appStatusColor(status)).toBe(color));
 });
 
 describe('app-market install', () => {

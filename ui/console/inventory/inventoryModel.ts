@@ -8,37 +8,30 @@ export function canCreateInventory(scopes: readonly string[] | undefined): boole
   return scopes === undefined || CREATE_SCOPES.some((scope) => scopes.includes(scope));
 }
 
-const STATUS_LABELS: Readonly<Record<string, string>> = {
-  enabled: '已启用',
-  disabled: '已停用',
-  approved: '已通过',
-  pending: '待审核',
-  rejected: '已驳回',
-};
-
-const AREA_LABELS: Readonly<Record<string, string>> = {
-  overseas: '国外',
-  domestic: '国内',
-  global: '全球',
-};
-
-function labelled(table: Readonly<Record<string, string>>, value: unknown): string {
-  if (value === undefined || value === null || value === '') return '未设置';
-  const text = String(value);
-  return (Object.hasOwn(table, text) ? table[text] : undefined) ?? text;
-}
-
-export function inventoryStatusLabel(status: unknown): string {
-  return labelled(STATUS_LABELS, status);
-}
-
-export function areaLabel(area: unknown): string {
-  return labelled(AREA_LABELS, area);
-}
-
-export interface FilterOption {
-  value: string;
+/**
+ * One choice of a filter row: the record field it narrows by (the same name in the filter and in the
+ * record), the select's form name, and the server words it offers (labelled by the vocabulary).
+ */
+export interface FilterChoice<K extends string> {
+  key: K;
+  name: string;
   label: string;
+  words: readonly string[];
+}
+
+/** The rows the filter row lets through: the name text, then each choice that is set. */
+export function filterByChoices<K extends string, T extends Partial<Record<K, unknown>>>(
+  rows: readonly T[],
+  nameOf: (row: T) => string,
+  filter: { name: string } & Record<K, string>,
+  choices: readonly FilterChoice<K>[],
+): T[] {
+  return filterRows(
+    rows,
+    nameOf,
+    filter.name,
+    choices.map((choice) => [filter[choice.key], (row: T) => row[choice.key]]),
+  );
 }
 
 /** Keeps the rows whose name contains the text (any case) and whose other fields equal the choices. */

@@ -37,3 +37,5 @@ export {
   type WordView,
 } from './vocabulary';
 export { ActionBar, ActionButtons, ListCard, ListRow, RecordHead, type PageAction } from './ListParts';
+export { DataTable, type TableColumn } from './DataTable';
+export { PanelPage, type PanelPageProps } from './PanelPage';
