@@ -281,4 +281,18 @@ describe('ad units page', () => {
     expect(screen.queryByText('正在保存')).toBeNull();
     expect(screen.getByRole('dialog')).toBeInTheDocument();
   });
+
+  it('shows 12 units, then asks for 12 more on "load more" and keeps the list mounted', async () => {
+    const units = Array.from({ length: 30 }, (_, i) => ({ id: `unit_${i}`, name: `Unit ${i}` }));
+    const listAdUnits = vi.fn(async ({ limit }: { limit: number }) => units.slice(0, limit));
+    render(<AdUnitsPage view="merchant" api={fakeApi({ listAdUnits })} apiBase="" scopes={[]} />);
+    await waitFor(() => expect(document.querySelectorAll('[data-unit]')).toHaveLength(12));
+    expect(listAdUnits).toHaveBeenLastCalledWith({ limit: 13 });
+    fireEvent.click(screen.getByRole('button', { name: '加载更多' }));
+    await waitFor(() => expect(document.querySelectorAll('[data-unit]')).toHaveLength(24));
+    expect(listAdUnits).toHaveBeenLastCalledWith({ limit: 25 });
+    expect(document.querySelector('[data-unit="unit_23"] [data-copy-id="ad-unit"]')).toHaveTextContent(
+      'unit_23',
+    );
+  });
 });

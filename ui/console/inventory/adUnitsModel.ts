@@ -83,10 +83,11 @@ export interface AdUnitRow {
   enabled: boolean;
 }
 
-export const AD_UNIT_ROWS_SHOWN = 12;
+/** Rows shown at first, and added by each "load more". */
+export const AD_UNIT_PAGE = 12;
 
 export function adUnitRows(units: readonly AdUnit[]): AdUnitRow[] {
-  return units.slice(0, AD_UNIT_ROWS_SHOWN).map((unit, index) => ({
+  return units.map((unit, index) => ({
     key: textOf(unit.id) || `unit-${index + 1}`,
     id: textOf(unit.id).trim(),
     name: textOf(unit.name) || textOf(unit.id) || '--',

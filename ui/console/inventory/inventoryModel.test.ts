@@ -187,8 +187,8 @@ describe('new ad unit', () => {
     expect(checkAdUnit(form(changes), ACCOUNTS)).toEqual({ ok: true, body });
   });
 
-  it('lists 12 units with their network, format and system', () => {
-    const units: AdUnit[] = Array.from({ length: 20 }, (_, i) => ({
+  it('lists every unit given with its network, format and system (paging cuts the list)', () => {
+    const units: AdUnit[] = Array.from({ length: 3 }, (_, i) => ({
       id: `u${i}`,
       name: `Unit ${i}`,
       network: 'admob',
@@ -198,7 +198,7 @@ describe('new ad unit', () => {
       enabled: i === 0,
     }));
     const rows = adUnitRows(units);
-    expect(rows).toHaveLength(12);
+    expect(rows.map((row) => row.id)).toEqual(['u0', 'u1', 'u2']);
     expect(rows[0]).toEqual({
       key: 'u0',
       id: 'u0',

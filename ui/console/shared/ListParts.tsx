@@ -98,14 +98,38 @@ export function ActionBar({
   );
 }
 
-/** A record's name (data) over its id with a copy button: the first cell of most rows. */
-export function RecordHead({ name, id, idLabel }: { name: string; id: string; idLabel: string }) {
+/**
+ * A record's name (data) over its id with a copy button: the first cell of most rows. `line` is a line
+ * of the record's own words under the name (data too); `idKind` marks the id for pages that find it.
+ */
+export function RecordHead({
+  name,
+  id,
+  idLabel,
+  line,
+  idKind,
+}: {
+  name: string;
+  id?: string;
+  idLabel?: string;
+  line?: string;
+  idKind?: string;
+}) {
   return (
     <div className="min-w-0">
       <div className="truncate text-sm font-medium" translate="no">
         {name}
       </div>
-      <IdCell id={id} label={idLabel} className="text-default-500" />
+      {line !== undefined ? (
+        <div className="truncate text-xs text-default-500" translate="no">
+          {line}
+        </div>
+      ) : null}
+      {id ? (
+        <span data-copy-id={idKind} className="inline-flex">
+          <IdCell id={id} label={idLabel ?? ''} className="text-default-500" />
+        </span>
+      ) : null}
     </div>
   );
 }

@@ -2,12 +2,22 @@
 // linked accounts and the ad sources they can come from.
 import { Button, Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
+import { EmptyCard } from '../../app/blocks';
 import { listOf, normalizeReportResult } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { AdUnit, NetworkAccount, NetworkDescriptor, VaultCredential } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { FormDialog, PageWriteStatus, StatusChip, usePageWrite, type PageWrite } from '../shared';
+import {
+  FormDialog,
+  ListCard,
+  ListRow,
+  PageWriteStatus,
+  PanelPage,
+  RecordHead,
+  StatusChip,
+  usePageWrite,
+  type PageWrite,
+} from '../shared';
 import {
   AUTHORIZATION_EXPIRED,
   AUTHORIZATION_FAILED,
@@ -325,32 +335,14 @@ function AccountsView({
           }}
         />
       ) : null}
-      {rows.length === 0 ? (
-        <EmptyCard label="暂无授权账户" />
-      ) : (
-        <div
-          className="flex flex-col divide-y divide-divider rounded-xl border border-divider"
-          data-testid="account-list"
-        >
-          {rows.map((row) => (
-            <div
-              key={row.key}
-              className="flex items-center justify-between gap-3 px-3 py-2"
-              data-account={row.key}
-            >
-              <div className="min-w-0">
-                <div className="truncate font-semibold" translate="no">
-                  {row.title}
-                </div>
-                <div className="truncate text-xs text-default-500" translate="no">
-                  {row.subtitle}
-                </div>
-              </div>
-              <StatusChip status={row.status} />
-            </div>
-          ))}
-        </div>
-      )}
+      <ListCard title="授权账户" empty="暂无授权账户" count={rows.length} data-testid="account-list">
+        {rows.map((row) => (
+          <ListRow key={row.key} layout="flex justify-between" data-account={row.key}>
+            <RecordHead name={row.title} line={row.subtitle} />
+            <StatusChip status={row.status} />
+          </ListRow>
+        ))}
+      </ListCard>
       {cards.length === 0 ? (
         <EmptyCard label="暂无可接入广告源" />
       ) : (
@@ -401,16 +393,16 @@ export default function AccountsPage({ view, api, apiBase }: ConsolePageProps) {
     });
   }, [api, view]);
   return (
-    <PageFrame title="授权账户" eyebrow={view}>
-      <DataPanel
-        title="授权账户"
-        summary="关联广告源账号，确认是否能拉取广告位和收益。"
-        prelude={<PageFocus kind="accounts" />}
-        load={load}
-        render={(data, reload) => (
-          <AccountsView data={data} api={api} apiOrigin={apiOrigin} reload={reload} write={write} />
-        )}
-      />
-    </PageFrame>
+    <PanelPage
+      page="授权账户"
+      view={view}
+      focus="accounts"
+      title="授权账户"
+      summary="关联广告源账号，确认是否能拉取广告位和收益。"
+      load={load}
+      render={(data, reload) => (
+        <AccountsView data={data} api={api} apiOrigin={apiOrigin} reload={reload} write={write} />
+      )}
+    />
   );
 }
