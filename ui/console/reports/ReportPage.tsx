@@ -107,9 +107,11 @@ export default function ReportPage({ view, api }: ReportPageProps) {
     settle: () => {
       if (!sameDefinition(reportQueryOf(state), run.query)) runWith(state);
     },
+    write,
     saveView: () => {
-      if (!reportValidation(viewErrors(state), write.setError, '常用视图不完整')) return;
-      void write.run(
+      if (!reportValidation(viewErrors(state), write.setError, '常用视图不完整'))
+        return Promise.resolve(false);
+      return write.run(
         '正在保存常用视图',
         () => api.createReportTemplate(viewTemplateInput(state)),
         reload,
@@ -117,8 +119,9 @@ export default function ReportPage({ view, api }: ReportPageProps) {
       );
     },
     saveFieldSet: () => {
-      if (!reportValidation(fieldSetErrors(state.exportText), write.setError, '导出字段不完整')) return;
-      void write.run(
+      if (!reportValidation(fieldSetErrors(state.exportText), write.setError, '导出字段不完整'))
+        return Promise.resolve(false);
+      return write.run(
         '正在保存导出字段',
         () => api.createColumnTemplate(fieldSetTemplateInput(state.exportText)),
         reload,

@@ -35,7 +35,8 @@ export interface FormField<K extends string> {
 export interface FormDialogProps<V extends object> {
   isOpen: boolean;
   title: string;
-  description?: string;
+  /** A line under the title (may hold data marked translate="no"). */
+  description?: ReactNode;
   fields: readonly FormField<TextKeys<V>>[];
   values: V;
   onValuesChange: (values: V) => void;
@@ -53,7 +54,13 @@ export interface FormDialogProps<V extends object> {
   children?: ReactNode;
   /** Extra footer buttons, before the submit button (a reset). */
   footer?: ReactNode;
+  /** Wide dialogs for forms built mostly of `children` (pickers, saved lists). */
+  size?: 'lg' | '3xl';
+  /** The close button's label: "取消" for a form that sends, "关闭" where closing keeps the changes. */
+  closeLabel?: readonly [string, string];
 }
+
+const CANCEL = ['取消', 'Cancel'] as const;
 
 /**
  * A form in a dialog: fields with their own errors, the write's status line, one submission at a
@@ -74,6 +81,8 @@ export function FormDialog<V extends object>({
   keepErrorOnOpen = false,
   children,
   footer,
+  size = 'lg',
+  closeLabel = CANCEL,
 }: FormDialogProps<V>) {
   const language = useUiLanguage();
   const gate = useRef(submitGate());
@@ -116,7 +125,7 @@ export function FormDialog<V extends object>({
       isOpen={isOpen}
       onOpenChange={(next) => !next && onClose()}
       placement="center"
-      size="lg"
+      size={size}
       scrollBehavior="inside"
     >
       <ModalContent>
@@ -179,7 +188,7 @@ export function FormDialog<V extends object>({
           </ModalBody>
           <ModalFooter>
             <Button variant="light" onPress={onClose}>
-              {pickText(['取消', 'Cancel'], language)}
+              {pickText(closeLabel, language)}
             </Button>
             {footer}
             <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>

@@ -1,0 +1,68 @@
+import { render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { DataTable, type TableColumn } from './DataTable';
+import { RecordHead } from './ListParts';
+
+interface Row {
+  id: string;
+  name: string;
+  count: number;
+}
+
+const COLUMNS: readonly TableColumn<Row>[] = [
+  { title: 'Name', cell: (row) => row.name },
+  { title: 'Count', data: true, className: 'tabular-nums', cell: (row) => String(row.count) },
+];
+
+function table(rows: readonly Row[]) {
+  render(
+    <DataTable
+      label="Things"
+      columns={COLUMNS}
+      rows={rows}
+      rowKey={(row) => row.id}
+      rowData={(row) => ({ 'data-thing': row.id })}
+      empty="No things yet"
+    />,
+  );
+}
+
+describe('DataTable', () => {
+  it('draws a header a column and a cell per column, the row findable by its data attribute', () => {
+    table([
+      { id: 'a', name: 'Alpha', count: 3 },
+      { id: 'b', name: 'Beta', count: 12 },
+    ]);
+    const grid = screen.getByRole('table', { name: 'Things' });
+    expect([...grid.querySelectorAll('th')].map((th) => th.textContent)).toEqual(['Name', 'Count']);
+    const cells = [...grid.querySelectorAll('[data-thing="b"] td')];
+    expect(cells.map((td) => td.textContent)).toEqual(['Beta', '12']);
+    // A data column is the server's as it came; interface columns are left to the translator.
+    expect(cells.map((td) => td.getAttribute('translate'))).toEqual([null, 'no']);
+  });
+
+  it('shows the empty card instead of an empty table', () => {
+    table([]);
+    expect(screen.queryByRole('table')).toBeNull();
+    expect(screen.getByText('No things yet')).toBeInTheDocument();
+  });
+});
+
+describe('RecordHead', () => {
+  it.each<[string, Parameters<typeof RecordHead>[0], string[], string | null]>([
+    ['name over id', { name: 'Home feed', id: 'unit_1', idLabel: 'Unit id' }, ['Home feed'], null],
+    [
+      'a line of record words and an id kind',
+      { name: 'Home feed', line: 'admob · banner', id: 'unit_1', idLabel: 'Unit id', idKind: 'ad-unit' },
+      ['Home feed', 'admob · banner'],
+      'ad-unit',
+    ],
+    ['no id: nothing to copy', { name: 'pub-1', line: 'admob', id: '' }, ['pub-1', 'admob'], null],
+  ])('%s', (_case, props, texts, kind) => {
+    const { container } = render(<RecordHead {...props} />);
+    for (const text of texts) expect(screen.getByText(text)).toHaveAttribute('translate', 'no');
+    const copy = screen.queryByRole('button');
+    expect(copy !== null).toBe(Boolean(props.id));
+    expect(container.querySelector('[data-copy-id]')?.getAttribute('data-copy-id') ?? null).toBe(kind);
+  });
+});
