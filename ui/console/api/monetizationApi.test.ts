@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import { createMonetizationApi, type MonetizationApi } from './monetizationApi';
+import type { ReportQuery } from './types';
 
 const BASE = 'http://api.test/api/v1';
 
@@ -36,18 +37,21 @@ function fakeTransport(answer: () => Response = () => Response.json({})) {
 // [method, call, verb, path and query below the base, JSON body or undefined for none]
 type Row = [string, (api: MonetizationApi) => Promise<unknown>, string, string, unknown?];
 
+/** A write that sends its argument as the JSON body: the body is written once, as sent and as expected. */
+function sends<B>(
+  method: string,
+  call: (api: MonetizationApi, body: B) => Promise<unknown>,
+  verb: string,
+  path: string,
+  body: B,
+): Row {
+  return [method, (api) => call(api, body), verb, path, body];
+}
+
 const reports: Row[] = [
-  [
+  sends<ReportQuery>(
     'queryReport',
-    (api) =>
-      api.queryReport({
-        groupByList: ['date', 'network'],
-        metrics: ['fee_received', 'cpm'],
-        dateRange: { from: '2026-11-12', to: '2026-12-12' },
-        dateCompare: 'prev_period',
-        revenueBasis: 'estimated',
-        limit: 50,
-      }),
+    (api, body) => api.queryReport(body),
     'POST',
     '/monetization/reports/query',
     {
@@ -58,7 +62,7 @@ const reports: Row[] = [
       revenueBasis: 'estimated',
       limit: 50,
     },
-  ],
+  ),
   [
     'listColumnTemplates',
     (api) => api.listColumnTemplates({ pageCode: 'revenue_detail', userId: 'u 1' }),
@@ -85,13 +89,13 @@ const reports: Row[] = [
       ],
     },
   ],
-  [
+  sends(
     'updateColumnTemplate',
-    (api) => api.updateColumnTemplate('ct 1', { columns: [{ key: 'date', order: 1 }] }),
+    (api, body) => api.updateColumnTemplate('ct 1', body),
     'PATCH',
     '/monetization/column-templates/ct%201',
     { columns: [{ key: 'date', order: 1 }] },
-  ],
+  ),
   [
     'deleteColumnTemplate',
     (api) => api.deleteColumnTemplate('ct/1'),
@@ -121,13 +125,13 @@ const reports: Row[] = [
       filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
     },
   ],
-  [
+  sends(
     'updateReportTemplate',
-    (api) => api.updateReportTemplate('rt 1', { name: 'Renamed' }),
+    (api, body) => api.updateReportTemplate('rt 1', body),
     'PATCH',
     '/monetization/report-templates/rt%201',
     { name: 'Renamed' },
-  ],
+  ),
   [
     'deleteReportTemplate',
     (api) => api.deleteReportTemplate('rt-1'),
@@ -155,13 +159,13 @@ const supply: Row[] = [
     '/monetization/accounts/link',
     { network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' },
   ],
-  [
+  sends(
     'linkAccount without an external account',
-    (api) => api.linkAccount({ network: 'admob', vaultCredentialId: 'vault-1' }),
+    (api, body) => api.linkAccount(body),
     'POST',
     '/monetization/accounts/link',
     { network: 'admob', vaultCredentialId: 'vault-1' },
-  ],
+  ),
   [
     'listVaultCredentials of one ad source',
     (api) => api.listVaultCredentials('admob'),
@@ -301,21 +305,19 @@ const supply: Row[] = [
 
 const inventory: Row[] = [
   ['listMediaApps', (api) => api.listMediaApps({ limit: 50 }), 'GET', '/monetization/media-apps?limit=50'],
-  [
-    'createMediaApp',
-    (api) =>
-      api.createMediaApp({ name: 'Puzzle', platform: 'android', packageName: 'com.p', status: 'pending' }),
-    'POST',
-    '/monetization/media-apps',
-    { name: 'Puzzle', platform: 'android', packageName: 'com.p', status: 'pending' },
-  ],
-  [
+  sends('createMediaApp', (api, body) => api.createMediaApp(body), 'POST', '/monetization/media-apps', {
+    name: 'Puzzle',
+    platform: 'android',
+    packageName: 'com.p',
+    status: 'pending',
+  }),
+  sends(
     'updateMediaApp',
-    (api) => api.updateMediaApp('app 1', { allowedOrigins: ['https://a.test'] }),
+    (api, body) => api.updateMediaApp('app 1', body),
     'PATCH',
     '/monetization/media-apps/app%201',
     { allowedOrigins: ['https://a.test'] },
-  ],
+  ),
   [
     'getPlatformInstallUrl',
     (api) => api.getPlatformInstallUrl('shopify', 'my shop&x'),
@@ -372,32 +374,16 @@ const inventory: Row[] = [
       siteDomain: 'a.test',
     },
   ],
-  [
-    'createAdUnit (rewarded)',
-    (api) =>
-      api.createAdUnit({
-        accountId: 'acc-1',
-        network: 'admob',
-        name: 'Reward',
-        adFormat: 'rewarded',
-        typeOs: 'android',
-        appBundle: 'com.p',
-        serverVerify: true,
-        rewardCount: 1,
-      }),
-    'POST',
-    '/monetization/ad-units',
-    {
-      accountId: 'acc-1',
-      network: 'admob',
-      name: 'Reward',
-      adFormat: 'rewarded',
-      typeOs: 'android',
-      appBundle: 'com.p',
-      serverVerify: true,
-      rewardCount: 1,
-    },
-  ],
+  sends('createAdUnit (rewarded)', (api, body) => api.createAdUnit(body), 'POST', '/monetization/ad-units', {
+    accountId: 'acc-1',
+    network: 'admob',
+    name: 'Reward',
+    adFormat: 'rewarded',
+    typeOs: 'android',
+    appBundle: 'com.p',
+    serverVerify: true,
+    rewardCount: 1,
+  }),
 ];
 
 const mediation: Row[] = [
@@ -421,13 +407,13 @@ const mediation: Row[] = [
     '/monetization/mediation/rules',
     { adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' },
   ],
-  [
+  sends(
     'saveMediationRule without a floor sends an explicit null',
-    (api) => api.saveMediationRule({ adUnitId: 'u1', enabledNetworks: [], floorEcpm: null }),
+    (api, body) => api.saveMediationRule(body),
     'POST',
     '/monetization/mediation/rules',
     { adUnitId: 'u1', enabledNetworks: [], floorEcpm: null },
-  ],
+  ),
   [
     'rankMediationNetworks',
     (api) =>
@@ -476,13 +462,13 @@ const finance: Row[] = [
     '/monetization/withdrawals',
     { amount: '100.000000', currency: 'USD', payeeRole: 'merchant' },
   ],
-  [
+  sends(
     'createWithdrawalApproval',
-    (api) => api.createWithdrawalApproval('wd 1', { submitterEmployeeId: 'e1', approverEmployeeId: 'e2' }),
+    (api, body) => api.createWithdrawalApproval('wd 1', body),
     'POST',
     '/monetization/withdrawals/wd%201/approval',
     { submitterEmployeeId: 'e1', approverEmployeeId: 'e2' },
-  ],
+  ),
   [
     'decideWithdrawal',
     (api) => api.decideWithdrawal('wd-1', 'rejected'),
@@ -515,13 +501,13 @@ const advertiser: Row[] = [
     '/monetization/dsp/campaigns',
     { name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '50', totalBudget: '500' },
   ],
-  [
+  sends(
     'createCampaign for an advertiser the platform chose',
-    (api) => api.createCampaign({ name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' }),
+    (api, body) => api.createCampaign(body),
     'POST',
     '/monetization/dsp/campaigns',
     { name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' },
-  ],
+  ),
   [
     'setCampaignStatus',
     (api) => api.setCampaignStatus('cmp/1', 'paused'),
@@ -567,20 +553,18 @@ const advertiser: Row[] = [
     { adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' },
   ],
   ['listCreatives', (api) => api.listCreatives({ limit: 20 }), 'GET', '/monetization/dsp/creatives?limit=20'],
-  [
-    'createCreative',
-    (api) => api.createCreative({ type: 'image', materialRef: 'cdn://a.png', auditStatus: 'draft' }),
-    'POST',
-    '/monetization/dsp/creatives',
-    { type: 'image', materialRef: 'cdn://a.png', auditStatus: 'draft' },
-  ],
-  [
+  sends('createCreative', (api, body) => api.createCreative(body), 'POST', '/monetization/dsp/creatives', {
+    type: 'image',
+    materialRef: 'cdn://a.png',
+    auditStatus: 'draft',
+  }),
+  sends(
     'createCreative without an audit status',
-    (api) => api.createCreative({ type: 'image', materialRef: 'cdn://a.png' }),
+    (api, body) => api.createCreative(body),
     'POST',
     '/monetization/dsp/creatives',
     { type: 'image', materialRef: 'cdn://a.png' },
-  ],
+  ),
   [
     'submitCreativeReview',
     (api) => api.submitCreativeReview('cr 1'),
@@ -600,13 +584,13 @@ const advertiser: Row[] = [
     '/monetization/dsp/recharges',
     { amount: '100.000000', currency: 'USD' },
   ],
-  [
+  sends(
     'rechargeAdvertiser for an advertiser the platform chose',
-    (api) => api.rechargeAdvertiser({ amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' }),
+    (api, body) => api.rechargeAdvertiser(body),
     'POST',
     '/monetization/dsp/recharges',
     { amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' },
-  ],
+  ),
   [
     'deductDirectSpend',
     (api) =>
@@ -634,13 +618,13 @@ const advertiser: Row[] = [
     '/monetization/dsp/direct-fill',
     { adUnitId: 'u1', country: 'US', ts: '2026-12-12T00:00:00Z', placementType: 'banner' },
   ],
-  [
+  sends(
     'selectDirectFill without country and placement',
-    (api) => api.selectDirectFill({ adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' }),
+    (api, body) => api.selectDirectFill(body),
     'POST',
     '/monetization/dsp/direct-fill',
     { adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' },
-  ],
+  ),
 ];
 
 const rule = {
@@ -654,13 +638,13 @@ const rule = {
 const alerts: Row[] = [
   ['listAlertRules', (api) => api.listAlertRules(), 'GET', '/monetization/alerts/rules'],
   ['createAlertRule', (api) => api.createAlertRule(rule), 'POST', '/monetization/alerts/rules', rule],
-  [
+  sends(
     'updateAlertRule',
-    (api) => api.updateAlertRule('r 1', rule),
+    (api, body) => api.updateAlertRule('r 1', body),
     'PATCH',
     '/monetization/alerts/rules/r%201',
     rule,
-  ],
+  ),
   [
     'setAlertRuleEnabled',
     (api) => api.setAlertRuleEnabled('r1', false),
@@ -670,31 +654,31 @@ const alerts: Row[] = [
   ],
   ['scanAlerts', (api) => api.scanAlerts(), 'POST', '/monetization/alerts/scan'],
   ['listAlertChannelRoutes', (api) => api.listAlertChannelRoutes(), 'GET', '/monetization/alerts/channels'],
-  [
+  sends(
     'upsertAlertChannelRoute',
-    (api) => api.upsertAlertChannelRoute({ channel: 'email', target: 'ops@a.test', enabled: true }),
+    (api, body) => api.upsertAlertChannelRoute(body),
     'PUT',
     '/monetization/alerts/channels',
     { channel: 'email', target: 'ops@a.test', enabled: true },
-  ],
+  ),
 ];
 
 const openApi: Row[] = [
   ['listOpenApiKeys', (api) => api.listOpenApiKeys(), 'GET', '/monetization/open/api-keys'],
-  [
+  sends(
     'createOpenApiKey',
-    (api) => api.createOpenApiKey({ name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' }),
+    (api, body) => api.createOpenApiKey(body),
     'POST',
     '/monetization/open/api-keys',
     { name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' },
-  ],
-  [
+  ),
+  sends(
     'createOpenApiKey without expiry',
-    (api) => api.createOpenApiKey({ name: 'ci', scopes: [] }),
+    (api, body) => api.createOpenApiKey(body),
     'POST',
     '/monetization/open/api-keys',
     { name: 'ci', scopes: [] },
-  ],
+  ),
   [
     'revokeOpenApiKey',
     (api) => api.revokeOpenApiKey('key 1'),
@@ -718,21 +702,20 @@ const openApi: Row[] = [
     '/monetization/open/webhooks',
     { url: 'https://h.test', events: ['a'], isActive: false },
   ],
-  [
+  sends(
     'updateWebhookSubscription with the create body',
-    (api) =>
-      api.updateWebhookSubscription('wh 1', { url: 'https://h.test', events: ['a', 'b'], isActive: true }),
+    (api, body) => api.updateWebhookSubscription('wh 1', body),
     'PATCH',
     '/monetization/open/webhooks/wh%201',
     { url: 'https://h.test', events: ['a', 'b'], isActive: true },
-  ],
-  [
+  ),
+  sends(
     'updateWebhookSubscription with isActive alone',
-    (api) => api.updateWebhookSubscription('wh1', { isActive: false }),
+    (api, body) => api.updateWebhookSubscription('wh1', body),
     'PATCH',
     '/monetization/open/webhooks/wh1',
     { isActive: false },
-  ],
+  ),
   [
     'deleteWebhookSubscription',
     (api) => api.deleteWebhookSubscription('wh1'),
