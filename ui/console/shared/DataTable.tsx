@@ -10,6 +10,10 @@ export interface TableColumn<T> {
   className?: string;
   /** The cell is server data as it came (a count, a code): never translated. */
   data?: boolean;
+  /** Figures line up on the right, header included. */
+  align?: 'right';
+  /** A fixed width in pixels; a table whose columns all have one keeps them (long text is cut). */
+  width?: number;
 }
 
 export function DataTable<T>({
@@ -33,13 +37,24 @@ export function DataTable<T>({
   minWidth?: string;
 }) {
   if (rows.length === 0) return <EmptyCard label={empty} />;
+  const fixed = columns.every((column) => column.width !== undefined);
   return (
     <div className="overflow-x-auto rounded-xl border border-divider">
-      <table aria-label={label} className={`w-full ${minWidth} text-left text-sm`}>
+      <table
+        aria-label={label}
+        className={`w-full ${minWidth} text-left text-sm ${fixed ? 'table-fixed' : ''}`}
+      >
+        {fixed ? (
+          <colgroup>
+            {columns.map((column) => (
+              <col key={column.title} style={{ width: column.width }} />
+            ))}
+          </colgroup>
+        ) : null}
         <thead className="text-xs text-default-500">
           <tr>
             {columns.map((column) => (
-              <th key={column.title} className="px-3 py-2 font-medium">
+              <th key={column.title} className={`px-3 py-2 font-medium ${column.align ? 'text-right' : ''}`}>
                 {column.title}
               </th>
             ))}
@@ -51,7 +66,7 @@ export function DataTable<T>({
               {columns.map((column) => (
                 <td
                   key={column.title}
-                  className={`px-3 py-2 ${column.className ?? ''}`}
+                  className={`px-3 py-2 ${column.align ? 'text-right' : ''} ${column.className ?? ''}`}
                   translate={column.data ? 'no' : undefined}
                 >
                   {column.cell(row)}

@@ -41,6 +41,36 @@ describe('DataTable', () => {
     expect(cells.map((td) => td.getAttribute('translate'))).toEqual([null, 'no']);
   });
 
+  it('keeps fixed widths only when every column has one, and aligns figures right, header included', () => {
+    const row = { id: 'a', name: 'Alpha', count: 3 };
+    const { container, rerender } = render(
+      <DataTable
+        label="Fixed"
+        columns={[
+          { ...COLUMNS[0]!, width: 200 },
+          { ...COLUMNS[1]!, width: 80, align: 'right' },
+        ]}
+        rows={[row]}
+        rowKey={(r) => r.id}
+        empty=""
+      />,
+    );
+    expect([...container.querySelectorAll('col')].map((col) => col.style.width)).toEqual(['200px', '80px']);
+    expect(
+      [...container.querySelectorAll('th, td')].map((cell) => cell.classList.contains('text-right')),
+    ).toEqual([false, true, false, true]);
+    rerender(
+      <DataTable
+        label="Loose"
+        columns={[{ ...COLUMNS[0]!, width: 200 }, COLUMNS[1]!]}
+        rows={[row]}
+        rowKey={(r) => r.id}
+        empty=""
+      />,
+    );
+    expect(container.querySelector('colgroup')).toBeNull();
+  });
+
   it('shows the empty card instead of an empty table', () => {
     table([]);
     expect(screen.queryByRole('table')).toBeNull();
