@@ -259,7 +259,12 @@ function LinkDialog({
           </Button>
           <span className="text-xs text-default-500">
             <span translate="no">{signIn.label}</span>
-            {browser.waiting ? ' · 请在浏览器中完成授权后回到这里' : ''}
+            {browser.waiting ? (
+              <>
+                {' · '}
+                <span>请在浏览器中完成授权后回到这里</span>
+              </>
+            ) : null}
           </span>
         </div>
       ) : null}
