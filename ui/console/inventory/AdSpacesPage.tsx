@@ -27,7 +27,7 @@ import {
   filterSpaces,
   type SpaceFilter,
 } from './adSpacesModel';
-import { canCreateInventory, textOf } from './inventoryModel';
+import { AREA_LABELS, INVENTORY_STATUS_LABELS, canCreateInventory, textOf } from './inventoryModel';
 import { inventoryWrite } from './inventoryWrite';
 
 interface AdSpacesData {
@@ -38,13 +38,13 @@ interface AdSpacesData {
 const SPACE_COLUMNS: readonly TableColumn<AdSpace>[] = [
   { title: '广告位', cell: (space) => <NamedId name={space.name} id={space.id} label="广告位 ID" /> },
   { title: '样式', cell: (space) => <StatusChip status={space.adFormat} /> },
-  { title: '地域', cell: (space) => <WordText word={space.area} /> },
+  { title: '地域', cell: (space) => <WordText word={space.area} labels={AREA_LABELS} /> },
   {
     title: '状态',
     cell: (space) => (
       <div className="flex flex-wrap gap-1">
         <StatusChip status={space.enabled === true ? 'enabled' : 'disabled'} />
-        <StatusChip status={space.status} />
+        <StatusChip status={space.status} labels={INVENTORY_STATUS_LABELS} />
       </div>
     ),
   },

@@ -1,7 +1,7 @@
 // The filter row above an inventory table: a name field and one select per choice of the model's table.
 import { Input } from '@heroui/react';
 import { useUiLanguage } from '../../app/blocks';
-import { statusLabel } from '../shared';
+import { wordView } from '../shared';
 import { ChoiceField } from '../supply/FormControls';
 import type { FilterChoice } from './inventoryModel';
 
@@ -38,7 +38,10 @@ export function FilterRow<K extends string, F extends { name: string } & Record<
           label={choice.label}
           name={choice.name}
           value={filter[choice.key]}
-          options={choice.words.map((word) => ({ value: word, label: statusLabel(word, language) }))}
+          options={choice.words.map((word) => ({
+            value: word,
+            label: wordView(word, language, choice.labels).text,
+          }))}
           placeholder="全部"
           onChange={set(choice.key)}
         />

@@ -33,7 +33,7 @@ import {
   type WizardState,
 } from './embedModel';
 import { FilterRow } from './FilterRow';
-import { canCreateInventory, textOf } from './inventoryModel';
+import { INVENTORY_STATUS_LABELS, canCreateInventory, textOf } from './inventoryModel';
 import { inventoryWrite } from './inventoryWrite';
 import {
   APP_CHOICES,
@@ -41,6 +41,7 @@ import {
   NO_APP_FILTER,
   appBody,
   appErrors,
+  appStatusColor,
   filterApps,
   installPlatformLabel,
   installTarget,
@@ -62,7 +63,12 @@ const APP_COLUMNS: readonly TableColumn<MediaApp>[] = [
   { title: '类型', cell: (app) => <StatusChip status={app.platform} /> },
   { title: '接入密钥', cell: (app) => <KeyCopy appKey={app.appKey} length={10} missing="—" /> },
   { title: '广告位', data: true, className: 'tabular-nums', cell: (app) => String(app.adSpaceCount ?? 0) },
-  { title: '状态', cell: (app) => <StatusChip status={app.status} /> },
+  {
+    title: '状态',
+    cell: (app) => (
+      <StatusChip status={app.status} labels={INVENTORY_STATUS_LABELS} tone={appStatusColor(app.status)} />
+    ),
+  },
 ];
 
 /** What the user typed into one allow-list card and has not saved yet. */

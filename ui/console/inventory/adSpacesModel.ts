@@ -1,6 +1,12 @@
 // Ad spaces: the one-field create row (the rest of the body is fixed) and the filtered table.
 import type { AdSpace, AdSpaceInput, MediaApp } from '../api/types';
-import { filterByChoices, textOf, type FilterChoice } from './inventoryModel';
+import {
+  AREA_LABELS,
+  INVENTORY_STATUS_LABELS,
+  filterByChoices,
+  textOf,
+  type FilterChoice,
+} from './inventoryModel';
 
 export const ALL_COUNTRIES: readonly string[] = ['ALL'];
 
@@ -40,8 +46,20 @@ export const SPACE_CHOICES: readonly FilterChoice<'adFormat' | 'area' | 'status'
     label: '广告样式',
     words: ['feed', 'splash', 'banner', 'interstitial'],
   },
-  { key: 'area', name: 'filterArea', label: '地域', words: ['overseas', 'domestic', 'global'] },
-  { key: 'status', name: 'filterStatus', label: '状态', words: ['approved', 'pending'] },
+  {
+    key: 'area',
+    name: 'filterArea',
+    label: '地域',
+    words: ['overseas', 'domestic', 'global'],
+    labels: AREA_LABELS,
+  },
+  {
+    key: 'status',
+    name: 'filterStatus',
+    label: '状态',
+    words: ['approved', 'pending'],
+    labels: INVENTORY_STATUS_LABELS,
+  },
 ];
 
 export interface SpaceFilter {

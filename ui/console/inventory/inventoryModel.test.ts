@@ -2,15 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { AdSpace, AdUnit, MediaApp, NetworkAccount } from '../api/types';
 import { adSpaceBody, adSpaceErrors, defaultAppNote, filterSpaces, NO_SPACE_FILTER } from './adSpacesModel';
 import { adUnitProblems, adUnitRows, checkAdUnit, defaultAdUnitForm, type AdUnitForm } from './adUnitsModel';
-import { canCreateInventory } from './inventoryModel';
-import {
-  appBody,
-  appErrors,
-  filterApps,
-  installTarget,
-  keyPreview,
-  NO_APP_FILTER,
-} from './mediaAppsModel';
+import { wordView } from '../shared/vocabulary';
+import { AREA_LABELS, INVENTORY_STATUS_LABELS, canCreateInventory } from './inventoryModel';
+import { appBody, appErrors, filterApps, installTarget, keyPreview, NO_APP_FILTER } from './mediaAppsModel';
 
 describe('create permission', () => {
   it.each<[readonly string[] | undefined, boolean]>([
@@ -20,6 +14,28 @@ describe('create permission', () => {
     [['monetization:ad-unit:read'], false],
     [[], false],
   ])('%j → %s', (scopes, can) => expect(canCreateInventory(scopes)).toBe(can));
+});
+
+// The inventory pages' own words: not the shared vocabulary's (待处理, 已拒绝, 海外, "--").
+describe('status and region labels', () => {
+  it.each([
+    [INVENTORY_STATUS_LABELS, 'enabled', '已启用', 'Enabled'],
+    [INVENTORY_STATUS_LABELS, 'disabled', '已停用', 'Disabled'],
+    [INVENTORY_STATUS_LABELS, 'approved', '已通过', 'Approved'],
+    [INVENTORY_STATUS_LABELS, 'pending', '待审核', 'Awaiting review'],
+    [INVENTORY_STATUS_LABELS, 'rejected', '已驳回', 'Rejected'],
+    [INVENTORY_STATUS_LABELS, undefined, '未设置', 'Not set'],
+    [INVENTORY_STATUS_LABELS, '', '未设置', 'Not set'],
+    [INVENTORY_STATUS_LABELS, 'archived', 'archived', 'archived'],
+    [AREA_LABELS, 'overseas', '国外', 'Abroad'],
+    [AREA_LABELS, 'domestic', '国内', 'Domestic'],
+    [AREA_LABELS, 'global', '全球', 'Global'],
+    [AREA_LABELS, null, '未设置', 'Not set'],
+    [AREA_LABELS, 'apac', 'apac', 'apac'],
+  ])('%#: %j is %s / %s', (labels, word, zh, en) => {
+    expect(wordView(word, 'zh-CN', labels).text).toBe(zh);
+    expect(wordView(word, 'en-US', labels).text).toBe(en);
+  });
 });
 
 describe('new media app', () => {
@@ -66,7 +82,6 @@ describe('media app table', () => {
     ['', 10, null],
     [undefined, 10, null],
   ])('key %j cut to %i', (key, length, preview) => expect(keyPreview(key, length)).toBe(preview));
-
 });
 
 describe('app-market install', () => {

@@ -1,6 +1,6 @@
 // Media apps: the new-app form, the app table with its filters, and the app-market install.
 import type { InstallPlatform, MediaApp, MediaAppInput } from '../api/types';
-import { filterByChoices, textOf, type FilterChoice } from './inventoryModel';
+import { INVENTORY_STATUS_LABELS, filterByChoices, textOf, type FilterChoice } from './inventoryModel';
 
 export interface NewAppForm {
   name: string;
@@ -24,8 +24,19 @@ export function appBody(form: NewAppForm): MediaAppInput {
 
 export const APP_CHOICES: readonly FilterChoice<'platform' | 'status'>[] = [
   { key: 'platform', name: 'filterType', label: '类型', words: ['android', 'ios', 'web', 'h5'] },
-  { key: 'status', name: 'filterStatus', label: '状态', words: ['approved', 'pending', 'disabled'] },
+  {
+    key: 'status',
+    name: 'filterStatus',
+    label: '状态',
+    words: ['approved', 'pending', 'disabled'],
+    labels: INVENTORY_STATUS_LABELS,
+  },
 ];
+
+/** An app's status chip is green when it is enabled and amber in every other case. */
+export function appStatusColor(status: unknown): 'success' | 'warning' {
+  return status === 'enabled' ? 'success' : 'warning';
+}
 
 export interface AppFilter {
   name: string;

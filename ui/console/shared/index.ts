@@ -34,6 +34,8 @@ export {
   windowText,
   wordView,
   type StatusColor,
+  type WordEntry,
+  type WordLabels,
   type WordView,
 } from './vocabulary';
 export { ActionBar, ActionButtons, ListCard, ListRow, RecordHead, type PageAction } from './ListParts';
