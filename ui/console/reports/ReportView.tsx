@@ -1,5 +1,5 @@
-// The report page's content over one loaded result: header strip, tiles, table, chart, and the settings
-// and export dialogs (kit form dialogs).
+// The report page's content over one loaded result: header strip, tiles, table, chart, the settings
+// drawer and the export dialog (both kit form dialogs).
 import {
   Badge,
   Button,
@@ -229,8 +229,8 @@ interface DialogProps {
 
 const NAME_FIELD = [{ key: 'name', label: '报表名称' }] as const;
 
-/** The report's name, grouping and metrics; closing it runs the query when they changed. */
-function SettingsDialog({ open, onClose, data, state, actions }: DialogProps) {
+/** The report's name, grouping and metrics, in a drawer beside the report; closing it runs the query when they changed. */
+function SettingsDrawer({ open, onClose, data, state, actions }: DialogProps) {
   const { report, views } = data;
   const close = () => {
     onClose();
@@ -249,49 +249,53 @@ function SettingsDialog({ open, onClose, data, state, actions }: DialogProps) {
       onSubmit={actions.saveView}
       onClose={close}
       closeLabel={['关闭', 'Close']}
-    >
-      <KeyPicker
-        title="汇总方式"
-        unit="个字段"
-        candidates={groupingCandidates(report, state.groupingText)}
-        text={state.groupingText}
-        onChange={(groupingText) => actions.change({ ...state, groupingText })}
-      />
-      <KeyPicker
-        title="查看指标"
-        unit="个指标"
-        candidates={metricCandidates(report, state.metricsText)}
-        text={state.metricsText}
-        onChange={(metricsText) => actions.change({ ...state, metricsText })}
-      />
-      <SavedCard
-        title="常用视图"
-        empty={<EmptySaved title="还没有常用视图" label="保存当前视图" onSave={actions.saveView} />}
-        items={views}
-        itemData={(saved) => ({ 'data-saved-view': saved.name })}
-      >
-        {(saved) => (
-          <SavedItem
-            heading={
-              <>
-                <div className="truncate text-sm font-medium" translate="no">
-                  {reportNameText(saved.name)}
-                </div>
-                <div className="text-xs text-default-500">
-                  {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
-                </div>
-              </>
-            }
-            keys={saved.metrics}
-            onUse={() => {
-              onClose();
-              actions.run(applySavedView(state, saved));
-            }}
-            onDelete={() => actions.deleteView(saved)}
+      placement="right"
+      below={
+        <>
+          <KeyPicker
+            title="汇总方式"
+            unit="个字段"
+            candidates={groupingCandidates(report, state.groupingText)}
+            text={state.groupingText}
+            onChange={(groupingText) => actions.change({ ...state, groupingText })}
           />
-        )}
-      </SavedCard>
-    </FormDialog>
+          <KeyPicker
+            title="查看指标"
+            unit="个指标"
+            candidates={metricCandidates(report, state.metricsText)}
+            text={state.metricsText}
+            onChange={(metricsText) => actions.change({ ...state, metricsText })}
+          />
+          <SavedCard
+            title="常用视图"
+            empty={<EmptySaved title="还没有常用视图" label="保存当前视图" onSave={actions.saveView} />}
+            items={views}
+            itemData={(saved) => ({ 'data-saved-view': saved.name })}
+          >
+            {(saved) => (
+              <SavedItem
+                heading={
+                  <>
+                    <div className="truncate text-sm font-medium" translate="no">
+                      {reportNameText(saved.name)}
+                    </div>
+                    <div className="text-xs text-default-500">
+                      {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
+                    </div>
+                  </>
+                }
+                keys={saved.metrics}
+                onUse={() => {
+                  onClose();
+                  actions.run(applySavedView(state, saved));
+                }}
+                onDelete={() => actions.deleteView(saved)}
+              />
+            )}
+          </SavedCard>
+        </>
+      }
+    />
   );
 }
 
@@ -518,7 +522,7 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
 
       {actions ? (
         <>
-          <SettingsDialog
+          <SettingsDrawer
             open={settingsOpen}
             onClose={() => setSettingsOpen(false)}
             data={data}

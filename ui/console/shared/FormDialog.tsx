@@ -1,4 +1,13 @@
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import {
+  Button,
+  Drawer,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+} from '@heroui/react';
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { refusalText } from '../../app/blocks/refusals';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
@@ -52,12 +61,16 @@ export interface FormDialogProps<V extends object> {
   keepErrorOnOpen?: boolean;
   /** Content above the fields (a note, a list the form adds to). */
   children?: ReactNode;
+  /** Content under the fields (pickers and lists that follow the form's own fields). */
+  below?: ReactNode;
   /** Extra footer buttons, before the submit button (a reset). */
   footer?: ReactNode;
   /** Wide dialogs for forms built mostly of `children` (pickers, saved lists). */
   size?: 'lg' | '3xl';
   /** The close button's label: "取消" for a form that sends, "关闭" where closing keeps the changes. */
   closeLabel?: readonly [string, string];
+  /** `right`: a drawer sliding in from the right (settings beside the page they change). */
+  placement?: 'center' | 'right';
 }
 
 const CANCEL = ['取消', 'Cancel'] as const;
@@ -80,9 +93,11 @@ export function FormDialog<V extends object>({
   onClose,
   keepErrorOnOpen = false,
   children,
+  below,
   footer,
   size = 'lg',
   closeLabel = CANCEL,
+  placement = 'center',
 }: FormDialogProps<V>) {
   const language = useUiLanguage();
   const gate = useRef(submitGate());
@@ -120,83 +135,91 @@ export function FormDialog<V extends object>({
     onValuesChange({ ...values, [key]: value });
   };
 
-  return (
-    <Modal
-      isOpen={isOpen}
-      onOpenChange={(next) => !next && onClose()}
-      placement="center"
-      size={size}
-      scrollBehavior="inside"
-    >
-      <ModalContent>
-        <form onSubmit={submit} noValidate data-form-dialog="">
-          <ModalHeader className="flex flex-col gap-0.5">
-            <span>{title}</span>
-            {description ? <span className="text-xs font-normal text-default-500">{description}</span> : null}
-          </ModalHeader>
-          <ModalBody className="flex flex-col gap-4">
-            {children}
-            {fields.map((field) => {
-              if (field.type === 'switch') {
-                const on = values[field.key] === true;
-                return (
-                  <div key={field.key} className="flex items-center gap-2 text-sm">
-                    <span>{field.label}</span>
-                    <Button
-                      size="sm"
-                      variant="flat"
-                      color={on ? 'success' : 'default'}
-                      aria-pressed={on}
-                      onPress={() => change(field.key, !on)}
-                    >
-                      {wordView(on ? (field.on ?? 'enabled') : (field.off ?? 'disabled'), language).text}
-                    </Button>
-                  </div>
-                );
-              }
-              const problem =
-                byField[field.key] ??
-                (refusalField === field.key ? refusalText(write.error, language).text : undefined);
+  // A drawer is a modal placed at the side: the same content, header, body and footer in both.
+  const content = (
+    <ModalContent>
+      <form onSubmit={submit} noValidate data-form-dialog="" className="flex min-h-0 flex-1 flex-col">
+        <ModalHeader className="flex flex-col gap-0.5">
+          <span>{title}</span>
+          {description ? <span className="text-xs font-normal text-default-500">{description}</span> : null}
+        </ModalHeader>
+        <ModalBody className="flex flex-col gap-4">
+          {children}
+          {fields.map((field) => {
+            if (field.type === 'switch') {
+              const on = values[field.key] === true;
               return (
-                <Input
-                  key={field.key}
-                  name={field.key}
-                  label={field.label}
-                  labelPlacement="outside"
-                  type={field.type ?? 'text'}
-                  placeholder={field.placeholder}
-                  description={field.description}
-                  autoComplete={field.autoComplete}
-                  value={values[field.key] as string}
-                  onValueChange={(text) => change(field.key, text)}
-                  isInvalid={problem !== undefined}
-                  errorMessage={problem}
-                  classNames={field.mono ? { input: 'font-mono' } : undefined}
-                  translate={field.mono ? 'no' : undefined}
-                />
+                <div key={field.key} className="flex items-center gap-2 text-sm">
+                  <span>{field.label}</span>
+                  <Button
+                    size="sm"
+                    variant="flat"
+                    color={on ? 'success' : 'default'}
+                    aria-pressed={on}
+                    onPress={() => change(field.key, !on)}
+                  >
+                    {wordView(on ? (field.on ?? 'enabled') : (field.off ?? 'disabled'), language).text}
+                  </Button>
+                </div>
               );
-            })}
-            {general.length > 0 ? (
-              <div
-                role="alert"
-                className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
-              >
-                {general[0]}
-              </div>
-            ) : null}
-            <PageWriteStatus write={write} />
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="light" onPress={onClose}>
-              {pickText(closeLabel, language)}
-            </Button>
-            {footer}
-            <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
-              {submitLabel}
-            </Button>
-          </ModalFooter>
-        </form>
-      </ModalContent>
+            }
+            const problem =
+              byField[field.key] ??
+              (refusalField === field.key ? refusalText(write.error, language).text : undefined);
+            return (
+              <Input
+                key={field.key}
+                name={field.key}
+                label={field.label}
+                labelPlacement="outside"
+                type={field.type ?? 'text'}
+                placeholder={field.placeholder}
+                description={field.description}
+                autoComplete={field.autoComplete}
+                value={values[field.key] as string}
+                onValueChange={(text) => change(field.key, text)}
+                isInvalid={problem !== undefined}
+                errorMessage={problem}
+                classNames={field.mono ? { input: 'font-mono' } : undefined}
+                translate={field.mono ? 'no' : undefined}
+              />
+            );
+          })}
+          {general.length > 0 ? (
+            <div
+              role="alert"
+              className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+            >
+              {general[0]}
+            </div>
+          ) : null}
+          {below}
+          <PageWriteStatus write={write} />
+        </ModalBody>
+        <ModalFooter>
+          <Button variant="light" onPress={onClose}>
+            {pickText(closeLabel, language)}
+          </Button>
+          {footer}
+          <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
+            {submitLabel}
+          </Button>
+        </ModalFooter>
+      </form>
+    </ModalContent>
+  );
+  const shell = {
+    isOpen,
+    onOpenChange: (next: boolean) => !next && onClose(),
+    scrollBehavior: 'inside',
+  } as const;
+  return placement === 'right' ? (
+    <Drawer {...shell} placement="right" size="md">
+      {content}
+    </Drawer>
+  ) : (
+    <Modal {...shell} placement="center" size={size}>
+      {content}
     </Modal>
   );
 }
