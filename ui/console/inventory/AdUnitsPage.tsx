@@ -155,7 +155,7 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
                 />
               </div>
             </FormDialog>
-            <ListCard title="广告位" empty="暂无广告位" count={page.rows.length} data-testid="unit-list">
+            <ListCard empty="暂无广告位" count={page.rows.length} data-testid="unit-list">
               {adUnitRows(page.rows).map((row) => (
                 <ListRow key={row.key} layout="flex justify-between" data-unit={row.key}>
                   <RecordHead

@@ -2,6 +2,7 @@
 // of `columns`, so a page says what it shows and never writes table markup again.
 import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
+import { ListCard } from './ListParts';
 
 export interface TableColumn<T> {
   title: string;
@@ -17,6 +18,7 @@ export interface TableColumn<T> {
 }
 
 export function DataTable<T>({
+  title,
   label,
   columns,
   rows,
@@ -25,6 +27,8 @@ export function DataTable<T>({
   empty,
   minWidth = 'min-w-[640px]',
 }: {
+  /** A card title above the table, when the table stands in a card of its own. */
+  title?: string;
   /** The table's accessible name. */
   label: string;
   columns: readonly TableColumn<T>[];
@@ -38,8 +42,8 @@ export function DataTable<T>({
 }) {
   if (rows.length === 0) return <EmptyCard label={empty} />;
   const fixed = columns.every((column) => column.width !== undefined);
-  return (
-    <div className="overflow-x-auto rounded-xl border border-divider">
+  const table = (
+    <div className={`overflow-x-auto ${title ? '' : 'rounded-xl border border-divider'}`}>
       <table
         aria-label={label}
         className={`w-full ${minWidth} text-left text-sm ${fixed ? 'table-fixed' : ''}`}
@@ -77,5 +81,12 @@ export function DataTable<T>({
         </tbody>
       </table>
     </div>
+  );
+  return title ? (
+    <ListCard title={title} empty={empty} count={rows.length}>
+      {table}
+    </ListCard>
+  ) : (
+    table
   );
 }

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
 import { IdCell } from './ValueCells';
 
-/** A titled card of rows; the empty card instead when there are none. */
+/** A card of rows, titled when `title` is given; the empty card instead when there are none. */
 export function ListCard({
   title,
   empty,
@@ -12,7 +12,7 @@ export function ListCard({
   children,
   ...attributes
 }: {
-  title: ReactNode;
+  title?: ReactNode;
   empty: string;
   count: number;
   children: ReactNode;
@@ -20,8 +20,10 @@ export function ListCard({
   if (count === 0) return <EmptyCard label={empty} />;
   return (
     <Card shadow="none" className="border border-divider" {...attributes}>
-      <CardHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</CardHeader>
-      <CardBody className="pt-0">{children}</CardBody>
+      {title ? (
+        <CardHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</CardHeader>
+      ) : null}
+      <CardBody className={title ? 'pt-0' : undefined}>{children}</CardBody>
     </Card>
   );
 }

@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { DataTable, type TableColumn } from './DataTable';
-import { RecordHead } from './ListParts';
+import { ListCard, RecordHead } from './ListParts';
 
 interface Row {
   id: string;
@@ -14,9 +14,10 @@ const COLUMNS: readonly TableColumn<Row>[] = [
   { title: 'Count', data: true, className: 'tabular-nums', cell: (row) => String(row.count) },
 ];
 
-function table(rows: readonly Row[]) {
+function table(rows: readonly Row[], title?: string) {
   render(
     <DataTable
+      title={title}
       label="Things"
       columns={COLUMNS}
       rows={rows}
@@ -71,10 +72,34 @@ describe('DataTable', () => {
     expect(container.querySelector('colgroup')).toBeNull();
   });
 
-  it('shows the empty card instead of an empty table', () => {
-    table([]);
-    expect(screen.queryByRole('table')).toBeNull();
-    expect(screen.getByText('No things yet')).toBeInTheDocument();
+  it.each([[undefined], ['Things we track']])(
+    'shows the empty card instead of an empty table (title %s)',
+    (title) => {
+      table([], title);
+      expect(screen.queryByRole('table')).toBeNull();
+      expect(screen.getByText('No things yet')).toBeInTheDocument();
+      if (title) expect(screen.queryByText(title)).toBeNull();
+    },
+  );
+
+  it('stands in a card under its title when it has one', () => {
+    table([{ id: 'a', name: 'Alpha', count: 3 }], 'Things we track');
+    const card = screen.getByText('Things we track').closest('[data-slot="base"], .border')!;
+    expect(card).toContainElement(screen.getByRole('table', { name: 'Things' }));
+  });
+});
+
+describe('ListCard', () => {
+  it.each([
+    ['with a title, a header over the rows', 'Accounts', ['Accounts', 'row one']],
+    ['without one, only the rows', undefined, ['row one']],
+  ])('%s', (_case, title, texts) => {
+    const { container } = render(
+      <ListCard title={title} empty="None yet" count={1}>
+        <div>row one</div>
+      </ListCard>,
+    );
+    expect(container.textContent).toBe(texts.join(''));
   });
 });
 

@@ -340,7 +340,7 @@ function AccountsView({
           }}
         />
       ) : null}
-      <ListCard title="授权账户" empty="暂无授权账户" count={rows.length} data-testid="account-list">
+      <ListCard empty="暂无授权账户" count={rows.length} data-testid="account-list">
         {rows.map((row) => (
           <ListRow key={row.key} layout="flex justify-between" data-account={row.key}>
             <RecordHead name={row.title} line={row.subtitle} />

@@ -62,6 +62,7 @@ export default function NetworksPage({ view, api }: ConsolePageProps) {
         <div className="flex flex-col gap-3">
           <MetricStrip items={registryMetrics(rows)} />
           <DataTable
+            title="广告源接入能力"
             label="广告源库"
             columns={COLUMNS}
             rows={rows}
