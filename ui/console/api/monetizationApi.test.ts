@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import { createMonetizationApi, type MonetizationApi } from './monetizationApi';
-import type { ReportQuery } from './types';
 
 const BASE = 'http://api.test/api/v1';
 
@@ -37,8 +36,25 @@ function fakeTransport(answer: () => Response = () => Response.json({})) {
 // [method, call, verb, path and query below the base, JSON body or undefined for none]
 type Row = [string, (api: MonetizationApi) => Promise<unknown>, string, string, unknown?];
 
+/** The client's methods whose one argument is the body they send. */
+type BodyMethod = {
+  [K in keyof MonetizationApi]: Parameters<MonetizationApi[K]> extends [unknown] ? K : never;
+}[keyof MonetizationApi];
+
 /** A write that sends its argument as the JSON body: the body is written once, as sent and as expected. */
-function sends<B>(
+function sends<K extends BodyMethod>(
+  method: K,
+  verb: string,
+  path: string,
+  body: Parameters<MonetizationApi[K]>[0],
+  note?: string,
+): Row {
+  const call = (api: MonetizationApi) => (api[method] as (body: unknown) => Promise<unknown>)(body);
+  return [note ? `${method} ${note}` : method, call, verb, path, body];
+}
+
+/** The same for a write that also names its record: the call passes the body on beside the id. */
+function sendsFor<B>(
   method: string,
   call: (api: MonetizationApi, body: B) => Promise<unknown>,
   verb: string,
@@ -49,47 +65,28 @@ function sends<B>(
 }
 
 const reports: Row[] = [
-  sends<ReportQuery>(
-    'queryReport',
-    (api, body) => api.queryReport(body),
-    'POST',
-    '/monetization/reports/query',
-    {
-      groupByList: ['date', 'network'],
-      metrics: ['fee_received', 'cpm'],
-      dateRange: { from: '2026-11-12', to: '2026-12-12' },
-      dateCompare: 'prev_period',
-      revenueBasis: 'estimated',
-      limit: 50,
-    },
-  ),
+  sends('queryReport', 'POST', '/monetization/reports/query', {
+    groupByList: ['date', 'network'],
+    metrics: ['fee_received', 'cpm'],
+    dateRange: { from: '2026-11-12', to: '2026-12-12' },
+    dateCompare: 'prev_period',
+    revenueBasis: 'estimated',
+    limit: 50,
+  }),
   [
     'listColumnTemplates',
     (api) => api.listColumnTemplates({ pageCode: 'revenue_detail', userId: 'u 1' }),
     'GET',
     '/monetization/column-templates?page_code=revenue_detail&user_id=u+1',
   ],
-  [
-    'createColumnTemplate',
-    (api) =>
-      api.createColumnTemplate({
-        pageCode: 'revenue_detail',
-        columns: [
-          { key: 'date', order: 1 },
-          { key: 'cpm', order: 2 },
-        ],
-      }),
-    'POST',
-    '/monetization/column-templates',
-    {
-      pageCode: 'revenue_detail',
-      columns: [
-        { key: 'date', order: 1 },
-        { key: 'cpm', order: 2 },
-      ],
-    },
-  ],
-  sends(
+  sends('createColumnTemplate', 'POST', '/monetization/column-templates', {
+    pageCode: 'revenue_detail',
+    columns: [
+      { key: 'date', order: 1 },
+      { key: 'cpm', order: 2 },
+    ],
+  }),
+  sendsFor(
     'updateColumnTemplate',
     (api, body) => api.updateColumnTemplate('ct 1', body),
     'PATCH',
@@ -109,23 +106,12 @@ const reports: Row[] = [
     '/monetization/report-templates?page_code=revenue_detail',
   ],
   ['getReportTemplate', (api) => api.getReportTemplate('rt-1'), 'GET', '/monetization/report-templates/rt-1'],
-  [
-    'createReportTemplate',
-    (api) =>
-      api.createReportTemplate({
-        name: 'Daily revenue',
-        pageCode: 'revenue_detail',
-        filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
-      }),
-    'POST',
-    '/monetization/report-templates',
-    {
-      name: 'Daily revenue',
-      pageCode: 'revenue_detail',
-      filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
-    },
-  ],
-  sends(
+  sends('createReportTemplate', 'POST', '/monetization/report-templates', {
+    name: 'Daily revenue',
+    pageCode: 'revenue_detail',
+    filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
+  }),
+  sendsFor(
     'updateReportTemplate',
     (api, body) => api.updateReportTemplate('rt 1', body),
     'PATCH',
@@ -152,19 +138,17 @@ const supply: Row[] = [
   ['listAccounts', (api) => api.listAccounts({ limit: 50 }), 'GET', '/monetization/accounts?limit=50'],
   ['listAccounts with limit 0', (api) => api.listAccounts({ limit: 0 }), 'GET', '/monetization/accounts'],
   ['listAccounts without limit', (api) => api.listAccounts(), 'GET', '/monetization/accounts'],
-  [
-    'linkAccount',
-    (api) => api.linkAccount({ network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' }),
-    'POST',
-    '/monetization/accounts/link',
-    { network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' },
-  ],
+  sends('linkAccount', 'POST', '/monetization/accounts/link', {
+    network: 'admob',
+    vaultCredentialId: 'vault-1',
+    externalAccountId: 'pub-9',
+  }),
   sends(
-    'linkAccount without an external account',
-    (api, body) => api.linkAccount(body),
+    'linkAccount',
     'POST',
     '/monetization/accounts/link',
     { network: 'admob', vaultCredentialId: 'vault-1' },
+    'without an external account',
   ),
   [
     'listVaultCredentials of one ad source',
@@ -197,34 +181,17 @@ const supply: Row[] = [
     'GET',
     '/monetization/integration-settings',
   ],
-  [
-    'createIntegrationSetting',
-    (api) =>
-      api.createIntegrationSetting({
-        ownerType: 'platform',
-        network: 'adsense',
-        credentialRef: 'vault://x',
-        provider: 'google',
-        mode: 'oauth',
-        credType: 'oauth2',
-        externalAccountId: 'pub-1',
-        apiVersion: 'v2',
-        enabled: true,
-      }),
-    'POST',
-    '/monetization/integration-settings',
-    {
-      ownerType: 'platform',
-      network: 'adsense',
-      credentialRef: 'vault://x',
-      provider: 'google',
-      mode: 'oauth',
-      credType: 'oauth2',
-      externalAccountId: 'pub-1',
-      apiVersion: 'v2',
-      enabled: true,
-    },
-  ],
+  sends('createIntegrationSetting', 'POST', '/monetization/integration-settings', {
+    ownerType: 'platform',
+    network: 'adsense',
+    credentialRef: 'vault://x',
+    provider: 'google',
+    mode: 'oauth',
+    credType: 'oauth2',
+    externalAccountId: 'pub-1',
+    apiVersion: 'v2',
+    enabled: true,
+  }),
   [
     'createIntegrationSetting with blank optional members',
     (api) =>
@@ -305,13 +272,13 @@ const supply: Row[] = [
 
 const inventory: Row[] = [
   ['listMediaApps', (api) => api.listMediaApps({ limit: 50 }), 'GET', '/monetization/media-apps?limit=50'],
-  sends('createMediaApp', (api, body) => api.createMediaApp(body), 'POST', '/monetization/media-apps', {
+  sends('createMediaApp', 'POST', '/monetization/media-apps', {
     name: 'Puzzle',
     platform: 'android',
     packageName: 'com.p',
     status: 'pending',
   }),
-  sends(
+  sendsFor(
     'updateMediaApp',
     (api, body) => api.updateMediaApp('app 1', body),
     'PATCH',
@@ -325,28 +292,14 @@ const inventory: Row[] = [
     '/monetization/apps/shopify/install?shop=my%20shop%26x',
   ],
   ['listAdSpaces', (api) => api.listAdSpaces({ limit: 50 }), 'GET', '/monetization/ad-spaces?limit=50'],
-  [
-    'createAdSpace',
-    (api) =>
-      api.createAdSpace({
-        appId: 'app-1',
-        name: 'Home feed',
-        adFormat: 'feed',
-        area: 'overseas',
-        countries: ['ALL'],
-        frequencyDaily: 20,
-      }),
-    'POST',
-    '/monetization/ad-spaces',
-    {
-      appId: 'app-1',
-      name: 'Home feed',
-      adFormat: 'feed',
-      area: 'overseas',
-      countries: ['ALL'],
-      frequencyDaily: 20,
-    },
-  ],
+  sends('createAdSpace', 'POST', '/monetization/ad-spaces', {
+    appId: 'app-1',
+    name: 'Home feed',
+    adFormat: 'feed',
+    area: 'overseas',
+    countries: ['ALL'],
+    frequencyDaily: 20,
+  }),
   ['listAdUnits', (api) => api.listAdUnits({ limit: 50 }), 'GET', '/monetization/ad-units?limit=50'],
   [
     'createAdUnit (banner, blank site fields left out, reward members not sent)',
@@ -374,16 +327,22 @@ const inventory: Row[] = [
       siteDomain: 'a.test',
     },
   ],
-  sends('createAdUnit (rewarded)', (api, body) => api.createAdUnit(body), 'POST', '/monetization/ad-units', {
-    accountId: 'acc-1',
-    network: 'admob',
-    name: 'Reward',
-    adFormat: 'rewarded',
-    typeOs: 'android',
-    appBundle: 'com.p',
-    serverVerify: true,
-    rewardCount: 1,
-  }),
+  sends(
+    'createAdUnit',
+    'POST',
+    '/monetization/ad-units',
+    {
+      accountId: 'acc-1',
+      network: 'admob',
+      name: 'Reward',
+      adFormat: 'rewarded',
+      typeOs: 'android',
+      appBundle: 'com.p',
+      serverVerify: true,
+      rewardCount: 1,
+    },
+    '(rewarded)',
+  ),
 ];
 
 const mediation: Row[] = [
@@ -399,20 +358,17 @@ const mediation: Row[] = [
     'GET',
     '/monetization/mediation/rules?ad_unit_id=',
   ],
-  [
-    'saveMediationRule',
-    (api) =>
-      api.saveMediationRule({ adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' }),
-    'POST',
-    '/monetization/mediation/rules',
-    { adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' },
-  ],
+  sends('saveMediationRule', 'POST', '/monetization/mediation/rules', {
+    adUnitId: 'u1',
+    enabledNetworks: ['admob', 'meta'],
+    floorEcpm: '1.500000',
+  }),
   sends(
-    'saveMediationRule without a floor sends an explicit null',
-    (api, body) => api.saveMediationRule(body),
+    'saveMediationRule',
     'POST',
     '/monetization/mediation/rules',
     { adUnitId: 'u1', enabledNetworks: [], floorEcpm: null },
+    'without a floor sends an explicit null',
   ),
   [
     'rankMediationNetworks',
@@ -455,14 +411,12 @@ const finance: Row[] = [
     'GET',
     '/monetization/withdrawals?limit=20',
   ],
-  [
-    'requestWithdrawal',
-    (api) => api.requestWithdrawal({ amount: '100.000000', currency: 'USD', payeeRole: 'merchant' }),
-    'POST',
-    '/monetization/withdrawals',
-    { amount: '100.000000', currency: 'USD', payeeRole: 'merchant' },
-  ],
-  sends(
+  sends('requestWithdrawal', 'POST', '/monetization/withdrawals', {
+    amount: '100.000000',
+    currency: 'USD',
+    payeeRole: 'merchant',
+  }),
+  sendsFor(
     'createWithdrawalApproval',
     (api, body) => api.createWithdrawalApproval('wd 1', body),
     'POST',
@@ -502,11 +456,11 @@ const advertiser: Row[] = [
     { name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '50', totalBudget: '500' },
   ],
   sends(
-    'createCampaign for an advertiser the platform chose',
-    (api, body) => api.createCampaign(body),
+    'createCampaign',
     'POST',
     '/monetization/dsp/campaigns',
     { name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' },
+    'for an advertiser the platform chose',
   ),
   [
     'setCampaignStatus',
@@ -544,26 +498,24 @@ const advertiser: Row[] = [
     'GET',
     '/monetization/dsp/ads?ad_group_id=ag_1&limit=5',
   ],
-  [
-    'createAd',
-    (api) =>
-      api.createAd({ adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' }),
-    'POST',
-    '/monetization/dsp/ads',
-    { adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' },
-  ],
+  sends('createAd', 'POST', '/monetization/dsp/ads', {
+    adGroupId: 'ag_1',
+    creativeId: 'cr_1',
+    landingUrl: 'https://l.test',
+    status: 'active',
+  }),
   ['listCreatives', (api) => api.listCreatives({ limit: 20 }), 'GET', '/monetization/dsp/creatives?limit=20'],
-  sends('createCreative', (api, body) => api.createCreative(body), 'POST', '/monetization/dsp/creatives', {
+  sends('createCreative', 'POST', '/monetization/dsp/creatives', {
     type: 'image',
     materialRef: 'cdn://a.png',
     auditStatus: 'draft',
   }),
   sends(
-    'createCreative without an audit status',
-    (api, body) => api.createCreative(body),
+    'createCreative',
     'POST',
     '/monetization/dsp/creatives',
     { type: 'image', materialRef: 'cdn://a.png' },
+    'without an audit status',
   ),
   [
     'submitCreativeReview',
@@ -577,19 +529,16 @@ const advertiser: Row[] = [
     'GET',
     '/monetization/dsp/balances?limit=10',
   ],
-  [
-    'rechargeAdvertiser',
-    (api) => api.rechargeAdvertiser({ amount: '100.000000', currency: 'USD' }),
-    'POST',
-    '/monetization/dsp/recharges',
-    { amount: '100.000000', currency: 'USD' },
-  ],
+  sends('rechargeAdvertiser', 'POST', '/monetization/dsp/recharges', {
+    amount: '100.000000',
+    currency: 'USD',
+  }),
   sends(
-    'rechargeAdvertiser for an advertiser the platform chose',
-    (api, body) => api.rechargeAdvertiser(body),
+    'rechargeAdvertiser',
     'POST',
     '/monetization/dsp/recharges',
     { amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' },
+    'for an advertiser the platform chose',
   ),
   [
     'deductDirectSpend',
@@ -619,11 +568,11 @@ const advertiser: Row[] = [
     { adUnitId: 'u1', country: 'US', ts: '2026-12-12T00:00:00Z', placementType: 'banner' },
   ],
   sends(
-    'selectDirectFill without country and placement',
-    (api, body) => api.selectDirectFill(body),
+    'selectDirectFill',
     'POST',
     '/monetization/dsp/direct-fill',
     { adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' },
+    'without country and placement',
   ),
 ];
 
@@ -638,7 +587,7 @@ const rule = {
 const alerts: Row[] = [
   ['listAlertRules', (api) => api.listAlertRules(), 'GET', '/monetization/alerts/rules'],
   ['createAlertRule', (api) => api.createAlertRule(rule), 'POST', '/monetization/alerts/rules', rule],
-  sends(
+  sendsFor(
     'updateAlertRule',
     (api, body) => api.updateAlertRule('r 1', body),
     'PATCH',
@@ -654,30 +603,26 @@ const alerts: Row[] = [
   ],
   ['scanAlerts', (api) => api.scanAlerts(), 'POST', '/monetization/alerts/scan'],
   ['listAlertChannelRoutes', (api) => api.listAlertChannelRoutes(), 'GET', '/monetization/alerts/channels'],
-  sends(
-    'upsertAlertChannelRoute',
-    (api, body) => api.upsertAlertChannelRoute(body),
-    'PUT',
-    '/monetization/alerts/channels',
-    { channel: 'email', target: 'ops@a.test', enabled: true },
-  ),
+  sends('upsertAlertChannelRoute', 'PUT', '/monetization/alerts/channels', {
+    channel: 'email',
+    target: 'ops@a.test',
+    enabled: true,
+  }),
 ];
 
 const openApi: Row[] = [
   ['listOpenApiKeys', (api) => api.listOpenApiKeys(), 'GET', '/monetization/open/api-keys'],
+  sends('createOpenApiKey', 'POST', '/monetization/open/api-keys', {
+    name: 'ci',
+    scopes: ['report:read'],
+    expiresAt: '2027-01-01T00:00:00Z',
+  }),
   sends(
     'createOpenApiKey',
-    (api, body) => api.createOpenApiKey(body),
-    'POST',
-    '/monetization/open/api-keys',
-    { name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' },
-  ),
-  sends(
-    'createOpenApiKey without expiry',
-    (api, body) => api.createOpenApiKey(body),
     'POST',
     '/monetization/open/api-keys',
     { name: 'ci', scopes: [] },
+    'without expiry',
   ),
   [
     'revokeOpenApiKey',
@@ -686,14 +631,12 @@ const openApi: Row[] = [
     '/monetization/open/api-keys/key%201',
   ],
   ['listWebhookSubscriptions', (api) => api.listWebhookSubscriptions(), 'GET', '/monetization/open/webhooks'],
-  [
-    'createWebhookSubscription',
-    (api) =>
-      api.createWebhookSubscription({ url: 'https://h.test', events: ['a'], isActive: true, secret: 's3' }),
-    'POST',
-    '/monetization/open/webhooks',
-    { url: 'https://h.test', events: ['a'], isActive: true, secret: 's3' },
-  ],
+  sends('createWebhookSubscription', 'POST', '/monetization/open/webhooks', {
+    url: 'https://h.test',
+    events: ['a'],
+    isActive: true,
+    secret: 's3',
+  }),
   [
     'createWebhookSubscription with a blank secret',
     (api) =>
@@ -702,14 +645,14 @@ const openApi: Row[] = [
     '/monetization/open/webhooks',
     { url: 'https://h.test', events: ['a'], isActive: false },
   ],
-  sends(
+  sendsFor(
     'updateWebhookSubscription with the create body',
     (api, body) => api.updateWebhookSubscription('wh 1', body),
     'PATCH',
     '/monetization/open/webhooks/wh%201',
     { url: 'https://h.test', events: ['a', 'b'], isActive: true },
   ),
-  sends(
+  sendsFor(
     'updateWebhookSubscription with isActive alone',
     (api, body) => api.updateWebhookSubscription('wh1', body),
     'PATCH',
