@@ -1,15 +1,14 @@
 // Ad units at linked ad-network accounts: created here, then reviewed and enabled by the platform.
-import { Button, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
 import { listOf } from '../api/normalize';
 import type { AdUnit, NetworkAccount } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  CreateBox,
   FormDialog,
   ListCard,
   ListRow,
   LoadMore,
-  PageWriteStatus,
   PanelPage,
   RecordHead,
   StatusChip,
@@ -22,10 +21,8 @@ import {
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
 import {
-  AD_UNIT_FORMATS,
   AD_UNIT_PAGE,
-  AD_UNIT_SYSTEMS,
-  accountLabel,
+  adUnitChoices,
   accountNetwork,
   adUnitProblems,
   adUnitRows,
@@ -33,7 +30,6 @@ import {
   defaultAdUnitForm,
   type AdUnitForm,
 } from './adUnitsModel';
-import { textOf } from './inventoryModel';
 
 interface AdUnitsData {
   units: AdUnit[];
@@ -84,30 +80,15 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
         const page = growingPage(list, data.units);
         return (
           <div className="flex flex-col gap-3">
-            <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
-              <div className="flex flex-col gap-1">
-                <div className="flex items-center gap-2">
-                  <span className="text-sm font-semibold">创建广告位</span>
-                  {network ? (
-                    <Chip size="sm" variant="flat" translate="no">
-                      {network}
-                    </Chip>
-                  ) : null}
-                </div>
-                {open ? null : <PageWriteStatus write={write} />}
-              </div>
-              <Button
-                color="primary"
-                size="sm"
-                isDisabled={none}
-                onPress={() => {
-                  write.setError('');
-                  setOpen(true);
-                }}
-              >
-                创建广告位
-              </Button>
-            </div>
+            <CreateBox
+              title="创建广告位"
+              tag={network}
+              write={write}
+              dialogOpen={open}
+              action="创建广告位"
+              disabled={none}
+              onOpen={() => setOpen(true)}
+            />
             <FormDialog
               isOpen={open}
               title="创建广告位"
@@ -125,34 +106,19 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
               onClose={() => setOpen(false)}
             >
               <div className="grid grid-cols-1 gap-3 md:grid-cols-3">
-                <ChoiceField
-                  label="账户"
-                  name="accountId"
-                  value={current.accountId}
-                  options={data.accounts.map((account) => ({
-                    value: textOf(account.id),
-                    label: accountLabel(account),
-                  }))}
-                  onChange={set('accountId')}
-                  isDisabled={none}
-                  dataOptions
-                />
-                <ChoiceField
-                  label="展示形式"
-                  name="adFormat"
-                  value={current.adFormat}
-                  options={AD_UNIT_FORMATS.map((value) => ({ value, label: value }))}
-                  onChange={set('adFormat')}
-                  dataOptions
-                />
-                <ChoiceField
-                  label="系统"
-                  name="typeOs"
-                  value={current.typeOs}
-                  options={AD_UNIT_SYSTEMS.map((value) => ({ value, label: value }))}
-                  onChange={set('typeOs')}
-                  dataOptions
-                />
+                {adUnitChoices(data.accounts).map((choice) => (
+                  <ChoiceField
+                    key={choice.key}
+                    label={choice.label}
+                    name={choice.key}
+                    value={current[choice.key]}
+                    options={choice.options}
+                    onChange={set(choice.key)}
+                    // Without accounts there is nothing to choose from.
+                    isDisabled={choice.key === 'accountId' && none}
+                    dataOptions
+                  />
+                ))}
               </div>
             </FormDialog>
             <ListCard empty="暂无广告位" count={page.rows.length} data-testid="unit-list">

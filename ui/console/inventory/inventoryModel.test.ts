@@ -1,7 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { AdSpace, AdUnit, MediaApp, NetworkAccount } from '../api/types';
 import { adSpaceBody, adSpaceErrors, defaultAppNote, filterSpaces, NO_SPACE_FILTER } from './adSpacesModel';
-import { adUnitProblems, adUnitRows, checkAdUnit, defaultAdUnitForm, type AdUnitForm } from './adUnitsModel';
+import {
+  adUnitChoices,
+  adUnitProblems,
+  adUnitRows,
+  checkAdUnit,
+  defaultAdUnitForm,
+  type AdUnitForm,
+} from './adUnitsModel';
 import { wordView } from '../shared/vocabulary';
 import { AREA_LABELS, INVENTORY_STATUS_LABELS, canCreateInventory } from './inventoryModel';
 import { appBody, appErrors, filterApps, installTarget, keyPreview, NO_APP_FILTER } from './mediaAppsModel';
@@ -35,6 +42,30 @@ describe('status and region labels', () => {
   ])('%#: %j is %s / %s', (labels, word, zh, en) => {
     expect(wordView(word, 'zh-CN', labels).text).toBe(zh);
     expect(wordView(word, 'en-US', labels).text).toBe(en);
+  });
+});
+
+describe('ad unit dialog selects', () => {
+  it('offers the accounts by external id (else id), then the formats and the systems', () => {
+    const accounts: NetworkAccount[] = [
+      { id: 'acct_1', network: 'admob', externalAccountId: ' pub-1 ' },
+      { id: 'acct_2', network: 'meta' },
+    ];
+    expect(
+      adUnitChoices(accounts).map((choice) => [
+        choice.key,
+        choice.label,
+        choice.options.map((option) => `${option.value}=${option.label}`).join(' '),
+      ]),
+    ).toEqual([
+      ['accountId', '账户', 'acct_1=pub-1 acct_2=acct_2'],
+      [
+        'adFormat',
+        '展示形式',
+        'banner=banner feed=feed interstitial=interstitial rewarded=rewarded splash=splash',
+      ],
+      ['typeOs', '系统', 'web=web android=android ios=ios'],
+    ]);
   });
 });
 

@@ -1,7 +1,9 @@
 // The pieces every record list is made of: a card with its rows, a row, a bar of actions.
-import { Button, Card, CardBody, CardHeader } from '@heroui/react';
+import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
 import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
+import type { PageWrite } from './pageAction';
+import { PageWriteStatus } from './PageWriteStatus';
 import { IdCell } from './ValueCells';
 
 /** A card of rows, titled when `title` is given; the empty card instead when there are none. */
@@ -132,6 +134,55 @@ export function RecordHead({
           <IdCell id={id} label={idLabel ?? ''} className="text-default-500" />
         </span>
       ) : null}
+    </div>
+  );
+}
+
+/**
+ * The box above a list that offers to create a record in a dialog: its title (with a word of data beside
+ * it), the write's status while the dialog is closed (the open dialog shows it), and the opening button.
+ */
+export function CreateBox({
+  title,
+  tag,
+  write,
+  dialogOpen,
+  action,
+  disabled,
+  onOpen,
+}: {
+  title: string;
+  tag?: string;
+  write: Pick<PageWrite, 'status' | 'error' | 'errorFromServer' | 'setError'>;
+  dialogOpen: boolean;
+  action: string;
+  disabled: boolean;
+  onOpen: () => void;
+}) {
+  return (
+    <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
+      <div className="flex flex-col gap-1">
+        <div className="flex items-center gap-2">
+          <span className="text-sm font-semibold">{title}</span>
+          {tag ? (
+            <Chip size="sm" variant="flat" translate="no">
+              {tag}
+            </Chip>
+          ) : null}
+        </div>
+        {dialogOpen ? null : <PageWriteStatus write={write} />}
+      </div>
+      <Button
+        color="primary"
+        size="sm"
+        isDisabled={disabled}
+        onPress={() => {
+          write.setError('');
+          onOpen();
+        }}
+      >
+        {action}
+      </Button>
     </div>
   );
 }

@@ -8,10 +8,10 @@ import type { MonetizationApi } from '../api/monetizationApi';
 import type { AdUnit, NetworkAccount, NetworkDescriptor, VaultCredential } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  CreateBox,
   FormDialog,
   ListCard,
   ListRow,
-  PageWriteStatus,
   PanelPage,
   RecordHead,
   StatusChip,
@@ -307,23 +307,14 @@ function AccountsView({
           </div>
         ))}
       </div>
-      <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
-        <div className="flex flex-col gap-1">
-          <span className="text-sm font-semibold">授权账户</span>
-          {open ? null : <PageWriteStatus write={write} />}
-        </div>
-        <Button
-          color="primary"
-          size="sm"
-          isDisabled={none}
-          onPress={() => {
-            write.setError('');
-            setOpen(true);
-          }}
-        >
-          新增授权账户
-        </Button>
-      </div>
+      <CreateBox
+        title="授权账户"
+        write={write}
+        dialogOpen={open}
+        action="新增授权账户"
+        disabled={none}
+        onOpen={() => setOpen(true)}
+      />
       {open ? (
         <LinkDialog
           networks={data.networks}
