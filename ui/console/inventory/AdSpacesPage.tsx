@@ -1,5 +1,4 @@
 // Ad spaces: the placements inside media apps, with format, region and status.
-import { Button, Input } from '@heroui/react';
 import { useCallback, useState } from 'react';
 import { listOf } from '../api/normalize';
 import type { AdSpace, MediaApp } from '../api/types';
@@ -16,6 +15,7 @@ import {
 } from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { AccessBox } from './AccessBox';
+import { CreateRow } from './CreateRow';
 import { NamedId } from './NamedId';
 import { FilterRow } from './FilterRow';
 import {
@@ -94,25 +94,16 @@ export default function AdSpacesPage({ view, api, scopes }: ConsolePageProps) {
       load={load}
       render={(data, reload) => (
         <div className="flex flex-col gap-3">
-          {canCreate ? (
-            <div className="flex flex-wrap items-end gap-2" data-testid="create-space">
-              <Input
-                name="spaceName"
-                label="新广告位名称"
-                labelPlacement="outside"
-                placeholder=" "
-                className="max-w-xs"
-                value={name}
-                onValueChange={setName}
-              />
-              <span className="pb-2 text-xs text-default-500">{defaultAppNote(data.apps)}</span>
-              <Button color="primary" onPress={() => save(data.apps, reload)} isDisabled={write.busy}>
-                保存广告位
-              </Button>
-            </div>
-          ) : (
-            <div className="text-xs text-default-500">当前账号没有广告位创建权限，创建入口已隐藏。</div>
-          )}
+          <CreateRow
+            canCreate={canCreate}
+            fields={[{ name: 'spaceName', label: '新广告位名称', value: name, onChange: setName }]}
+            note={defaultAppNote(data.apps)}
+            saveLabel="保存广告位"
+            onSave={() => save(data.apps, reload)}
+            busy={write.busy}
+            hiddenNote="当前账号没有广告位创建权限，创建入口已隐藏。"
+            testId="create-space"
+          />
           <FilterRow
             nameLabel="广告位名称"
             choices={SPACE_CHOICES}

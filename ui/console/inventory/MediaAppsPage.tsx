@@ -20,6 +20,7 @@ import {
 } from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { AccessBox } from './AccessBox';
+import { CreateRow } from './CreateRow';
 import { NamedId } from './NamedId';
 import { selectedOrgId } from '../../app/api/consoleApiFetch';
 import { getValidTokens } from '../../auth/tokenStore';
@@ -281,33 +282,24 @@ function MediaAppsView({
 
   return (
     <div className="flex flex-col gap-3">
-      {canCreate ? (
-        <div className="flex flex-wrap items-end gap-2" data-testid="create-app">
-          <Input
-            name="appName"
-            label="新应用名称"
-            labelPlacement="outside"
-            placeholder=" "
-            className="max-w-xs"
-            value={name}
-            onValueChange={setName}
-          />
-          <Input
-            name="packageName"
-            label="Android 包名"
-            labelPlacement="outside"
-            placeholder="com.company.app"
-            className="max-w-xs"
-            value={packageName}
-            onValueChange={setPackageName}
-          />
-          <Button color="primary" onPress={saveApp} isDisabled={write.busy}>
-            保存应用
-          </Button>
-        </div>
-      ) : (
-        <div className="text-xs text-default-500">当前账号没有应用创建权限，创建入口已隐藏。</div>
-      )}
+      <CreateRow
+        canCreate={canCreate}
+        fields={[
+          { name: 'appName', label: '新应用名称', value: name, onChange: setName },
+          {
+            name: 'packageName',
+            label: 'Android 包名',
+            placeholder: 'com.company.app',
+            value: packageName,
+            onChange: setPackageName,
+          },
+        ]}
+        saveLabel="保存应用"
+        onSave={saveApp}
+        busy={write.busy}
+        hiddenNote="当前账号没有应用创建权限，创建入口已隐藏。"
+        testId="create-app"
+      />
       <FilterRow
         nameLabel="应用名称"
         choices={APP_CHOICES}
