@@ -9,7 +9,7 @@ import {
   defaultAdUnitForm,
   type AdUnitForm,
 } from './adUnitsModel';
-import { wordView } from '../shared/vocabulary';
+import { wordView, type WordLabels } from '../shared/vocabulary';
 import { AREA_LABELS, INVENTORY_STATUS_LABELS, canCreateInventory } from './inventoryModel';
 import { appBody, appErrors, filterApps, installTarget, keyPreview, NO_APP_FILTER } from './mediaAppsModel';
 
@@ -24,22 +24,34 @@ describe('create permission', () => {
 });
 
 // The inventory pages' own words: not the shared vocabulary's (待处理, 已拒绝, 海外, "--").
-describe('status and region labels', () => {
-  it.each([
-    [INVENTORY_STATUS_LABELS, 'enabled', '已启用', 'Enabled'],
-    [INVENTORY_STATUS_LABELS, 'disabled', '已停用', 'Disabled'],
-    [INVENTORY_STATUS_LABELS, 'approved', '已通过', 'Approved'],
-    [INVENTORY_STATUS_LABELS, 'pending', '待审核', 'Awaiting review'],
-    [INVENTORY_STATUS_LABELS, 'rejected', '已驳回', 'Rejected'],
-    [INVENTORY_STATUS_LABELS, undefined, '未设置', 'Not set'],
-    [INVENTORY_STATUS_LABELS, '', '未设置', 'Not set'],
-    [INVENTORY_STATUS_LABELS, 'archived', 'archived', 'archived'],
-    [AREA_LABELS, 'overseas', '国外', 'Abroad'],
-    [AREA_LABELS, 'domestic', '国内', 'Domestic'],
-    [AREA_LABELS, 'global', '全球', 'Global'],
-    [AREA_LABELS, null, '未设置', 'Not set'],
-    [AREA_LABELS, 'apac', 'apac', 'apac'],
-  ])('%#: %j is %s / %s', (labels, word, zh, en) => {
+describe.each<[string, WordLabels, [unknown, string, string][]]>([
+  [
+    'status',
+    INVENTORY_STATUS_LABELS,
+    [
+      ['enabled', '已启用', 'Enabled'],
+      ['disabled', '已停用', 'Disabled'],
+      ['approved', '已通过', 'Approved'],
+      ['pending', '待审核', 'Awaiting review'],
+      ['rejected', '已驳回', 'Rejected'],
+      [undefined, '未设置', 'Not set'],
+      ['', '未设置', 'Not set'],
+      ['archived', 'archived', 'archived'],
+    ],
+  ],
+  [
+    'region',
+    AREA_LABELS,
+    [
+      ['overseas', '国外', 'Abroad'],
+      ['domestic', '国内', 'Domestic'],
+      ['global', '全球', 'Global'],
+      [null, '未设置', 'Not set'],
+      ['apac', 'apac', 'apac'],
+    ],
+  ],
+])('%s labels', (_kind, labels, rows) => {
+  it.each(rows)('%j is %s / %s', (word, zh, en) => {
     expect(wordView(word, 'zh-CN', labels).text).toBe(zh);
     expect(wordView(word, 'en-US', labels).text).toBe(en);
   });

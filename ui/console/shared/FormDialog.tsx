@@ -1,13 +1,4 @@
-import {
-  Button,
-  Drawer,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-} from '@heroui/react';
+import { Button, Input, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { refusalText } from '../../app/blocks/refusals';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
@@ -20,6 +11,7 @@ import {
   type FieldProblem,
 } from './formModel';
 import type { PageWrite } from './pageAction';
+import { DialogShell, type DialogPlacement } from './DialogShell';
 import { PageWriteStatus } from './PageWriteStatus';
 import { wordView } from './vocabulary';
 
@@ -70,7 +62,7 @@ export interface FormDialogProps<V extends object> {
   /** The close button's label: "取消" for a form that sends, "关闭" where closing keeps the changes. */
   closeLabel?: readonly [string, string];
   /** `right`: a drawer sliding in from the right (settings beside the page they change). */
-  placement?: 'center' | 'right';
+  placement?: DialogPlacement;
 }
 
 const CANCEL = ['取消', 'Cancel'] as const;
@@ -135,91 +127,78 @@ export function FormDialog<V extends object>({
     onValuesChange({ ...values, [key]: value });
   };
 
-  // A drawer is a modal placed at the side: the same content, header, body and footer in both.
-  const content = (
-    <ModalContent>
-      <form onSubmit={submit} noValidate data-form-dialog="" className="flex min-h-0 flex-1 flex-col">
-        <ModalHeader className="flex flex-col gap-0.5">
-          <span>{title}</span>
-          {description ? <span className="text-xs font-normal text-default-500">{description}</span> : null}
-        </ModalHeader>
-        <ModalBody className="flex flex-col gap-4">
-          {children}
-          {fields.map((field) => {
-            if (field.type === 'switch') {
-              const on = values[field.key] === true;
+  return (
+    <DialogShell isOpen={isOpen} onClose={onClose} placement={placement} size={size}>
+      <ModalContent>
+        <form onSubmit={submit} noValidate data-form-dialog="" className="flex min-h-0 flex-1 flex-col">
+          <ModalHeader className="flex flex-col gap-0.5">
+            <span>{title}</span>
+            {description ? <span className="text-xs font-normal text-default-500">{description}</span> : null}
+          </ModalHeader>
+          <ModalBody className="flex flex-col gap-4">
+            {children}
+            {fields.map((field) => {
+              if (field.type === 'switch') {
+                const on = values[field.key] === true;
+                return (
+                  <div key={field.key} className="flex items-center gap-2 text-sm">
+                    <span>{field.label}</span>
+                    <Button
+                      size="sm"
+                      variant="flat"
+                      color={on ? 'success' : 'default'}
+                      aria-pressed={on}
+                      onPress={() => change(field.key, !on)}
+                    >
+                      {wordView(on ? (field.on ?? 'enabled') : (field.off ?? 'disabled'), language).text}
+                    </Button>
+                  </div>
+                );
+              }
+              const problem =
+                byField[field.key] ??
+                (refusalField === field.key ? refusalText(write.error, language).text : undefined);
               return (
-                <div key={field.key} className="flex items-center gap-2 text-sm">
-                  <span>{field.label}</span>
-                  <Button
-                    size="sm"
-                    variant="flat"
-                    color={on ? 'success' : 'default'}
-                    aria-pressed={on}
-                    onPress={() => change(field.key, !on)}
-                  >
-                    {wordView(on ? (field.on ?? 'enabled') : (field.off ?? 'disabled'), language).text}
-                  </Button>
-                </div>
+                <Input
+                  key={field.key}
+                  name={field.key}
+                  label={field.label}
+                  labelPlacement="outside"
+                  type={field.type ?? 'text'}
+                  placeholder={field.placeholder}
+                  description={field.description}
+                  autoComplete={field.autoComplete}
+                  value={values[field.key] as string}
+                  onValueChange={(text) => change(field.key, text)}
+                  isInvalid={problem !== undefined}
+                  errorMessage={problem}
+                  classNames={field.mono ? { input: 'font-mono' } : undefined}
+                  translate={field.mono ? 'no' : undefined}
+                />
               );
-            }
-            const problem =
-              byField[field.key] ??
-              (refusalField === field.key ? refusalText(write.error, language).text : undefined);
-            return (
-              <Input
-                key={field.key}
-                name={field.key}
-                label={field.label}
-                labelPlacement="outside"
-                type={field.type ?? 'text'}
-                placeholder={field.placeholder}
-                description={field.description}
-                autoComplete={field.autoComplete}
-                value={values[field.key] as string}
-                onValueChange={(text) => change(field.key, text)}
-                isInvalid={problem !== undefined}
-                errorMessage={problem}
-                classNames={field.mono ? { input: 'font-mono' } : undefined}
-                translate={field.mono ? 'no' : undefined}
-              />
-            );
-          })}
-          {general.length > 0 ? (
-            <div
-              role="alert"
-              className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
-            >
-              {general[0]}
-            </div>
-          ) : null}
-          {below}
-          <PageWriteStatus write={write} />
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="light" onPress={onClose}>
-            {pickText(closeLabel, language)}
-          </Button>
-          {footer}
-          <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
-            {submitLabel}
-          </Button>
-        </ModalFooter>
-      </form>
-    </ModalContent>
-  );
-  const shell = {
-    isOpen,
-    onOpenChange: (next: boolean) => !next && onClose(),
-    scrollBehavior: 'inside',
-  } as const;
-  return placement === 'right' ? (
-    <Drawer {...shell} placement="right" size="md">
-      {content}
-    </Drawer>
-  ) : (
-    <Modal {...shell} placement="center" size={size}>
-      {content}
-    </Modal>
+            })}
+            {general.length > 0 ? (
+              <div
+                role="alert"
+                className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
+              >
+                {general[0]}
+              </div>
+            ) : null}
+            {below}
+            <PageWriteStatus write={write} />
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="light" onPress={onClose}>
+              {pickText(closeLabel, language)}
+            </Button>
+            {footer}
+            <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
+              {submitLabel}
+            </Button>
+          </ModalFooter>
+        </form>
+      </ModalContent>
+    </DialogShell>
   );
 }
