@@ -2,11 +2,20 @@
 // Proposals are decided on the server; this page never approves or applies one.
 import { Button, Card, CardBody } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame, formatValue } from '../../app/blocks';
+import { EmptyCard, formatValue } from '../../app/blocks';
 import { normalizeReportResult, type NormalizedReport } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
 import { ReportTable } from '../reports/ReportTable';
-import { IdCell, PageWriteStatus, StatusChip, TimeCell, usePageWrite } from '../shared';
+import {
+  DataTable,
+  IdCell,
+  PageWriteStatus,
+  PanelPage,
+  StatusChip,
+  TimeCell,
+  usePageWrite,
+  type TableColumn,
+} from '../shared';
 import {
   AD_UNIT_LIMIT,
   DRY_RUN_FALLBACK,
@@ -30,77 +39,47 @@ interface YieldData {
   units: AdUnitOption[];
 }
 
-const COLUMNS: readonly [title: string, width: number][] = [
-  ['建议', 220],
-  ['状态', 126],
-  ['广告位', 156],
-  ['调整', 180],
-  ['预计提升', 132],
-  ['复核', 220],
+const PROPOSAL_COLUMNS: readonly TableColumn<ProposalView>[] = [
+  {
+    title: '建议',
+    width: 220,
+    cell: (proposal) => (
+      <>
+        <div className="truncate font-medium" title={proposal.fullTitle} translate="no">
+          {proposal.title}
+        </div>
+        <TimeCell value={proposal.createdAt} className="text-xs text-default-500" />
+      </>
+    ),
+  },
+  { title: '状态', width: 126, cell: (proposal) => <StatusChip status={proposal.status} /> },
+  {
+    title: '广告位',
+    width: 156,
+    cell: (proposal) => (proposal.adUnitId ? <IdCell id={proposal.adUnitId} label="广告位 ID" /> : '--'),
+  },
+  { title: '调整', width: 180, data: true, className: 'truncate', cell: (proposal) => proposal.change },
+  {
+    title: '预计提升',
+    width: 132,
+    data: true,
+    align: 'right',
+    className: 'font-mono tabular-nums',
+    cell: (proposal) => proposal.lift,
+  },
+  {
+    title: '复核',
+    width: 220,
+    cell: (proposal) => (
+      <>
+        <div className="truncate" title={proposal.comment} translate="no">
+          {formatValue(proposal.comment)}
+        </div>
+        <TimeCell value={proposal.reviewedAt} className="text-xs text-default-500" />
+      </>
+    ),
+  },
 ];
-
-function ProposalTable({ proposals }: { proposals: ProposalView[] }) {
-  if (proposals.length === 0) return <EmptyCard label="暂无收益优化建议" />;
-  return (
-    <div className="overflow-x-auto rounded-lg border border-divider">
-      <table aria-label="收益优化建议" className="w-full min-w-[980px] table-fixed border-collapse text-sm">
-        <colgroup>
-          {COLUMNS.map(([title, width]) => (
-            <col key={title} style={{ width }} />
-          ))}
-        </colgroup>
-        <thead className="bg-content2">
-          <tr>
-            {COLUMNS.map(([title]) => (
-              <th
-                key={title}
-                className={`border-b border-divider px-3 py-2 text-xs font-semibold text-default-600 ${
-                  title === '预计提升' ? 'text-right' : 'text-left'
-                }`}
-              >
-                {title}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {proposals.map((proposal) => (
-            <tr
-              key={proposal.id}
-              data-proposal={proposal.id}
-              className="border-b border-divider last:border-b-0"
-            >
-              <td className="px-3 py-2 align-top">
-                <div className="truncate font-medium" title={proposal.fullTitle} translate="no">
-                  {proposal.title}
-                </div>
-                <TimeCell value={proposal.createdAt} className="text-xs text-default-500" />
-              </td>
-              <td className="px-3 py-2 align-top">
-                <StatusChip status={proposal.status} />
-              </td>
-              <td className="px-3 py-2 align-top">
-                {proposal.adUnitId ? <IdCell id={proposal.adUnitId} label="广告位 ID" /> : '--'}
-              </td>
-              <td className="truncate px-3 py-2 align-top" translate="no">
-                {proposal.change}
-              </td>
-              <td className="px-3 py-2 text-right align-top font-mono tabular-nums" translate="no">
-                {proposal.lift}
-              </td>
-              <td className="px-3 py-2 align-top">
-                <div className="truncate" title={proposal.comment} translate="no">
-                  {formatValue(proposal.comment)}
-                </div>
-                <TimeCell value={proposal.reviewedAt} className="text-xs text-default-500" />
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
-}
 
 export default function YieldPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
@@ -141,55 +120,63 @@ export default function YieldPage({ view, api }: ConsolePageProps) {
   };
 
   return (
-    <PageFrame title="收益优化建议" eyebrow={view}>
-      <DataPanel
-        title="收益优化建议"
-        summary="复核收益优化建议、预估影响和审批状态。"
-        prelude={<PageFocus kind="yield" />}
-        load={load}
-        render={(data, reload) => (
-          <div className="flex flex-col gap-4">
-            <div className="flex flex-wrap items-end justify-between gap-2">
-              <span className="text-sm font-semibold">收益优化预演</span>
-              <div className="flex flex-wrap items-end gap-2">
-                <div className="w-72">
-                  <ChoiceField
-                    label="预演广告位"
-                    name="dry-run-ad-unit"
-                    value={adUnit}
-                    placeholder="选择广告位"
-                    options={data.units}
-                    onChange={setAdUnit}
-                    dataOptions
-                  />
-                </div>
-                <Button
-                  size="sm"
-                  color="primary"
-                  isDisabled={write.busy}
-                  onPress={() => void dryRun(data, reload)}
-                >
-                  预演优化
-                </Button>
+    <PanelPage
+      page="收益优化建议"
+      view={view}
+      focus="yield"
+      title="收益优化建议"
+      summary="复核收益优化建议、预估影响和审批状态。"
+      load={load}
+      render={(data, reload) => (
+        <div className="flex flex-col gap-4">
+          <div className="flex flex-wrap items-end justify-between gap-2">
+            <span className="text-sm font-semibold">收益优化预演</span>
+            <div className="flex flex-wrap items-end gap-2">
+              <div className="w-72">
+                <ChoiceField
+                  label="预演广告位"
+                  name="dry-run-ad-unit"
+                  value={adUnit}
+                  placeholder="选择广告位"
+                  options={data.units}
+                  onChange={setAdUnit}
+                  dataOptions
+                />
               </div>
+              <Button
+                size="sm"
+                color="primary"
+                isDisabled={write.busy}
+                onPress={() => void dryRun(data, reload)}
+              >
+                预演优化
+              </Button>
             </div>
-            <PageWriteStatus write={write} />
-            {answer ? (
-              <Card shadow="none" className="border border-divider" data-dry-run="">
-                <CardBody className="text-sm" translate="no">
-                  {dryRunSummary(answer)}
-                </CardBody>
-              </Card>
-            ) : null}
-            <ProposalTable proposals={data.proposals} />
-            {data.report.rows.length === 0 ? (
-              <EmptyCard label="暂无可生成建议的数据" />
-            ) : (
-              <ReportTable result={data.report} />
-            )}
           </div>
-        )}
-      />
-    </PageFrame>
+          <PageWriteStatus write={write} />
+          {answer ? (
+            <Card shadow="none" className="border border-divider" data-dry-run="">
+              <CardBody className="text-sm" translate="no">
+                {dryRunSummary(answer)}
+              </CardBody>
+            </Card>
+          ) : null}
+          <DataTable
+            label="收益优化建议"
+            columns={PROPOSAL_COLUMNS}
+            rows={data.proposals}
+            rowKey={(proposal) => proposal.id}
+            rowData={(proposal) => ({ 'data-proposal': proposal.id })}
+            empty="暂无收益优化建议"
+            minWidth="min-w-[980px]"
+          />
+          {data.report.rows.length === 0 ? (
+            <EmptyCard label="暂无可生成建议的数据" />
+          ) : (
+            <ReportTable result={data.report} />
+          )}
+        </div>
+      )}
+    />
   );
 }

@@ -36,195 +36,181 @@ function fakeTransport(answer: () => Response = () => Response.json({})) {
 // [method, call, verb, path and query below the base, JSON body or undefined for none]
 type Row = [string, (api: MonetizationApi) => Promise<unknown>, string, string, unknown?];
 
+/** A method called with these arguments, and what must go out: verb, path and JSON body (if any). */
+function calls<K extends keyof MonetizationApi>(
+  method: K,
+  args: Parameters<MonetizationApi[K]>,
+  verb: string,
+  path: string,
+  body?: unknown,
+  note?: string,
+): Row {
+  const call = (api: MonetizationApi) => (api[method] as (...args: unknown[]) => Promise<unknown>)(...args);
+  return [note ? `${method} ${note}` : method, call, verb, path, body];
+}
+
+/** The client's methods whose one argument is the body they send. */
+type BodyMethod = {
+  [K in keyof MonetizationApi]: Parameters<MonetizationApi[K]> extends [unknown] ? K : never;
+}[keyof MonetizationApi];
+
+/** A write that sends its argument as the JSON body: the body is written once, as sent and as expected. */
+function sends<K extends BodyMethod>(
+  method: K,
+  verb: string,
+  path: string,
+  body: Parameters<MonetizationApi[K]>[0],
+  note?: string,
+): Row {
+  return calls(method, [body] as Parameters<MonetizationApi[K]>, verb, path, body, note);
+}
+
+/** The client's methods that take a record's id and the body they send. */
+type IdBodyMethod = {
+  [K in keyof MonetizationApi]: Parameters<MonetizationApi[K]> extends [string, unknown] ? K : never;
+}[keyof MonetizationApi];
+
+/** The same for a write that names its record: the body goes out beside the id in the path. */
+function sendsFor<K extends IdBodyMethod>(
+  method: K,
+  id: string,
+  verb: string,
+  path: string,
+  body: Parameters<MonetizationApi[K]>[1],
+  note?: string,
+): Row {
+  return calls(method, [id, body] as Parameters<MonetizationApi[K]>, verb, path, body, note);
+}
+
 const reports: Row[] = [
-  [
-    'queryReport',
-    (api) =>
-      api.queryReport({
-        groupByList: ['date', 'network'],
-        metrics: ['fee_received', 'cpm'],
-        dateRange: { from: '2026-11-12', to: '2026-12-12' },
-        dateCompare: 'prev_period',
-        revenueBasis: 'estimated',
-        limit: 50,
-      }),
-    'POST',
-    '/monetization/reports/query',
-    {
-      groupByList: ['date', 'network'],
-      metrics: ['fee_received', 'cpm'],
-      dateRange: { from: '2026-11-12', to: '2026-12-12' },
-      dateCompare: 'prev_period',
-      revenueBasis: 'estimated',
-      limit: 50,
-    },
-  ],
-  [
+  sends('queryReport', 'POST', '/monetization/reports/query', {
+    groupByList: ['date', 'network'],
+    metrics: ['fee_received', 'cpm'],
+    dateRange: { from: '2026-11-12', to: '2026-12-12' },
+    dateCompare: 'prev_period',
+    revenueBasis: 'estimated',
+    limit: 50,
+  }),
+  calls(
     'listColumnTemplates',
-    (api) => api.listColumnTemplates({ pageCode: 'revenue_detail', userId: 'u 1' }),
+    [{ pageCode: 'revenue_detail', userId: 'u 1' }],
     'GET',
     '/monetization/column-templates?page_code=revenue_detail&user_id=u+1',
-  ],
-  [
-    'createColumnTemplate',
-    (api) =>
-      api.createColumnTemplate({
-        pageCode: 'revenue_detail',
-        columns: [
-          { key: 'date', order: 1 },
-          { key: 'cpm', order: 2 },
-        ],
-      }),
-    'POST',
-    '/monetization/column-templates',
-    {
-      pageCode: 'revenue_detail',
-      columns: [
-        { key: 'date', order: 1 },
-        { key: 'cpm', order: 2 },
-      ],
-    },
-  ],
-  [
-    'updateColumnTemplate',
-    (api) => api.updateColumnTemplate('ct 1', { columns: [{ key: 'date', order: 1 }] }),
-    'PATCH',
-    '/monetization/column-templates/ct%201',
-    { columns: [{ key: 'date', order: 1 }] },
-  ],
-  [
-    'deleteColumnTemplate',
-    (api) => api.deleteColumnTemplate('ct/1'),
-    'DELETE',
-    '/monetization/column-templates/ct%2F1',
-  ],
-  [
+  ),
+  sends('createColumnTemplate', 'POST', '/monetization/column-templates', {
+    pageCode: 'revenue_detail',
+    columns: [
+      { key: 'date', order: 1 },
+      { key: 'cpm', order: 2 },
+    ],
+  }),
+  sendsFor('updateColumnTemplate', 'ct 1', 'PATCH', '/monetization/column-templates/ct%201', {
+    columns: [{ key: 'date', order: 1 }],
+  }),
+  calls('deleteColumnTemplate', ['ct/1'], 'DELETE', '/monetization/column-templates/ct%2F1'),
+  calls(
     'listReportTemplates',
-    (api) => api.listReportTemplates({ pageCode: 'revenue_detail' }),
+    [{ pageCode: 'revenue_detail' }],
     'GET',
     '/monetization/report-templates?page_code=revenue_detail',
-  ],
-  ['getReportTemplate', (api) => api.getReportTemplate('rt-1'), 'GET', '/monetization/report-templates/rt-1'],
-  [
-    'createReportTemplate',
-    (api) =>
-      api.createReportTemplate({
-        name: 'Daily revenue',
-        pageCode: 'revenue_detail',
-        filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
-      }),
-    'POST',
-    '/monetization/report-templates',
-    {
-      name: 'Daily revenue',
-      pageCode: 'revenue_detail',
-      filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
-    },
-  ],
-  [
-    'updateReportTemplate',
-    (api) => api.updateReportTemplate('rt 1', { name: 'Renamed' }),
-    'PATCH',
-    '/monetization/report-templates/rt%201',
-    { name: 'Renamed' },
-  ],
-  [
-    'deleteReportTemplate',
-    (api) => api.deleteReportTemplate('rt-1'),
-    'DELETE',
-    '/monetization/report-templates/rt-1',
-  ],
-  ['getReportFunnel', (api) => api.getReportFunnel(), 'GET', '/monetization/reports/funnel'],
-  ['getSdkVersions', (api) => api.getSdkVersions(), 'GET', '/monetization/reports/sdk-versions'],
-  ['getReportDrilldown', (api) => api.getReportDrilldown(), 'GET', '/monetization/reports/drilldown'],
-  ['listRevenue', (api) => api.listRevenue('2026-12-01'), 'GET', '/monetization/revenue?date=2026-12-01'],
-  ['listRevenue without a date', (api) => api.listRevenue(), 'GET', '/monetization/revenue'],
-  ['listDictionaries', (api) => api.listDictionaries(), 'GET', '/monetization/dictionaries'],
+  ),
+  calls('getReportTemplate', ['rt-1'], 'GET', '/monetization/report-templates/rt-1'),
+  sends('createReportTemplate', 'POST', '/monetization/report-templates', {
+    name: 'Daily revenue',
+    pageCode: 'revenue_detail',
+    filters: { groupByList: ['date'], metrics: ['cpm'], revenueBasis: 'settled' },
+  }),
+  sendsFor('updateReportTemplate', 'rt 1', 'PATCH', '/monetization/report-templates/rt%201', {
+    name: 'Renamed',
+  }),
+  calls('deleteReportTemplate', ['rt-1'], 'DELETE', '/monetization/report-templates/rt-1'),
+  calls('getReportFunnel', [], 'GET', '/monetization/reports/funnel'),
+  calls('getSdkVersions', [], 'GET', '/monetization/reports/sdk-versions'),
+  calls('getReportDrilldown', [], 'GET', '/monetization/reports/drilldown'),
+  calls('listRevenue', ['2026-12-01'], 'GET', '/monetization/revenue?date=2026-12-01'),
+  calls('listRevenue', [], 'GET', '/monetization/revenue', undefined, 'without a date'),
+  calls('listDictionaries', [], 'GET', '/monetization/dictionaries'),
 ];
 
+// An aggregator's key and secret: what goes out is the same without the report endpoint, which travels
+// in metadata with the names of the headers the server will use.
+const CREDENTIAL_SENT = {
+  ownerType: 'platform',
+  network: 'aggregator_x',
+  apiKey: 'k',
+  apiSecret: 's',
+  externalAccountId: 'ext',
+  apiVersion: 'v1',
+  enabled: true,
+} as const;
+const CREDENTIAL = { ...CREDENTIAL_SENT, reportEndpoint: 'https://agg.test/report' };
+const CREDENTIAL_METADATA = {
+  reportEndpoint: 'https://agg.test/report',
+  authHeaderName: 'X-API-Key',
+  secretHeaderName: 'X-API-Secret',
+};
+
 const supply: Row[] = [
-  ['listNetworks', (api) => api.listNetworks(), 'GET', '/monetization/networks'],
-  ['getNetworkMeta', (api) => api.getNetworkMeta('ad mob'), 'GET', '/monetization/networks/ad%20mob/meta'],
-  ['listAccounts', (api) => api.listAccounts({ limit: 50 }), 'GET', '/monetization/accounts?limit=50'],
-  ['listAccounts with limit 0', (api) => api.listAccounts({ limit: 0 }), 'GET', '/monetization/accounts'],
-  ['listAccounts without limit', (api) => api.listAccounts(), 'GET', '/monetization/accounts'],
-  [
+  calls('listNetworks', [], 'GET', '/monetization/networks'),
+  calls('getNetworkMeta', ['ad mob'], 'GET', '/monetization/networks/ad%20mob/meta'),
+  calls('listAccounts', [{ limit: 50 }], 'GET', '/monetization/accounts?limit=50'),
+  calls('listAccounts', [{ limit: 0 }], 'GET', '/monetization/accounts', undefined, 'with limit 0'),
+  calls('listAccounts', [], 'GET', '/monetization/accounts', undefined, 'without limit'),
+  sends('linkAccount', 'POST', '/monetization/accounts/link', {
+    network: 'admob',
+    vaultCredentialId: 'vault-1',
+    externalAccountId: 'pub-9',
+  }),
+  sends(
     'linkAccount',
-    (api) => api.linkAccount({ network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' }),
-    'POST',
-    '/monetization/accounts/link',
-    { network: 'admob', vaultCredentialId: 'vault-1', externalAccountId: 'pub-9' },
-  ],
-  [
-    'linkAccount without an external account',
-    (api) => api.linkAccount({ network: 'admob', vaultCredentialId: 'vault-1' }),
     'POST',
     '/monetization/accounts/link',
     { network: 'admob', vaultCredentialId: 'vault-1' },
-  ],
-  [
-    'listVaultCredentials of one ad source',
-    (api) => api.listVaultCredentials('admob'),
+    'without an external account',
+  ),
+  calls(
+    'listVaultCredentials',
+    ['admob'],
     'GET',
     '/monetization/vault-credentials?network=admob',
-  ],
-  [
-    'listVaultCredentials of every ad source',
-    (api) => api.listVaultCredentials(),
+    undefined,
+    'of one ad source',
+  ),
+  calls(
+    'listVaultCredentials',
+    [],
     'GET',
     '/monetization/vault-credentials',
-  ],
-  [
-    'startOAuthAuthorization',
-    (api) => api.startOAuthAuthorization('adsense'),
-    'POST',
-    '/monetization/oauth/authorizations',
-    { network: 'adsense' },
-  ],
-  [
-    'getOAuthAuthorization with a hostile id',
-    (api) => api.getOAuthAuthorization('../accounts?x=1'),
+    undefined,
+    'of every ad source',
+  ),
+  calls('startOAuthAuthorization', ['adsense'], 'POST', '/monetization/oauth/authorizations', {
+    network: 'adsense',
+  }),
+  calls(
+    'getOAuthAuthorization',
+    ['../accounts?x=1'],
     'GET',
     '/monetization/oauth/authorizations/..%2Faccounts%3Fx%3D1',
-  ],
-  [
-    'listIntegrationSettings',
-    (api) => api.listIntegrationSettings(),
-    'GET',
-    '/monetization/integration-settings',
-  ],
-  [
+    undefined,
+    'with a hostile id',
+  ),
+  calls('listIntegrationSettings', [], 'GET', '/monetization/integration-settings'),
+  sends('createIntegrationSetting', 'POST', '/monetization/integration-settings', {
+    ownerType: 'platform',
+    network: 'adsense',
+    credentialRef: 'vault://x',
+    provider: 'google',
+    mode: 'oauth',
+    credType: 'oauth2',
+    externalAccountId: 'pub-1',
+    apiVersion: 'v2',
+    enabled: true,
+  }),
+  calls(
     'createIntegrationSetting',
-    (api) =>
-      api.createIntegrationSetting({
-        ownerType: 'platform',
-        network: 'adsense',
-        credentialRef: 'vault://x',
-        provider: 'google',
-        mode: 'oauth',
-        credType: 'oauth2',
-        externalAccountId: 'pub-1',
-        apiVersion: 'v2',
-        enabled: true,
-      }),
-    'POST',
-    '/monetization/integration-settings',
-    {
-      ownerType: 'platform',
-      network: 'adsense',
-      credentialRef: 'vault://x',
-      provider: 'google',
-      mode: 'oauth',
-      credType: 'oauth2',
-      externalAccountId: 'pub-1',
-      apiVersion: 'v2',
-      enabled: true,
-    },
-  ],
-  [
-    'createIntegrationSetting with blank optional members',
-    (api) =>
-      api.createIntegrationSetting({
+    [
+      {
         ownerType: 'enterprise',
         network: 'adsense',
         credentialRef: 'vault://x',
@@ -234,54 +220,23 @@ const supply: Row[] = [
         externalAccountId: '',
         apiVersion: '  ',
         enabled: false,
-      }),
+      },
+    ],
     'POST',
     '/monetization/integration-settings',
     { ownerType: 'enterprise', network: 'adsense', credentialRef: 'vault://x', enabled: false },
-  ],
-  [
+    'with blank optional members',
+  ),
+  calls(
     'createIntegrationCredential',
-    (api) =>
-      api.createIntegrationCredential({
-        ownerType: 'platform',
-        network: 'aggregator_x',
-        apiKey: 'k',
-        apiSecret: 's',
-        externalAccountId: 'ext',
-        apiVersion: 'v1',
-        enabled: true,
-        reportEndpoint: 'https://agg.test/report',
-      }),
+    [CREDENTIAL],
     'POST',
     '/monetization/integration-settings/credentials',
-    {
-      ownerType: 'platform',
-      network: 'aggregator_x',
-      apiKey: 'k',
-      apiSecret: 's',
-      externalAccountId: 'ext',
-      apiVersion: 'v1',
-      enabled: true,
-      metadata: {
-        reportEndpoint: 'https://agg.test/report',
-        authHeaderName: 'X-API-Key',
-        secretHeaderName: 'X-API-Secret',
-      },
-    },
-  ],
-  [
-    'createIntegrationCredential without secret and version',
-    (api) =>
-      api.createIntegrationCredential({
-        ownerType: 'platform',
-        network: 'aggregator_x',
-        apiKey: 'k',
-        apiSecret: '',
-        externalAccountId: 'ext',
-        apiVersion: '',
-        enabled: true,
-        reportEndpoint: 'https://agg.test/report',
-      }),
+    { ...CREDENTIAL_SENT, metadata: CREDENTIAL_METADATA },
+  ),
+  calls(
+    'createIntegrationCredential',
+    [{ ...CREDENTIAL, apiSecret: '', apiVersion: '' }],
     'POST',
     '/monetization/integration-settings/credentials',
     {
@@ -290,66 +245,43 @@ const supply: Row[] = [
       apiKey: 'k',
       externalAccountId: 'ext',
       enabled: true,
-      metadata: {
-        reportEndpoint: 'https://agg.test/report',
-        authHeaderName: 'X-API-Key',
-        secretHeaderName: 'X-API-Secret',
-      },
+      metadata: CREDENTIAL_METADATA,
     },
-  ],
+    'without secret and version',
+  ),
 ];
 
 const inventory: Row[] = [
-  ['listMediaApps', (api) => api.listMediaApps({ limit: 50 }), 'GET', '/monetization/media-apps?limit=50'],
-  [
-    'createMediaApp',
-    (api) =>
-      api.createMediaApp({ name: 'Puzzle', platform: 'android', packageName: 'com.p', status: 'pending' }),
-    'POST',
-    '/monetization/media-apps',
-    { name: 'Puzzle', platform: 'android', packageName: 'com.p', status: 'pending' },
-  ],
-  [
-    'updateMediaApp',
-    (api) => api.updateMediaApp('app 1', { allowedOrigins: ['https://a.test'] }),
-    'PATCH',
-    '/monetization/media-apps/app%201',
-    { allowedOrigins: ['https://a.test'] },
-  ],
-  [
+  calls('listMediaApps', [{ limit: 50 }], 'GET', '/monetization/media-apps?limit=50'),
+  sends('createMediaApp', 'POST', '/monetization/media-apps', {
+    name: 'Puzzle',
+    platform: 'android',
+    packageName: 'com.p',
+    status: 'pending',
+  }),
+  sendsFor('updateMediaApp', 'app 1', 'PATCH', '/monetization/media-apps/app%201', {
+    allowedOrigins: ['https://a.test'],
+  }),
+  calls(
     'getPlatformInstallUrl',
-    (api) => api.getPlatformInstallUrl('shopify', 'my shop&x'),
+    ['shopify', 'my shop&x'],
     'GET',
     '/monetization/apps/shopify/install?shop=my%20shop%26x',
-  ],
-  ['listAdSpaces', (api) => api.listAdSpaces({ limit: 50 }), 'GET', '/monetization/ad-spaces?limit=50'],
-  [
-    'createAdSpace',
-    (api) =>
-      api.createAdSpace({
-        appId: 'app-1',
-        name: 'Home feed',
-        adFormat: 'feed',
-        area: 'overseas',
-        countries: ['ALL'],
-        frequencyDaily: 20,
-      }),
-    'POST',
-    '/monetization/ad-spaces',
-    {
-      appId: 'app-1',
-      name: 'Home feed',
-      adFormat: 'feed',
-      area: 'overseas',
-      countries: ['ALL'],
-      frequencyDaily: 20,
-    },
-  ],
-  ['listAdUnits', (api) => api.listAdUnits({ limit: 50 }), 'GET', '/monetization/ad-units?limit=50'],
-  [
-    'createAdUnit (banner, blank site fields left out, reward members not sent)',
-    (api) =>
-      api.createAdUnit({
+  ),
+  calls('listAdSpaces', [{ limit: 50 }], 'GET', '/monetization/ad-spaces?limit=50'),
+  sends('createAdSpace', 'POST', '/monetization/ad-spaces', {
+    appId: 'app-1',
+    name: 'Home feed',
+    adFormat: 'feed',
+    area: 'overseas',
+    countries: ['ALL'],
+    frequencyDaily: 20,
+  }),
+  calls('listAdUnits', [{ limit: 50 }], 'GET', '/monetization/ad-units?limit=50'),
+  calls(
+    'createAdUnit',
+    [
+      {
         accountId: 'acc-1',
         network: 'admob',
         name: 'Top banner',
@@ -360,7 +292,8 @@ const inventory: Row[] = [
         siteId: ' ',
         serverVerify: true,
         rewardCount: 1,
-      }),
+      },
+    ],
     'POST',
     '/monetization/ad-units',
     {
@@ -371,20 +304,10 @@ const inventory: Row[] = [
       typeOs: 'web',
       siteDomain: 'a.test',
     },
-  ],
-  [
-    'createAdUnit (rewarded)',
-    (api) =>
-      api.createAdUnit({
-        accountId: 'acc-1',
-        network: 'admob',
-        name: 'Reward',
-        adFormat: 'rewarded',
-        typeOs: 'android',
-        appBundle: 'com.p',
-        serverVerify: true,
-        rewardCount: 1,
-      }),
+    '(banner, blank site fields left out, reward members not sent)',
+  ),
+  sends(
+    'createAdUnit',
     'POST',
     '/monetization/ad-units',
     {
@@ -397,250 +320,202 @@ const inventory: Row[] = [
       serverVerify: true,
       rewardCount: 1,
     },
-  ],
+    '(rewarded)',
+  ),
 ];
 
 const mediation: Row[] = [
-  [
+  calls('getMediationRule', ['unit 1'], 'GET', '/monetization/mediation/rules?ad_unit_id=unit%201'),
+  calls(
     'getMediationRule',
-    (api) => api.getMediationRule('unit 1'),
-    'GET',
-    '/monetization/mediation/rules?ad_unit_id=unit%201',
-  ],
-  [
-    'getMediationRule with an empty id',
-    (api) => api.getMediationRule(''),
+    [''],
     'GET',
     '/monetization/mediation/rules?ad_unit_id=',
-  ],
-  [
+    undefined,
+    'with an empty id',
+  ),
+  sends('saveMediationRule', 'POST', '/monetization/mediation/rules', {
+    adUnitId: 'u1',
+    enabledNetworks: ['admob', 'meta'],
+    floorEcpm: '1.500000',
+  }),
+  sends(
     'saveMediationRule',
-    (api) =>
-      api.saveMediationRule({ adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' }),
-    'POST',
-    '/monetization/mediation/rules',
-    { adUnitId: 'u1', enabledNetworks: ['admob', 'meta'], floorEcpm: '1.500000' },
-  ],
-  [
-    'saveMediationRule without a floor sends an explicit null',
-    (api) => api.saveMediationRule({ adUnitId: 'u1', enabledNetworks: [], floorEcpm: null }),
     'POST',
     '/monetization/mediation/rules',
     { adUnitId: 'u1', enabledNetworks: [], floorEcpm: null },
-  ],
-  [
+    'without a floor sends an explicit null',
+  ),
+  calls(
     'rankMediationNetworks',
-    (api) =>
-      api.rankMediationNetworks({ adUnitId: 'u1', country: 'US', from: '2026-12-01', to: '2026-12-12' }),
+    [{ adUnitId: 'u1', country: 'US', from: '2026-12-01', to: '2026-12-12' }],
     'GET',
     '/monetization/mediation/ranking?ad_unit_id=u1&country=US&from=2026-12-01&to=2026-12-12',
-  ],
-  [
-    'rankMediationNetworks without a country',
-    (api) => api.rankMediationNetworks({ adUnitId: 'u1', from: '2026-12-01', to: '2026-12-12' }),
+  ),
+  calls(
+    'rankMediationNetworks',
+    [{ adUnitId: 'u1', from: '2026-12-01', to: '2026-12-12' }],
     'GET',
     '/monetization/mediation/ranking?ad_unit_id=u1&from=2026-12-01&to=2026-12-12',
-  ],
+    undefined,
+    'without a country',
+  ),
 ];
 
 const finance: Row[] = [
-  ['listDownline', (api) => api.listDownline(), 'GET', '/monetization/downline'],
-  [
-    'listDownline for a date',
-    (api) => api.listDownline('2026-12-01'),
+  calls('listDownline', [], 'GET', '/monetization/downline'),
+  calls(
+    'listDownline',
+    ['2026-12-01'],
     'GET',
     '/monetization/downline?date=2026-12-01',
-  ],
-  [
-    'listMonthlySettlementBoard',
-    (api) => api.listMonthlySettlementBoard(),
-    'GET',
-    '/monetization/settlements/monthly-board',
-  ],
-  [
-    'listBalances',
-    (api) => api.listBalances({ limit: 10 }),
-    'GET',
-    '/monetization/withdrawals/balances?limit=10',
-  ],
-  [
-    'listWithdrawals',
-    (api) => api.listWithdrawals({ limit: 20 }),
-    'GET',
-    '/monetization/withdrawals?limit=20',
-  ],
-  [
-    'requestWithdrawal',
-    (api) => api.requestWithdrawal({ amount: '100.000000', currency: 'USD', payeeRole: 'merchant' }),
-    'POST',
-    '/monetization/withdrawals',
-    { amount: '100.000000', currency: 'USD', payeeRole: 'merchant' },
-  ],
-  [
-    'createWithdrawalApproval',
-    (api) => api.createWithdrawalApproval('wd 1', { submitterEmployeeId: 'e1', approverEmployeeId: 'e2' }),
-    'POST',
-    '/monetization/withdrawals/wd%201/approval',
-    { submitterEmployeeId: 'e1', approverEmployeeId: 'e2' },
-  ],
-  [
-    'decideWithdrawal',
-    (api) => api.decideWithdrawal('wd-1', 'rejected'),
-    'POST',
-    '/monetization/withdrawals/wd-1/decision',
-    { status: 'rejected' },
-  ],
-  [
-    'payWithdrawal',
-    (api) => api.payWithdrawal('wd-1', 'acct_9'),
-    'POST',
-    '/monetization/withdrawals/wd-1/pay',
-    { connectedAccountId: 'acct_9' },
-  ],
+    undefined,
+    'for a date',
+  ),
+  calls('listMonthlySettlementBoard', [], 'GET', '/monetization/settlements/monthly-board'),
+  calls('listBalances', [{ limit: 10 }], 'GET', '/monetization/withdrawals/balances?limit=10'),
+  calls('listWithdrawals', [{ limit: 20 }], 'GET', '/monetization/withdrawals?limit=20'),
+  sends('requestWithdrawal', 'POST', '/monetization/withdrawals', {
+    amount: '100.000000',
+    currency: 'USD',
+    payeeRole: 'merchant',
+  }),
+  sendsFor('createWithdrawalApproval', 'wd 1', 'POST', '/monetization/withdrawals/wd%201/approval', {
+    submitterEmployeeId: 'e1',
+    approverEmployeeId: 'e2',
+  }),
+  calls('decideWithdrawal', ['wd-1', 'rejected'], 'POST', '/monetization/withdrawals/wd-1/decision', {
+    status: 'rejected',
+  }),
+  calls('payWithdrawal', ['wd-1', 'acct_9'], 'POST', '/monetization/withdrawals/wd-1/pay', {
+    connectedAccountId: 'acct_9',
+  }),
 ];
 
 const advertiser: Row[] = [
-  ['listCampaigns', (api) => api.listCampaigns({ limit: 20 }), 'GET', '/monetization/dsp/campaigns?limit=20'],
-  [
+  calls('listCampaigns', [{ limit: 20 }], 'GET', '/monetization/dsp/campaigns?limit=20'),
+  calls(
     'createCampaign',
-    (api) =>
-      api.createCampaign({
+    [
+      {
         name: 'Q3',
         bid: '1.000000',
         status: 'draft',
         dailyBudget: '50',
         totalBudget: '500',
-      }),
+      },
+    ],
     'POST',
     '/monetization/dsp/campaigns',
     { name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '50', totalBudget: '500' },
-  ],
-  [
-    'createCampaign for an advertiser the platform chose',
-    (api) => api.createCampaign({ name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' }),
+  ),
+  sends(
+    'createCampaign',
     'POST',
     '/monetization/dsp/campaigns',
     { name: 'Q3', bid: '1', status: 'draft', advertiserId: 'ent_brightcart' },
-  ],
-  [
-    'setCampaignStatus',
-    (api) => api.setCampaignStatus('cmp/1', 'paused'),
-    'PATCH',
-    '/monetization/dsp/campaigns/cmp%2F1',
-    { status: 'paused' },
-  ],
-  ['listAdvertisers', (api) => api.listAdvertisers(), 'GET', '/monetization/dsp/advertisers'],
-  [
-    'createCampaign with blank budgets',
-    (api) =>
-      api.createCampaign({ name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '', totalBudget: ' ' }),
+    'for an advertiser the platform chose',
+  ),
+  calls('setCampaignStatus', ['cmp/1', 'paused'], 'PATCH', '/monetization/dsp/campaigns/cmp%2F1', {
+    status: 'paused',
+  }),
+  calls('listAdvertisers', [], 'GET', '/monetization/dsp/advertisers'),
+  calls(
+    'createCampaign',
+    [{ name: 'Q3', bid: '1.000000', status: 'draft', dailyBudget: '', totalBudget: ' ' }],
     'POST',
     '/monetization/dsp/campaigns',
     { name: 'Q3', bid: '1.000000', status: 'draft' },
-  ],
-  [
+    'with blank budgets',
+  ),
+  calls(
     'listAdGroups',
-    (api) => api.listAdGroups({ campaignId: 'cmp 1', limit: 20 }),
+    [{ campaignId: 'cmp 1', limit: 20 }],
     'GET',
     '/monetization/dsp/ad-groups?campaign_id=cmp+1&limit=20',
-  ],
-  ['listAdGroups with nothing', (api) => api.listAdGroups(), 'GET', '/monetization/dsp/ad-groups'],
-  [
+  ),
+  calls('listAdGroups', [], 'GET', '/monetization/dsp/ad-groups', undefined, 'with nothing'),
+  calls(
     'createAdGroup',
-    (api) => api.createAdGroup({ campaignId: 'cmp_1', name: 'G', bid: '', status: 'active' }),
+    [{ campaignId: 'cmp_1', name: 'G', bid: '', status: 'active' }],
     'POST',
     '/monetization/dsp/ad-groups',
     { campaignId: 'cmp_1', name: 'G', status: 'active' },
-  ],
-  [
+  ),
+  calls(
     'listDirectAds',
-    (api) => api.listDirectAds({ adGroupId: 'ag_1', limit: 5 }),
+    [{ adGroupId: 'ag_1', limit: 5 }],
     'GET',
     '/monetization/dsp/ads?ad_group_id=ag_1&limit=5',
-  ],
-  [
-    'createAd',
-    (api) =>
-      api.createAd({ adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' }),
-    'POST',
-    '/monetization/dsp/ads',
-    { adGroupId: 'ag_1', creativeId: 'cr_1', landingUrl: 'https://l.test', status: 'active' },
-  ],
-  ['listCreatives', (api) => api.listCreatives({ limit: 20 }), 'GET', '/monetization/dsp/creatives?limit=20'],
-  [
+  ),
+  sends('createAd', 'POST', '/monetization/dsp/ads', {
+    adGroupId: 'ag_1',
+    creativeId: 'cr_1',
+    landingUrl: 'https://l.test',
+    status: 'active',
+  }),
+  calls('listCreatives', [{ limit: 20 }], 'GET', '/monetization/dsp/creatives?limit=20'),
+  sends('createCreative', 'POST', '/monetization/dsp/creatives', {
+    type: 'image',
+    materialRef: 'cdn://a.png',
+    auditStatus: 'draft',
+  }),
+  sends(
     'createCreative',
-    (api) => api.createCreative({ type: 'image', materialRef: 'cdn://a.png', auditStatus: 'draft' }),
-    'POST',
-    '/monetization/dsp/creatives',
-    { type: 'image', materialRef: 'cdn://a.png', auditStatus: 'draft' },
-  ],
-  [
-    'createCreative without an audit status',
-    (api) => api.createCreative({ type: 'image', materialRef: 'cdn://a.png' }),
     'POST',
     '/monetization/dsp/creatives',
     { type: 'image', materialRef: 'cdn://a.png' },
-  ],
-  [
-    'submitCreativeReview',
-    (api) => api.submitCreativeReview('cr 1'),
-    'POST',
-    '/monetization/dsp/creatives/cr%201/review',
-  ],
-  [
-    'listAdvertiserBalances',
-    (api) => api.listAdvertiserBalances({ limit: 10 }),
-    'GET',
-    '/monetization/dsp/balances?limit=10',
-  ],
-  [
+    'without an audit status',
+  ),
+  calls('submitCreativeReview', ['cr 1'], 'POST', '/monetization/dsp/creatives/cr%201/review'),
+  calls('listAdvertiserBalances', [{ limit: 10 }], 'GET', '/monetization/dsp/balances?limit=10'),
+  sends('rechargeAdvertiser', 'POST', '/monetization/dsp/recharges', {
+    amount: '100.000000',
+    currency: 'USD',
+  }),
+  sends(
     'rechargeAdvertiser',
-    (api) => api.rechargeAdvertiser({ amount: '100.000000', currency: 'USD' }),
-    'POST',
-    '/monetization/dsp/recharges',
-    { amount: '100.000000', currency: 'USD' },
-  ],
-  [
-    'rechargeAdvertiser for an advertiser the platform chose',
-    (api) => api.rechargeAdvertiser({ amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' }),
     'POST',
     '/monetization/dsp/recharges',
     { amount: '5', currency: 'USD', advertiserId: 'ent_sunpeak' },
-  ],
-  [
+    'for an advertiser the platform chose',
+  ),
+  calls(
     'deductDirectSpend',
-    (api) =>
-      api.deductDirectSpend({
+    [
+      {
         campaignId: 'c',
         adGroupId: 'g',
         adId: 'a',
         spend: '1.000000',
         date: '2026-12-12',
-      }),
+      },
+    ],
     'POST',
     '/monetization/dsp/spend/deduct',
     { campaignId: 'c', adGroupId: 'g', adId: 'a', spend: '1.000000', date: '2026-12-12' },
-  ],
-  [
+  ),
+  calls(
     'selectDirectFill',
-    (api) =>
-      api.selectDirectFill({
+    [
+      {
         adUnitId: 'u1',
         country: 'US',
         ts: '2026-12-12T00:00:00Z',
         placementType: 'banner',
-      }),
+      },
+    ],
     'POST',
     '/monetization/dsp/direct-fill',
     { adUnitId: 'u1', country: 'US', ts: '2026-12-12T00:00:00Z', placementType: 'banner' },
-  ],
-  [
-    'selectDirectFill without country and placement',
-    (api) => api.selectDirectFill({ adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' }),
+  ),
+  sends(
+    'selectDirectFill',
     'POST',
     '/monetization/dsp/direct-fill',
     { adUnitId: 'u1', ts: '2026-12-12T00:00:00Z' },
-  ],
+    'without country and placement',
+  ),
 ];
 
 const rule = {
@@ -652,124 +527,102 @@ const rule = {
   enabled: true,
 };
 const alerts: Row[] = [
-  ['listAlertRules', (api) => api.listAlertRules(), 'GET', '/monetization/alerts/rules'],
-  ['createAlertRule', (api) => api.createAlertRule(rule), 'POST', '/monetization/alerts/rules', rule],
-  [
-    'updateAlertRule',
-    (api) => api.updateAlertRule('r 1', rule),
-    'PATCH',
-    '/monetization/alerts/rules/r%201',
-    rule,
-  ],
-  [
-    'setAlertRuleEnabled',
-    (api) => api.setAlertRuleEnabled('r1', false),
-    'POST',
-    '/monetization/alerts/rules/r1/enabled',
-    { enabled: false },
-  ],
-  ['scanAlerts', (api) => api.scanAlerts(), 'POST', '/monetization/alerts/scan'],
-  ['listAlertChannelRoutes', (api) => api.listAlertChannelRoutes(), 'GET', '/monetization/alerts/channels'],
-  [
-    'upsertAlertChannelRoute',
-    (api) => api.upsertAlertChannelRoute({ channel: 'email', target: 'ops@a.test', enabled: true }),
-    'PUT',
-    '/monetization/alerts/channels',
-    { channel: 'email', target: 'ops@a.test', enabled: true },
-  ],
+  calls('listAlertRules', [], 'GET', '/monetization/alerts/rules'),
+  calls('createAlertRule', [rule], 'POST', '/monetization/alerts/rules', rule),
+  sendsFor('updateAlertRule', 'r 1', 'PATCH', '/monetization/alerts/rules/r%201', rule),
+  calls('setAlertRuleEnabled', ['r1', false], 'POST', '/monetization/alerts/rules/r1/enabled', {
+    enabled: false,
+  }),
+  calls('scanAlerts', [], 'POST', '/monetization/alerts/scan'),
+  calls('listAlertChannelRoutes', [], 'GET', '/monetization/alerts/channels'),
+  sends('upsertAlertChannelRoute', 'PUT', '/monetization/alerts/channels', {
+    channel: 'email',
+    target: 'ops@a.test',
+    enabled: true,
+  }),
 ];
 
 const openApi: Row[] = [
-  ['listOpenApiKeys', (api) => api.listOpenApiKeys(), 'GET', '/monetization/open/api-keys'],
-  [
+  calls('listOpenApiKeys', [], 'GET', '/monetization/open/api-keys'),
+  sends('createOpenApiKey', 'POST', '/monetization/open/api-keys', {
+    name: 'ci',
+    scopes: ['report:read'],
+    expiresAt: '2027-01-01T00:00:00Z',
+  }),
+  sends(
     'createOpenApiKey',
-    (api) => api.createOpenApiKey({ name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' }),
-    'POST',
-    '/monetization/open/api-keys',
-    { name: 'ci', scopes: ['report:read'], expiresAt: '2027-01-01T00:00:00Z' },
-  ],
-  [
-    'createOpenApiKey without expiry',
-    (api) => api.createOpenApiKey({ name: 'ci', scopes: [] }),
     'POST',
     '/monetization/open/api-keys',
     { name: 'ci', scopes: [] },
-  ],
-  [
-    'revokeOpenApiKey',
-    (api) => api.revokeOpenApiKey('key 1'),
-    'DELETE',
-    '/monetization/open/api-keys/key%201',
-  ],
-  ['listWebhookSubscriptions', (api) => api.listWebhookSubscriptions(), 'GET', '/monetization/open/webhooks'],
-  [
+    'without expiry',
+  ),
+  calls('revokeOpenApiKey', ['key 1'], 'DELETE', '/monetization/open/api-keys/key%201'),
+  calls('listWebhookSubscriptions', [], 'GET', '/monetization/open/webhooks'),
+  sends('createWebhookSubscription', 'POST', '/monetization/open/webhooks', {
+    url: 'https://h.test',
+    events: ['a'],
+    isActive: true,
+    secret: 's3',
+  }),
+  calls(
     'createWebhookSubscription',
-    (api) =>
-      api.createWebhookSubscription({ url: 'https://h.test', events: ['a'], isActive: true, secret: 's3' }),
-    'POST',
-    '/monetization/open/webhooks',
-    { url: 'https://h.test', events: ['a'], isActive: true, secret: 's3' },
-  ],
-  [
-    'createWebhookSubscription with a blank secret',
-    (api) =>
-      api.createWebhookSubscription({ url: 'https://h.test', events: ['a'], isActive: false, secret: '' }),
+    [{ url: 'https://h.test', events: ['a'], isActive: false, secret: '' }],
     'POST',
     '/monetization/open/webhooks',
     { url: 'https://h.test', events: ['a'], isActive: false },
-  ],
-  [
-    'updateWebhookSubscription with the create body',
-    (api) =>
-      api.updateWebhookSubscription('wh 1', { url: 'https://h.test', events: ['a', 'b'], isActive: true }),
+    'with a blank secret',
+  ),
+  sendsFor(
+    'updateWebhookSubscription',
+    'wh 1',
     'PATCH',
     '/monetization/open/webhooks/wh%201',
     { url: 'https://h.test', events: ['a', 'b'], isActive: true },
-  ],
-  [
-    'updateWebhookSubscription with isActive alone',
-    (api) => api.updateWebhookSubscription('wh1', { isActive: false }),
+    'with the create body',
+  ),
+  sendsFor(
+    'updateWebhookSubscription',
+    'wh1',
     'PATCH',
     '/monetization/open/webhooks/wh1',
     { isActive: false },
-  ],
-  [
-    'deleteWebhookSubscription',
-    (api) => api.deleteWebhookSubscription('wh1'),
-    'DELETE',
-    '/monetization/open/webhooks/wh1',
-  ],
-  [
+    'with isActive alone',
+  ),
+  calls('deleteWebhookSubscription', ['wh1'], 'DELETE', '/monetization/open/webhooks/wh1'),
+  calls(
     'listWebhookDeliveries',
-    (api) => api.listWebhookDeliveries('wh 1', 25),
+    ['wh 1', 25],
     'GET',
     '/monetization/open/webhooks/wh%201/deliveries?limit=25',
-  ],
-  [
-    'listWebhookDeliveries without a limit',
-    (api) => api.listWebhookDeliveries('wh1'),
+  ),
+  calls(
+    'listWebhookDeliveries',
+    ['wh1'],
     'GET',
     '/monetization/open/webhooks/wh1/deliveries',
-  ],
+    undefined,
+    'without a limit',
+  ),
 ];
 
 const aiAndAudit: Row[] = [
-  [
+  calls(
     'listPlacementProposals',
-    (api) => api.listPlacementProposals({ limit: 20 }),
+    [{ limit: 20 }],
     'GET',
     '/monetization/ai-skill/placement-proposals?limit=20',
-  ],
-  [
-    'runPlacementOptimization (body in snake case)',
-    (api) =>
-      api.runPlacementOptimization({
+  ),
+  calls(
+    'runPlacementOptimization',
+    [
+      {
         adUnitIds: ['u1', 'u2'],
         from: '2026-11-12',
         to: '2026-12-12',
         approverEmployeeId: 'emp-2',
         dryRun: true,
-      }),
+      },
+    ],
     'POST',
     '/monetization/ai-skill/placement-proposals/run',
     {
@@ -779,11 +632,12 @@ const aiAndAudit: Row[] = [
       approver_employee_id: 'emp-2',
       dry_run: true,
     },
-  ],
-  [
+    '(body in snake case)',
+  ),
+  calls(
     'listAuditLogs',
-    (api) =>
-      api.listAuditLogs({
+    [
+      {
         limit: 20,
         offset: 40,
         actorUserId: 'u 1',
@@ -791,23 +645,21 @@ const aiAndAudit: Row[] = [
         source: 'enterprise',
         startDate: '2026-12-01',
         endDate: '2026-12-12',
-      }),
+      },
+    ],
     'GET',
     '/audit-logs/unified?limit=20&offset=40&actorUserId=u+1&resourceType=mon_withdrawals&source=enterprise&startDate=2026-12-01&endDate=2026-12-12',
-  ],
-  [
-    'listAuditLogs with offset 0',
-    (api) => api.listAuditLogs({ limit: 20, offset: 0 }),
+  ),
+  calls(
+    'listAuditLogs',
+    [{ limit: 20, offset: 0 }],
     'GET',
     '/audit-logs/unified?limit=20',
-  ],
-  [
-    'exportUnifiedAuditCsv',
-    (api) => api.exportUnifiedAuditCsv({ source: 'logto' }),
-    'GET',
-    '/audit-logs/unified/export?source=logto',
-  ],
-  ['listAuditFacets', (api) => api.listAuditFacets(), 'GET', '/audit-logs/unified/facets'],
+    undefined,
+    'with offset 0',
+  ),
+  calls('exportUnifiedAuditCsv', [{ source: 'logto' }], 'GET', '/audit-logs/unified/export?source=logto'),
+  calls('listAuditFacets', [], 'GET', '/audit-logs/unified/facets'),
 ];
 
 const groups: [string, Row[]][] = [

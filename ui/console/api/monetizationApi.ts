@@ -326,7 +326,10 @@ export function createMonetizationApi(config: MonetizationApiConfig): Monetizati
     requestWithdrawal: ({ amount, currency, payeeRole, note }) =>
       send('POST', `${M}/withdrawals`, { amount, currency, payeeRole, ...(note ? { note } : {}) }),
     createWithdrawalApproval: (id, { submitterEmployeeId, approverEmployeeId }) =>
-      send('POST', `${M}/withdrawals/${pathSegment(id)}/approval`, { submitterEmployeeId, approverEmployeeId }),
+      send('POST', `${M}/withdrawals/${pathSegment(id)}/approval`, {
+        submitterEmployeeId,
+        approverEmployeeId,
+      }),
     decideWithdrawal: (id, status, reason) =>
       send('POST', `${M}/withdrawals/${pathSegment(id)}/decision`, { status, ...(reason ? { reason } : {}) }),
     payWithdrawal: (id, connectedAccountId) =>

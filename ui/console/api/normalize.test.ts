@@ -15,29 +15,25 @@ import {
 
 describe('report result', () => {
   it('reads the executed query, projection and rows', () => {
+    // A query that is whole comes back as it was.
+    const query = {
+      groupByList: ['date'],
+      metrics: ['fee_received'],
+      revenueBasis: 'settled',
+      dateRange: { from: '2026-11-01', to: '2026-12-01' },
+      dateCompare: 'prev_period',
+    };
     const report = normalizeReportResult({
       enterpriseId: 'e1',
       projection: { view: 'platform', columns: ['date', 'network', 7] },
       rows: [{ date: '2026-12-01', fee_received: '1.5' }, 'junk'],
-      query: {
-        groupByList: ['date'],
-        metrics: ['fee_received'],
-        revenueBasis: 'settled',
-        dateRange: { from: '2026-11-01', to: '2026-12-01' },
-        dateCompare: 'prev_period',
-      },
+      query,
     });
     expect(report).toEqual({
       projection: { view: 'platform', columns: ['date', 'network'] },
       rows: [{ date: '2026-12-01', fee_received: '1.5' }],
       enterpriseId: 'e1',
-      query: {
-        groupByList: ['date'],
-        metrics: ['fee_received'],
-        revenueBasis: 'settled',
-        dateRange: { from: '2026-11-01', to: '2026-12-01' },
-        dateCompare: 'prev_period',
-      },
+      query,
     });
   });
 

@@ -158,12 +158,23 @@ export interface PayeeBalanceFigures {
   withdrawnTotal: number;
 }
 
+/** Amounts read by their camel-case names, or else the snake-case ones; missing or unreadable is 0. */
+function amounts<K extends string>(record: object, names: Readonly<Record<K, string>>): Record<K, number> {
+  const entries = Object.entries<string>(names).map(([key, name]) => {
+    const snake = name.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`);
+    return [key, numberOf(firstPresent(record, name, snake))];
+  });
+  return Object.fromEntries(entries) as Record<K, number>;
+}
+
 export function normalizePayeeBalance(balance: PayeeBalance): PayeeBalanceFigures {
   return {
     currency: textOf(balance.currency),
-    available: numberOf(firstPresent(balance, 'availableAmount', 'available_amount')),
-    pending: numberOf(firstPresent(balance, 'pendingAmount', 'pending_amount')),
-    withdrawnTotal: numberOf(firstPresent(balance, 'withdrawnTotal', 'withdrawn_total')),
+    ...amounts(balance, {
+      available: 'availableAmount',
+      pending: 'pendingAmount',
+      withdrawnTotal: 'withdrawnTotal',
+    }),
   };
 }
 
@@ -176,8 +187,7 @@ export interface AdvertiserBalanceFigures {
 export function normalizeAdvertiserBalance(balance: AdvertiserBalance): AdvertiserBalanceFigures {
   return {
     currency: textOf(balance.currency),
-    available: numberOf(firstPresent(balance, 'availableAmount', 'available_amount')),
-    spentTotal: numberOf(firstPresent(balance, 'spentTotal', 'spent_total')),
+    ...amounts(balance, { available: 'availableAmount', spentTotal: 'spentTotal' }),
   };
 }
 

@@ -1,6 +1,7 @@
 // Agent relations: what the caller may see of the chain, and the rules for changing it.
 import { Card, CardBody, CardHeader } from '@heroui/react';
-import { DataPanel, EmptyCard, MetricStrip, PageFocus, PageFrame } from '../../app/blocks';
+import { EmptyCard, MetricStrip } from '../../app/blocks';
+import { PanelPage } from '../shared';
 import { ReportTable } from '../reports/ReportTable';
 import { PaintMark } from '../finance/PaintMark';
 import type { ConsolePageProps } from '../pageContract';
@@ -16,31 +17,31 @@ const APPROVAL_BOXES: readonly [string, string][] = [
 export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
   const load = useDownlineLoad(api, 'orvane:agent-relations-data');
   return (
-    <PageFrame title="代理关系" eyebrow={view}>
-      <DataPanel
-        title="代理关系"
-        summary="管理代理上下级关系，并确认变更是否需要审批。"
-        prelude={<PageFocus kind="agentRelations" />}
-        load={load}
-        render={(report) => (
-          <div className="flex flex-col gap-3">
-            <MetricStrip items={relationMetrics(report.rows, view, report.enterpriseId)} />
-            <Card shadow="none" className="border border-divider">
-              <CardHeader className="text-sm font-semibold">关系变更审批</CardHeader>
-              <CardBody className="grid gap-2 pt-0 md:grid-cols-3">
-                {APPROVAL_BOXES.map(([title, text]) => (
-                  <div key={title} className="rounded-lg border border-divider bg-content2 px-3 py-2">
-                    <div className="text-sm font-medium">{title}</div>
-                    <div className="mt-0.5 text-xs text-default-500">{text}</div>
-                  </div>
-                ))}
-              </CardBody>
-            </Card>
-            {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <ReportTable result={report} />}
-            <PaintMark name="orvane:agent-relations-drawn" />
-          </div>
-        )}
-      />
-    </PageFrame>
+    <PanelPage
+      page="代理关系"
+      view={view}
+      focus="agentRelations"
+      title="代理关系"
+      summary="管理代理上下级关系，并确认变更是否需要审批。"
+      load={load}
+      render={(report) => (
+        <div className="flex flex-col gap-3">
+          <MetricStrip items={relationMetrics(report.rows, view, report.enterpriseId)} />
+          <Card shadow="none" className="border border-divider">
+            <CardHeader className="text-sm font-semibold">关系变更审批</CardHeader>
+            <CardBody className="grid gap-2 pt-0 md:grid-cols-3">
+              {APPROVAL_BOXES.map(([title, text]) => (
+                <div key={title} className="rounded-lg border border-divider bg-content2 px-3 py-2">
+                  <div className="text-sm font-medium">{title}</div>
+                  <div className="mt-0.5 text-xs text-default-500">{text}</div>
+                </div>
+              ))}
+            </CardBody>
+          </Card>
+          {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <ReportTable result={report} />}
+          <PaintMark name="orvane:agent-relations-drawn" />
+        </div>
+      )}
+    />
   );
 }

@@ -1,6 +1,7 @@
 // Downline partners: how the downline's revenue splits, as the server projects it for the caller.
 import { useMemo } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
+import { EmptyCard } from '../../app/blocks';
+import { PanelPage } from '../shared';
 import type { ConsolePageProps } from '../pageContract';
 import { PaintMark } from '../finance/PaintMark';
 import { buildRevenueShare, shareParts } from './distributionModel';
@@ -23,14 +24,14 @@ function DownlineBody({ report, view }: { report: NormalizedReport; view: RoleVi
 export default function DownlinePage({ view, api }: ConsolePageProps) {
   const load = useDownlineLoad(api, 'orvane:downline-data');
   return (
-    <PageFrame title="下游伙伴" eyebrow={view}>
-      <DataPanel
-        title="下游结算"
-        summary="查看下游伙伴收益、分成金额和提现影响。"
-        prelude={<PageFocus kind="downline" />}
-        load={load}
-        render={(report) => <DownlineBody report={report} view={view} />}
-      />
-    </PageFrame>
+    <PanelPage
+      page="下游伙伴"
+      view={view}
+      focus="downline"
+      title="下游结算"
+      summary="查看下游伙伴收益、分成金额和提现影响。"
+      load={load}
+      render={(report) => <DownlineBody report={report} view={view} />}
+    />
   );
 }

@@ -41,35 +41,13 @@ const sale = (merchant: string, network: string, gross: string, margin: string) 
   gross_revenue: gross,
   platform_margin: margin,
 });
+const lumen = { payee_enterprise_id: 'ent_lumen', payee_name: 'Lumen Games', payee_role: 'merchant' };
+const northstar = { payee_enterprise_id: 'ent_north', payee_name: 'Northstar', payee_role: 'agent' };
 const chain: ReportRow[] = [
-  {
-    ...sale('ent_lumen', 'admob', '100', '20'),
-    payee_enterprise_id: 'ent_lumen',
-    payee_name: 'Lumen Games',
-    payee_role: 'merchant',
-    amount_local: '75',
-  },
-  {
-    ...sale('ent_lumen', 'admob', '100', '20'),
-    payee_enterprise_id: 'ent_north',
-    payee_name: 'Northstar',
-    payee_role: 'agent',
-    own_override_amount: '5',
-  },
-  {
-    ...sale('ent_lumen', 'unity', '40', '8'),
-    payee_enterprise_id: 'ent_lumen',
-    payee_name: 'Lumen Games',
-    payee_role: 'merchant',
-    amount_local: '30',
-  },
-  {
-    ...sale('ent_lumen', 'unity', '40', '8'),
-    payee_enterprise_id: 'ent_north',
-    payee_name: 'Northstar',
-    payee_role: 'agent',
-    own_override_amount: '2',
-  },
+  { ...sale('ent_lumen', 'admob', '100', '20'), ...lumen, amount_local: '75' },
+  { ...sale('ent_lumen', 'admob', '100', '20'), ...northstar, own_override_amount: '5' },
+  { ...sale('ent_lumen', 'unity', '40', '8'), ...lumen, amount_local: '30' },
+  { ...sale('ent_lumen', 'unity', '40', '8'), ...northstar, own_override_amount: '2' },
   {
     ...sale('ent_pixel', 'admob', '10', '2'),
     payee_enterprise_id: 'ent_pixel',

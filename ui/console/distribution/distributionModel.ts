@@ -139,30 +139,27 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
 }
 
 export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): MetricItem[] {
-  const platform = view === 'platform';
+  const sales = saleRows(rows);
+  // Sale totals are the platform's to read: other views keep the tile, saying it is not shown.
+  const saleTotal = (label: string, field: SaleField, hint: string, hidden: HiddenTile): MetricItem =>
+    view === 'platform'
+      ? { label, value: fixedDecimals(sum(sales, field)), hint, tone: 'good' }
+      : { label, value: '不显示', ...hidden };
   return [
-    platform
-      ? {
-          label: '总收入',
-          value: fixedDecimals(sum(saleRows(rows), (row) => row.gross_revenue)),
-          hint: '平台可见',
-          tone: 'good',
-        }
-      : { label: '总收入', value: '不显示', hint: '当前视角不显示', tone: 'neutral' },
+    saleTotal('总收入', (row) => row.gross_revenue, '平台可见', { hint: '当前视角不显示', tone: 'neutral' }),
     {
       label: 'Payee net',
       value: fixedDecimals(sum(rows, (row) => row.fee_received ?? row.net)),
       hint: 'merchant and agent settlement',
     },
-    platform
-      ? {
-          label: '平台留存',
-          value: fixedDecimals(sum(saleRows(rows), (row) => row.platform_margin)),
-          hint: '按当前视角展示',
-          tone: 'good',
-        }
-      : { label: '平台留存', value: '不显示', hint: '按当前视角展示', tone: 'warning' },
+    saleTotal('平台留存', (row) => row.platform_margin, '按当前视角展示', {
+      hint: '按当前视角展示',
+      tone: 'warning',
+    }),
     { label: '分成比例', value: '多级', hint: '支持多层级分成', tone: 'good' },
     { label: 'Change control', value: 'Approve', hint: 'effective-period evidence', tone: 'warning' },
   ];
 }
+
+type SaleField = (row: ReportRow) => unknown;
+type HiddenTile = Pick<MetricItem, 'hint' | 'tone'>;

@@ -1,27 +1,33 @@
 // Ad spaces: the placements inside media apps, with format, region and status.
-import { Button, Chip, Input } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { AdSpace, MediaApp } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, StatusChip, reportValidation, usePageWrite } from '../shared';
-import { DrawnMark, markData } from '../supply/DrawnMark';
-import { ChoiceField } from '../supply/FormControls';
-import { AccessBox } from './AccessBox';
-import { NamedId } from './NamedId';
 import {
-  AD_FORMAT_OPTIONS,
-  AREA_OPTIONS,
+  DataTable,
+  PageWriteStatus,
+  PanelPage,
+  StatusChip,
+  WordText,
+  reportValidation,
+  usePageWrite,
+  type TableColumn,
+} from '../shared';
+import { DrawnMark, markData } from '../supply/DrawnMark';
+import { AccessBox } from './AccessBox';
+import { CreateRow } from './CreateRow';
+import { NamedId } from './NamedId';
+import { FilterRow } from './FilterRow';
+import {
   NO_SPACE_FILTER,
-  SPACE_STATUS_OPTIONS,
+  SPACE_CHOICES,
   adSpaceBody,
   adSpaceErrors,
   defaultAppNote,
   filterSpaces,
   type SpaceFilter,
 } from './adSpacesModel';
-import { areaLabel, canCreateInventory, inventoryStatusLabel, textOf } from './inventoryModel';
+import { AREA_LABELS, INVENTORY_STATUS_LABELS, canCreateInventory, textOf } from './inventoryModel';
 import { inventoryWrite } from './inventoryWrite';
 
 interface AdSpacesData {
@@ -29,46 +35,20 @@ interface AdSpacesData {
   apps: MediaApp[];
 }
 
-function SpaceTable({ spaces }: { spaces: readonly AdSpace[] }) {
-  if (spaces.length === 0) return <EmptyCard label="暂无广告位" />;
-  return (
-    <div className="overflow-x-auto rounded-xl border border-divider">
-      <table aria-label="广告管理" className="w-full min-w-[640px] text-left text-sm">
-        <thead className="text-xs text-default-500">
-          <tr>
-            <th className="px-3 py-2 font-medium">广告位</th>
-            <th className="px-3 py-2 font-medium">样式</th>
-            <th className="px-3 py-2 font-medium">地域</th>
-            <th className="px-3 py-2 font-medium">状态</th>
-          </tr>
-        </thead>
-        <tbody>
-          {spaces.map((space, index) => (
-            <tr key={textOf(space.id) || index} className="border-t border-divider" data-space={space.id}>
-              <td className="px-3 py-2">
-                <NamedId name={space.name} id={space.id} label="广告位 ID" />
-              </td>
-              <td className="px-3 py-2">
-                <StatusChip status={space.adFormat} />
-              </td>
-              <td className="px-3 py-2">{areaLabel(space.area)}</td>
-              <td className="px-3 py-2">
-                <div className="flex flex-wrap gap-1">
-                  <Chip size="sm" variant="flat" color={space.enabled === true ? 'success' : 'default'}>
-                    {space.enabled === true ? '已启用' : '已停用'}
-                  </Chip>
-                  <Chip size="sm" variant="flat">
-                    {inventoryStatusLabel(space.status)}
-                  </Chip>
-                </div>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
-}
+const SPACE_COLUMNS: readonly TableColumn<AdSpace>[] = [
+  { title: '广告位', cell: (space) => <NamedId name={space.name} id={space.id} label="广告位 ID" /> },
+  { title: '样式', cell: (space) => <StatusChip status={space.adFormat} /> },
+  { title: '地域', cell: (space) => <WordText word={space.area} labels={AREA_LABELS} /> },
+  {
+    title: '状态',
+    cell: (space) => (
+      <div className="flex flex-wrap gap-1">
+        <StatusChip status={space.enabled === true ? 'enabled' : 'disabled'} />
+        <StatusChip status={space.status} labels={INVENTORY_STATUS_LABELS} />
+      </div>
+    ),
+  },
+];
 
 export default function AdSpacesPage({ view, api, scopes }: ConsolePageProps) {
   const canCreate = canCreateInventory(scopes);
@@ -95,88 +75,54 @@ export default function AdSpacesPage({ view, api, scopes }: ConsolePageProps) {
     );
   };
 
-  const setChoice = (key: keyof SpaceFilter) => (value: string) =>
-    setFilter((previous) => ({ ...previous, [key]: value }));
-
   return (
-    <PageFrame title="广告管理" eyebrow={view}>
-      <DataPanel
-        title="广告位管理"
-        summary="管理广告样式、地域、国家定向和频次控制。"
-        prelude={
-          <>
-            <PageFocus kind="adUnits" />
-            <AccessBox
-              title="广告位接入"
-              line="新增广告位后进入收益排序和 SDK 事件统计。"
-              canCreate={canCreate}
-              createLabel="新增广告位"
-              readOnlyNote="当前账号仅可查看广告位。"
-            />
-          </>
-        }
-        load={load}
-        render={(data, reload) => (
-          <div className="flex flex-col gap-3">
-            {canCreate ? (
-              <div className="flex flex-wrap items-end gap-2" data-testid="create-space">
-                <Input
-                  name="spaceName"
-                  label="新广告位名称"
-                  labelPlacement="outside"
-                  placeholder=" "
-                  className="max-w-xs"
-                  value={name}
-                  onValueChange={setName}
-                />
-                <span className="pb-2 text-xs text-default-500">{defaultAppNote(data.apps)}</span>
-                <Button color="primary" onPress={() => save(data.apps, reload)} isDisabled={write.busy}>
-                  保存广告位
-                </Button>
-              </div>
-            ) : (
-              <div className="text-xs text-default-500">当前账号没有广告位创建权限，创建入口已隐藏。</div>
-            )}
-            <div className="grid grid-cols-1 gap-2 md:grid-cols-4" data-testid="space-filters">
-              <Input
-                name="filterName"
-                label="广告位名称"
-                labelPlacement="outside"
-                placeholder=" "
-                value={filter.name}
-                onValueChange={setChoice('name')}
-              />
-              <ChoiceField
-                label="广告样式"
-                name="filterFormat"
-                value={filter.adFormat}
-                options={AD_FORMAT_OPTIONS}
-                placeholder="全部"
-                onChange={setChoice('adFormat')}
-              />
-              <ChoiceField
-                label="地域"
-                name="filterArea"
-                value={filter.area}
-                options={AREA_OPTIONS}
-                placeholder="全部"
-                onChange={setChoice('area')}
-              />
-              <ChoiceField
-                label="状态"
-                name="filterStatus"
-                value={filter.status}
-                options={SPACE_STATUS_OPTIONS}
-                placeholder="全部"
-                onChange={setChoice('status')}
-              />
-            </div>
-            <SpaceTable spaces={filterSpaces(data.spaces, filter)} />
-            <PageWriteStatus status={write.status} error={write.error} />
-            <DrawnMark name="ad-spaces" />
-          </div>
-        )}
-      />
-    </PageFrame>
+    <PanelPage
+      page="广告管理"
+      view={view}
+      focus="adUnits"
+      title="广告位管理"
+      summary="管理广告样式、地域、国家定向和频次控制。"
+      prelude={
+        <AccessBox
+          title="广告位接入"
+          line="新增广告位后进入收益排序和 SDK 事件统计。"
+          canCreate={canCreate}
+          createLabel="新增广告位"
+          readOnlyNote="当前账号仅可查看广告位。"
+        />
+      }
+      load={load}
+      render={(data, reload) => (
+        <div className="flex flex-col gap-3">
+          <CreateRow
+            canCreate={canCreate}
+            fields={[{ name: 'spaceName', label: '新广告位名称', value: name, onChange: setName }]}
+            note={defaultAppNote(data.apps)}
+            saveLabel="保存广告位"
+            onSave={() => save(data.apps, reload)}
+            busy={write.busy}
+            hiddenNote="当前账号没有广告位创建权限，创建入口已隐藏。"
+            testId="create-space"
+          />
+          <FilterRow
+            nameLabel="广告位名称"
+            choices={SPACE_CHOICES}
+            filter={filter}
+            onChange={setFilter}
+            testId="space-filters"
+          />
+          <DataTable
+            label="广告管理"
+            columns={SPACE_COLUMNS}
+            rows={filterSpaces(data.spaces, filter)}
+            rowKey={(space, index) => textOf(space.id) || String(index)}
+            rowData={(space) => ({ 'data-space': textOf(space.id) })}
+            empty="暂无广告位"
+          />
+          <PageWriteStatus write={write} />
+          <DrawnMark name="ad-spaces" />
+        </div>
+      )}
+    />
   );
 }

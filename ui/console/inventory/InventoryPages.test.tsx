@@ -139,6 +139,12 @@ describe('media apps page', () => {
     fireEvent.change(document.querySelector('select[name="filterType"]')!, { target: { value: 'web' } });
     await waitFor(() => expect(within(table).getAllByRole('row')).toHaveLength(2));
     expect(within(table).getByText('Pixel Web')).toBeInTheDocument();
+    expect(within(table).getByText('待审核')).toBeInTheDocument();
+    expect(
+      [...document.querySelectorAll('select[name="filterStatus"] option')].map(
+        (option) => option.textContent,
+      ),
+    ).toEqual(['全部', '已通过', '待审核', '已停用']);
   });
 
   it('edits an allow-list: normalises, refuses ftp, and saves only a changed list', async () => {
@@ -232,6 +238,32 @@ describe('ad spaces page', () => {
     expect(await screen.findByText('广告位已保存')).toBeInTheDocument();
   });
 
+  it('names statuses and regions in the inventory words, in the table and in the filters', async () => {
+    const spaces = [
+      { id: 's1', name: 'A', adFormat: 'feed', area: 'overseas', enabled: true, status: 'pending' },
+      { id: 's2', name: 'B', adFormat: 'banner', area: 'global', enabled: false, status: 'rejected' },
+      { id: 's3', name: 'C', adFormat: 'splash', enabled: false },
+    ];
+    render(
+      <AdSpacesPage
+        view="platform"
+        api={fakeApi({ listAdSpaces: vi.fn(async () => spaces) })}
+        apiBase=""
+        scopes={[]}
+      />,
+    );
+    const table = await screen.findByRole('table', { name: '广告管理' });
+    const cells = (id: string) =>
+      [...table.querySelectorAll(`[data-space="${id}"] td`)].slice(2).map((cell) => cell.textContent);
+    expect(cells('s1')).toEqual(['国外', '已启用待审核']);
+    expect(cells('s2')).toEqual(['全球', '已停用已驳回']);
+    expect(cells('s3')).toEqual(['未设置', '已停用未设置']);
+    const options = (name: string) =>
+      [...document.querySelectorAll(`select[name="${name}"] option`)].map((option) => option.textContent);
+    expect(options('filterArea')).toEqual(['全部', '国外', '国内', '全球']);
+    expect(options('filterStatus')).toEqual(['全部', '已通过', '待审核']);
+  });
+
   it('without any media app says 未加载 and refuses to save', async () => {
     const api = fakeApi({ listMediaApps: vi.fn(async () => []) });
     render(<AdSpacesPage view="platform" api={api} apiBase="" scopes={undefined as unknown as string[]} />);
@@ -280,5 +312,19 @@ describe('ad units page', () => {
     });
     expect(screen.queryByText('正在保存')).toBeNull();
     expect(screen.getByRole('dialog')).toBeInTheDocument();
+  });
+
+  it('shows 12 units, then asks for 12 more on "load more" and keeps the list mounted', async () => {
+    const units = Array.from({ length: 30 }, (_, i) => ({ id: `unit_${i}`, name: `Unit ${i}` }));
+    const listAdUnits = vi.fn(async ({ limit }: { limit: number }) => units.slice(0, limit));
+    render(<AdUnitsPage view="merchant" api={fakeApi({ listAdUnits })} apiBase="" scopes={[]} />);
+    await waitFor(() => expect(document.querySelectorAll('[data-unit]')).toHaveLength(12));
+    expect(listAdUnits).toHaveBeenLastCalledWith({ limit: 13 });
+    fireEvent.click(screen.getByRole('button', { name: '加载更多' }));
+    await waitFor(() => expect(document.querySelectorAll('[data-unit]')).toHaveLength(24));
+    expect(listAdUnits).toHaveBeenLastCalledWith({ limit: 25 });
+    expect(document.querySelector('[data-unit="unit_23"] [data-copy-id="ad-unit"]')).toHaveTextContent(
+      'unit_23',
+    );
   });
 });

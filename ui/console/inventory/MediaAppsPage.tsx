@@ -3,22 +3,24 @@
 import { Button, Chip, Input } from '@heroui/react';
 import { X } from 'lucide-react';
 import { useCallback, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { InstallPlatform, MediaApp } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  DataTable,
   IdCell,
   PageWriteStatus,
+  PanelPage,
   StatusChip,
+  type TableColumn,
   reportValidation,
   usePageWrite,
   type PageWrite,
 } from '../shared';
 import { DrawnMark, markData } from '../supply/DrawnMark';
-import { ChoiceField } from '../supply/FormControls';
 import { AccessBox } from './AccessBox';
+import { CreateRow } from './CreateRow';
 import { NamedId } from './NamedId';
 import { selectedOrgId } from '../../app/api/consoleApiFetch';
 import { getValidTokens } from '../../auth/tokenStore';
@@ -31,11 +33,11 @@ import {
   snippetSource,
   type WizardState,
 } from './embedModel';
-import { canCreateInventory, inventoryStatusLabel, textOf } from './inventoryModel';
+import { FilterRow } from './FilterRow';
+import { INVENTORY_STATUS_LABELS, canCreateInventory, textOf } from './inventoryModel';
 import { inventoryWrite } from './inventoryWrite';
 import {
-  APP_STATUS_OPTIONS,
-  APP_TYPE_OPTIONS,
+  APP_CHOICES,
   INSTALL_FAILED,
   NO_APP_FILTER,
   appBody,
@@ -57,47 +59,18 @@ function KeyCopy({ appKey, length, missing }: { appKey: unknown; length: number;
   return <IdCell id={textOf(appKey).trim()} shown={preview} label="接入密钥" />;
 }
 
-function AppTable({ apps }: { apps: readonly MediaApp[] }) {
-  if (apps.length === 0) return <EmptyCard label="暂无应用" />;
-  return (
-    <div className="overflow-x-auto rounded-xl border border-divider">
-      <table aria-label="应用管理" className="w-full min-w-[720px] text-left text-sm">
-        <thead className="text-xs text-default-500">
-          <tr>
-            <th className="px-3 py-2 font-medium">应用</th>
-            <th className="px-3 py-2 font-medium">类型</th>
-            <th className="px-3 py-2 font-medium">接入密钥</th>
-            <th className="px-3 py-2 font-medium">广告位</th>
-            <th className="px-3 py-2 font-medium">状态</th>
-          </tr>
-        </thead>
-        <tbody>
-          {apps.map((app, index) => (
-            <tr key={textOf(app.id) || index} className="border-t border-divider" data-app={app.id}>
-              <td className="px-3 py-2">
-                <NamedId name={app.name} id={app.id} label="应用 ID" />
-              </td>
-              <td className="px-3 py-2">
-                <StatusChip status={app.platform} />
-              </td>
-              <td className="px-3 py-2">
-                <KeyCopy appKey={app.appKey} length={10} missing="—" />
-              </td>
-              <td className="px-3 py-2 tabular-nums" translate="no">
-                {String(app.adSpaceCount ?? 0)}
-              </td>
-              <td className="px-3 py-2">
-                <Chip size="sm" variant="flat" color={appStatusColor(app.status)}>
-                  {inventoryStatusLabel(app.status)}
-                </Chip>
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
-}
+const APP_COLUMNS: readonly TableColumn<MediaApp>[] = [
+  { title: '应用', cell: (app) => <NamedId name={app.name} id={app.id} label="应用 ID" /> },
+  { title: '类型', cell: (app) => <StatusChip status={app.platform} /> },
+  { title: '接入密钥', cell: (app) => <KeyCopy appKey={app.appKey} length={10} missing="—" /> },
+  { title: '广告位', data: true, className: 'tabular-nums', cell: (app) => String(app.adSpaceCount ?? 0) },
+  {
+    title: '状态',
+    cell: (app) => (
+      <StatusChip status={app.status} labels={INVENTORY_STATUS_LABELS} tone={appStatusColor(app.status)} />
+    ),
+  },
+];
 
 /** What the user typed into one allow-list card and has not saved yet. */
 interface AllowListDraft {
@@ -309,60 +282,40 @@ function MediaAppsView({
 
   return (
     <div className="flex flex-col gap-3">
-      {canCreate ? (
-        <div className="flex flex-wrap items-end gap-2" data-testid="create-app">
-          <Input
-            name="appName"
-            label="新应用名称"
-            labelPlacement="outside"
-            placeholder=" "
-            className="max-w-xs"
-            value={name}
-            onValueChange={setName}
-          />
-          <Input
-            name="packageName"
-            label="Android 包名"
-            labelPlacement="outside"
-            placeholder="com.company.app"
-            className="max-w-xs"
-            value={packageName}
-            onValueChange={setPackageName}
-          />
-          <Button color="primary" onPress={saveApp} isDisabled={write.busy}>
-            保存应用
-          </Button>
-        </div>
-      ) : (
-        <div className="text-xs text-default-500">当前账号没有应用创建权限，创建入口已隐藏。</div>
-      )}
-      <div className="grid grid-cols-1 gap-2 md:grid-cols-3" data-testid="app-filters">
-        <Input
-          name="filterName"
-          label="应用名称"
-          labelPlacement="outside"
-          placeholder=" "
-          value={filter.name}
-          onValueChange={(value) => setFilter((previous) => ({ ...previous, name: value }))}
-        />
-        <ChoiceField
-          label="类型"
-          name="filterType"
-          value={filter.platform}
-          options={APP_TYPE_OPTIONS}
-          placeholder="全部"
-          onChange={(platform) => setFilter((previous) => ({ ...previous, platform }))}
-        />
-        <ChoiceField
-          label="状态"
-          name="filterStatus"
-          value={filter.status}
-          options={APP_STATUS_OPTIONS}
-          placeholder="全部"
-          onChange={(status) => setFilter((previous) => ({ ...previous, status }))}
-        />
-      </div>
-      <AppTable apps={shown} />
+      <CreateRow
+        canCreate={canCreate}
+        fields={[
+          { name: 'appName', label: '新应用名称', value: name, onChange: setName },
+          {
+            name: 'packageName',
+            label: 'Android 包名',
+            placeholder: 'com.company.app',
+            value: packageName,
+            onChange: setPackageName,
+          },
+        ]}
+        saveLabel="保存应用"
+        onSave={saveApp}
+        busy={write.busy}
+        hiddenNote="当前账号没有应用创建权限，创建入口已隐藏。"
+        testId="create-app"
+      />
+      <FilterRow
+        nameLabel="应用名称"
+        choices={APP_CHOICES}
+        filter={filter}
+        onChange={setFilter}
+        testId="app-filters"
+      />
+      <DataTable
+        label="应用管理"
+        columns={APP_COLUMNS}
+        rows={shown}
+        rowKey={(app, index) => textOf(app.id) || String(index)}
+        rowData={(app) => ({ 'data-app': textOf(app.id) })}
+        empty="暂无应用"
+        minWidth="min-w-[720px]"
+      />
       <div className="flex flex-col gap-2 rounded-xl border border-divider p-3">
         <div className="text-sm font-semibold">进驻应用市场</div>
         <div className="text-xs text-default-500">
@@ -433,35 +386,34 @@ export default function MediaAppsPage({ view, api, apiBase, scopes }: ConsolePag
     [api],
   );
   return (
-    <PageFrame title="应用管理" eyebrow={view}>
-      <DataPanel
-        title="媒体应用"
-        summary="管理移动端、网页与小程序媒体资产，跟踪接入版本与广告位状态。"
-        prelude={
-          <>
-            <PageFocus kind="adUnits" />
-            <AccessBox
-              title="应用接入"
-              line="新增应用后再配置广告位与 SDK 事件。"
-              canCreate={canCreate}
-              createLabel="新增应用"
-              readOnlyNote="当前账号仅可查看媒体应用。"
-            />
-          </>
-        }
-        load={load}
-        render={(apps, reload) => (
-          <MediaAppsView
-            apps={apps}
-            api={api}
-            apiBase={apiBase}
-            canCreate={canCreate}
-            reload={reload}
-            state={state}
-          />
-        )}
-      />
-      <PageWriteStatus status={state.write.status} error={state.write.error} />
-    </PageFrame>
+    <PanelPage
+      page="应用管理"
+      view={view}
+      focus="adUnits"
+      title="媒体应用"
+      summary="管理移动端、网页与小程序媒体资产，跟踪接入版本与广告位状态。"
+      prelude={
+        <AccessBox
+          title="应用接入"
+          line="新增应用后再配置广告位与 SDK 事件。"
+          canCreate={canCreate}
+          createLabel="新增应用"
+          readOnlyNote="当前账号仅可查看媒体应用。"
+        />
+      }
+      load={load}
+      render={(apps, reload) => (
+        <MediaAppsView
+          apps={apps}
+          api={api}
+          apiBase={apiBase}
+          canCreate={canCreate}
+          reload={reload}
+          state={state}
+        />
+      )}
+    >
+      <PageWriteStatus write={state.write} />
+    </PanelPage>
   );
 }

@@ -1,6 +1,12 @@
 // Ad spaces: the one-field create row (the rest of the body is fixed) and the filtered table.
 import type { AdSpace, AdSpaceInput, MediaApp } from '../api/types';
-import { filterRows, textOf, type FilterOption } from './inventoryModel';
+import {
+  AREA_LABELS,
+  INVENTORY_STATUS_LABELS,
+  filterByChoices,
+  textOf,
+  type FilterChoice,
+} from './inventoryModel';
 
 export const ALL_COUNTRIES: readonly string[] = ['ALL'];
 
@@ -33,22 +39,27 @@ export function adSpaceBody(apps: readonly MediaApp[], name: string): AdSpaceInp
   };
 }
 
-export const AD_FORMAT_OPTIONS: readonly FilterOption[] = [
-  { value: 'feed', label: '信息流' },
-  { value: 'splash', label: '开屏' },
-  { value: 'banner', label: '横幅' },
-  { value: 'interstitial', label: '插屏' },
-];
-
-export const AREA_OPTIONS: readonly FilterOption[] = [
-  { value: 'overseas', label: '国外' },
-  { value: 'domestic', label: '国内' },
-  { value: 'global', label: '全球' },
-];
-
-export const SPACE_STATUS_OPTIONS: readonly FilterOption[] = [
-  { value: 'approved', label: '已通过' },
-  { value: 'pending', label: '待审核' },
+export const SPACE_CHOICES: readonly FilterChoice<'adFormat' | 'area' | 'status'>[] = [
+  {
+    key: 'adFormat',
+    name: 'filterFormat',
+    label: '广告样式',
+    words: ['feed', 'splash', 'banner', 'interstitial'],
+  },
+  {
+    key: 'area',
+    name: 'filterArea',
+    label: '地域',
+    words: ['overseas', 'domestic', 'global'],
+    labels: AREA_LABELS,
+  },
+  {
+    key: 'status',
+    name: 'filterStatus',
+    label: '状态',
+    words: ['approved', 'pending'],
+    labels: INVENTORY_STATUS_LABELS,
+  },
 ];
 
 export interface SpaceFilter {
@@ -61,9 +72,5 @@ export interface SpaceFilter {
 export const NO_SPACE_FILTER: SpaceFilter = { name: '', adFormat: '', area: '', status: '' };
 
 export function filterSpaces(spaces: readonly AdSpace[], filter: SpaceFilter): AdSpace[] {
-  return filterRows(spaces, (space) => textOf(space.name), filter.name, [
-    [filter.adFormat, (space) => space.adFormat],
-    [filter.area, (space) => space.area],
-    [filter.status, (space) => space.status],
-  ]);
+  return filterByChoices(spaces, (space) => textOf(space.name), filter, SPACE_CHOICES);
 }

@@ -29,6 +29,26 @@ export function accountLabel(account: NetworkAccount): string {
   return textOf(account.externalAccountId).trim() || textOf(account.id) || '--';
 }
 
+/** One select of the create dialog: the form key it sets and its options (server words, shown as sent). */
+export interface AdUnitChoice {
+  key: 'accountId' | 'adFormat' | 'typeOs';
+  label: string;
+  options: readonly { value: string; label: string }[];
+}
+
+export function adUnitChoices(accounts: readonly NetworkAccount[]): AdUnitChoice[] {
+  const plain = (values: readonly string[]) => values.map((value) => ({ value, label: value }));
+  return [
+    {
+      key: 'accountId',
+      label: '账户',
+      options: accounts.map((account) => ({ value: textOf(account.id), label: accountLabel(account) })),
+    },
+    { key: 'adFormat', label: '展示形式', options: plain(AD_UNIT_FORMATS) },
+    { key: 'typeOs', label: '系统', options: plain(AD_UNIT_SYSTEMS) },
+  ];
+}
+
 export function accountNetwork(accounts: readonly NetworkAccount[], accountId: string): string {
   return textOf(accounts.find((account) => account.id === accountId.trim())?.network);
 }
@@ -83,10 +103,11 @@ export interface AdUnitRow {
   enabled: boolean;
 }
 
-export const AD_UNIT_ROWS_SHOWN = 12;
+/** Rows shown at first, and added by each "load more". */
+export const AD_UNIT_PAGE = 12;
 
 export function adUnitRows(units: readonly AdUnit[]): AdUnitRow[] {
-  return units.slice(0, AD_UNIT_ROWS_SHOWN).map((unit, index) => ({
+  return units.map((unit, index) => ({
     key: textOf(unit.id) || `unit-${index + 1}`,
     id: textOf(unit.id).trim(),
     name: textOf(unit.name) || textOf(unit.id) || '--',

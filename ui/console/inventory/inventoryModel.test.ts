@@ -1,17 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import type { AdSpace, AdUnit, MediaApp, NetworkAccount } from '../api/types';
 import { adSpaceBody, adSpaceErrors, defaultAppNote, filterSpaces, NO_SPACE_FILTER } from './adSpacesModel';
-import { adUnitProblems, adUnitRows, checkAdUnit, defaultAdUnitForm, type AdUnitForm } from './adUnitsModel';
-import { areaLabel, canCreateInventory, inventoryStatusLabel } from './inventoryModel';
 import {
-  appBody,
-  appErrors,
-  appStatusColor,
-  filterApps,
-  installTarget,
-  keyPreview,
-  NO_APP_FILTER,
-} from './mediaAppsModel';
+  adUnitChoices,
+  adUnitProblems,
+  adUnitRows,
+  checkAdUnit,
+  defaultAdUnitForm,
+  type AdUnitForm,
+} from './adUnitsModel';
+import { wordView, type WordLabels } from '../shared/vocabulary';
+import { AREA_LABELS, INVENTORY_STATUS_LABELS, canCreateInventory } from './inventoryModel';
+import { appBody, appErrors, filterApps, installTarget, keyPreview, NO_APP_FILTER } from './mediaAppsModel';
 
 describe('create permission', () => {
   it.each<[readonly string[] | undefined, boolean]>([
@@ -23,26 +23,62 @@ describe('create permission', () => {
   ])('%j → %s', (scopes, can) => expect(canCreateInventory(scopes)).toBe(can));
 });
 
-describe('labels', () => {
-  it.each([
-    ['enabled', '已启用'],
-    ['disabled', '已停用'],
-    ['approved', '已通过'],
-    ['pending', '待审核'],
-    ['rejected', '已驳回'],
-    [undefined, '未设置'],
-    ['', '未设置'],
-    ['paused', 'paused'],
-    ['toString', 'toString'],
-  ])('status %j is %s', (status, label) => expect(inventoryStatusLabel(status)).toBe(label));
+// The inventory pages' own words: not the shared vocabulary's (待处理, 已拒绝, 海外, "--").
+describe.each<[string, WordLabels, [unknown, string, string][]]>([
+  [
+    'status',
+    INVENTORY_STATUS_LABELS,
+    [
+      ['enabled', '已启用', 'Enabled'],
+      ['disabled', '已停用', 'Disabled'],
+      ['approved', '已通过', 'Approved'],
+      ['pending', '待审核', 'Awaiting review'],
+      ['rejected', '已驳回', 'Rejected'],
+      [undefined, '未设置', 'Not set'],
+      ['', '未设置', 'Not set'],
+      ['archived', 'archived', 'archived'],
+    ],
+  ],
+  [
+    'region',
+    AREA_LABELS,
+    [
+      ['overseas', '国外', 'Abroad'],
+      ['domestic', '国内', 'Domestic'],
+      ['global', '全球', 'Global'],
+      [null, '未设置', 'Not set'],
+      ['apac', 'apac', 'apac'],
+    ],
+  ],
+])('%s labels', (_kind, labels, rows) => {
+  it.each(rows)('%j is %s / %s', (word, zh, en) => {
+    expect(wordView(word, 'zh-CN', labels).text).toBe(zh);
+    expect(wordView(word, 'en-US', labels).text).toBe(en);
+  });
+});
 
-  it.each([
-    ['overseas', '国外'],
-    ['domestic', '国内'],
-    ['global', '全球'],
-    [undefined, '未设置'],
-    ['moon', 'moon'],
-  ])('region %j is %s', (area, label) => expect(areaLabel(area)).toBe(label));
+describe('ad unit dialog selects', () => {
+  it('offers the accounts by external id (else id), then the formats and the systems', () => {
+    const accounts: NetworkAccount[] = [
+      { id: 'acct_1', network: 'admob', externalAccountId: ' pub-1 ' },
+      { id: 'acct_2', network: 'meta' },
+    ];
+    expect(
+      adUnitChoices(accounts).map((choice) => [
+        choice.key,
+        choice.label,
+        choice.options.map((option) => `${option.value}=${option.label}`).join(' '),
+      ]),
+    ).toEqual([
+      ['accountId', '账户', 'acct_1=pub-1 acct_2=acct_2'],
+      [
+        'adFormat',
+        '展示形式',
+        'banner=banner feed=feed interstitial=interstitial rewarded=rewarded splash=splash',
+      ],
+      ['typeOs', '系统', 'web=web android=android ios=ios'],
+    ]);
+  });
 });
 
 describe('new media app', () => {
@@ -89,12 +125,6 @@ describe('media app table', () => {
     ['', 10, null],
     [undefined, 10, null],
   ])('key %j cut to %i', (key, length, preview) => expect(keyPreview(key, length)).toBe(preview));
-
-  it.each([
-    ['enabled', 'success'],
-    ['approved', 'warning'],
-    [undefined, 'warning'],
-  ])('status %j is drawn %s', (status, color) => expect(appStatusColor(status)).toBe(color));
 });
 
 describe('app-market install', () => {
@@ -215,8 +245,8 @@ describe('new ad unit', () => {
     expect(checkAdUnit(form(changes), ACCOUNTS)).toEqual({ ok: true, body });
   });
 
-  it('lists 12 units with their network, format and system', () => {
-    const units: AdUnit[] = Array.from({ length: 20 }, (_, i) => ({
+  it('lists every unit given with its network, format and system (paging cuts the list)', () => {
+    const units: AdUnit[] = Array.from({ length: 3 }, (_, i) => ({
       id: `u${i}`,
       name: `Unit ${i}`,
       network: 'admob',
@@ -226,7 +256,7 @@ describe('new ad unit', () => {
       enabled: i === 0,
     }));
     const rows = adUnitRows(units);
-    expect(rows).toHaveLength(12);
+    expect(rows.map((row) => row.id)).toEqual(['u0', 'u1', 'u2']);
     expect(rows[0]).toEqual({
       key: 'u0',
       id: 'u0',

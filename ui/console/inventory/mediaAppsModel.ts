@@ -1,6 +1,6 @@
 // Media apps: the new-app form, the app table with its filters, and the app-market install.
 import type { InstallPlatform, MediaApp, MediaAppInput } from '../api/types';
-import { filterRows, textOf, type FilterOption } from './inventoryModel';
+import { INVENTORY_STATUS_LABELS, filterByChoices, textOf, type FilterChoice } from './inventoryModel';
 
 export interface NewAppForm {
   name: string;
@@ -22,18 +22,21 @@ export function appBody(form: NewAppForm): MediaAppInput {
   };
 }
 
-export const APP_TYPE_OPTIONS: readonly FilterOption[] = [
-  { value: 'android', label: 'Android' },
-  { value: 'ios', label: 'iOS' },
-  { value: 'web', label: 'Web' },
-  { value: 'h5', label: 'H5' },
+export const APP_CHOICES: readonly FilterChoice<'platform' | 'status'>[] = [
+  { key: 'platform', name: 'filterType', label: '类型', words: ['android', 'ios', 'web', 'h5'] },
+  {
+    key: 'status',
+    name: 'filterStatus',
+    label: '状态',
+    words: ['approved', 'pending', 'disabled'],
+    labels: INVENTORY_STATUS_LABELS,
+  },
 ];
 
-export const APP_STATUS_OPTIONS: readonly FilterOption[] = [
-  { value: 'approved', label: '已通过' },
-  { value: 'pending', label: '待审核' },
-  { value: 'disabled', label: '已停用' },
-];
+/** An app's status chip is green when it is enabled and amber in every other case. */
+export function appStatusColor(status: unknown): 'success' | 'warning' {
+  return status === 'enabled' ? 'success' : 'warning';
+}
 
 export interface AppFilter {
   name: string;
@@ -44,10 +47,7 @@ export interface AppFilter {
 export const NO_APP_FILTER: AppFilter = { name: '', platform: '', status: '' };
 
 export function filterApps(apps: readonly MediaApp[], filter: AppFilter): MediaApp[] {
-  return filterRows(apps, (app) => textOf(app.name), filter.name, [
-    [filter.platform, (app) => app.platform],
-    [filter.status, (app) => app.status],
-  ]);
+  return filterByChoices(apps, (app) => textOf(app.name), filter, APP_CHOICES);
 }
 
 /** A key cut to its first `length` characters for display; the copy control copies the whole key. */
@@ -55,10 +55,6 @@ export function keyPreview(key: unknown, length: number): string | null {
   const text = textOf(key).trim();
   if (text === '') return null;
   return `${text.slice(0, length)}…`;
-}
-
-export function appStatusColor(status: unknown): 'success' | 'warning' {
-  return status === 'enabled' ? 'success' : 'warning';
 }
 
 export function installPlatformLabel(platform: InstallPlatform): string {

@@ -2,11 +2,11 @@
 // server's ranking of ad sources for it, in the order received.
 import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
+import { EmptyCard } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { AdUnit, NetworkRank } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { FormDialog, PageWriteStatus, TimeCell, usePageWrite, type FieldProblem } from '../shared';
+import { FormDialog, PageWriteStatus, PanelPage, TimeCell, usePageWrite, type FieldProblem } from '../shared';
 import { UnitId } from '../inventory/UnitId';
 import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
@@ -207,25 +207,22 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
   );
 
   return (
-    <PageFrame title="收益排序" eyebrow={view}>
-      <DataPanel
-        title="收益排序"
-        summary="按收益表现调整广告源请求顺序和最低收益要求。"
-        prelude={
-          <>
-            <PageFocus kind="mediation" />
-            {controls}
-          </>
-        }
-        load={load}
-        reloadKey={`${unit}#${round}`}
-        render={(data) => (
-          <div className="flex flex-col gap-3">
-            <RankingCard rows={data.ranking} />
-            <DrawnMark name="mediation" />
-          </div>
-        )}
-      />
+    <PanelPage
+      page="收益排序"
+      view={view}
+      focus="mediation"
+      title="收益排序"
+      summary="按收益表现调整广告源请求顺序和最低收益要求。"
+      prelude={controls}
+      load={load}
+      reloadKey={`${unit}#${round}`}
+      render={(data) => (
+        <div className="flex flex-col gap-3">
+          <RankingCard rows={data.ranking} />
+          <DrawnMark name="mediation" />
+        </div>
+      )}
+    >
       {open ? null : <PageWriteStatus write={write} />}
       <FormDialog
         isOpen={open}
@@ -247,6 +244,6 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
       >
         {chooser('ruleAdUnit')}
       </FormDialog>
-    </PageFrame>
+    </PanelPage>
   );
 }

@@ -142,6 +142,25 @@ describe('report page', () => {
     expect(document.querySelector('[data-report-row-count]')).toHaveTextContent('显示 2 行，共 180 行');
   });
 
+  it('report settings open in a medium drawer from the right: the name first, then the pickers', async () => {
+    const { api } = fakeApi();
+    render(<ReportPage view="platform" api={api} />);
+    await screen.findByRole('table');
+    fireEvent.click(screen.getByRole('button', { name: '设置报表' }));
+    const drawer = await screen.findByRole('dialog');
+    expect(drawer.className.split(/\s+/)).toEqual(expect.arrayContaining(['right-0', 'max-w-md']));
+    expect(drawer.querySelector('header')).toHaveTextContent(/^报表设置/);
+    const name = within(drawer).getByLabelText('报表名称');
+    const grouping = drawer.querySelector('[data-picker="汇总方式"]')!;
+    expect(name.compareDocumentPosition(grouping) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    const footer = drawer.querySelector('footer')!;
+    expect(
+      within(footer)
+        .getAllByRole('button')
+        .map((button) => button.textContent),
+    ).toEqual(['关闭', '保存为常用视图']);
+  });
+
   it('deleting a saved view asks first, naming it, and sends nothing until confirmed', async () => {
     const { api } = fakeApi();
     render(<ReportPage view="platform" api={api} />);

@@ -2,10 +2,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import type { RoleView } from '../../app/access/access';
 import {
-  DataPanel,
   LOAD_FAILED_FALLBACK,
-  PageFocus,
-  PageFrame,
   downloadText,
   failureMessage,
   fieldListText,
@@ -16,7 +13,7 @@ import {
 import { normalizeColumnTemplates, normalizeReportResult, normalizeReportTemplates } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
-import { PageWriteStatus, reportValidation, useConfirmation, usePageWrite } from '../shared';
+import { PageWriteStatus, PanelPage, reportValidation, useConfirmation, usePageWrite } from '../shared';
 import { usePaintMarks } from '../shared/paintMarks';
 import { ReportView, type ReportActions, type ReportData } from './ReportView';
 import {
@@ -107,9 +104,11 @@ export default function ReportPage({ view, api }: ReportPageProps) {
     settle: () => {
       if (!sameDefinition(reportQueryOf(state), run.query)) runWith(state);
     },
+    write,
     saveView: () => {
-      if (!reportValidation(viewErrors(state), write.setError, '常用视图不完整')) return;
-      void write.run(
+      if (!reportValidation(viewErrors(state), write.setError, '常用视图不完整'))
+        return Promise.resolve(false);
+      return write.run(
         '正在保存常用视图',
         () => api.createReportTemplate(viewTemplateInput(state)),
         reload,
@@ -117,8 +116,9 @@ export default function ReportPage({ view, api }: ReportPageProps) {
       );
     },
     saveFieldSet: () => {
-      if (!reportValidation(fieldSetErrors(state.exportText), write.setError, '导出字段不完整')) return;
-      void write.run(
+      if (!reportValidation(fieldSetErrors(state.exportText), write.setError, '导出字段不完整'))
+        return Promise.resolve(false);
+      return write.run(
         '正在保存导出字段',
         () => api.createColumnTemplate(fieldSetTemplateInput(state.exportText)),
         reload,
@@ -152,20 +152,21 @@ export default function ReportPage({ view, api }: ReportPageProps) {
   });
 
   return (
-    <PageFrame title="报表" eyebrow={view}>
-      <DataPanel
-        key={run.id}
-        title="收益报表"
-        summary="选择汇总方式和指标，查看收益明细并导出结果。"
-        prelude={<PageFocus kind="report" />}
-        loadingPreview={<ReportView view={view} data={preview} state={state} />}
-        load={load}
-        render={(data, reload) => (
-          <DrawnReport view={view} data={data} state={state} actions={actionsFor(data, reload)} />
-        )}
-      />
+    <PanelPage
+      page="报表"
+      view={view}
+      focus="report"
+      panelKey={run.id}
+      title="收益报表"
+      summary="选择汇总方式和指标，查看收益明细并导出结果。"
+      loadingPreview={<ReportView view={view} data={preview} state={state} />}
+      load={load}
+      render={(data, reload) => (
+        <DrawnReport view={view} data={data} state={state} actions={actionsFor(data, reload)} />
+      )}
+    >
       <PageWriteStatus write={write} />
       {confirm.dialog}
-    </PageFrame>
+    </PanelPage>
   );
 }

@@ -1,4 +1,5 @@
-// The report page's content over one loaded result: header strip, tiles, table, chart, drawer, dialog.
+// The report page's content over one loaded result: header strip, tiles, table, chart, the settings
+// drawer and the export dialog (both kit form dialogs).
 import {
   Badge,
   Button,
@@ -8,21 +9,10 @@ import {
   CardHeader,
   Chip,
   Divider,
-  Drawer,
-  DrawerBody,
-  DrawerContent,
-  DrawerFooter,
-  DrawerHeader,
   Dropdown,
   DropdownItem,
   DropdownMenu,
   DropdownTrigger,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
   Progress,
 } from '@heroui/react';
 import { FileChartColumn, MoreHorizontal } from 'lucide-react';
@@ -38,7 +28,7 @@ import {
 } from '../../app/blocks';
 import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from '../api/normalize';
 import type { RevenueBasis } from '../api/types';
-import { TimeCell } from '../shared';
+import { FormDialog, TimeCell, type PageWrite } from '../shared';
 import { ReportBarChart } from './ReportBarChart';
 import { ReportTable } from './ReportTable';
 import { shownOfText, useUiLanguage } from './shownOf';
@@ -71,12 +61,15 @@ export interface ReportActions {
   run: (next: ReportState) => void;
   /** Runs the query when the page's grouping, metrics or basis differ from the last run. */
   settle: () => void;
-  saveView: () => void;
-  saveFieldSet: () => void;
+  /** Both resolve once the write settles (true when saved), so a dialog stays busy meanwhile. */
+  saveView: () => Promise<boolean>;
+  saveFieldSet: () => Promise<boolean>;
   /** Both ask first: a deleted view or field set cannot be brought back. */
   deleteView: (view: SavedReportTemplate) => void;
   deleteFieldSet: (set: SavedColumnTemplate) => void;
   exportCsv: () => void;
+  /** The page's writes: the dialogs show their status and refusals. */
+  write: PageWrite;
 }
 
 export interface ReportViewProps {
@@ -129,7 +122,7 @@ function KeyPicker({
   );
 }
 
-function EmptySaved({ title, onSave, label }: { title: string; onSave?: () => void; label: string }) {
+function EmptySaved({ title, onSave, label }: { title: string; onSave?: () => unknown; label: string }) {
   return (
     <div className="flex items-center justify-between gap-3 rounded-lg border border-warning-200 bg-warning-50 p-3 text-warning-800">
       <div>
@@ -197,221 +190,200 @@ function Tile({ label, value }: { label: string; value: string }) {
   );
 }
 
-function SettingsDrawer({
-  open,
-  onOpenChange,
-  data,
-  state,
-  actions,
+/** The saved views or field sets as a card of items, or the box offering to save the first one. */
+function SavedCard<T extends { id: string }>({
+  title,
+  empty,
+  items,
+  itemData,
+  children,
 }: {
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  data: ReportData;
-  state: ReportState;
-  actions: ReportActions;
+  title: string;
+  empty: ReactNode;
+  items: readonly T[];
+  itemData: (item: T) => Record<`data-${string}`, string>;
+  children: (item: T) => ReactNode;
 }) {
-  const { report, views } = data;
+  if (items.length === 0) return empty;
   return (
-    <Drawer
-      isOpen={open}
-      onOpenChange={(next) => {
-        onOpenChange(next);
-        if (!next) actions.settle();
-      }}
-      placement="right"
-      size="md"
-    >
-      <DrawerContent>
-        {(close) => (
-          <>
-            <DrawerHeader className="flex flex-col gap-0.5">
-              <span>报表设置</span>
-              <span className="text-xs font-normal text-default-500">
-                {fieldListText(state.groupingText) || 'none'} · {fieldListText(state.metricsText) || 'none'}
-              </span>
-            </DrawerHeader>
-            <DrawerBody className="flex flex-col gap-5">
-              <Input
-                label="报表名称"
-                labelPlacement="outside"
-                value={reportNameText(state.name)}
-                onValueChange={(name) => actions.change({ ...state, name })}
-              />
-              <KeyPicker
-                title="汇总方式"
-                unit="个字段"
-                candidates={groupingCandidates(report, state.groupingText)}
-                text={state.groupingText}
-                onChange={(groupingText) => actions.change({ ...state, groupingText })}
-              />
-              <KeyPicker
-                title="查看指标"
-                unit="个指标"
-                candidates={metricCandidates(report, state.metricsText)}
-                text={state.metricsText}
-                onChange={(metricsText) => actions.change({ ...state, metricsText })}
-              />
-              {views.length === 0 ? (
-                <EmptySaved title="还没有常用视图" label="保存当前视图" onSave={actions.saveView} />
-              ) : (
-                <Card shadow="none" className="border border-divider">
-                  <CardHeader className="text-sm font-semibold">常用视图</CardHeader>
-                  <CardBody className="flex flex-col gap-3 pt-0">
-                    {views.map((saved) => (
-                      <div key={saved.id} className="flex flex-col gap-1.5" data-saved-view={saved.name}>
-                        <SavedItem
-                          heading={
-                            <>
-                              <div className="truncate text-sm font-medium" translate="no">
-                                {reportNameText(saved.name)}
-                              </div>
-                              <div className="text-xs text-default-500">
-                                {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
-                              </div>
-                            </>
-                          }
-                          keys={saved.metrics}
-                          onUse={() => {
-                            close();
-                            actions.run(applySavedView(state, saved));
-                          }}
-                          onDelete={() => actions.deleteView(saved)}
-                        />
-                      </div>
-                    ))}
-                  </CardBody>
-                </Card>
-              )}
-            </DrawerBody>
-            <DrawerFooter>
-              <Button variant="light" onPress={close}>
-                关闭
-              </Button>
-              <Button color="primary" onPress={actions.saveView}>
-                保存为常用视图
-              </Button>
-            </DrawerFooter>
-          </>
-        )}
-      </DrawerContent>
-    </Drawer>
+    <Card shadow="none" className="border border-divider">
+      <CardHeader className="text-sm font-semibold">{title}</CardHeader>
+      <CardBody className="flex flex-col gap-3 pt-0">
+        {items.map((item) => (
+          <div key={item.id} className="flex flex-col gap-1.5" {...itemData(item)}>
+            {children(item)}
+          </div>
+        ))}
+      </CardBody>
+    </Card>
   );
 }
 
-function ExportDialog({
-  open,
-  onOpenChange,
-  data,
-  state,
-  actions,
-}: {
+interface DialogProps {
   open: boolean;
-  onOpenChange: (open: boolean) => void;
+  onClose: () => void;
   data: ReportData;
   state: ReportState;
   actions: ReportActions;
-}) {
+}
+
+const NAME_FIELD = [{ key: 'name', label: '报表名称' }] as const;
+
+/** The report's name, grouping and metrics, in a drawer beside the report; closing it runs the query when they changed. */
+function SettingsDrawer({ open, onClose, data, state, actions }: DialogProps) {
+  const { report, views } = data;
+  const close = () => {
+    onClose();
+    actions.settle();
+  };
+  return (
+    <FormDialog
+      isOpen={open}
+      title="报表设置"
+      description={`${fieldListText(state.groupingText) || 'none'} · ${fieldListText(state.metricsText) || 'none'}`}
+      fields={NAME_FIELD}
+      values={{ name: reportNameText(state.name) }}
+      onValuesChange={({ name }) => actions.change({ ...state, name })}
+      write={actions.write}
+      submitLabel="保存为常用视图"
+      onSubmit={actions.saveView}
+      onClose={close}
+      closeLabel={['关闭', 'Close']}
+      placement="right"
+      below={
+        <>
+          <KeyPicker
+            title="汇总方式"
+            unit="个字段"
+            candidates={groupingCandidates(report, state.groupingText)}
+            text={state.groupingText}
+            onChange={(groupingText) => actions.change({ ...state, groupingText })}
+          />
+          <KeyPicker
+            title="查看指标"
+            unit="个指标"
+            candidates={metricCandidates(report, state.metricsText)}
+            text={state.metricsText}
+            onChange={(metricsText) => actions.change({ ...state, metricsText })}
+          />
+          <SavedCard
+            title="常用视图"
+            empty={<EmptySaved title="还没有常用视图" label="保存当前视图" onSave={actions.saveView} />}
+            items={views}
+            itemData={(saved) => ({ 'data-saved-view': saved.name })}
+          >
+            {(saved) => (
+              <SavedItem
+                heading={
+                  <>
+                    <div className="truncate text-sm font-medium" translate="no">
+                      {reportNameText(saved.name)}
+                    </div>
+                    <div className="text-xs text-default-500">
+                      {saved.groupByList.map(columnLabel).join(' / ') || '无维度'}
+                    </div>
+                  </>
+                }
+                keys={saved.metrics}
+                onUse={() => {
+                  onClose();
+                  actions.run(applySavedView(state, saved));
+                }}
+                onDelete={() => actions.deleteView(saved)}
+              />
+            )}
+          </SavedCard>
+        </>
+      }
+    />
+  );
+}
+
+/** What the export will hold, the fields to export and the saved field sets; exporting closes it. */
+function ExportDialog({ open, onClose, data, state, actions }: DialogProps) {
   const { report, views, fieldSets } = data;
   const readiness = exportReadiness(report, views.length, fieldSets.length);
   const fieldCount = splitFieldList(state.exportText).length;
   const basis = basisLabel(report.query.revenueBasis ?? state.basis);
   const language = useUiLanguage();
   return (
-    <Modal isOpen={open} onOpenChange={onOpenChange} size="3xl" scrollBehavior="inside" placement="center">
-      <ModalContent>
-        {(close) => (
-          <>
-            <ModalHeader className="flex flex-col gap-0.5">
-              <span>导出报表</span>
-              <span className="text-xs font-normal text-default-500">
-                <span translate="no">
-                  {shownOfText(report.rows.length, rowCountOf(report), 'rows', language)}
-                </span>{' '}
-                · {fieldCount} 个字段 · {basis}
+    <FormDialog
+      isOpen={open}
+      size="3xl"
+      title="导出报表"
+      description={
+        <>
+          <span translate="no">{shownOfText(report.rows.length, rowCountOf(report), 'rows', language)}</span>{' '}
+          · {fieldCount} 个字段 · {basis}
+        </>
+      }
+      fields={[]}
+      values={state}
+      onValuesChange={actions.change}
+      write={actions.write}
+      submitLabel="开始导出"
+      onSubmit={() => {
+        actions.exportCsv();
+        onClose();
+      }}
+      onClose={onClose}
+      footer={
+        <Button variant="flat" onPress={() => void actions.saveFieldSet()}>
+          保存当前字段
+        </Button>
+      }
+    >
+      <div
+        className="flex flex-col gap-2 rounded-lg border border-divider p-3"
+        data-readiness={readiness.level}
+      >
+        <div className="flex items-center justify-between gap-2">
+          <div>
+            <div className="text-sm font-medium">导出前检查</div>
+            <div className="text-xs text-default-500">
+              {report.rows.length} 行 · {report.query.metrics.length} 个指标 · {fieldSets.length} 组导出字段
+            </div>
+          </div>
+          <Chip size="sm" variant="flat" color={readiness.color}>
+            {readiness.label}
+          </Chip>
+        </div>
+        <Progress aria-label="导出前检查进度" size="sm" value={readiness.value} color={readiness.color} />
+      </div>
+      <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
+        <Tile label="报表行数" value={String(report.rows.length)} />
+        <Tile label="已选指标" value={String(report.query.metrics.length)} />
+        <Tile label="导出字段" value={String(fieldSets.length)} />
+        <Tile label="常用视图" value={String(views.length)} />
+      </div>
+      <KeyPicker
+        title="选择导出字段"
+        unit="个字段"
+        candidates={exportCandidates(report, state.exportText)}
+        text={state.exportText}
+        onChange={(exportText) => actions.change({ ...state, exportText })}
+      />
+      <div className="text-xs text-default-600">已选字段：{fieldListText(state.exportText) || '无'}</div>
+      <SavedCard
+        title="已保存导出字段"
+        empty={<EmptySaved title="还没有保存导出字段" label="保存当前字段" onSave={actions.saveFieldSet} />}
+        items={fieldSets}
+        itemData={(set) => ({ 'data-field-set': set.id })}
+      >
+        {(set) => (
+          <SavedItem
+            heading={
+              <span className="text-xs text-default-500">
+                更新时间 <TimeCell value={set.updatedAt} />
               </span>
-            </ModalHeader>
-            <ModalBody className="flex flex-col gap-4">
-              <div
-                className="flex flex-col gap-2 rounded-lg border border-divider p-3"
-                data-readiness={readiness.level}
-              >
-                <div className="flex items-center justify-between gap-2">
-                  <div>
-                    <div className="text-sm font-medium">导出前检查</div>
-                    <div className="text-xs text-default-500">
-                      {report.rows.length} 行 · {report.query.metrics.length} 个指标 · {fieldSets.length}{' '}
-                      组导出字段
-                    </div>
-                  </div>
-                  <Chip size="sm" variant="flat" color={readiness.color}>
-                    {readiness.label}
-                  </Chip>
-                </div>
-                <Progress
-                  aria-label="导出前检查进度"
-                  size="sm"
-                  value={readiness.value}
-                  color={readiness.color}
-                />
-              </div>
-              <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
-                <Tile label="报表行数" value={String(report.rows.length)} />
-                <Tile label="已选指标" value={String(report.query.metrics.length)} />
-                <Tile label="导出字段" value={String(fieldSets.length)} />
-                <Tile label="常用视图" value={String(views.length)} />
-              </div>
-              <KeyPicker
-                title="选择导出字段"
-                unit="个字段"
-                candidates={exportCandidates(report, state.exportText)}
-                text={state.exportText}
-                onChange={(exportText) => actions.change({ ...state, exportText })}
-              />
-              <div className="text-xs text-default-600">
-                已选字段：{fieldListText(state.exportText) || '无'}
-              </div>
-              {fieldSets.length === 0 ? (
-                <EmptySaved title="还没有保存导出字段" label="保存当前字段" onSave={actions.saveFieldSet} />
-              ) : (
-                <Card shadow="none" className="border border-divider">
-                  <CardHeader className="text-sm font-semibold">已保存导出字段</CardHeader>
-                  <CardBody className="flex flex-col gap-3 pt-0">
-                    {fieldSets.map((set) => (
-                      <div key={set.id} className="flex flex-col gap-1.5" data-field-set={set.id}>
-                        <SavedItem
-                          heading={
-                            <span className="text-xs text-default-500">
-                              更新时间 <TimeCell value={set.updatedAt} />
-                            </span>
-                          }
-                          keys={set.columns}
-                          onUse={() => actions.change({ ...state, exportText: set.columns.join(', ') })}
-                          onDelete={() => actions.deleteFieldSet(set)}
-                        />
-                      </div>
-                    ))}
-                  </CardBody>
-                </Card>
-              )}
-            </ModalBody>
-            <ModalFooter>
-              <Button variant="flat" onPress={actions.saveFieldSet}>
-                保存当前字段
-              </Button>
-              <Button
-                color="primary"
-                onPress={() => {
-                  actions.exportCsv();
-                  close();
-                }}
-              >
-                开始导出
-              </Button>
-            </ModalFooter>
-          </>
+            }
+            keys={set.columns}
+            onUse={() => actions.change({ ...state, exportText: set.columns.join(', ') })}
+            onDelete={() => actions.deleteFieldSet(set)}
+          />
         )}
-      </ModalContent>
-    </Modal>
+      </SavedCard>
+    </FormDialog>
   );
 }
 
@@ -504,8 +476,8 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
               aria-label="报表操作"
               onAction={(key) => {
                 if (key === 'export') actions?.exportCsv();
-                else if (key === 'save-view') actions?.saveView();
-                else if (key === 'save-fields') actions?.saveFieldSet();
+                else if (key === 'save-view') void actions?.saveView();
+                else if (key === 'save-fields') void actions?.saveFieldSet();
               }}
             >
               <DropdownItem key="export">导出结果</DropdownItem>
@@ -552,14 +524,14 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
         <>
           <SettingsDrawer
             open={settingsOpen}
-            onOpenChange={setSettingsOpen}
+            onClose={() => setSettingsOpen(false)}
             data={data}
             state={state}
             actions={actions}
           />
           <ExportDialog
             open={exportOpen}
-            onOpenChange={setExportOpen}
+            onClose={() => setExportOpen(false)}
             data={data}
             state={state}
             actions={actions}

@@ -1,4 +1,4 @@
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import { Button, Input, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { refusalText } from '../../app/blocks/refusals';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
@@ -11,6 +11,7 @@ import {
   type FieldProblem,
 } from './formModel';
 import type { PageWrite } from './pageAction';
+import { DialogShell, type DialogPlacement } from './DialogShell';
 import { PageWriteStatus } from './PageWriteStatus';
 import { wordView } from './vocabulary';
 
@@ -35,7 +36,8 @@ export interface FormField<K extends string> {
 export interface FormDialogProps<V extends object> {
   isOpen: boolean;
   title: string;
-  description?: string;
+  /** A line under the title (may hold data marked translate="no"). */
+  description?: ReactNode;
   fields: readonly FormField<TextKeys<V>>[];
   values: V;
   onValuesChange: (values: V) => void;
@@ -51,9 +53,19 @@ export interface FormDialogProps<V extends object> {
   keepErrorOnOpen?: boolean;
   /** Content above the fields (a note, a list the form adds to). */
   children?: ReactNode;
+  /** Content under the fields (pickers and lists that follow the form's own fields). */
+  below?: ReactNode;
   /** Extra footer buttons, before the submit button (a reset). */
   footer?: ReactNode;
+  /** Wide dialogs for forms built mostly of `children` (pickers, saved lists). */
+  size?: 'lg' | '3xl';
+  /** The close button's label: "取消" for a form that sends, "关闭" where closing keeps the changes. */
+  closeLabel?: readonly [string, string];
+  /** `right`: a drawer sliding in from the right (settings beside the page they change). */
+  placement?: DialogPlacement;
 }
+
+const CANCEL = ['取消', 'Cancel'] as const;
 
 /**
  * A form in a dialog: fields with their own errors, the write's status line, one submission at a
@@ -73,7 +85,11 @@ export function FormDialog<V extends object>({
   onClose,
   keepErrorOnOpen = false,
   children,
+  below,
   footer,
+  size = 'lg',
+  closeLabel = CANCEL,
+  placement = 'center',
 }: FormDialogProps<V>) {
   const language = useUiLanguage();
   const gate = useRef(submitGate());
@@ -112,15 +128,9 @@ export function FormDialog<V extends object>({
   };
 
   return (
-    <Modal
-      isOpen={isOpen}
-      onOpenChange={(next) => !next && onClose()}
-      placement="center"
-      size="lg"
-      scrollBehavior="inside"
-    >
+    <DialogShell isOpen={isOpen} onClose={onClose} placement={placement} size={size}>
       <ModalContent>
-        <form onSubmit={submit} noValidate data-form-dialog="">
+        <form onSubmit={submit} noValidate data-form-dialog="" className="flex min-h-0 flex-1 flex-col">
           <ModalHeader className="flex flex-col gap-0.5">
             <span>{title}</span>
             {description ? <span className="text-xs font-normal text-default-500">{description}</span> : null}
@@ -175,11 +185,12 @@ export function FormDialog<V extends object>({
                 {general[0]}
               </div>
             ) : null}
+            {below}
             <PageWriteStatus write={write} />
           </ModalBody>
           <ModalFooter>
             <Button variant="light" onPress={onClose}>
-              {pickText(['取消', 'Cancel'], language)}
+              {pickText(closeLabel, language)}
             </Button>
             {footer}
             <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
@@ -188,6 +199,6 @@ export function FormDialog<V extends object>({
           </ModalFooter>
         </form>
       </ModalContent>
-    </Modal>
+    </DialogShell>
   );
 }

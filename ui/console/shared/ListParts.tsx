@@ -1,10 +1,12 @@
 // The pieces every record list is made of: a card with its rows, a row, a bar of actions.
-import { Button, Card, CardBody, CardHeader } from '@heroui/react';
+import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
 import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
+import type { PageWrite } from './pageAction';
+import { PageWriteStatus } from './PageWriteStatus';
 import { IdCell } from './ValueCells';
 
-/** A titled card of rows; the empty card instead when there are none. */
+/** A card of rows, titled when `title` is given; the empty card instead when there are none. */
 export function ListCard({
   title,
   empty,
@@ -12,7 +14,7 @@ export function ListCard({
   children,
   ...attributes
 }: {
-  title: ReactNode;
+  title?: ReactNode;
   empty: string;
   count: number;
   children: ReactNode;
@@ -20,8 +22,10 @@ export function ListCard({
   if (count === 0) return <EmptyCard label={empty} />;
   return (
     <Card shadow="none" className="border border-divider" {...attributes}>
-      <CardHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</CardHeader>
-      <CardBody className="pt-0">{children}</CardBody>
+      {title ? (
+        <CardHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</CardHeader>
+      ) : null}
+      <CardBody className={title ? 'pt-0' : undefined}>{children}</CardBody>
     </Card>
   );
 }
@@ -98,14 +102,87 @@ export function ActionBar({
   );
 }
 
-/** A record's name (data) over its id with a copy button: the first cell of most rows. */
-export function RecordHead({ name, id, idLabel }: { name: string; id: string; idLabel: string }) {
+/**
+ * A record's name (data) over its id with a copy button: the first cell of most rows. `line` is a line
+ * of the record's own words under the name (data too); `idKind` marks the id for pages that find it.
+ */
+export function RecordHead({
+  name,
+  id,
+  idLabel,
+  line,
+  idKind,
+}: {
+  name: string;
+  id?: string;
+  idLabel?: string;
+  line?: string;
+  idKind?: string;
+}) {
   return (
     <div className="min-w-0">
       <div className="truncate text-sm font-medium" translate="no">
         {name}
       </div>
-      <IdCell id={id} label={idLabel} className="text-default-500" />
+      {line !== undefined ? (
+        <div className="truncate text-xs text-default-500" translate="no">
+          {line}
+        </div>
+      ) : null}
+      {id ? (
+        <span data-copy-id={idKind} className="inline-flex">
+          <IdCell id={id} label={idLabel ?? ''} className="text-default-500" />
+        </span>
+      ) : null}
+    </div>
+  );
+}
+
+/**
+ * The box above a list that offers to create a record in a dialog: its title (with a word of data beside
+ * it), the write's status while the dialog is closed (the open dialog shows it), and the opening button.
+ */
+export function CreateBox({
+  title,
+  tag,
+  write,
+  dialogOpen,
+  action,
+  disabled,
+  onOpen,
+}: {
+  title: string;
+  tag?: string;
+  write: Pick<PageWrite, 'status' | 'error' | 'errorFromServer' | 'setError'>;
+  dialogOpen: boolean;
+  action: string;
+  disabled: boolean;
+  onOpen: () => void;
+}) {
+  return (
+    <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
+      <div className="flex flex-col gap-1">
+        <div className="flex items-center gap-2">
+          <span className="text-sm font-semibold">{title}</span>
+          {tag ? (
+            <Chip size="sm" variant="flat" translate="no">
+              {tag}
+            </Chip>
+          ) : null}
+        </div>
+        {dialogOpen ? null : <PageWriteStatus write={write} />}
+      </div>
+      <Button
+        color="primary"
+        size="sm"
+        isDisabled={disabled}
+        onPress={() => {
+          write.setError('');
+          onOpen();
+        }}
+      >
+        {action}
+      </Button>
     </div>
   );
 }

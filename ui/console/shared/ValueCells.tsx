@@ -6,7 +6,7 @@ import { Check, Copy } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
 import { formatMoney, formatRelativeTime, formatTime } from '../../app/blocks/valueFormat';
-import { conditionText, wordView } from './vocabulary';
+import { conditionText, wordView, type StatusColor, type WordLabels } from './vocabulary';
 
 export interface TimeCellProps {
   value: unknown;
@@ -60,18 +60,31 @@ const TONE_INK: Partial<Record<string, string>> = {
   warning: 'text-warning-800 dark:text-warning-500',
 };
 
-export function StatusChip({ status, className }: { status: unknown; className?: string }) {
+export function StatusChip({
+  status,
+  labels,
+  tone,
+  className,
+}: {
+  status: unknown;
+  /** The page's own names for some words (see `WordLabels`). */
+  labels?: WordLabels;
+  /** For a page that colours this chip by its own rule rather than by the word. */
+  tone?: StatusColor;
+  className?: string;
+}) {
   const language = useUiLanguage();
-  const view = wordView(status, language);
+  const view = wordView(status, language, labels);
+  const color = tone ?? view.tone;
   return (
     <Chip
       size="sm"
       variant="flat"
-      color={view.tone}
+      color={color}
       translate="no"
       className={className}
       // The kit's flat danger and warning text is too light on its tint to read (WCAG AA): darker ink.
-      classNames={{ content: TONE_INK[view.tone] }}
+      classNames={{ content: TONE_INK[color] }}
       data-status={typeof status === 'string' ? status : undefined}
     >
       {view.text}
@@ -80,9 +93,9 @@ export function StatusChip({ status, className }: { status: unknown; className?:
 }
 
 /** A status, role or kind word as plain text (inside a sentence or a list of chips of one tone). */
-export function WordText({ word }: { word: unknown }) {
+export function WordText({ word, labels }: { word: unknown; labels?: WordLabels }) {
   const language = useUiLanguage();
-  return <span translate="no">{wordView(word, language).text}</span>;
+  return <span translate="no">{wordView(word, language, labels).text}</span>;
 }
 
 /** An alert condition ("rate_fill lt 90") as a sentence. */

@@ -34,6 +34,18 @@ export {
   windowText,
   wordView,
   type StatusColor,
+  type WordEntry,
+  type WordLabels,
   type WordView,
 } from './vocabulary';
-export { ActionBar, ActionButtons, ListCard, ListRow, RecordHead, type PageAction } from './ListParts';
+export {
+  ActionBar,
+  ActionButtons,
+  CreateBox,
+  ListCard,
+  ListRow,
+  RecordHead,
+  type PageAction,
+} from './ListParts';
+export { DataTable, type TableColumn } from './DataTable';
+export { PanelPage, type PanelPageProps } from './PanelPage';

@@ -5,7 +5,17 @@ import type { UiLanguage } from '../../app/i18n/language';
 
 export type StatusColor = 'success' | 'warning' | 'danger' | 'default';
 
-type Entry = readonly [zh: string, en: string, tone: StatusColor];
+export type WordEntry = readonly [zh: string, en: string, tone: StatusColor];
+type Entry = WordEntry;
+
+/**
+ * A page's own names for some words, where its texts differ from the shared ones (the inventory pages
+ * say 待审核 where the rest say 待处理), and for a missing word. Words not in it fall back to `WORDS`.
+ */
+export interface WordLabels {
+  readonly words: Readonly<Record<string, WordEntry>>;
+  readonly missing?: readonly [zh: string, en: string];
+}
 
 const WORDS: Readonly<Record<string, Entry>> = {
   // Records moving through review, payment and delivery
@@ -141,16 +151,26 @@ export interface WordView {
 
 const MISSING = '--';
 
-function entry(word: unknown): Entry | undefined {
-  return typeof word === 'string' && Object.hasOwn(WORDS, word) ? WORDS[word] : undefined;
+function entryIn(table: Readonly<Record<string, Entry>>, word: unknown): Entry | undefined {
+  return typeof word === 'string' && Object.hasOwn(table, word) ? table[word] : undefined;
 }
 
-/** A status, role or kind word as a person reads it. */
-export function wordView(word: unknown, language: UiLanguage): WordView {
-  const known = entry(word);
+function entry(word: unknown): Entry | undefined {
+  return entryIn(WORDS, word);
+}
+
+/** A status, role or kind word as a person reads it; `labels` are the page's own names, if it has any. */
+export function wordView(word: unknown, language: UiLanguage, labels?: WordLabels): WordView {
+  const known = (labels && entryIn(labels.words, word)) ?? entry(word);
   if (known) return { text: language === 'zh-CN' ? known[0] : known[1], tone: known[2], known: true };
-  if (word === null || word === undefined || word === '')
-    return { text: MISSING, tone: 'default', known: false };
+  if (word === null || word === undefined || word === '') {
+    const missing = labels?.missing;
+    return {
+      text: missing ? (language === 'zh-CN' ? missing[0] : missing[1]) : MISSING,
+      tone: 'default',
+      known: false,
+    };
+  }
   return { text: String(word), tone: 'default', known: false };
 }
 

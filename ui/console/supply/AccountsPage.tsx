@@ -2,12 +2,22 @@
 // linked accounts and the ad sources they can come from.
 import { Button, Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { DataPanel, EmptyCard, PageFocus, PageFrame } from '../../app/blocks';
+import { EmptyCard } from '../../app/blocks';
 import { listOf, normalizeReportResult } from '../api/normalize';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { AdUnit, NetworkAccount, NetworkDescriptor, VaultCredential } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { FormDialog, PageWriteStatus, StatusChip, usePageWrite, type PageWrite } from '../shared';
+import {
+  CreateBox,
+  FormDialog,
+  ListCard,
+  ListRow,
+  PanelPage,
+  RecordHead,
+  StatusChip,
+  usePageWrite,
+  type PageWrite,
+} from '../shared';
 import {
   AUTHORIZATION_EXPIRED,
   AUTHORIZATION_FAILED,
@@ -249,7 +259,12 @@ function LinkDialog({
           </Button>
           <span className="text-xs text-default-500">
             <span translate="no">{signIn.label}</span>
-            {browser.waiting ? ' · 请在浏览器中完成授权后回到这里' : ''}
+            {browser.waiting ? (
+              <>
+                {' · '}
+                <span>请在浏览器中完成授权后回到这里</span>
+              </>
+            ) : null}
           </span>
         </div>
       ) : null}
@@ -292,23 +307,14 @@ function AccountsView({
           </div>
         ))}
       </div>
-      <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
-        <div className="flex flex-col gap-1">
-          <span className="text-sm font-semibold">授权账户</span>
-          {open ? null : <PageWriteStatus write={write} />}
-        </div>
-        <Button
-          color="primary"
-          size="sm"
-          isDisabled={none}
-          onPress={() => {
-            write.setError('');
-            setOpen(true);
-          }}
-        >
-          新增授权账户
-        </Button>
-      </div>
+      <CreateBox
+        title="授权账户"
+        write={write}
+        dialogOpen={open}
+        action="新增授权账户"
+        disabled={none}
+        onOpen={() => setOpen(true)}
+      />
       {open ? (
         <LinkDialog
           networks={data.networks}
@@ -325,32 +331,14 @@ function AccountsView({
           }}
         />
       ) : null}
-      {rows.length === 0 ? (
-        <EmptyCard label="暂无授权账户" />
-      ) : (
-        <div
-          className="flex flex-col divide-y divide-divider rounded-xl border border-divider"
-          data-testid="account-list"
-        >
-          {rows.map((row) => (
-            <div
-              key={row.key}
-              className="flex items-center justify-between gap-3 px-3 py-2"
-              data-account={row.key}
-            >
-              <div className="min-w-0">
-                <div className="truncate font-semibold" translate="no">
-                  {row.title}
-                </div>
-                <div className="truncate text-xs text-default-500" translate="no">
-                  {row.subtitle}
-                </div>
-              </div>
-              <StatusChip status={row.status} />
-            </div>
-          ))}
-        </div>
-      )}
+      <ListCard empty="暂无授权账户" count={rows.length} data-testid="account-list">
+        {rows.map((row) => (
+          <ListRow key={row.key} layout="flex justify-between" data-account={row.key}>
+            <RecordHead name={row.title} line={row.subtitle} />
+            <StatusChip status={row.status} />
+          </ListRow>
+        ))}
+      </ListCard>
       {cards.length === 0 ? (
         <EmptyCard label="暂无可接入广告源" />
       ) : (
@@ -401,16 +389,16 @@ export default function AccountsPage({ view, api, apiBase }: ConsolePageProps) {
     });
   }, [api, view]);
   return (
-    <PageFrame title="授权账户" eyebrow={view}>
-      <DataPanel
-        title="授权账户"
-        summary="关联广告源账号，确认是否能拉取广告位和收益。"
-        prelude={<PageFocus kind="accounts" />}
-        load={load}
-        render={(data, reload) => (
-          <AccountsView data={data} api={api} apiOrigin={apiOrigin} reload={reload} write={write} />
-        )}
-      />
-    </PageFrame>
+    <PanelPage
+      page="授权账户"
+      view={view}
+      focus="accounts"
+      title="授权账户"
+      summary="关联广告源账号，确认是否能拉取广告位和收益。"
+      load={load}
+      render={(data, reload) => (
+        <AccountsView data={data} api={api} apiOrigin={apiOrigin} reload={reload} write={write} />
+      )}
+    />
   );
 }

@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import { describe, expect, it, vi } from 'vitest';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AccountsPage from './AccountsPage';
+import NetworksPage from './NetworksPage';
 import SettingsPage from './SettingsPage';
 
 const CREDENTIALS = [
@@ -136,6 +137,17 @@ describe('integration settings page', () => {
     fireEvent.click(screen.getByRole('button', { name: '连接聚合商' }));
     await screen.findByRole('dialog');
     expect([field('apiKey').value, field('apiSecret').value]).toEqual(['', '']);
+  });
+});
+
+describe('ad source registry page', () => {
+  it('lists the ad sources in the table 广告源库, in a card 广告源接入能力', async () => {
+    render(<NetworksPage view="platform" api={fakeApi()} apiBase="" scopes={[]} />);
+    const table = await screen.findByRole('table', { name: '广告源库' });
+    expect(screen.getByText('广告源接入能力').closest('.border')).toContainElement(table);
+    expect(
+      [...table.querySelectorAll('[data-network]')].map((row) => row.getAttribute('data-network')),
+    ).toEqual(['pangle', 'admob']);
   });
 });
 

@@ -20,50 +20,27 @@ import {
   onboardingSteps,
   revenueProbe,
   stepColor,
-  type OnboardingCounts,
 } from './accountsModel';
 
 describe('onboarding steps', () => {
-  it.each<[string, OnboardingCounts, string[]]>([
-    [
-      'nothing yet',
-      { networks: 0, accounts: 0, adUnits: 0, revenue: 0 },
-      ['current', 'pending', 'pending', 'pending'],
-    ],
-    [
-      'ad sources only',
-      { networks: 4, accounts: 0, adUnits: 0, revenue: 0 },
-      ['complete', 'current', 'pending', 'pending'],
-    ],
-    [
-      '30 accounts',
-      { networks: 4, accounts: 30, adUnits: 0, revenue: 0 },
-      ['complete', 'complete', 'current', 'pending'],
-    ],
-    [
-      'revenue before ad units',
-      { networks: 4, accounts: 2, adUnits: 0, revenue: 1 },
-      ['complete', 'complete', 'current', 'complete'],
-    ],
-    [
-      'a later step done early',
-      { networks: 0, accounts: 3, adUnits: 0, revenue: 0 },
-      ['current', 'complete', 'pending', 'pending'],
-    ],
-    [
-      'all done',
-      { networks: 1, accounts: 1, adUnits: 1, revenue: 1 },
-      ['complete', 'complete', 'complete', 'complete'],
-    ],
-  ])('%s', (_case, counts, statuses) => {
-    const steps = onboardingSteps(counts);
+  // [ad sources, accounts, ad units, revenue rows] and the step statuses in order: choose network, link
+  // account, create ad unit, receive revenue.
+  it.each<[string, [number, number, number, number], string]>([
+    ['nothing yet', [0, 0, 0, 0], 'current pending pending pending'],
+    ['ad sources only', [4, 0, 0, 0], 'complete current pending pending'],
+    ['30 accounts', [4, 30, 0, 0], 'complete complete current pending'],
+    ['revenue before ad units', [4, 2, 0, 1], 'complete complete current complete'],
+    ['a later step done early', [0, 3, 0, 0], 'current complete pending pending'],
+    ['all done', [1, 1, 1, 1], 'complete complete complete complete'],
+  ])('%s', (_case, [networks, accounts, adUnits, revenue], statuses) => {
+    const steps = onboardingSteps({ networks, accounts, adUnits, revenue });
     expect(steps.map((step) => step.label)).toEqual([
       'Choose network',
       'Link account',
       'Create ad unit',
       'Receive revenue',
     ]);
-    expect(steps.map((step) => step.status)).toEqual(statuses);
+    expect(steps.map((step) => step.status)).toEqual(statuses.split(' '));
   });
 
   it.each([

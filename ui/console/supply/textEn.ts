@@ -65,6 +65,7 @@ export const SUPPLY_TEXT_EN: Readonly<Record<string, string>> = {
   请选择: 'Please choose',
   '已保存授权包含：': 'The saved authorization holds:',
   在浏览器中授权: 'Authorize in the browser',
+  请在浏览器中完成授权后回到这里: 'Finish the authorization in the browser, then come back here',
   '授权未通过，请重新授权': 'The authorization was not granted; authorize again',
   '授权已过期，请重新授权': 'The authorization expired; authorize again',
   授权失败: 'The authorization failed',
