@@ -201,11 +201,9 @@ function DeliveryPanel({ state, onMore }: { state: DeliveryState; onMore: () => 
 export default function OpenApiPage({ view, api }: ConsolePageProps) {
   const write = kit.usePageWrite();
   const confirm = kit.useConfirmation(write);
-  const [keyForm, setKeyForm] = useState<KeyForm>(model.defaultKeyForm);
-  const [keyOpen, setKeyOpen] = useState(false);
+  const keyDialog = kit.useDialogForm<KeyForm>(model.defaultKeyForm);
   const [issued, setIssued] = useState<string | null>(null);
-  const [hookForm, setHookForm] = useState<WebhookForm>(model.defaultWebhookForm);
-  const [hookOpen, setHookOpen] = useState(false);
+  const hookDialog = kit.useDialogForm<WebhookForm>(model.defaultWebhookForm);
   const [tab, setTab] = useState<string>('keys');
   const [delivery, setDelivery] = useState<DeliveryState>({
     webhook: null,
@@ -226,8 +224,8 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
 
   const closeHook = () => {
     // The typed secret is not kept once the dialog is gone.
-    setHookForm((previous) => ({ ...previous, secret: '' }));
-    setHookOpen(false);
+    hookDialog.dialog.onValuesChange({ ...hookDialog.values, secret: '' });
+    hookDialog.dialog.onClose();
   };
 
   const showDeliveries = (hook: { id: string; url: string }, list: GrowingList) => {
@@ -270,12 +268,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           reload,
           model.OPEN_API_FALLBACK,
         )
-        .then((ok) => {
-          if (!ok) return;
-          setKeyForm(model.defaultKeyForm());
-          setKeyOpen(false);
-          setIssued(model.issuedKeyOf(answer) ?? null);
-        });
+        .then((ok) => keyDialog.settle(ok) && setIssued(model.issuedKeyOf(answer) ?? null));
     };
     const saveHook = (values: WebhookForm) => {
       const body = model.webhookBody(values);
@@ -288,11 +281,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           reload,
           model.OPEN_API_FALLBACK,
         )
-        .then((ok) => {
-          if (!ok) return;
-          setHookForm(model.defaultWebhookForm());
-          setHookOpen(false);
-        });
+        .then(hookDialog.settle);
     };
     const revoke = (key: ApiKeyView) =>
       confirm.ask({
@@ -323,7 +312,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
             model.OPEN_API_FALLBACK,
           ),
       });
-    const editingHook = hookForm.editingId !== undefined;
+    const editingHook = hookDialog.values.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
         <MetricStrip
@@ -338,13 +327,10 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           title="外部系统访问"
           description="变更 API Key 或通知地址前，先确认可访问范围和投递状态。"
           actions={[
-            { label: '创建 API Key', primary: true, onPress: () => setKeyOpen(true) },
+            { label: '创建 API Key', primary: true, onPress: () => keyDialog.open() },
             {
               label: '新增通知地址',
-              onPress: () => {
-                setHookForm(model.defaultWebhookForm());
-                setHookOpen(true);
-              },
+              onPress: () => hookDialog.open(model.defaultWebhookForm()),
             },
           ]}
         />
@@ -356,10 +342,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
             <WebhookList
               webhooks={data.webhooks}
               busy={write.busy}
-              onEdit={(hook) => {
-                setHookForm(model.webhookFormOf(hook));
-                setHookOpen(true);
-              }}
+              onEdit={(hook) => hookDialog.open(model.webhookFormOf(hook))}
               onSwitch={(hook) =>
                 void write.run(
                   hook.isActive ? '正在停用通知地址' : '正在启用通知地址',
@@ -379,23 +362,18 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
         />
         <kit.PageWriteStatus write={write} />
         <kit.FormDialog
-          isOpen={keyOpen}
+          {...keyDialog.dialog}
           title="创建 API Key"
           fields={KEY_FIELDS}
-          values={keyForm}
-          onValuesChange={setKeyForm}
           validate={model.keyProblems}
           write={write}
           submitLabel="创建"
           onSubmit={createKey}
-          onClose={() => setKeyOpen(false)}
         />
         <kit.FormDialog
-          isOpen={hookOpen}
+          {...hookDialog.dialog}
           title={editingHook ? '编辑通知地址' : '新增通知地址'}
           fields={WEBHOOK_FIELDS}
-          values={hookForm}
-          onValuesChange={setHookForm}
           validate={model.webhookProblems}
           write={write}
           submitLabel={editingHook ? '保存通知地址' : '新增通知地址'}

@@ -37,3 +37,4 @@ export {
   type WordView,
 } from './vocabulary';
 export { ActionBar, ActionButtons, ListCard, ListRow, RecordHead, type PageAction } from './ListParts';
+export { useDialogForm, type DialogForm } from './useDialogForm';
