@@ -14,6 +14,7 @@ import {
   PageWriteStatus,
   StatusChip,
   WordText,
+  useDialogForm,
   usePageWrite,
   type FormField,
 } from '../shared';
@@ -30,12 +31,11 @@ const CREATIVE_FIELDS: readonly FormField<keyof CreativeValues>[] = [
   { key: 'creative-ref', label: '素材地址或编号', mono: true },
 ];
 
-const EMPTY_CREATIVE: CreativeValues = { 'creative-type': 'image', 'creative-ref': '' };
+const freshCreative = (): CreativeValues => ({ 'creative-type': 'image', 'creative-ref': '' });
 
 export default function CreativesPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
-  const [open, setOpen] = useState(false);
-  const [values, setValues] = useState(EMPTY_CREATIVE);
+  const creating = useDialogForm(freshCreative);
   const [advertiserId, setAdvertiserId] = useState('');
 
   const load = useCallback(async () => {
@@ -55,11 +55,7 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
     if (!body) return;
     return write
       .run('正在保存', () => api.createCreative(body), reload, '创建素材失败')
-      .then((ok) => {
-        if (!ok) return;
-        setValues({ ...form, 'creative-ref': '' });
-        setOpen(false);
-      });
+      .then(creating.settle);
   };
 
   const submitReview = async (id: string, reload: () => void) => {
@@ -86,7 +82,7 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
           <div className="flex flex-col gap-3">
             <ActionBar
               title="素材操作"
-              actions={[{ label: '打开素材表单', primary: true, onPress: () => setOpen(true) }]}
+              actions={[{ label: '打开素材表单', primary: true, onPress: () => creating.open() }]}
             />
             <ListCard title="素材库" empty="暂无素材" count={creatives.length}>
               {creatives.slice(0, CREATIVE_ROWS).map((creative, index) => {
@@ -128,16 +124,13 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
             </ListCard>
             <PageWriteStatus write={write} />
             <FormDialog
-              isOpen={open}
+              {...creating.dialog}
               title="素材信息"
               fields={CREATIVE_FIELDS}
-              values={values}
-              onValuesChange={setValues}
               validate={(form) => formProblems(check(form))}
               write={write}
               submitLabel="创建素材"
               onSubmit={(form) => create(form, reload)}
-              onClose={() => setOpen(false)}
             >
               <AdvertiserField
                 view={view}

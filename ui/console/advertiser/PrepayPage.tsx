@@ -12,6 +12,7 @@ import {
   MoneyCell,
   PageWriteStatus,
   TimeCell,
+  useDialogForm,
   usePageWrite,
   type FormField,
 } from '../shared';
@@ -22,14 +23,15 @@ interface RechargeValues {
   'recharge-amount': string;
 }
 
+const freshRecharge = (): RechargeValues => ({ 'recharge-amount': '100.000000' });
+
 const RECHARGE_FIELDS: readonly FormField<keyof RechargeValues>[] = [
   { key: 'recharge-amount', label: '金额', description: 'USD', mono: true },
 ];
 
 export default function PrepayPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
-  const [values, setValues] = useState<RechargeValues>({ 'recharge-amount': '100.000000' });
-  const [open, setOpen] = useState(false);
+  const recharging = useDialogForm(freshRecharge);
   const [answer, setAnswer] = useState<Record<string, unknown> | null>(null);
   const [advertiserId, setAdvertiserId] = useState('');
 
@@ -55,7 +57,7 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
         reload,
         '充值失败',
       )
-      .then((ok) => ok && setOpen(false));
+      .then(recharging.settle);
   };
 
   return (
@@ -69,7 +71,7 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
           <div className="flex flex-col gap-3">
             <ActionBar
               title="充值操作"
-              actions={[{ label: '充值', primary: true, onPress: () => setOpen(true) }]}
+              actions={[{ label: '充值', primary: true, onPress: () => recharging.open() }]}
             />
             <ListCard title="预充值余额" empty="暂无预充值余额" count={balances.length}>
               {balances.map((balance, index) => {
@@ -111,16 +113,13 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
             ) : null}
             <PageWriteStatus write={write} />
             <FormDialog
-              isOpen={open}
+              {...recharging.dialog}
               title="充值"
               fields={RECHARGE_FIELDS}
-              values={values}
-              onValuesChange={setValues}
               validate={(form) => formProblems(check(form))}
               write={write}
               submitLabel="充值"
               onSubmit={(form) => recharge(form, reload)}
-              onClose={() => setOpen(false)}
             >
               <AdvertiserField
                 view={view}
