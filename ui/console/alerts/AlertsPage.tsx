@@ -146,34 +146,22 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
   }, [api]);
 
   const render = (data: AlertData, reload: () => void) => {
+    // Every write of this panel reloads it and says the same when the failure has no words of its own.
+    const send = (statusText: string, operation: () => Promise<unknown>) =>
+      write.run(statusText, operation, reload, model.ALERT_FALLBACK);
     const saveRule = (values: RuleForm) => {
       const body = model.ruleBody(values);
       const id = values.editingId;
-      return write
-        .run(
-          id !== undefined ? '正在更新预警规则' : '正在新增预警规则',
-          () => (id !== undefined ? api.updateAlertRule(id, body) : api.createAlertRule(body)),
-          reload,
-          model.ALERT_FALLBACK,
-        )
-        .then(ruleDialog.settle);
+      return send(id !== undefined ? '正在更新预警规则' : '正在新增预警规则', () =>
+        id !== undefined ? api.updateAlertRule(id, body) : api.createAlertRule(body),
+      ).then(ruleDialog.settle);
     };
     const saveRoute = (values: RouteForm) =>
-      write
-        .run(
-          '保存通知方式',
-          () => api.upsertAlertChannelRoute(model.routeBody(values)),
-          reload,
-          model.ALERT_FALLBACK,
-        )
-        .then(routeDialog.settle);
-    const check = () =>
-      void write.run(
-        '正在检查',
-        async () => setScan(model.scanResultOf(await api.scanAlerts())),
-        reload,
-        model.ALERT_FALLBACK,
+      send('保存通知方式', () => api.upsertAlertChannelRoute(model.routeBody(values))).then(
+        routeDialog.settle,
       );
+    const check = () =>
+      void send('正在检查', async () => setScan(model.scanResultOf(await api.scanAlerts())));
     const editing = ruleDialog.values.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
@@ -193,11 +181,8 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
               busy={write.busy}
               onEdit={() => ruleDialog.open(model.ruleFormOf(rule))}
               onSwitch={() =>
-                void write.run(
-                  rule.enabled ? '正在停用预警规则' : '正在启用预警规则',
-                  () => api.setAlertRuleEnabled(rule.id, !rule.enabled),
-                  reload,
-                  model.ALERT_FALLBACK,
+                void send(rule.enabled ? '正在停用预警规则' : '正在启用预警规则', () =>
+                  api.setAlertRuleEnabled(rule.id, !rule.enabled),
                 )
               }
             />

@@ -257,31 +257,21 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
   };
 
   const render = (data: OpenApiData, reload: () => void) => {
+    // Every write of this panel reloads it and says the same when the failure has no words of its own.
+    const send = (statusText: string, operation: () => Promise<unknown>) =>
+      write.run(statusText, operation, reload, model.OPEN_API_FALLBACK);
     const createKey = (values: KeyForm) => {
       let answer: unknown;
-      return write
-        .run(
-          '正在创建 API Key',
-          async () => {
-            answer = await api.createOpenApiKey(model.keyBody(values));
-          },
-          reload,
-          model.OPEN_API_FALLBACK,
-        )
-        .then((ok) => keyDialog.settle(ok) && setIssued(model.issuedKeyOf(answer) ?? null));
+      return send('正在创建 API Key', async () => {
+        answer = await api.createOpenApiKey(model.keyBody(values));
+      }).then((ok) => keyDialog.settle(ok) && setIssued(model.issuedKeyOf(answer) ?? null));
     };
     const saveHook = (values: WebhookForm) => {
       const body = model.webhookBody(values);
       const id = values.editingId;
-      return write
-        .run(
-          id !== undefined ? '正在更新通知地址' : '正在新增通知地址',
-          () =>
-            id !== undefined ? api.updateWebhookSubscription(id, body) : api.createWebhookSubscription(body),
-          reload,
-          model.OPEN_API_FALLBACK,
-        )
-        .then(hookDialog.settle);
+      return send(id !== undefined ? '正在更新通知地址' : '正在新增通知地址', () =>
+        id !== undefined ? api.updateWebhookSubscription(id, body) : api.createWebhookSubscription(body),
+      ).then(hookDialog.settle);
     };
     const revoke = (key: ApiKeyView) =>
       confirm.ask({
@@ -292,8 +282,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           { label: '密钥前缀', value: <kit.IdCell id={key.keyPrefix} label="密钥前缀" /> },
         ],
         confirmLabel: '停用',
-        run: () =>
-          write.run('正在停用 API Key', () => api.revokeOpenApiKey(key.id), reload, model.OPEN_API_FALLBACK),
+        run: () => send('正在停用 API Key', () => api.revokeOpenApiKey(key.id)),
       });
     const remove = (hook: WebhookView) =>
       confirm.ask({
@@ -304,13 +293,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           { label: '通知事件', value: hook.events.join(', ') || '--' },
         ],
         confirmLabel: '删除',
-        run: () =>
-          write.run(
-            '正在删除通知地址',
-            () => api.deleteWebhookSubscription(hook.id),
-            reload,
-            model.OPEN_API_FALLBACK,
-          ),
+        run: () => send('正在删除通知地址', () => api.deleteWebhookSubscription(hook.id)),
       });
     const editingHook = hookDialog.values.editingId !== undefined;
     return (
@@ -344,11 +327,8 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
               busy={write.busy}
               onEdit={(hook) => hookDialog.open(model.webhookFormOf(hook))}
               onSwitch={(hook) =>
-                void write.run(
-                  hook.isActive ? '正在停用通知地址' : '正在启用通知地址',
-                  () => api.updateWebhookSubscription(hook.id, { isActive: !hook.isActive }),
-                  reload,
-                  model.OPEN_API_FALLBACK,
+                void send(hook.isActive ? '正在停用通知地址' : '正在启用通知地址', () =>
+                  api.updateWebhookSubscription(hook.id, { isActive: !hook.isActive }),
                 )
               }
               onDeliveries={(hook) => showDeliveries(hook, kit.growingList(model.DELIVERY_PAGE))}
