@@ -58,18 +58,11 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
       .then(creating.settle);
   };
 
-  const submitReview = async (id: string, reload: () => void) => {
-    const ok = await write.run(
-      '正在提交审核',
-      () => api.submitCreativeReview(id),
-      undefined,
-      '提交素材审核失败',
-    );
-    if (ok) {
-      write.setStatus('已提交审核');
-      reload();
-    }
-  };
+  // The row's own word for its success rather than "已保存".
+  const submitReview = (id: string, reload: () => void) =>
+    write
+      .run('正在提交审核', () => api.submitCreativeReview(id), reload, '提交素材审核失败')
+      .then((ok) => ok && write.setStatus('已提交审核'));
 
   return (
     <PageFrame title="素材" eyebrow={view}>
