@@ -2,13 +2,13 @@
 import { Button, Card, CardBody, CardHeader, Divider, Link } from '@heroui/react';
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame, formatValue } from '../../app/blocks';
-import { PaintMark } from '../finance/PaintMark';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionButtons,
   FormDialog,
   MoneyCell,
   PageWriteStatus,
+  PaintMark,
   StatusChip,
   usePageWrite,
   type FormField,

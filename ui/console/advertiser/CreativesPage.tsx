@@ -2,7 +2,6 @@
 import { useCallback, useState } from 'react';
 import { DataPanel, PageFocus, PageFrame, formatValue } from '../../app/blocks';
 import type { Creative } from '../api/types';
-import { PaintMark } from '../finance/PaintMark';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionBar,
@@ -12,6 +11,7 @@ import {
   ListCard,
   ListRow,
   PageWriteStatus,
+  PaintMark,
   StatusChip,
   WordText,
   useDialogForm,

@@ -2,7 +2,6 @@
 import { useCallback, useState } from 'react';
 import { DataPanel, PageFocus, PageFrame } from '../../app/blocks';
 import type { AdvertiserBalance } from '../api/types';
-import { PaintMark } from '../finance/PaintMark';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionBar,
@@ -11,6 +10,7 @@ import {
   ListRow,
   MoneyCell,
   PageWriteStatus,
+  PaintMark,
   TimeCell,
   useDialogForm,
   usePageWrite,

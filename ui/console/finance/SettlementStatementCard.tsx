@@ -3,12 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { shownOfText } from '../reports/shownOf';
 import { StatusChip } from '../shared';
 import { formatFinanceAmount } from './financeFormat';
-import {
-  issuedDateText,
-  payStatusLabel,
-  visibleLines,
-  type SettlementStatement,
-} from './settlementModel';
+import { issuedDateText, payStatusLabel, visibleLines, type SettlementStatement } from './settlementModel';
 
 export interface SettlementStatementCardProps {
   statement: SettlementStatement;

@@ -38,3 +38,5 @@ export {
 } from './vocabulary';
 export { ActionBar, ActionButtons, ListCard, ListRow, RecordHead, type PageAction } from './ListParts';
 export { useDialogForm, type DialogForm } from './useDialogForm';
+export { PaintMark } from './PaintMark';
+export { ReadPage, type ReadPageProps } from './ReadPage';
