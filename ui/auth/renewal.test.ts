@@ -180,6 +180,18 @@ describe('refreshTokens', () => {
     const rotated = () => tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
     const refused = () =>
       jsonResponse(401, { message: 'refresh token is unknown, used, revoked or expired' });
+    // This window and the shared session hold the same pair, whose renewal the server refuses as spent.
+    const spentPair = () => {
+      const host = new FakeHost().install();
+      const record = mine();
+      setTokens(record, null, false);
+      host.seed({ ...record, userKey: 'alice:org1' });
+      return { host, record };
+    };
+    const refusedRenewal = () => {
+      fetchMock.mockResolvedValue(refused());
+      return refreshTokens('org1', { apiBase: BASE }).catch((e: unknown) => e);
+    };
     beforeEach(() => {
       vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
     });
@@ -192,10 +204,7 @@ describe('refreshTokens', () => {
       ['two seconds later', 2000],
       ['just inside the wait', SPENT_TOKEN_WAIT_MS - 500],
     ])('adopts the pair the other writer brings %s, without a sign-out', async (_, delay) => {
-      const host = new FakeHost().install();
-      const record = mine();
-      setTokens(record, null, false);
-      host.seed({ ...record, userKey: 'alice:org1' });
+      const { host } = spentPair();
       const theirs = rotated();
       fetchMock.mockImplementation(async () => {
         setTimeout(() => host.seed({ ...theirs, userKey: 'alice:org1' }), delay);
@@ -215,13 +224,8 @@ describe('refreshTokens', () => {
     });
 
     it('signs out once the wait passes with nothing to adopt', async () => {
-      const host = new FakeHost().install();
-      const record = mine();
-      setTokens(record, null, false);
-      host.seed({ ...record, userKey: 'alice:org1' });
-      fetchMock.mockResolvedValue(refused());
-      const renewal = refreshTokens('org1', { apiBase: BASE });
-      const outcome = renewal.catch((e: unknown) => e);
+      const { record } = spentPair();
+      const outcome = refusedRenewal();
       await vi.advanceTimersByTimeAsync(SPENT_TOKEN_WAIT_MS - 1000);
       expect(storedTokens()?.refreshToken).toBe(record.refreshToken);
       await vi.advanceTimersByTimeAsync(2000);
@@ -232,13 +236,8 @@ describe('refreshTokens', () => {
     });
 
     it('gives up waiting when this window signs in again meanwhile', async () => {
-      const host = new FakeHost().install();
-      const record = mine();
-      setTokens(record, null, false);
-      host.seed({ ...record, userKey: 'alice:org1' });
-      fetchMock.mockResolvedValue(refused());
-      const renewal = refreshTokens('org1', { apiBase: BASE });
-      const outcome = renewal.catch((e: unknown) => e);
+      spentPair();
+      const outcome = refusedRenewal();
       await vi.advanceTimersByTimeAsync(1000);
       const newer = tokenRecord('bob', 'org1');
       setTokens(newer, null, false);

@@ -1,27 +1,4 @@
-import {
-  AppWindow,
-  BadgeDollarSign,
-  BellRing,
-  Bot,
-  ChartColumn,
-  CreditCard,
-  Database,
-  FileChartColumn,
-  FileKey,
-  GitBranch,
-  Landmark,
-  Megaphone,
-  Network,
-  Palette,
-  PanelsTopLeft,
-  Percent,
-  Receipt,
-  Rows3,
-  Settings,
-  ShieldCheck,
-  TrendingUp,
-  type LucideIcon,
-} from 'lucide-react';
+import type { LucideIcon } from 'lucide-react';
 import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../app/access/access';
 import { NAV_GROUPS, ROLE_ROUTES, navGroupsOf, roleRoutesOf } from '../app/access/navigation';
@@ -31,13 +8,16 @@ import { CONSOLE_GROUPS, CONSOLE_PAGES, type ConsolePageRow } from './pages';
 const PM = 'platform:monetization:manage';
 const PR = 'platform:monetization:read';
 
+// Icons by name, so the tables read as the product defines them.
+const iconName = (icon: LucideIcon) => icon.displayName;
+
 // The navigation groups as the product defines them, in rail order: id, label key, icon, scopes.
-const GROUP_TABLE: [string, string, LucideIcon, string[]][] = [
-  ['overview', 'groups.overview', PanelsTopLeft, ['monetization:revenue:read', PR]],
+const GROUP_TABLE: [string, string, string, string[]][] = [
+  ['overview', 'groups.overview', 'PanelsTopLeft', ['monetization:revenue:read', PR]],
   [
     'supply',
     'groups.supply',
-    Network,
+    'Network',
     [
       'monetization:network:read',
       'monetization:account:manage',
@@ -49,13 +29,13 @@ const GROUP_TABLE: [string, string, LucideIcon, string[]][] = [
   [
     'distribution',
     'groups.distribution',
-    GitBranch,
+    'GitBranch',
     ['monetization:downline:read', 'monetization:agent:read', PR, PM],
   ],
   [
     'finance',
     'groups.finance',
-    BadgeDollarSign,
+    'BadgeDollarSign',
     [
       'monetization:settlement:read',
       'monetization:withdrawal:read',
@@ -69,7 +49,7 @@ const GROUP_TABLE: [string, string, LucideIcon, string[]][] = [
   [
     'advertiser',
     'groups.advertiser',
-    Megaphone,
+    'Megaphone',
     [
       'monetization:campaign:read',
       'monetization:campaign:create',
@@ -80,7 +60,7 @@ const GROUP_TABLE: [string, string, LucideIcon, string[]][] = [
   [
     'platformOps',
     'groups.ops',
-    ShieldCheck,
+    'ShieldCheck',
     [
       'monetization:alert:read',
       'monetization:alert:configure',
@@ -92,54 +72,66 @@ const GROUP_TABLE: [string, string, LucideIcon, string[]][] = [
 ];
 
 // The navigation items in display order: group, path, label key, icon, scopes (null: none).
-const ITEM_TABLE: [string, string, string, LucideIcon, string[] | null][] = [
-  ['overview', '/', 'items.dashboard', ChartColumn, null],
-  ['overview', '/report', 'items.report', FileChartColumn, ['monetization:revenue:read', PR]],
-  ['supply', '/networks', 'items.networks', Database, [PM]],
-  ['supply', '/accounts', 'items.accounts', CreditCard, ['monetization:account:manage', PM]],
-  ['supply', '/media-apps', 'items.mediaApps', AppWindow, ['monetization:ad-unit:read', PM]],
-  ['supply', '/ad-spaces', 'items.adSpaces', Rows3, ['monetization:ad-unit:read', PM]],
-  ['supply', '/ad-units', 'items.adUnits', Network, ['monetization:ad-unit:read', PM]],
-  ['supply', '/settings', 'items.settings', Settings, [PM]],
-  ['supply', '/mediation', 'items.mediation', TrendingUp, ['monetization:placement:read', PM]],
-  ['distribution', '/downline', 'items.downline', Landmark, ['monetization:downline:read', PR]],
+const ITEM_TABLE: [string, string, string, string, string[] | null][] = [
+  ['overview', '/', 'items.dashboard', 'ChartColumn', null],
+  ['overview', '/report', 'items.report', 'FileChartColumn', ['monetization:revenue:read', PR]],
+  ['supply', '/networks', 'items.networks', 'Database', [PM]],
+  ['supply', '/accounts', 'items.accounts', 'CreditCard', ['monetization:account:manage', PM]],
+  ['supply', '/media-apps', 'items.mediaApps', 'AppWindow', ['monetization:ad-unit:read', PM]],
+  ['supply', '/ad-spaces', 'items.adSpaces', 'Rows3', ['monetization:ad-unit:read', PM]],
+  ['supply', '/ad-units', 'items.adUnits', 'Network', ['monetization:ad-unit:read', PM]],
+  ['supply', '/settings', 'items.settings', 'Settings', [PM]],
+  ['supply', '/mediation', 'items.mediation', 'TrendingUp', ['monetization:placement:read', PM]],
+  ['distribution', '/downline', 'items.downline', 'Landmark', ['monetization:downline:read', PR]],
   [
     'distribution',
     '/agent-relations',
     'items.agentRelations',
-    GitBranch,
+    'GitBranch',
     ['monetization:agent:read', 'monetization:downline:read', PM],
   ],
-  ['distribution', '/commission-rules', 'items.commissionRules', Percent, ['monetization:downline:read', PM]],
-  ['finance', '/settlements', 'items.settlements', BadgeDollarSign, ['monetization:settlement:read', PR]],
+  [
+    'distribution',
+    '/commission-rules',
+    'items.commissionRules',
+    'Percent',
+    ['monetization:downline:read', PM],
+  ],
+  ['finance', '/settlements', 'items.settlements', 'BadgeDollarSign', ['monetization:settlement:read', PR]],
   [
     'finance',
     '/withdrawal',
     'items.withdrawal',
-    Landmark,
+    'Landmark',
     ['monetization:withdrawal:read', 'monetization:withdrawal:create', 'platform:monetization:approve'],
   ],
-  ['finance', '/reconcile', 'items.reconcile', FileChartColumn, ['monetization:reconcile:read', PM]],
+  ['finance', '/reconcile', 'items.reconcile', 'FileChartColumn', ['monetization:reconcile:read', PM]],
   [
     'advertiser',
     '/campaigns',
     'items.campaigns',
-    Megaphone,
+    'Megaphone',
     ['monetization:campaign:read', 'monetization:campaign:create'],
   ],
-  ['advertiser', '/creatives', 'items.creatives', Palette, ['monetization:creative:create']],
-  ['advertiser', '/prepay', 'items.prepay', Receipt, ['monetization:recharge:create']],
+  ['advertiser', '/creatives', 'items.creatives', 'Palette', ['monetization:creative:create']],
+  ['advertiser', '/prepay', 'items.prepay', 'Receipt', ['monetization:recharge:create']],
   [
     'platformOps',
     '/alerts',
     'items.alerts',
-    BellRing,
+    'BellRing',
     ['monetization:alert:read', 'monetization:alert:configure'],
   ],
-  ['platformOps', '/ai-copilot', 'items.aiCopilot', Bot, [PM, 'monetization:ai-skill:act']],
-  ['platformOps', '/yield-proposals', 'items.yieldProposals', TrendingUp, [PM, 'monetization:ai-skill:act']],
-  ['platformOps', '/open-api', 'items.openApi', FileKey, [PM, 'monetization:webhook:manage']],
-  ['platformOps', '/audit-trail', 'items.auditTrail', ShieldCheck, [PM]],
+  ['platformOps', '/ai-copilot', 'items.aiCopilot', 'Bot', [PM, 'monetization:ai-skill:act']],
+  [
+    'platformOps',
+    '/yield-proposals',
+    'items.yieldProposals',
+    'TrendingUp',
+    [PM, 'monetization:ai-skill:act'],
+  ],
+  ['platformOps', '/open-api', 'items.openApi', 'FileKey', [PM, 'monetization:webhook:manage']],
+  ['platformOps', '/audit-trail', 'items.auditTrail', 'ShieldCheck', [PM]],
 ];
 
 const ALL: RoleView[] = ['platform', 'agent', 'merchant', 'advertiser'];
@@ -193,20 +185,30 @@ describe('the page registry', () => {
     const row = rowAt(path);
     expect(row.group).toBe(group);
     expect(row.labelKey).toBe(labelKey);
-    expect(row.icon).toBe(icon);
+    expect(iconName(row.icon)).toBe(icon);
     expect(row.requiredScopes ?? null).toEqual(scopes);
   });
 
   it('lists the groups in rail order with their label keys, icons and scopes', () => {
-    expect(CONSOLE_GROUPS.map((g) => [g.id, g.labelKey, g.icon, g.requiredScopes])).toEqual(GROUP_TABLE);
+    expect(CONSOLE_GROUPS.map((g) => [g.id, g.labelKey, iconName(g.icon), g.requiredScopes])).toEqual(
+      GROUP_TABLE,
+    );
   });
 });
 
 describe('what is worked out from the registry', () => {
   it('the rail and flyouts follow the navigation table in display order', () => {
-    expect(NAV_GROUPS.map((g) => [g.id, g.labelKey, g.icon, g.requiredScopes])).toEqual(GROUP_TABLE);
+    expect(NAV_GROUPS.map((g) => [g.id, g.labelKey, iconName(g.icon), g.requiredScopes])).toEqual(
+      GROUP_TABLE,
+    );
     const items = NAV_GROUPS.flatMap((g) =>
-      g.items.map((item) => [g.id, item.path, item.labelKey, item.icon, item.requiredScopes ?? null]),
+      g.items.map((item) => [
+        g.id,
+        item.path,
+        item.labelKey,
+        iconName(item.icon),
+        item.requiredScopes ?? null,
+      ]),
     );
     expect(items).toEqual(ITEM_TABLE);
   });
@@ -234,7 +236,7 @@ describe('what is worked out from the registry', () => {
       labelKey: 'items.extra',
       label: '额外',
       group: 'overview',
-      icon: ChartColumn,
+      icon: CONSOLE_PAGES[0]!.icon,
       views: ['platform'],
     };
     const onlyOverview = CONSOLE_PAGES.filter((row) => row.group === 'overview');

@@ -232,6 +232,19 @@ describe('MetricStrip and Callout', () => {
     expect(within(strip).getByText('all supply')).toBeInTheDocument();
   });
 
+  it('marks figures as data and leaves a word value to the translator', () => {
+    render(
+      <MetricStrip
+        items={[
+          { label: 'Records', value: '1,200' },
+          { label: 'Export', value: '可导出', valueIsText: true },
+        ]}
+      />,
+    );
+    expect(screen.getByText('1,200')).toHaveAttribute('translate', 'no');
+    expect(screen.getByText('可导出')).not.toHaveAttribute('translate');
+  });
+
   it('gives a callout its tone colours, neutral by default', () => {
     const { container } = render(
       <>

@@ -1,39 +1,34 @@
 // Campaigns: the launch flow (campaign, ad group, ad), recording spend and previewing direct fill.
-import {
-  Button,
-  Card,
-  CardBody,
-  CardHeader,
-  Divider,
-  Input,
-  Link,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-} from '@heroui/react';
+import { Button, Card, CardBody, CardHeader, Divider, Link } from '@heroui/react';
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame, formatValue } from '../../app/blocks';
-import { PaintMark } from '../finance/PaintMark';
-import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
-import { MoneyCell, PageWriteStatus, StatusChip, reportValidation, usePageWrite } from '../shared';
+import {
+  ActionButtons,
+  FormDialog,
+  MoneyCell,
+  PageWriteStatus,
+  PaintMark,
+  StatusChip,
+  usePageWrite,
+  type FormField,
+} from '../shared';
 import { AdvertiserField, AdvertiserOwner, loadAdvertisers } from './AdvertiserChoice';
 import {
   CAMPAIGN_FALLBACK,
   INITIAL_CAMPAIGN_STATE,
   LIST_ROWS,
   adForm,
-  campaignSwitch,
-  fillPreviewPick,
   adGroupForm,
   answerId,
   campaignForm,
   campaignMetrics,
   campaignStrip,
+  campaignSwitch,
   fillForm,
+  fillPreviewPick,
   fillPreviewValue,
+  formProblems,
   spendForm,
   wrapAnswer,
   type CampaignData,
@@ -42,49 +37,81 @@ import {
 } from './advertiserModel';
 import { rememberOpened } from '../../shell/palette/recentObjects';
 
-function Field({
-  label,
-  name,
-  value,
-  onChange,
-}: {
-  label: string;
-  name: keyof CampaignState;
-  value: string;
-  onChange: (name: keyof CampaignState, value: string) => void;
-}) {
-  return <Input size="sm" label={label} name={name} value={value} onValueChange={(v) => onChange(name, v)} />;
-}
+type LaunchStep = 'campaign' | 'adGroup' | 'ad' | 'fill' | 'spend';
 
-interface LaunchCard {
+/** The launch flow's steps in order: the fields each sends and the step that follows it. */
+const LAUNCH_STEPS: readonly {
+  step: LaunchStep;
   title: string;
-  fields: [label: string, name: keyof CampaignState][];
-  actions: { label: string; run: () => void }[];
-}
-
-function FormCard({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <Card shadow="none" className="border border-divider">
-      <CardHeader className="text-sm font-semibold">{title}</CardHeader>
-      <CardBody className="flex flex-col gap-2 pt-0">{children}</CardBody>
-    </Card>
-  );
-}
+  submitLabel: string;
+  fields: readonly FormField<keyof CampaignState>[];
+}[] = [
+  {
+    step: 'campaign',
+    title: '广告活动',
+    submitLabel: '创建广告活动',
+    fields: [
+      { key: 'campaignName', label: '活动名称' },
+      { key: 'bid', label: '出价', mono: true },
+      { key: 'dailyBudget', label: '每日预算', mono: true },
+      { key: 'totalBudget', label: '总预算', mono: true },
+    ],
+  },
+  {
+    step: 'adGroup',
+    title: '投放组',
+    submitLabel: '创建投放组',
+    fields: [
+      { key: 'campaignId', label: '活动 ID', mono: true },
+      { key: 'adGroupName', label: '投放组名称' },
+      { key: 'adGroupBid', label: '单独出价', mono: true },
+    ],
+  },
+  {
+    step: 'ad',
+    title: '广告',
+    submitLabel: '创建广告',
+    fields: [
+      { key: 'adGroupId', label: '投放组 ID', mono: true },
+      { key: 'creativeId', label: '素材 ID', mono: true },
+      { key: 'landingUrl', label: '落地页地址', type: 'url', mono: true },
+    ],
+  },
+  {
+    step: 'fill',
+    title: '可投放检查',
+    submitLabel: '预览可投放状态',
+    fields: [{ key: 'adUnit', label: '广告位', mono: true }],
+  },
+  {
+    step: 'spend',
+    title: '记录消耗',
+    submitLabel: '记录消耗',
+    fields: [
+      { key: 'adId', label: '广告 ID', mono: true },
+      { key: 'spend', label: '消耗金额', mono: true },
+    ],
+  },
+];
 
 export default function CampaignsPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const [state, setState] = useState<CampaignState>(INITIAL_CAMPAIGN_STATE);
   const [launchOpen, setLaunchOpen] = useState(false);
+  const [step, setStep] = useState<LaunchStep>('campaign');
   const [preview, setPreview] = useState<Record<string, unknown> | null>(null);
   // The load reads the ids of this moment, including ones just taken from an answer.
   // Every change goes through here, so the ref is always the newest state, even before React renders.
   const current = useRef(state);
 
-  const change = useCallback((name: keyof CampaignState, value: string) => {
-    const next = { ...current.current, [name]: value };
+  const replace = useCallback((next: CampaignState) => {
     current.current = next;
     setState(next);
   }, []);
+  const change = useCallback(
+    (name: keyof CampaignState, value: string) => replace({ ...current.current, [name]: value }),
+    [replace],
+  );
 
   const load = useCallback(async (): Promise<CampaignData> => {
     const { campaignId, adGroupId } = current.current;
@@ -104,132 +131,50 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
     };
   }, [api, view]);
 
-  function launch<T>(
-    checkedForm: Checked<T>,
-    fallback: string,
-    statusText: string,
-    send: (body: T) => Promise<unknown>,
-    reload: () => void,
-    onAnswer?: (answer: unknown) => void,
-  ) {
-    if (!reportValidation(checkedForm.errors, write.setError, fallback) || checkedForm.body === undefined)
-      return;
-    const body = checkedForm.body;
-    void write.run(
-      statusText,
-      async () => {
-        const answer = await send(body);
-        onAnswer?.(answer);
-      },
-      reload,
-      CAMPAIGN_FALLBACK,
-    );
-  }
-
   const takeId = (name: 'campaignId' | 'adGroupId') => (answer: unknown) => {
     const id = answerId(answer);
     if (id !== undefined) change(name, id);
   };
 
-  // The launch flow's four steps, each a card of fields and the writes it sends.
-  const launchCards = (reload: () => void): LaunchCard[] => [
-    {
-      title: '广告活动',
-      fields: [
-        ['活动名称', 'campaignName'],
-        ['出价', 'bid'],
-        ['每日预算', 'dailyBudget'],
-        ['总预算', 'totalBudget'],
-      ],
-      actions: [
-        {
-          label: '创建广告活动',
-          run: () =>
-            launch(
-              campaignForm(state, view),
-              '广告活动信息不完整',
-              '正在创建广告活动',
-              (body) => api.createCampaign(body),
-              reload,
-              takeId('campaignId'),
-            ),
-        },
-      ],
-    },
-    {
-      title: '投放组',
-      fields: [
-        ['活动 ID', 'campaignId'],
-        ['投放组名称', 'adGroupName'],
-        ['单独出价', 'adGroupBid'],
-      ],
-      actions: [
-        {
-          label: '创建投放组',
-          run: () =>
-            launch(
-              adGroupForm(state),
-              '投放组信息不完整',
-              '正在创建投放组',
-              (body) => api.createAdGroup(body),
-              reload,
-              takeId('adGroupId'),
-            ),
-        },
-      ],
-    },
-    {
-      title: '广告',
-      fields: [
-        ['投放组 ID', 'adGroupId'],
-        ['素材 ID', 'creativeId'],
-        ['落地页地址', 'landingUrl'],
-      ],
-      actions: [
-        {
-          label: '创建广告',
-          run: () =>
-            launch(adForm(state), '广告信息不完整', '正在创建广告', (body) => api.createAd(body), reload),
-        },
-      ],
-    },
-    {
-      title: '消耗和可投放检查',
-      fields: [
-        ['广告 ID', 'adId'],
-        ['消耗金额', 'spend'],
-        ['广告位', 'adUnit'],
-      ],
-      actions: [
-        {
-          label: '记录消耗',
-          run: () =>
-            launch(
-              spendForm(state),
-              '消耗信息不完整',
-              '正在记录消耗',
-              (body) => api.deductDirectSpend(body),
-              reload,
-            ),
-        },
-        {
-          label: '预览可投放状态',
-          run: () => {
-            // A new check never shows the last answer while it runs.
-            setPreview(null);
-            launch(
-              fillForm(state),
-              '可投放检查信息不完整',
-              '正在检查可投放状态',
-              (body) => api.selectDirectFill(body),
-              reload,
-              (answer) => setPreview(wrapAnswer(answer)),
-            );
-          },
-        },
-      ],
-    },
-  ];
+  // What one step checks and sends; the body is only sent when the check found nothing.
+  const stepWrite = (step: LaunchStep, form: CampaignState) => {
+    const send = <T,>(checked: Checked<T>, statusText: string, write: (body: T) => Promise<unknown>) => ({
+      checked,
+      statusText,
+      send: () => write(checked.body as T),
+    });
+    switch (step) {
+      case 'campaign':
+        return send(campaignForm(form, view), '正在创建广告活动', (body) =>
+          api.createCampaign(body).then(takeId('campaignId')),
+        );
+      case 'adGroup':
+        return send(adGroupForm(form), '正在创建投放组', (body) =>
+          api.createAdGroup(body).then(takeId('adGroupId')),
+        );
+      case 'ad':
+        return send(adForm(form), '正在创建广告', (body) => api.createAd(body));
+      case 'fill':
+        return send(fillForm(form), '正在检查可投放状态', (body) =>
+          api.selectDirectFill(body).then((answer) => setPreview(wrapAnswer(answer))),
+        );
+      case 'spend':
+        return send(spendForm(form), '正在记录消耗', (body) => api.deductDirectSpend(body));
+    }
+  };
+
+  const submitStep = (form: CampaignState, reload: () => void) => {
+    const { checked, statusText, send } = stepWrite(step, form);
+    if (checked.body === undefined) return;
+    // A new check never shows the last answer while it runs.
+    if (step === 'fill') setPreview(null);
+    return write.run(statusText, send, reload, CAMPAIGN_FALLBACK).then((ok) => {
+      const next = LAUNCH_STEPS[LAUNCH_STEPS.findIndex((s) => s.step === step) + 1];
+      if (ok && next && step !== 'fill') setStep(next.step);
+    });
+  };
+
+  const shown = LAUNCH_STEPS.find((s) => s.step === step) ?? LAUNCH_STEPS[0]!;
 
   return (
     <PageFrame title="广告活动" eyebrow={view}>
@@ -247,54 +192,35 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
                 打开上线表单
               </Button>
             </div>
-            <Modal
+            <FormDialog
               isOpen={launchOpen}
-              onOpenChange={setLaunchOpen}
-              size="4xl"
-              scrollBehavior="inside"
-              placement="center"
+              title="广告上线表单"
+              fields={shown.fields}
+              values={state}
+              onValuesChange={replace}
+              validate={(form) => formProblems(stepWrite(step, form).checked)}
+              write={write}
+              submitLabel={shown.submitLabel}
+              onSubmit={(form) => submitStep(form, reload)}
+              onClose={() => setLaunchOpen(false)}
             >
-              <ModalContent>
-                <DomTranslator>
-                  <ModalHeader>广告上线表单</ModalHeader>
-                  <ModalBody className="grid gap-3 md:grid-cols-2">
-                    {launchCards(reload).map((card) => (
-                      <FormCard key={card.title} title={card.title}>
-                        {card.title === '广告活动' ? (
-                          <AdvertiserField
-                            view={view}
-                            name="advertiserId"
-                            advertisers={data.advertisers}
-                            value={state.advertiserId}
-                            onChange={(v) => change('advertiserId', v)}
-                          />
-                        ) : null}
-                        {card.fields.map(([label, name]) => (
-                          <Field key={name} label={label} name={name} value={state[name]} onChange={change} />
-                        ))}
-                        <div className="flex gap-2">
-                          {card.actions.map((action, index) => (
-                            <Button
-                              key={action.label}
-                              size="sm"
-                              color={index === 0 ? 'primary' : 'default'}
-                              variant={index === 0 ? 'solid' : 'flat'}
-                              isDisabled={write.busy}
-                              onPress={action.run}
-                            >
-                              {action.label}
-                            </Button>
-                          ))}
-                        </div>
-                      </FormCard>
-                    ))}
-                  </ModalBody>
-                  <ModalFooter className="flex-col items-stretch">
-                    <PageWriteStatus status={write.status} error={write.error} />
-                  </ModalFooter>
-                </DomTranslator>
-              </ModalContent>
-            </Modal>
+              <ActionButtons
+                actions={LAUNCH_STEPS.map((s) => ({
+                  label: s.title,
+                  primary: s.step === step,
+                  onPress: () => setStep(s.step),
+                }))}
+              />
+              {step === 'campaign' ? (
+                <AdvertiserField
+                  view={view}
+                  name="advertiserId"
+                  advertisers={data.advertisers}
+                  value={state.advertiserId}
+                  onChange={(v) => change('advertiserId', v)}
+                />
+              ) : null}
+            </FormDialog>
             <Card shadow="none" className="border border-divider">
               <CardHeader className="text-sm font-semibold">广告活动状态</CardHeader>
               <CardBody className="flex flex-col gap-2 pt-0 text-sm">
@@ -451,7 +377,8 @@ function CampaignLists({
             <IdLink
               id={c.id}
               onPress={() => {
-                if (c.id) rememberOpened({ kind: 'campaign', id: c.id, label: c.name || c.id, path: '/campaigns' });
+                if (c.id)
+                  rememberOpened({ kind: 'campaign', id: c.id, label: c.name || c.id, path: '/campaigns' });
                 onCampaign(c.id ?? '');
               }}
             />

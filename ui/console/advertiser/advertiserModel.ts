@@ -19,6 +19,7 @@ import type {
 } from '../api/types';
 import type { RoleView } from '../../app/access/access';
 import { AMOUNT_SCALE, parseDecimal } from '../finance/decimal';
+import type { FieldProblem } from '../shared';
 
 export const CAMPAIGN_FALLBACK = '广告活动操作失败';
 export const LIST_ROWS = 12;
@@ -64,6 +65,11 @@ export type Checked<T> = { errors: string[]; body?: T };
 
 function checked<T>(errors: string[], body: () => T): Checked<T> {
   return errors.length > 0 ? { errors } : { errors, body: body() };
+}
+
+/** A form's errors as the form dialog shows them: the first in its error box. */
+export function formProblems(form: Checked<unknown>): FieldProblem<never>[] {
+  return form.errors.map((message) => ({ message }));
 }
 
 /**

@@ -21,6 +21,7 @@ export const ADVERTISER_TEXT_EN: Readonly<Record<string, string>> = {
   正在创建广告: 'Creating the ad',
   创建广告: 'Create ad',
   消耗和可投放检查: 'Spend and fill checks',
+  可投放检查: 'Fill check',
   '广告 ID': 'Ad ID',
   消耗信息不完整: 'The spend details are incomplete',
   正在记录消耗: 'Recording the spend',

@@ -14,6 +14,7 @@ import {
   StatusChip,
   TimeCell,
   WordText,
+  useDialogForm,
   usePageWrite,
   type FormField,
 } from '../shared';
@@ -133,10 +134,8 @@ function SavedRoutes({ routes }: { routes: unknown }) {
 
 export default function AlertsPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
-  const [form, setForm] = useState<RuleForm>(model.defaultRuleForm);
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const [routeForm, setRouteForm] = useState<RouteForm>(model.defaultRouteForm);
-  const [routesOpen, setRoutesOpen] = useState(false);
+  const ruleDialog = useDialogForm<RuleForm>(model.defaultRuleForm);
+  const routeDialog = useDialogForm<RouteForm>(model.defaultRouteForm);
   // The last check belongs to the page: it stays across reloads until the next check.
   const [scan, setScan] = useState<ScanResult | null>(null);
 
@@ -146,53 +145,32 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
     return { rules: model.alertRulesOf(rules), routes };
   }, [api]);
 
-  const openRule = (next: RuleForm) => {
-    setForm(next);
-    setDialogOpen(true);
-  };
-
   const render = (data: AlertData, reload: () => void) => {
+    // Every write of this panel reloads it and says the same when the failure has no words of its own.
+    const send = (statusText: string, operation: () => Promise<unknown>) =>
+      write.run(statusText, operation, reload, model.ALERT_FALLBACK);
     const saveRule = (values: RuleForm) => {
       const body = model.ruleBody(values);
       const id = values.editingId;
-      return write
-        .run(
-          id !== undefined ? '正在更新预警规则' : '正在新增预警规则',
-          () => (id !== undefined ? api.updateAlertRule(id, body) : api.createAlertRule(body)),
-          reload,
-          model.ALERT_FALLBACK,
-        )
-        .then((ok) => {
-          if (!ok) return;
-          setForm(model.defaultRuleForm());
-          setDialogOpen(false);
-        });
+      return send(id !== undefined ? '正在更新预警规则' : '正在新增预警规则', () =>
+        id !== undefined ? api.updateAlertRule(id, body) : api.createAlertRule(body),
+      ).then(ruleDialog.settle);
     };
     const saveRoute = (values: RouteForm) =>
-      write
-        .run(
-          '保存通知方式',
-          () => api.upsertAlertChannelRoute(model.routeBody(values)),
-          reload,
-          model.ALERT_FALLBACK,
-        )
-        .then((ok) => ok && setRoutesOpen(false));
-    const check = () =>
-      void write.run(
-        '正在检查',
-        async () => setScan(model.scanResultOf(await api.scanAlerts())),
-        reload,
-        model.ALERT_FALLBACK,
+      send('保存通知方式', () => api.upsertAlertChannelRoute(model.routeBody(values))).then(
+        routeDialog.settle,
       );
-    const editing = form.editingId !== undefined;
+    const check = () =>
+      void send('正在检查', async () => setScan(model.scanResultOf(await api.scanAlerts())));
+    const editing = ruleDialog.values.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
         <ActionBar
           title="预警规则操作"
           actions={[
-            { label: '新增预警规则', primary: true, onPress: () => openRule(model.defaultRuleForm()) },
+            { label: '新增预警规则', primary: true, onPress: () => ruleDialog.open(model.defaultRuleForm()) },
             { label: '立即检查', onPress: check, disabled: write.busy },
-            { label: '通知方式', onPress: () => setRoutesOpen(true) },
+            { label: '通知方式', onPress: () => routeDialog.open() },
           ]}
         />
         <ListCard title="已配置规则" empty="暂无预警规则" count={data.rules.length}>
@@ -201,13 +179,10 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
               key={rule.id}
               rule={rule}
               busy={write.busy}
-              onEdit={() => openRule(model.ruleFormOf(rule))}
+              onEdit={() => ruleDialog.open(model.ruleFormOf(rule))}
               onSwitch={() =>
-                void write.run(
-                  rule.enabled ? '正在停用预警规则' : '正在启用预警规则',
-                  () => api.setAlertRuleEnabled(rule.id, !rule.enabled),
-                  reload,
-                  model.ALERT_FALLBACK,
+                void send(rule.enabled ? '正在停用预警规则' : '正在启用预警规则', () =>
+                  api.setAlertRuleEnabled(rule.id, !rule.enabled),
                 )
               }
             />
@@ -216,29 +191,23 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
         {scan ? <ScanTiles result={scan} /> : null}
         <PageWriteStatus write={write} />
         <FormDialog
-          isOpen={dialogOpen}
+          {...ruleDialog.dialog}
           title={editing ? '编辑预警规则' : '新增预警规则'}
           fields={RULE_FIELDS}
-          values={form}
-          onValuesChange={setForm}
           validate={model.ruleProblems}
           write={write}
           submitLabel={editing ? '保存规则' : '新增规则'}
           onSubmit={saveRule}
-          onClose={() => setDialogOpen(false)}
         />
         <FormDialog
-          isOpen={routesOpen}
+          {...routeDialog.dialog}
           title="通知方式"
           description="选择预警发送到哪里"
           fields={ROUTE_FIELDS}
-          values={routeForm}
-          onValuesChange={setRouteForm}
           validate={model.routeProblems}
           write={write}
           submitLabel="保存通知方式"
           onSubmit={saveRoute}
-          onClose={() => setRoutesOpen(false)}
         >
           <SavedRoutes routes={data.routes} />
         </FormDialog>
@@ -248,7 +217,7 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
 
   return (
     <PageFrame title="预警" eyebrow={view}>
-      <PaletteIntent action="new-alert-rule" onStart={() => openRule(model.defaultRuleForm())} />
+      <PaletteIntent action="new-alert-rule" onStart={() => ruleDialog.open(model.defaultRuleForm())} />
       <DataPanel
         title="Alert rules"
         summary="管理预警规则，查看最近检查结果和通知方式。"

@@ -10,14 +10,9 @@ import { conditionText, windowText } from '../shared/vocabulary';
 export const ALERT_FALLBACK = 'Alert operation failed';
 export const RULE_FORM_FALLBACK = '预警规则不完整';
 
-export interface AlertRuleView {
+/** A rule as the page shows it: what it was saved with, its id and when it last changed. */
+export interface AlertRuleView extends AlertRuleInput {
   id: string;
-  metric: string;
-  op: string;
-  threshold: string;
-  windowSpec: string;
-  channels: string[];
-  enabled: boolean;
   updatedAt: string | undefined;
 }
 

@@ -3,28 +3,14 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AuditPage from './AuditPage';
+import { IDENTITY_RESET, PAYOUT_RECORD } from './auditSamples';
 
 const CSV = 'id,occurredAt,source\n"a,1",2026-12-01T00:00:00Z,enterprise\r\nb,2026-12-02T00:00:00Z,logto\n';
 
 function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}) {
   return {
     listAuditLogs: vi.fn(async () => ({
-      data: [
-        {
-          id: 'a1',
-          source: 'logto',
-          action: 'user.password.reset',
-          actorEmail: 'x@y.example',
-          occurredAt: '2026-12-05T10:42:00Z',
-        },
-        {
-          id: 'a2',
-          source: 'enterprise',
-          action: 'withdrawal.pay',
-          resourceType: 'mon_withdrawals',
-          resourceId: 'wd_1',
-        },
-      ],
+      data: [IDENTITY_RESET, PAYOUT_RECORD],
       total: 1200,
     })),
     listWithdrawals: vi.fn(async () => [

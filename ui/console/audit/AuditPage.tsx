@@ -1,19 +1,7 @@
 // The audit trail: one timeline, the evidence packet and the record table built from the unified
 // audit log and the current withdrawals, keys, webhooks and alert rules; and the audit CSV export.
 // The page only reads.
-import {
-  Button,
-  Card,
-  Input,
-  CardBody,
-  CardHeader,
-  Chip,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-} from '@heroui/react';
+import { Button, Card, CardBody, CardHeader, Chip, Input } from '@heroui/react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import {
   Callout,
@@ -28,6 +16,7 @@ import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  FormDialog,
   PageButtons,
   PageWriteStatus,
   StatusChip,
@@ -224,45 +213,37 @@ function ExportDialog({
   open,
   write,
   filtered,
-  onOpenChange,
+  onClose,
   onExport,
 }: {
   filtered: boolean;
   open: boolean;
   write: PageWrite;
-  onOpenChange: (open: boolean) => void;
-  onExport: () => void;
+  onClose: () => void;
+  onExport: () => Promise<unknown>;
 }) {
   return (
-    <Modal isOpen={open} onOpenChange={onOpenChange} placement="center" size="lg">
-      <ModalContent>
-        {(close) => (
-          <>
-            <ModalHeader>导出操作记录</ModalHeader>
-            <ModalBody className="flex flex-col gap-3">
-              <div className="rounded-lg border border-divider px-3 py-2">
-                <div className="text-sm font-medium">导出范围</div>
-                <div className="text-xs text-default-500">
-                  {filtered ? '当前筛选下最近 10,000 条操作记录 · CSV' : '最近 10,000 条操作记录 · CSV'}
-                </div>
-              </div>
-              <Callout title="提现证据" description="提现审批和付款状态。" tone="good" />
-              <Callout title="接口证据" description="API Key 和通知地址变更。" />
-              <Callout title="规则证据" description="预警和 AI 审批记录。" tone="warning" />
-              <PageWriteStatus write={write} />
-            </ModalBody>
-            <ModalFooter>
-              <Button variant="light" onPress={close}>
-                关闭
-              </Button>
-              <Button color="primary" onPress={onExport} isDisabled={write.busy}>
-                导出 CSV
-              </Button>
-            </ModalFooter>
-          </>
-        )}
-      </ModalContent>
-    </Modal>
+    <FormDialog
+      isOpen={open}
+      title="导出操作记录"
+      fields={[]}
+      values={{}}
+      onValuesChange={() => undefined}
+      write={write}
+      submitLabel="导出 CSV"
+      onSubmit={onExport}
+      onClose={onClose}
+    >
+      <div className="rounded-lg border border-divider px-3 py-2">
+        <div className="text-sm font-medium">导出范围</div>
+        <div className="text-xs text-default-500">
+          {filtered ? '当前筛选下最近 10,000 条操作记录 · CSV' : '最近 10,000 条操作记录 · CSV'}
+        </div>
+      </div>
+      <Callout title="提现证据" description="提现审批和付款状态。" tone="good" />
+      <Callout title="接口证据" description="API Key 和通知地址变更。" />
+      <Callout title="规则证据" description="预警和 AI 审批记录。" tone="warning" />
+    </FormDialog>
   );
 }
 
@@ -473,8 +454,8 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
         open={exportOpen}
         filtered={filterActive(query.filter)}
         write={write}
-        onOpenChange={setExportOpen}
-        onExport={() => void exportCsv()}
+        onClose={() => setExportOpen(false)}
+        onExport={exportCsv}
       />
     </PageFrame>
   );

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
+import { IDENTITY_RESET, PAYOUT_RECORD } from './auditSamples';
 import {
   NO_AUDIT_FILTER,
   auditActionLabel,
@@ -70,15 +71,7 @@ describe('evidence entries', () => {
     const [entry] = evidenceEntries(
       input({
         audit: {
-          data: [
-            {
-              id: 'a1',
-              source: 'logto',
-              action: 'user.password.reset',
-              actorEmail: 'x@y.example',
-              occurredAt: '2026-12-05T10:42:00Z',
-            },
-          ],
+          data: [IDENTITY_RESET],
         },
       }),
     );
@@ -99,15 +92,7 @@ describe('evidence entries', () => {
     const [entry] = evidenceEntries(
       input({
         audit: {
-          data: [
-            {
-              id: 'a2',
-              source: 'enterprise',
-              action: 'withdrawal.pay',
-              resourceType: 'mon_withdrawals',
-              resourceId: 'wd_1',
-            },
-          ],
+          data: [PAYOUT_RECORD],
         },
       }),
     );

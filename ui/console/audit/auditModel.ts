@@ -337,7 +337,7 @@ export function auditMetrics(input: AuditInput): MetricItem[] {
     { label: '操作记录', value: formatValue(auditTotal(input.audit)), hint: '统一审计日志' },
     { label: 'API Key 变更', value: formatValue(input.keys.length), hint: '外部访问' },
     { label: '通知地址', value: formatValue(input.webhooks.length), hint: '投递证据' },
-    { label: '导出状态', value: '可导出', hint: '合规包', tone: 'warning' },
+    { label: '导出状态', value: '可导出', hint: '合规包', tone: 'warning', valueIsText: true },
   ];
 }
 

@@ -54,4 +54,5 @@ export const AUDIT_TEXT_EN: Readonly<Record<string, string>> = {
   操作人: 'Actor',
   开始日期: 'Start date',
   结束日期: 'End date',
+  全部类型: 'All types',
 };

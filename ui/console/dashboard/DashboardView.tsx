@@ -45,7 +45,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useState } from 'react';
-import { toneColor } from '../../app/blocks';
+import { ToneChip, toneColor } from '../../app/blocks';
 import {
   initialsOf,
   kpiFamily,
@@ -386,14 +386,7 @@ function MixTable({ model }: { model: DashboardModel }) {
                         <span className="truncate" translate="no">
                           {cell}
                         </span>
-                        <Chip
-                          size="sm"
-                          variant="flat"
-                          color={toneColor(row.tone)}
-                          className="h-5 text-[11px]"
-                        >
-                          {row.tone}
-                        </Chip>
+                        <ToneChip tone={row.tone} />
                       </div>
                     </TableCell>
                   ) : (

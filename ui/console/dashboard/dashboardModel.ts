@@ -509,55 +509,60 @@ function supplyModel(
   };
 }
 
+// The mix table of each view: what a row is named by and the two amounts beside its fill rate.
+const MIX_TABLES: Readonly<
+  Record<
+    'platform' | 'agent' | 'other',
+    {
+      title: string;
+      columns: DashboardModel['mix']['columns'];
+      name: string[];
+      amounts: [string, string];
+    }
+  >
+> = {
+  platform: {
+    title: 'Network mix',
+    columns: ['Network', 'Gross', 'Net', 'Fill'],
+    name: ['network'],
+    amounts: ['gross_revenue', 'fee_received'],
+  },
+  agent: {
+    title: 'Downline mix',
+    columns: ['Merchant', 'Net', 'Commission', 'Fill'],
+    name: ['downstream_merchant'],
+    amounts: ['fee_received', 'agent_override'],
+  },
+  other: {
+    title: 'Ad unit mix',
+    columns: ['Placement', 'Net revenue', 'eCPM', 'Fill'],
+    name: ['ad_unit', 'network'],
+    amounts: ['fee_received', 'cpm'],
+  },
+};
+
 function mixOf(
   view: RoleView,
   report: NormalizedReport,
   money: (value: number) => string,
 ): DashboardModel['mix'] {
+  const { title, columns, name, amounts } =
+    MIX_TABLES[view === 'platform' || view === 'agent' ? view : 'other'];
   const rows = report.rows.map((row, index): MixRow => {
     const requests = numberOf(row.quantity_request);
     const fills = numberOf(row.quantity_fill);
-    const fill = ratioText(fills, requests);
-    const id = rowText(row, 'ad_unit', 'downstream_merchant', 'network') ?? String(index);
-    const tone: Tone = fills >= 0.9 * requests ? 'good' : 'warning';
-    if (view === 'platform')
-      return {
-        id,
-        tone,
-        cells: [
-          rowText(row, 'network') ?? '--',
-          money(numberOf(row.gross_revenue)),
-          money(numberOf(row.fee_received)),
-          fill,
-        ],
-      };
-    if (view === 'agent')
-      return {
-        id,
-        tone,
-        cells: [
-          rowText(row, 'downstream_merchant') ?? '--',
-          money(numberOf(row.fee_received)),
-          money(numberOf(row.agent_override)),
-          fill,
-        ],
-      };
     return {
-      id,
-      tone,
+      id: rowText(row, 'ad_unit', 'downstream_merchant', 'network') ?? String(index),
+      tone: fills >= 0.9 * requests ? 'good' : 'warning',
       cells: [
-        rowText(row, 'ad_unit', 'network') ?? '--',
-        money(numberOf(row.fee_received)),
-        money(numberOf(row.cpm)),
-        fill,
+        rowText(row, ...name) ?? '--',
+        money(numberOf(row[amounts[0]])),
+        money(numberOf(row[amounts[1]])),
+        ratioText(fills, requests),
       ],
     };
   });
-  if (view === 'platform')
-    return { title: 'Network mix', columns: ['Network', 'Gross', 'Net', 'Fill'], rows };
-  if (view === 'agent')
-    return { title: 'Downline mix', columns: ['Merchant', 'Net', 'Commission', 'Fill'], rows };
-  return { title: 'Ad unit mix', columns: ['Placement', 'Net revenue', 'eCPM', 'Fill'], rows };
+  return { title, columns, rows };
 }
 
 // ---- what the view derives from the model ----

@@ -1,14 +1,9 @@
-import { Card, CardBody, CardHeader, Chip, Divider } from '@heroui/react';
+import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { useTranslation } from 'react-i18next';
 import { shownOfText } from '../reports/shownOf';
+import { StatusChip } from '../shared';
 import { formatFinanceAmount } from './financeFormat';
-import {
-  issuedDateText,
-  payStatusLabel,
-  statementColor,
-  visibleLines,
-  type SettlementStatement,
-} from './settlementModel';
+import { issuedDateText, payStatusLabel, visibleLines, type SettlementStatement } from './settlementModel';
 
 export interface SettlementStatementCardProps {
   statement: SettlementStatement;
@@ -39,10 +34,7 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
             {issuedDateText(statement.issuedAt, i18n.language)}
           </p>
         </div>
-        {/* The status is one of the dictionary's words ("issued"): translated like the frame. */}
-        <Chip size="sm" variant="flat" color={statementColor(statement.status)}>
-          {statement.status}
-        </Chip>
+        <StatusChip status={statement.status} />
       </CardHeader>
       <Divider />
       <CardBody className="flex flex-col gap-2">

@@ -10,6 +10,7 @@ import {
   FormDialog,
   MoneyCell,
   PageWriteStatus,
+  PaintMark,
   growingList,
   growingPage,
   requestLimit,
@@ -18,7 +19,6 @@ import {
   usePageWrite,
   type ConfirmFact,
 } from '../shared';
-import { PaintMark } from './PaintMark';
 import { WithdrawalRequestForm } from './WithdrawalRequestForm';
 import { WithdrawalTable } from './WithdrawalTable';
 import { usePayoutSettings } from './usePayoutSettings';

@@ -8,7 +8,6 @@ import {
   issuedDateText,
   payStatusLabel,
   reconcileQuery,
-  statementColor,
   statementRows,
   visibleLines,
 } from './settlementModel';
@@ -415,17 +414,6 @@ describe('settlement statement', () => {
     const statement = buildStatement(statementRows(ownAndOthers, view, self));
     expect(visibleLines(statement).map((l) => l.label)).toEqual(labels);
     expect(statement.totals.net).toBe(total);
-  });
-
-  it.each([
-    ['draft', 'default'],
-    ['issued', 'primary'],
-    ['paid', 'success'],
-    ['void', 'danger'],
-    ['adjusted', 'warning'],
-    ['toString', 'default'],
-  ])('status %s is coloured %s', (status, color) => {
-    expect(statementColor(status)).toBe(color);
   });
 
   it.each([

@@ -105,20 +105,6 @@ export function visibleLines(statement: SettlementStatement, keys?: readonly str
   return keys ? statement.lineItems.filter((line) => keys.includes(line.key)) : statement.lineItems;
 }
 
-export type StatementColor = 'default' | 'primary' | 'success' | 'danger' | 'warning';
-
-const STATEMENT_COLORS: Readonly<Record<string, StatementColor>> = {
-  draft: 'default',
-  issued: 'primary',
-  paid: 'success',
-  void: 'danger',
-  adjusted: 'warning',
-};
-
-export function statementColor(status: string): StatementColor {
-  return Object.hasOwn(STATEMENT_COLORS, status) ? STATEMENT_COLORS[status]! : 'default';
-}
-
 // Payment states as the dictionary names them, so that the translator shows them in the user's language.
 const PAY_STATUS_LABELS: Readonly<Record<string, string>> = {
   paid: 'Paid',

@@ -201,11 +201,9 @@ function DeliveryPanel({ state, onMore }: { state: DeliveryState; onMore: () => 
 export default function OpenApiPage({ view, api }: ConsolePageProps) {
   const write = kit.usePageWrite();
   const confirm = kit.useConfirmation(write);
-  const [keyForm, setKeyForm] = useState<KeyForm>(model.defaultKeyForm);
-  const [keyOpen, setKeyOpen] = useState(false);
+  const keyDialog = kit.useDialogForm<KeyForm>(model.defaultKeyForm);
   const [issued, setIssued] = useState<string | null>(null);
-  const [hookForm, setHookForm] = useState<WebhookForm>(model.defaultWebhookForm);
-  const [hookOpen, setHookOpen] = useState(false);
+  const hookDialog = kit.useDialogForm<WebhookForm>(model.defaultWebhookForm);
   const [tab, setTab] = useState<string>('keys');
   const [delivery, setDelivery] = useState<DeliveryState>({
     webhook: null,
@@ -226,8 +224,8 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
 
   const closeHook = () => {
     // The typed secret is not kept once the dialog is gone.
-    setHookForm((previous) => ({ ...previous, secret: '' }));
-    setHookOpen(false);
+    hookDialog.dialog.onValuesChange({ ...hookDialog.values, secret: '' });
+    hookDialog.dialog.onClose();
   };
 
   const showDeliveries = (hook: { id: string; url: string }, list: GrowingList) => {
@@ -259,40 +257,21 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
   };
 
   const render = (data: OpenApiData, reload: () => void) => {
+    // Every write of this panel reloads it and says the same when the failure has no words of its own.
+    const send = (statusText: string, operation: () => Promise<unknown>) =>
+      write.run(statusText, operation, reload, model.OPEN_API_FALLBACK);
     const createKey = (values: KeyForm) => {
       let answer: unknown;
-      return write
-        .run(
-          '正在创建 API Key',
-          async () => {
-            answer = await api.createOpenApiKey(model.keyBody(values));
-          },
-          reload,
-          model.OPEN_API_FALLBACK,
-        )
-        .then((ok) => {
-          if (!ok) return;
-          setKeyForm(model.defaultKeyForm());
-          setKeyOpen(false);
-          setIssued(model.issuedKeyOf(answer) ?? null);
-        });
+      return send('正在创建 API Key', async () => {
+        answer = await api.createOpenApiKey(model.keyBody(values));
+      }).then((ok) => keyDialog.settle(ok) && setIssued(model.issuedKeyOf(answer) ?? null));
     };
     const saveHook = (values: WebhookForm) => {
       const body = model.webhookBody(values);
       const id = values.editingId;
-      return write
-        .run(
-          id !== undefined ? '正在更新通知地址' : '正在新增通知地址',
-          () =>
-            id !== undefined ? api.updateWebhookSubscription(id, body) : api.createWebhookSubscription(body),
-          reload,
-          model.OPEN_API_FALLBACK,
-        )
-        .then((ok) => {
-          if (!ok) return;
-          setHookForm(model.defaultWebhookForm());
-          setHookOpen(false);
-        });
+      return send(id !== undefined ? '正在更新通知地址' : '正在新增通知地址', () =>
+        id !== undefined ? api.updateWebhookSubscription(id, body) : api.createWebhookSubscription(body),
+      ).then(hookDialog.settle);
     };
     const revoke = (key: ApiKeyView) =>
       confirm.ask({
@@ -303,8 +282,7 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           { label: '密钥前缀', value: <kit.IdCell id={key.keyPrefix} label="密钥前缀" /> },
         ],
         confirmLabel: '停用',
-        run: () =>
-          write.run('正在停用 API Key', () => api.revokeOpenApiKey(key.id), reload, model.OPEN_API_FALLBACK),
+        run: () => send('正在停用 API Key', () => api.revokeOpenApiKey(key.id)),
       });
     const remove = (hook: WebhookView) =>
       confirm.ask({
@@ -315,15 +293,9 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           { label: '通知事件', value: hook.events.join(', ') || '--' },
         ],
         confirmLabel: '删除',
-        run: () =>
-          write.run(
-            '正在删除通知地址',
-            () => api.deleteWebhookSubscription(hook.id),
-            reload,
-            model.OPEN_API_FALLBACK,
-          ),
+        run: () => send('正在删除通知地址', () => api.deleteWebhookSubscription(hook.id)),
       });
-    const editingHook = hookForm.editingId !== undefined;
+    const editingHook = hookDialog.values.editingId !== undefined;
     return (
       <div className="flex flex-col gap-4">
         <MetricStrip
@@ -338,13 +310,10 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
           title="外部系统访问"
           description="变更 API Key 或通知地址前，先确认可访问范围和投递状态。"
           actions={[
-            { label: '创建 API Key', primary: true, onPress: () => setKeyOpen(true) },
+            { label: '创建 API Key', primary: true, onPress: () => keyDialog.open() },
             {
               label: '新增通知地址',
-              onPress: () => {
-                setHookForm(model.defaultWebhookForm());
-                setHookOpen(true);
-              },
+              onPress: () => hookDialog.open(model.defaultWebhookForm()),
             },
           ]}
         />
@@ -356,16 +325,10 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
             <WebhookList
               webhooks={data.webhooks}
               busy={write.busy}
-              onEdit={(hook) => {
-                setHookForm(model.webhookFormOf(hook));
-                setHookOpen(true);
-              }}
+              onEdit={(hook) => hookDialog.open(model.webhookFormOf(hook))}
               onSwitch={(hook) =>
-                void write.run(
-                  hook.isActive ? '正在停用通知地址' : '正在启用通知地址',
-                  () => api.updateWebhookSubscription(hook.id, { isActive: !hook.isActive }),
-                  reload,
-                  model.OPEN_API_FALLBACK,
+                void send(hook.isActive ? '正在停用通知地址' : '正在启用通知地址', () =>
+                  api.updateWebhookSubscription(hook.id, { isActive: !hook.isActive }),
                 )
               }
               onDeliveries={(hook) => showDeliveries(hook, kit.growingList(model.DELIVERY_PAGE))}
@@ -379,23 +342,18 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
         />
         <kit.PageWriteStatus write={write} />
         <kit.FormDialog
-          isOpen={keyOpen}
+          {...keyDialog.dialog}
           title="创建 API Key"
           fields={KEY_FIELDS}
-          values={keyForm}
-          onValuesChange={setKeyForm}
           validate={model.keyProblems}
           write={write}
           submitLabel="创建"
           onSubmit={createKey}
-          onClose={() => setKeyOpen(false)}
         />
         <kit.FormDialog
-          isOpen={hookOpen}
+          {...hookDialog.dialog}
           title={editingHook ? '编辑通知地址' : '新增通知地址'}
           fields={WEBHOOK_FIELDS}
-          values={hookForm}
-          onValuesChange={setHookForm}
           validate={model.webhookProblems}
           write={write}
           submitLabel={editingHook ? '保存通知地址' : '新增通知地址'}

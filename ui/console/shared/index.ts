@@ -49,3 +49,6 @@ export {
 } from './ListParts';
 export { DataTable, type TableColumn } from './DataTable';
 export { PanelPage, type PanelPageProps } from './PanelPage';
+export { useDialogForm, type DialogForm } from './useDialogForm';
+export { PaintMark } from './PaintMark';
+export { ReadPage, type ReadPageProps } from './ReadPage';

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import i18next from 'i18next';
-import { Network, PanelsTopLeft, Settings } from 'lucide-react';
+import { Network, PanelsTopLeft, Settings, type LucideIcon } from 'lucide-react';
 import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -86,34 +86,25 @@ describe('rail groups per scope set', () => {
   });
 });
 
+// Three open groups: id, icon, and the items' paths and labels.
+const group = (id: string, icon: LucideIcon, items: [path: string, labelKey: string][]): FrameNavGroup => ({
+  id,
+  labelKey: id.toUpperCase(),
+  icon,
+  requiredScopes: [],
+  items: items.map(([path, labelKey]) => ({ path, labelKey, icon })),
+});
+
 const GROUPS: FrameNavGroup[] = [
-  {
-    id: 'a',
-    labelKey: 'A',
-    icon: PanelsTopLeft,
-    requiredScopes: [],
-    items: [
-      { path: '/', labelKey: 'Home', icon: PanelsTopLeft },
-      { path: '/report', labelKey: 'Report', icon: PanelsTopLeft },
-    ],
-  },
-  {
-    id: 'b',
-    labelKey: 'B',
-    icon: Network,
-    requiredScopes: [],
-    items: [
-      { path: '/networks', labelKey: 'Networks', icon: Network },
-      { path: '/accounts', labelKey: 'Accounts', icon: Network },
-    ],
-  },
-  {
-    id: 'c',
-    labelKey: 'C',
-    icon: Settings,
-    requiredScopes: [],
-    items: [{ path: '/settings', labelKey: 'Settings', icon: Settings }],
-  },
+  group('a', PanelsTopLeft, [
+    ['/', 'Home'],
+    ['/report', 'Report'],
+  ]),
+  group('b', Network, [
+    ['/networks', 'Networks'],
+    ['/accounts', 'Accounts'],
+  ]),
+  group('c', Settings, [['/settings', 'Settings']]),
 ];
 
 function Where() {

@@ -174,15 +174,11 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now, onArrival }:
         style={{ color: colors.muted }}
       >
         <Bell size={18} aria-hidden />
-        {count > 0 ? (
-          <span
-            data-testid="notification-badge"
-            className="absolute -right-1 -top-1 flex h-4 min-w-4 items-center justify-center rounded-full px-1 text-[10px] font-semibold leading-none text-white"
-            style={{ background: '#ef4444' }}
-          >
-            {badgeText(count)}
-          </span>
-        ) : null}
+        <UnreadCount
+          count={count}
+          testId="notification-badge"
+          className="absolute -right-1 -top-1 flex h-4 min-w-4 items-center justify-center px-1 text-[10px] leading-none"
+        />
       </button>
       {open ? (
         <div
@@ -200,15 +196,7 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now, onArrival }:
             <span className="text-sm font-semibold" style={{ color: colors.heading }}>
               {label}
             </span>
-            {count > 0 ? (
-              <span
-                data-testid="notification-pill"
-                className="rounded-full px-1.5 text-[11px] font-semibold text-white"
-                style={{ background: '#ef4444' }}
-              >
-                {badgeText(count)}
-              </span>
-            ) : null}
+            <UnreadCount count={count} testId="notification-pill" className="px-1.5 text-[11px]" />
             <button
               type="button"
               onClick={markAllRead}
@@ -293,5 +281,19 @@ export function NotificationBell({ adapter, onGoTo, now = Date.now, onArrival }:
         />
       ) : null}
     </div>
+  );
+}
+
+/** The unread count in red, on the bell and in the popover's title; nothing when all is read. */
+function UnreadCount({ count, testId, className }: { count: number; testId: string; className: string }) {
+  if (count <= 0) return null;
+  return (
+    <span
+      data-testid={testId}
+      className={`rounded-full font-semibold text-white ${className}`}
+      style={{ background: '#ef4444' }}
+    >
+      {badgeText(count)}
+    </span>
   );
 }

@@ -1,9 +1,17 @@
 // The notification centre: every notification with filters, a detail pane, and read, delete and
 // clear actions. It keeps its own list and, while open, its own stream.
 import { Bell, ExternalLink, Inbox, Trash2, X } from 'lucide-react';
-import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type RefObject } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type ReactNode,
+  type RefObject,
+} from 'react';
 import { useTranslation } from 'react-i18next';
 import { useConfirmation } from '../../console/shared/ConfirmDialog';
+import { TimeCell } from '../../console/shared/ValueCells';
 import type { FrameColors } from '../frame/frameColors';
 import {
   extraFields,
@@ -64,7 +72,7 @@ export function NotificationCenter({
   /** Where focus goes on close when the control that opened it is gone (a toast, the popover). */
   returnFocus?: RefObject<HTMLElement | null>;
 }) {
-  const { t, i18n } = useTranslation('common');
+  const { t } = useTranslation('common');
   const [items, setItems] = useState<AppNotification[]>(initial ? [initial] : []);
   const [selectedId, setSelectedId] = useState<string | null>(initial?.id ?? null);
   const [loading, setLoading] = useState(true);
@@ -230,24 +238,17 @@ export function NotificationCenter({
                 : t('allCaughtUp', { defaultValue: '已全部读完' })}
             </p>
           </div>
-          <button
-            type="button"
+          <HeaderButton
             disabled={unread === 0}
             onClick={markAllRead}
-            className="rounded-md px-2.5 py-1 text-xs disabled:opacity-40"
-            style={{ color: 'var(--product-action)', border: `1px solid ${colors.border}` }}
+            color="var(--product-action)"
+            colors={colors}
           >
             {t('markAllRead', { defaultValue: '全部已读' })}
-          </button>
-          <button
-            type="button"
-            disabled={items.length === 0}
-            onClick={clearAll}
-            className="rounded-md px-2.5 py-1 text-xs disabled:opacity-40"
-            style={{ color: '#dc2626', border: `1px solid ${colors.border}` }}
-          >
+          </HeaderButton>
+          <HeaderButton disabled={items.length === 0} onClick={clearAll} color="#dc2626" colors={colors}>
             {t('clearAll', { defaultValue: '清空' })}
-          </button>
+          </HeaderButton>
           <button
             type="button"
             aria-label="close"
@@ -335,11 +336,7 @@ export function NotificationCenter({
                     />
                   ) : null}
                   <CategoryChip n={selected} />
-                  <span>
-                    {Number.isNaN(Date.parse(selected.createdAt))
-                      ? ''
-                      : new Date(selected.createdAt).toLocaleString(i18n.language)}
-                  </span>
+                  <TimeCell value={selected.createdAt} />
                 </div>
                 <h3 translate="no" className="mt-2 text-base font-semibold" style={{ color: colors.heading }}>
                   {selected.title}
@@ -417,5 +414,32 @@ export function NotificationCenter({
         {confirmation.dialog}
       </div>
     </div>
+  );
+}
+
+/** One of the centre's header actions: a small outlined button in the action's colour. */
+function HeaderButton({
+  disabled,
+  onClick,
+  color,
+  colors,
+  children,
+}: {
+  disabled: boolean;
+  onClick: () => void;
+  color: string;
+  colors: FrameColors;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      disabled={disabled}
+      onClick={onClick}
+      className="rounded-md px-2.5 py-1 text-xs disabled:opacity-40"
+      style={{ color, border: `1px solid ${colors.border}` }}
+    >
+      {children}
+    </button>
   );
 }

@@ -1,0 +1,28 @@
+import { Chip } from '@heroui/react';
+import { toneColor, type Tone } from './tone';
+import { pickText, useUiLanguage, type Bilingual } from './uiLanguage';
+
+// What a tone chip says: zh-CN as before ("danger" had no label and showed as the word), en-US capitalised.
+const TONE_WORDS: Readonly<Record<Exclude<Tone, 'neutral'>, Bilingual>> = {
+  good: ['良好', 'Good'],
+  warning: ['警告', 'Warning'],
+  danger: ['异常', 'Attention'],
+};
+
+/** A figure's or a row's tone as a small labelled chip; a neutral tone says nothing. */
+export function ToneChip({ tone }: { tone: Tone | undefined }) {
+  const language = useUiLanguage();
+  if (!tone || tone === 'neutral') return null;
+  return (
+    <Chip
+      size="sm"
+      variant="flat"
+      color={toneColor(tone)}
+      className="h-5 text-[11px]"
+      data-tone={tone}
+      translate="no"
+    >
+      {pickText(TONE_WORDS[tone], language)}
+    </Chip>
+  );
+}
