@@ -51,6 +51,15 @@ const answer = (overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
+/** Alice signed in to org1, her pair held both here and by an installed host; it expires in `expiresIn` ms. */
+function signedInWithHost(overrides: Record<string, unknown> = {}, expiresIn = 60000) {
+  const host = new FakeHost().install();
+  const mine = tokenRecord('alice', 'org1', { expiresAt: Date.now() + expiresIn, ...overrides });
+  setTokens(mine, null, false);
+  host.seed({ ...mine, userKey: userKeyOf(mine.accessToken, mine.orgId) });
+  return { host, mine };
+}
+
 describe('renewal key', () => {
   it('differs in each of base, organisation, refresh token and generation', () => {
     const key = renewalKey('b', 'o', 'r', 1);
@@ -160,10 +169,7 @@ describe('refreshTokens', () => {
   });
 
   it('adopts the pair another process wrote after its refresh token was used (401)', async () => {
-    const host = new FakeHost().install();
-    const mine = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 });
-    setTokens(mine, null, false);
-    host.seed({ ...mine, userKey: userKeyOf(mine.accessToken, mine.orgId) });
+    const { host } = signedInWithHost();
     const rotated = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
     fetchMock.mockImplementation(async () => {
       host.seed({ ...rotated, userKey: 'alice:org1' });
@@ -248,10 +254,7 @@ describe('refreshTokens', () => {
   });
 
   it('takes the other process’s pair when its guarded write is refused', async () => {
-    const host = new FakeHost().install();
-    const mine = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 60000 });
-    setTokens(mine, null, false);
-    host.seed({ ...mine, userKey: 'alice:org1' });
+    const { host } = signedInWithHost();
     const theirs = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
     fetchMock.mockImplementation(async () => {
       host.seed({ ...theirs, userKey: 'alice:org1' });
@@ -345,10 +348,7 @@ describe('renewal while the platform is away', () => {
   });
 
   it('signs out only when the platform, back again, refuses the refresh token (after the adoption wait)', async () => {
-    const host = new FakeHost().install();
-    const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
-    setTokens(record, null, false);
-    host.seed({ ...record, userKey: 'alice:org1' });
+    signedInWithHost({}, 20000);
     fetchMock.mockResolvedValue(jsonResponse(502, {}));
     await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
     await vi.advanceTimersByTimeAsync(120000);
@@ -369,10 +369,7 @@ describe('renewal while the platform is away', () => {
   });
 
   it('ends the trouble with the pair another copy renewed and wrote meanwhile, without asking the platform', async () => {
-    const host = new FakeHost().install();
-    const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
-    setTokens(record, null, false);
-    host.seed({ ...record, userKey: 'alice:org1' });
+    const { host } = signedInWithHost({}, 20000);
     fetchMock.mockRejectedValue(new TypeError('Load failed'));
     await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
     const theirs = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 3600000 });
@@ -394,10 +391,7 @@ describe('renewal while the platform is away', () => {
   });
 
   it('a sign-out ends the trouble and its retries', async () => {
-    const host = new FakeHost().install();
-    const record = tokenRecord('alice', 'org1', { expiresAt: Date.now() + 20000 });
-    setTokens(record, null, false);
-    host.seed({ ...record, userKey: 'alice:org1' });
+    signedInWithHost({}, 20000);
     fetchMock.mockResolvedValue(jsonResponse(503, {}));
     await refreshTokens('org1', { apiBase: BASE }).catch(() => undefined);
     await logout({ apiBase: BASE, redirectTo: null });
@@ -412,21 +406,13 @@ describe('a renewed pair is never thrown away', () => {
   const refreshBodies = () =>
     refreshCalls().map(([, init]) => JSON.parse(String((init as RequestInit).body)));
 
-  function signedInWithHost() {
-    const host = new FakeHost().install();
-    const mine = tokenRecord('alice', 'org1', { refreshToken: 'rt-old', expiresAt: Date.now() + 60000 });
-    setTokens(mine, null, false);
-    host.seed({ ...mine, userKey: userKeyOf(mine.accessToken, mine.orgId) });
-    return host;
-  }
-
   it.each([
     ['session io: No space left on device', 1],
     ['session lock busy', 3],
   ])(
     'keeps the pair when the host write fails with "%s", and writes it at the next host event',
     async (failure, attempts) => {
-      const host = signedInWithHost();
+      const { host } = signedInWithHost({ refreshToken: 'rt-old' });
       host.failures.write_session_credential = Array<string>(attempts).fill(failure);
       fetchMock.mockResolvedValue(jsonResponse(200, answer()));
       await expect(refreshTokens('org1', { apiBase: BASE })).resolves.toMatchObject({
@@ -460,7 +446,7 @@ describe('a renewed pair is never thrown away', () => {
       },
     ],
   ])('keeps the pair when %s ran during the renewal', async (_name, interrupt) => {
-    const host = signedInWithHost();
+    const { host } = signedInWithHost({ refreshToken: 'rt-old' });
     let answerRenewal: (r: Response) => void = () => undefined;
     fetchMock.mockImplementation((url: string) =>
       String(url).endsWith('/auth/refresh') && refreshCalls().length === 1
@@ -486,7 +472,7 @@ describe('a renewed pair is never thrown away', () => {
   });
 
   it('brings a kept pair into the record and the host at the next keep-alive tick', async () => {
-    const host = signedInWithHost();
+    const { host } = signedInWithHost({ refreshToken: 'rt-old' });
     let answerRenewal: (r: Response) => void = () => undefined;
     fetchMock.mockImplementation((url: string) =>
       String(url).endsWith('/auth/refresh')
@@ -505,7 +491,7 @@ describe('a renewed pair is never thrown away', () => {
   });
 
   it('drops the pair when another user signed in meanwhile', async () => {
-    signedInWithHost();
+    signedInWithHost({ refreshToken: 'rt-old' });
     const bob = tokenRecord('bob', 'org1');
     fetchMock.mockImplementation(async () => {
       setTokens(bob, null, false);

@@ -8,9 +8,9 @@ import type { ConsolePageProps } from '../console/pageContract';
 import type { ConsolePageRow } from '../console/pages';
 import { lazyPagesOf, MonetizationPageShell } from './MonetizationPageShell';
 
-async function renderShell(ui: React.ReactElement) {
+async function renderShell(ui: React.ReactElement, lng = 'zh-CN') {
   const i18n = i18next.createInstance();
-  await i18n.use(initReactI18next).init({ lng: 'en-US', resources: {}, react: { useSuspense: false } });
+  await i18n.use(initReactI18next).init({ lng, resources: {}, react: { useSuspense: false } });
   const view = render(<I18nextProvider i18n={i18n}>{ui}</I18nextProvider>);
   return {
     rerender: (next: React.ReactElement) =>
@@ -18,8 +18,9 @@ async function renderShell(ui: React.ReactElement) {
   };
 }
 
+// Prints its props as data, which pages keep out of the screen translation.
 function FakeReport({ view, apiBase, scopes }: ConsolePageProps) {
-  return <p data-testid="fake-report">{`${view} ${apiBase} ${scopes.join(',')}`}</p>;
+  return <p data-testid="fake-report" translate="no">{`${view} ${apiBase} ${scopes.join(',')}`}</p>;
 }
 
 function row(path: string, load?: ConsolePageRow['load']): ConsolePageRow {
@@ -73,10 +74,13 @@ describe('MonetizationPageShell', () => {
     expect(load).toHaveBeenCalledTimes(1);
   });
 
+  // zh-CN screens keep the titles as written; en-US screens show them in English.
   it.each([
-    ['a route without a page', ['platform:monetization:read'], '/networks', '广告源库'],
-    ['a path the role view does not open shows its home', ['monetization:revenue:read'], '/networks', '首页'],
-  ])('%s shows the not-built placeholder under its title', async (_case, scopes, path, title) => {
+    ['a route without a page', 'zh-CN', ['platform:monetization:read'], '/networks', '广告源库'],
+    ['a route without a page', 'en-US', ['platform:monetization:read'], '/networks', 'Ad Source Registry'],
+    ['a path the role view does not open shows its home', 'zh-CN', ['monetization:revenue:read'], '/networks', '首页'],
+    ['a path the role view does not open shows its home', 'en-US', ['monetization:revenue:read'], '/networks', 'Home'],
+  ])('%s (%s) shows the not-built placeholder under its title', async (_case, lng, scopes, path, title) => {
     await renderShell(
       <MonetizationPageShell
         scopes={scopes}
@@ -86,6 +90,7 @@ describe('MonetizationPageShell', () => {
         api={api}
         pages={new Map()}
       />,
+      lng,
     );
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent(title);
     expect(screen.getByTestId('page-not-built')).toHaveTextContent(title);

@@ -1,18 +1,9 @@
 // An in-memory desktop host for unit tests: the session commands with the write guard, a logout
 // marker, scripted failures, and events.
-import type { HostBridge, HostEvent } from '../auth/hostBridge';
+import type { HostBridge, HostEvent, SessionView } from '../auth/hostBridge';
 
-export interface FakeSession {
-  accessToken: string;
-  refreshToken: string;
-  idToken: string | null;
-  expiresAt: number;
-  orgId: string | null;
-  userKey: string;
-  scopes: string[];
-  updatedBy: string;
-  updatedAt: number;
-}
+/** The stored session: what `read_session_credential` answers, less the logout flag. */
+export type FakeSession = Omit<SessionView, 'loggedOut'>;
 
 type Guard = { accessToken?: unknown; refreshToken?: unknown; userKey?: unknown; updatedAt?: unknown } | null;
 

@@ -74,20 +74,22 @@ function Switch({ notify }: { notify: (message: string) => void }) {
   return <button onClick={() => void toggle()}>{label}</button>;
 }
 
+/** A fresh i18n instance, once its resources have loaded, rendering `ui`. */
+async function renderWithI18n(ui: React.ReactElement) {
+  const { instance, ready } = createI18n();
+  await ready;
+  render(<I18nextProvider i18n={instance}>{ui}</I18nextProvider>);
+  return instance;
+}
+
 describe('i18n set-up', () => {
   it('loads the exact language from the resource path and shows keys, defaults and bare keys', async () => {
     localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en-US');
-    const { instance, ready } = createI18n();
-    await ready;
+    const instance = await renderWithI18n(<Texts />);
     expect(instance.language).toBe('en-US');
     for (const ns of I18N_NAMESPACES) expect(requested).toContain(`/locales/en-US/${ns}.json`);
     // The fallback language may load too, but never a reduced code such as "en".
     expect(requested.filter((url) => !/^\/locales\/(en-US|zh-CN)\//.test(url))).toEqual([]);
-    render(
-      <I18nextProvider i18n={instance}>
-        <Texts />
-      </I18nextProvider>,
-    );
     expect(screen.getByTestId('subtitle')).toHaveTextContent('Ads monetization operations');
     expect(screen.getByTestId('nav')).toHaveTextContent('Reports');
     expect(screen.getByTestId('default')).toHaveTextContent('浅色');
@@ -95,14 +97,12 @@ describe('i18n set-up', () => {
   });
 
   it('switches both ways with the right labels, toasts and stored value', async () => {
-    const { instance, ready } = createI18n();
-    await ready;
     const notify = vi.fn();
-    render(
-      <I18nextProvider i18n={instance}>
+    await renderWithI18n(
+      <>
         <Switch notify={notify} />
         <Texts />
-      </I18nextProvider>,
+      </>,
     );
     expect(screen.getByTestId('subtitle')).toHaveTextContent('广告变现运营平台');
     await act(async () => screen.getByText('Switch to English').click());
@@ -122,13 +122,7 @@ describe('i18n set-up', () => {
       'fetch',
       vi.fn(async () => new Response('', { status: 500 })),
     );
-    const { instance, ready } = createI18n();
-    await ready;
-    render(
-      <I18nextProvider i18n={instance}>
-        <Texts />
-      </I18nextProvider>,
-    );
+    await renderWithI18n(<Texts />);
     expect(screen.getByTestId('default')).toHaveTextContent('浅色');
     expect(screen.getByTestId('subtitle')).toHaveTextContent('app.subtitle');
   });

@@ -1,8 +1,21 @@
 // One notification in the popover or the centre. Titles, bodies and fields are server data: shown as
 // text (never as HTML) and kept out of the in-place translator.
-import type { ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import type { FrameColors } from '../frame/frameColors';
 import { categoryOf, relativeTime, severityColor, type AppNotification } from './notificationModel';
+
+/** Click, Enter and Space all open a notification drawn as a non-button element (a row, the toast). */
+export function pressable(onActivate: () => void) {
+  return {
+    onClick: onActivate,
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        onActivate();
+      }
+    },
+  };
+}
 
 export function CategoryChip({ n }: { n: AppNotification }) {
   const category = categoryOf(n);
@@ -42,13 +55,7 @@ export function NotificationRow({
       data-notification-id={n.id}
       data-unread={n.isRead ? undefined : ''}
       aria-current={selected ? 'true' : undefined}
-      onClick={onActivate}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter' || event.key === ' ') {
-          event.preventDefault();
-          onActivate();
-        }
-      }}
+      {...pressable(onActivate)}
       className="group relative flex cursor-pointer gap-2 px-3 py-2.5"
       style={{ borderBottom: `1px solid ${colors.hairline}` }}
     >

@@ -1,5 +1,6 @@
 import type { FrameColors } from '../frame/frameColors';
 import { toastColor, type AppNotification } from './notificationModel';
+import { pressable } from './NotificationRow';
 
 /** The card that announces a new notification; a click, Enter or Space opens it. */
 export function NotificationToast({
@@ -17,13 +18,7 @@ export function NotificationToast({
       tabIndex={0}
       data-testid="notification-toast"
       data-notification-id={n.id}
-      onClick={onActivate}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter' || event.key === ' ') {
-          event.preventDefault();
-          onActivate();
-        }
-      }}
+      {...pressable(onActivate)}
       className="fixed z-[1000] w-[320px] cursor-pointer rounded-lg px-3.5 py-3 shadow-xl motion-safe:animate-[notification-toast-in_200ms_ease-out]"
       style={{
         top: 56,
