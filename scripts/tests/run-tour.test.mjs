@@ -16,10 +16,16 @@ import { TOUR_PAGES } from '../../e2e/lib/tour.js';
 const tourScript = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', 'run-tour.mjs');
 const identify = promisify(execFile);
 
+// The tour keeps its program's directories under its temporary folder; this test gives it one of its own,
+// which is how the programs it started are told apart from those of other files running beside it
+// (each file has a network of its own, so X display numbers can repeat between files).
+const tourTemp = (stage) => path.join(stage.root, 'tour-tmp');
+
 function runTour(stage, screens, password) {
+  fs.mkdirSync(tourTemp(stage), { recursive: true });
   return new Promise((resolve) => {
     const child = spawn(process.execPath, [tourScript, programs.real, screens], {
-      env: { PATH: process.env.PATH, DISPLAY: stage.display, ORVANE_SANDBOX_DEMO_PASSWORD: password },
+      env: { PATH: process.env.PATH, DISPLAY: stage.display, ORVANE_SANDBOX_DEMO_PASSWORD: password, TMPDIR: tourTemp(stage) },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let stdout = '';
@@ -31,13 +37,14 @@ function runTour(stage, screens, password) {
   });
 }
 
-// Processes of the program binary still running on this test's private display.
+// Processes of the program binary that the tour started and left running.
 function programsLeft(stage) {
   const target = fs.realpathSync(programs.real);
+  const ours = `XDG_RUNTIME_DIR=${tourTemp(stage)}/`;
   return fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p)).filter((p) => {
     try {
       return fs.readlinkSync(`/proc/${p}/exe`) === target
-        && fs.readFileSync(`/proc/${p}/environ`, 'latin1').split('\0').includes(`DISPLAY=${stage.display}`);
+        && fs.readFileSync(`/proc/${p}/environ`, 'latin1').split('\0').some((v) => v.startsWith(ours));
     } catch {
       return false;
     }
