@@ -74,6 +74,14 @@ async function walletAvailable(driver) {
   return driver.executeScript('return document.querySelector(\'[data-wallet="USD"] [data-wallet-available]\').getAttribute("data-wallet-available")');
 }
 
+// Opens the action menu of a withdrawal's row and picks the action with this key.
+async function chooseRowAction(driver, row, action) {
+  await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
+  const item = `[role=menu] [data-key="${action}"]`;
+  await waitForSelector(driver, item, 'the row menu');
+  await driver.findElement(By.css(item)).click();
+}
+
 async function rowStatus(driver, id) {
   return driver.executeScript(
     'const e = document.querySelector(`[data-withdrawal="${arguments[0]}"] [data-withdrawal-status]`);' +
@@ -239,9 +247,7 @@ describe('money pages', () => {
     await waitForSelector(driver, row, 'the request after coming back');
     await clickButton(driver, '创建审批', row);
     await waitFor(async () => (await statusText(driver)).includes('已保存'), { what: 'the approval to be saved' });
-    await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
-    await waitForSelector(driver, '[role=menu] [data-key="通过"]', 'the row menu');
-    await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
+    await chooseRowAction(driver, row, '通过');
     // Approving asks first, with the amount to its last digit.
     await waitForSelector(driver, '[data-confirm-facts]', 'the approval confirmation');
     assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '12.345678 USD');
@@ -276,9 +282,7 @@ describe('money pages', () => {
     await go(driver, '/withdrawal');
     const row = '[data-withdrawal="wd_1001"]';
     await waitForSelector(driver, row);
-    await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
-    await waitForSelector(driver, '[role=menu] [data-key="拒绝"]');
-    await driver.findElement(By.css('[role=menu] [data-key="拒绝"]')).click();
+    await chooseRowAction(driver, row, '拒绝');
     await waitForSelector(driver, '[role=dialog] input[name="reason"]', 'the reason field');
     assert.equal((await text(driver, '[data-confirm-amount]')).trim(), '1,500.00 USD');
     await typeInto(driver, 'reason', 'bank details missing');
@@ -299,9 +303,7 @@ describe('money pages', () => {
     // Someone else approves it meanwhile; this page still shows it as requested.
     const other = await api(tokens.platform, 'POST', '/monetization/withdrawals/wd_1002/decision', { status: 'approved' });
     assert.equal(other.status, 200);
-    await driver.findElement(By.css('[data-withdrawal="wd_1002"] button[aria-label="更多提现操作"]')).click();
-    await waitForSelector(driver, '[role=menu] [data-key="通过"]');
-    await driver.findElement(By.css('[role=menu] [data-key="通过"]')).click();
+    await chooseRowAction(driver, '[data-withdrawal="wd_1002"]', '通过');
     await clickButton(driver, '确认通过', '[role=alertdialog]');
     // The server's own words (the in-place translator may turn its status word into Chinese).
     await waitFor(async () => /a withdrawal that is \S+ cannot become/.test(await alertText(driver)), { what: 'the refusal' });

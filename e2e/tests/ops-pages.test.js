@@ -392,19 +392,19 @@ describe('operations pages', () => {
     await closeDialog();
 
     const status = () => driver.executeScript('const e = document.querySelector(`[data-campaign="${arguments[0]}"]`); return e && e.getAttribute("data-campaign-status");', campaignId);
-    await press(driver, `[data-campaign="${campaignId}"]`, '启用投放');
-    await waitFor(async () => (await status()) === 'active', { what: 'the campaign to show active' });
-    assert.equal((await stored()).status, 'active');
-    await press(driver, null, '打开上线表单');
-    assert.equal(await fillPick(), campaignId, 'the active campaign with the highest bid fills');
-    await closeDialog();
-
-    await press(driver, `[data-campaign="${campaignId}"]`, '暂停投放');
-    await waitFor(async () => (await status()) === 'paused', { what: 'the campaign to show paused' });
-    assert.equal((await stored()).status, 'paused');
-    await press(driver, null, '打开上线表单');
-    assert.notEqual(await fillPick(), campaignId, 'a paused campaign stops filling');
-    await closeDialog();
+    // Delivery on, then off: the page and the server follow the button, and only an active campaign fills.
+    for (const step of [
+      { button: '启用投放', status: 'active', fills: true, why: 'the active campaign with the highest bid fills' },
+      { button: '暂停投放', status: 'paused', fills: false, why: 'a paused campaign stops filling' },
+    ]) {
+      await press(driver, `[data-campaign="${campaignId}"]`, step.button);
+      await waitFor(async () => (await status()) === step.status, { what: `the campaign to show ${step.status}` });
+      assert.equal((await stored()).status, step.status);
+      await press(driver, null, '打开上线表单');
+      if (step.fills) assert.equal(await fillPick(), campaignId, step.why);
+      else assert.notEqual(await fillPick(), campaignId, step.why);
+      await closeDialog();
+    }
     await shoot(driver, 'campaigns-platform-zh-light');
 
     // A recharge for the other advertiser lands in its wallet, not in BrightCart's.

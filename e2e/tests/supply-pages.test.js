@@ -203,20 +203,18 @@ describe('supply pages', () => {
 
   it('a media app, an ad space and an ad unit created on their pages are listed after a reload', async () => {
     const { driver } = app;
-    await openPage(driver, '/media-apps');
-    await typeInto(driver, 'input[name="appName"]', 'E2E Puzzle');
-    await typeInto(driver, 'input[name="packageName"]', 'com.e2e.puzzle');
-    await clickButton(driver, '保存应用');
-    await waitFor(async () => (await statusLine(driver)).includes('应用已保存'), { what: '应用已保存' });
-    await openPage(driver, '/media-apps');
-    await waitForText(driver, 'E2E Puzzle');
-
-    await openPage(driver, '/ad-spaces');
-    await typeInto(driver, 'input[name="spaceName"]', 'E2E Feed Space');
-    await clickButton(driver, '保存广告位');
-    await waitFor(async () => (await statusLine(driver)).includes('广告位已保存'), { what: '广告位已保存' });
-    await openPage(driver, '/ad-spaces');
-    await waitForText(driver, 'E2E Feed Space');
+    const pageForms = [
+      { page: '/media-apps', fields: { appName: 'E2E Puzzle', packageName: 'com.e2e.puzzle' }, save: '保存应用', saved: '应用已保存' },
+      { page: '/ad-spaces', fields: { spaceName: 'E2E Feed Space' }, save: '保存广告位', saved: '广告位已保存' },
+    ];
+    for (const form of pageForms) {
+      await openPage(driver, form.page);
+      for (const [name, value] of Object.entries(form.fields)) await typeInto(driver, `input[name="${name}"]`, value);
+      await clickButton(driver, form.save);
+      await waitFor(async () => (await statusLine(driver)).includes(form.saved), { what: form.saved });
+      await openPage(driver, form.page);
+      await waitForText(driver, Object.values(form.fields)[0]);
+    }
 
     await openPage(driver, '/ad-units');
     await clickButton(driver, '创建广告位');

@@ -34,6 +34,13 @@ async function hook(method, route, body) {
 
 const push = (fields) => hook('POST', '/notifications', { company: ACCOUNT.company, username: ACCOUNT.username, ...fields });
 
+// The avatar dialog, through the user menu.
+async function openAvatarDialog(driver) {
+  await driver.findElement(css('button[aria-label="用户菜单"]')).click();
+  await waitFor(() => exists(driver, '[data-menu-key="__change_avatar__"]'), { what: 'the avatar menu' });
+  await driver.findElement(css('[data-menu-key="__change_avatar__"]')).click();
+}
+
 const badge = (driver) =>
   driver.executeScript('const e = document.querySelector("[data-testid=notification-badge]"); return e ? e.textContent : "";');
 const toastIds = (driver) =>
@@ -149,9 +156,7 @@ describe('top bar services', () => {
 
   it('a preset avatar is saved and shown on the rail after a reload', async () => {
     const { driver } = app;
-    await driver.findElement(css('button[aria-label="用户菜单"]')).click();
-    await waitFor(() => exists(driver, '[data-menu-key="__change_avatar__"]'), { what: 'the avatar menu' });
-    await driver.findElement(css('[data-menu-key="__change_avatar__"]')).click();
+    await openAvatarDialog(driver);
     await waitFor(() => exists(driver, '[data-testid="avatar-gallery"] button'), { timeout: 20000, what: 'the gallery' });
     const buttons = await driver.findElements(css('[data-testid="avatar-gallery"] button'));
     await buttons[3].click();
@@ -175,9 +180,7 @@ describe('top bar services', () => {
     const big = path.join(app.stage.root, 'big.png');
     fs.writeFileSync(big, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(2 * 1024 * 1024)]));
     const before = (await apiOk(token, 'GET', '/users/me')).avatarUrl;
-    await driver.findElement(css('button[aria-label="用户菜单"]')).click();
-    await waitFor(() => exists(driver, '[data-menu-key="__change_avatar__"]'), { what: 'the avatar menu' });
-    await driver.findElement(css('[data-menu-key="__change_avatar__"]')).click();
+    await openAvatarDialog(driver);
     await waitFor(() => exists(driver, '[role="tablist"][aria-label="avatar source"]'), { timeout: 20000, what: 'the dialog' });
     const tabs = await driver.findElements(css('[role="tablist"][aria-label="avatar source"] [role="tab"]'));
     await tabs[1].click();

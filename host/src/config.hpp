@@ -2,12 +2,14 @@
 // The compiled-in configuration: identity, the main window, the UI's origin and the permission set.
 #include <string_view>
 
+#include <orvane/launch/routing.hpp>
 #include <webshell/app.hpp>
 
 namespace orvane::host {
 
 inline constexpr std::string_view kMainWindow = "main";
-inline constexpr std::string_view kDeepLinkScheme = "orvane-monetization";
+// The scheme registered for the program is the one its SSO result links use.
+inline constexpr std::string_view kDeepLinkScheme = launch::kSsoResultScheme;
 inline constexpr std::string_view kLauncherScheme = "orvane-launcher";
 inline constexpr std::string_view kApiOrigin = "http://localhost:4200";
 inline constexpr std::string_view kBridgeGlobal = "__ORVANE_HOST__";

@@ -1,5 +1,7 @@
 #include "body.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "money.h"
 
@@ -136,6 +138,10 @@ bool is_http_url(std::string_view url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '\\') return false;
     return true;
+}
+
+bool one_of(const std::string& v, std::initializer_list<const char*> set) {
+    return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
 }
 
 }  // namespace sandbox

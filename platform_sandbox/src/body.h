@@ -38,6 +38,10 @@ class BodyReader {
 };
 
 std::string trim(std::string_view s);
-bool is_http_url(std::string_view url);  // http:// or https:// with a host, no spaces or controls
+bool is_http_url(std::string_view url);
+// Whether a value is one of a closed set of words.
+bool one_of(
+    const std::string& v,
+    std::initializer_list<const char*> set);  // http:// or https:// with a host, no spaces or controls
 
 }  // namespace sandbox

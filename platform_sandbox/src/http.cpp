@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <iostream>
+#include <stdexcept>
 
 #include "seed.h"
 #include "tokens.h"
+#include "visibility.h"
 
 namespace sandbox {
 
@@ -72,6 +74,10 @@ std::optional<int64_t> query_int(const Req& req, const char* name, int64_t lo, i
     return n;
 }
 
+int64_t page_limit(const Req& req) {
+    return query_int(req, "limit", 1, 1000).value_or(100);
+}
+
 std::optional<std::string> query_str(const Req& req, const char* name, size_t max_len) {
     if (!req.has_param(name)) return std::nullopt;
     std::string v = req.get_param_value(name);
@@ -116,20 +122,25 @@ void guarded(Res& res, const std::function<void()>& fn) {
     }
 }
 
-void Router::pub(const char* method, const std::string& pattern, PublicHandler handler) {
-    auto wrapped = [handler](const Req& req, Res& res) { guarded(res, [&] { handler(req, res); }); };
+void add_route(httplib::Server& svr, const char* method, const std::string& path, PublicHandler handler) {
     std::string m = method;
-    std::string path = API + pattern;
     if (m == "GET")
-        svr_.Get(path, wrapped);
+        svr.Get(path, std::move(handler));
     else if (m == "POST")
-        svr_.Post(path, wrapped);
+        svr.Post(path, std::move(handler));
     else if (m == "PUT")
-        svr_.Put(path, wrapped);
+        svr.Put(path, std::move(handler));
     else if (m == "PATCH")
-        svr_.Patch(path, wrapped);
+        svr.Patch(path, std::move(handler));
     else if (m == "DELETE")
-        svr_.Delete(path, wrapped);
+        svr.Delete(path, std::move(handler));
+    else
+        throw std::logic_error("no such HTTP method: " + m);
+}
+
+void Router::pub(const char* method, const std::string& pattern, PublicHandler handler) {
+    add_route(svr_, method, API + pattern,
+              [handler](const Req& req, Res& res) { guarded(res, [&] { handler(req, res); }); });
 }
 
 void Router::authed(const char* method, const std::string& pattern, AuthedHandler handler) {
@@ -137,6 +148,16 @@ void Router::authed(const char* method, const std::string& pattern, AuthedHandle
     pub(method, pattern, [app, handler](const Req& req, Res& res) {
         AuthContext ctx = authenticate(*app, req);
         handler(req, res, ctx);
+    });
+}
+
+void Router::list(const std::string& pattern, const std::vector<std::string_view>& read_scopes,
+                  const Resource& resource, const char* order, const char* filter) {
+    App* app = &app_;
+    authed("GET", pattern, [=, &resource](const Req& req, Res& res, const AuthContext& ctx) {
+        require_scope(ctx, read_scopes);
+        auto value = filter ? query_str(req, filter, 64) : std::nullopt;
+        send_json(res, visible_rows(app->db(), resource, ctx, order, page_limit(req), filter, value));
     });
 }
 

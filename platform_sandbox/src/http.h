@@ -36,6 +36,8 @@ void require_scope(const AuthContext& ctx, const std::vector<std::string_view>& 
 // Query parameters; absurd values are 400s.
 std::optional<int64_t> query_int(const Req& req, const char* name, int64_t lo, int64_t hi);
 std::optional<std::string> query_str(const Req& req, const char* name, size_t max_len = 256);
+// The "limit" of a list: 100 rows unless the client asks for 1 to 1000.
+int64_t page_limit(const Req& req);
 json body_json(const Req& req, bool allow_empty = false);
 
 std::string new_id(std::string_view prefix);
@@ -58,11 +60,18 @@ json rank_networks(Db& db, const std::string& unit, const std::optional<std::str
 using AuthedHandler = std::function<void(const Req&, Res&, const AuthContext&)>;
 using PublicHandler = std::function<void(const Req&, Res&)>;
 
+// Registers a handler for one method ("GET", "POST", "PUT", "PATCH" or "DELETE") and path.
+void add_route(httplib::Server& svr, const char* method, const std::string& path, PublicHandler handler);
+
 class Router {
   public:
     Router(httplib::Server& svr, App& app) : svr_(svr), app_(app) {}
     void pub(const char* method, const std::string& pattern, PublicHandler handler);
     void authed(const char* method, const std::string& pattern, AuthedHandler handler);
+    // GET pattern: a page of the rows of `resource` the caller may see, for holders of a read scope;
+    // with a `filter` column, a query parameter of the same name narrows it to the rows holding its value.
+    void list(const std::string& pattern, const std::vector<std::string_view>& read_scopes,
+              const Resource& resource, const char* order, const char* filter = nullptr);
     App& app() { return app_; }
     httplib::Server& server() { return svr_; }
 

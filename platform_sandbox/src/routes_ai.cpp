@@ -23,7 +23,7 @@ void register_ai_routes(Router& r) {
 
     r.authed("GET", P, [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, AI_SCOPES);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
+        int64_t limit = page_limit(req);
         send_json(
             res,
             app.db().rows(

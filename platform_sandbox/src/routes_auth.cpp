@@ -101,6 +101,9 @@ std::string session_cookie_header(const std::string& value, int64_t max_age_s) {
            "; Path=/api/v1/auth; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age_s);
 }
 
+namespace {
+
+// The ticket row with the `columns` asked for, marked used, while it is unused and unexpired.
 std::optional<json> redeem_ticket(Db& db, const char* table, const char* columns, const json& body) {
     BodyReader b(body, {"ticket", "productId"});
     const std::string hash = sha256_hex(*b.str("ticket", true, 128));
@@ -112,6 +115,22 @@ std::optional<json> redeem_ticket(Db& db, const char* table, const char* columns
         db.run(std::string("UPDATE ") + table + " SET used_at = ? WHERE ticket_hash = ?",
                {now_seconds(), hash});
     return row;
+}
+
+}  // namespace
+
+void sign_in_with_ticket(App& app, const json& body, Res& res, const char* table, const char* refusal,
+                         const char* carried) {
+    Db& db = app.db();
+    Tx tx(db);
+    std::string columns = std::string("user_id") + (carried ? std::string(", ") + carried : "");
+    auto row = redeem_ticket(db, table, columns.c_str(), body);
+    if (!row) throw ApiError(401, refusal);
+    StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
+    if (carried) started.tokens[carried] = (*row)[carried];
+    tx.commit();
+    res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
+    send_json(res, started.tokens);
 }
 
 std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& company,
@@ -217,15 +236,8 @@ void register_auth_routes(Router& r) {
     });
 
     r.pub("POST", "/auth/launcher-handoff", [&app](const Req& req, Res& res) {
-        json body = body_json(req);
-        Db& db = app.db();
-        Tx tx(db);
-        auto row = redeem_ticket(db, "handoff_tickets", "user_id", body);
-        if (!row) throw ApiError(401, "handoff ticket is unknown, used or expired");
-        StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
-        tx.commit();
-        res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
-        send_json(res, started.tokens);
+        sign_in_with_ticket(app, body_json(req), res, "handoff_tickets",
+                            "handoff ticket is unknown, used or expired");
     });
 
     r.authed("GET", "/platform/products/" + ID + "/access",

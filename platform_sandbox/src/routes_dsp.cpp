@@ -38,8 +38,12 @@ const char* WALLET_COLUMNS =
     "enterprise_id, currency, available_micros AS available_amount, spent_micros AS spent_total, updated_at";
 const Resource WALLETS{"advertiser_balances", WALLET_COLUMNS, WALLET_SHAPE};
 
-bool one_of(const std::string& v, std::initializer_list<const char*> set) {
-    return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
+// The delivery status a write asks for, active or paused; without a `fallback` the body must name one.
+std::string delivery_status(const BodyReader& b, const char* fallback) {
+    auto named = b.text("status", fallback == nullptr, 16);
+    std::string status = named ? *named : fallback;
+    if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
+    return status;
 }
 
 void check_currency(const std::string& c) {
@@ -77,11 +81,7 @@ void register_dsp_routes(Router& r) {
     App& app = r.app();
     const std::string D = "/monetization/dsp";
 
-    r.authed("GET", D + "/campaigns", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), CAMPAIGNS, ctx, "created_at DESC, id", limit));
-    });
+    r.list(D + "/campaigns", CAMPAIGN_READ, CAMPAIGNS, "created_at DESC, id");
 
     // The advertisers a write can be for: every advertiser for the platform, oneself for an advertiser.
     r.authed("GET", D + "/advertisers", [&app](const Req&, Res& res, const AuthContext& ctx) {
@@ -121,8 +121,7 @@ void register_dsp_routes(Router& r) {
         require_scope(ctx, CAMPAIGN_WRITE);
         json body = body_json(req);
         BodyReader b(body, {"status"});
-        std::string status = *b.text("status", true, 16);
-        if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
+        std::string status = delivery_status(b, nullptr);
         std::string id = req.matches[1];
         Db& db = app.db();
         Tx tx(db);
@@ -140,16 +139,7 @@ void register_dsp_routes(Router& r) {
         send_json(res, out);
     });
 
-    r.authed("GET", D + "/ad-groups", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_READ);
-        auto campaign = query_str(req, "campaign_id", 64);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res,
-                  app.db().rows(
-                      std::string("SELECT ") + GROUP_COLUMNS + " FROM ad_groups WHERE " + visible_where(ctx) +
-                          " AND (?3 IS NULL OR campaign_id = ?3) ORDER BY created_at DESC, id LIMIT ?2",
-                      {ctx.enterprise_id, limit, campaign}, GROUP_SHAPE));
-    });
+    r.list(D + "/ad-groups", CAMPAIGN_READ, GROUPS, "created_at DESC, id", "campaign_id");
 
     r.authed("POST", D + "/ad-groups", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
@@ -158,8 +148,7 @@ void register_dsp_routes(Router& r) {
         std::string campaign = *b.text("campaignId", true, 64);
         std::string name = *b.text("name", true, 128);
         auto bid = b.money("bid", false, false);
-        std::string status = b.text("status", false, 16).value_or("active");
-        if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
+        std::string status = delivery_status(b, "active");
         Db& db = app.db();
         std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
         std::string id = new_id("adg");
@@ -170,16 +159,7 @@ void register_dsp_routes(Router& r) {
         send_json(res, row_by_id(db, GROUPS, id), 201);
     });
 
-    r.authed("GET", D + "/ads", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_READ);
-        auto group = query_str(req, "ad_group_id", 64);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res,
-                  app.db().rows(
-                      std::string("SELECT ") + AD_COLUMNS + " FROM direct_ads WHERE " + visible_where(ctx) +
-                          " AND (?3 IS NULL OR ad_group_id = ?3) ORDER BY created_at DESC, id LIMIT ?2",
-                      {ctx.enterprise_id, limit, group}));
-    });
+    r.list(D + "/ads", CAMPAIGN_READ, ADS, "created_at DESC, id", "ad_group_id");
 
     r.authed("POST", D + "/ads", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CAMPAIGN_WRITE);
@@ -189,8 +169,7 @@ void register_dsp_routes(Router& r) {
         std::string creative = *b.text("creativeId", true, 64);
         std::string url = *b.text("landingUrl", true, 2048);
         if (!is_http_url(url)) throw bad_request("Landing URL must start with http:// or https://");
-        std::string status = b.text("status", false, 16).value_or("active");
-        if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
+        std::string status = delivery_status(b, "active");
         Db& db = app.db();
         std::string ent = require_visible(db, "ad_groups", group, ctx, "ad group");
         // The platform sees every advertiser's creatives; an ad may only show its own advertiser's.
@@ -205,11 +184,7 @@ void register_dsp_routes(Router& r) {
         send_json(res, row_by_id(db, ADS, id), 201);
     });
 
-    r.authed("GET", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), CREATIVES, ctx, "created_at DESC, id", limit));
-    });
+    r.list(D + "/creatives", CAMPAIGN_READ, CREATIVES, "created_at DESC, id");
 
     r.authed("POST", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, CREATIVE_WRITE);
@@ -251,11 +226,7 @@ void register_dsp_routes(Router& r) {
             send_json(res, out);
         });
 
-    r.authed("GET", D + "/balances", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), WALLETS, ctx, "currency = 'USD' DESC, currency", limit));
-    });
+    r.list(D + "/balances", CAMPAIGN_READ, WALLETS, "currency = 'USD' DESC, currency");
 
     r.authed("POST", D + "/recharges", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, RECHARGE);

@@ -37,6 +37,24 @@ json withdrawal(Db& db, const std::string& id) {
     return row_by_id(db, WITHDRAWALS, id);
 }
 
+// What the approval, decision and payment steps read of a withdrawal; 404 when there is none.
+json withdrawal_state(Db& db, const std::string& id) {
+    auto w = db.row(
+        "SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals WHERE id = ?",
+        {id});
+    if (!w) throw not_found("no such withdrawal");
+    return *w;
+}
+
+// Moves a withdrawal's amount out of the payee's pending balance into `to`: the available balance when it
+// is turned down, the withdrawn total when it is paid (a column name of this program's own).
+void release_pending(Db& db, const json& w, const char* to) {
+    db.run(std::string("UPDATE payee_balances SET pending_micros = pending_micros - ?1, ") + to + " = " + to +
+               " + ?1 WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
+           {w["amount_micros"].get<int64_t>(), w["enterprise_id"].get<std::string>(),
+            w["payee_role"].get<std::string>(), w["currency"].get<std::string>()});
+}
+
 // Tells the payee's users what happened to their withdrawal.
 void notify_payee(App& app, Db& db, const std::string& enterprise, const std::string& id,
                   const std::string& status) {
@@ -174,17 +192,9 @@ void register_finance_routes(Router& r) {
         send_json(res, rows);
     });
 
-    r.authed("GET", M + "/withdrawals/balances", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, WITHDRAWAL_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), BALANCES, ctx, "enterprise_id = ?1 DESC, id", limit));
-    });
+    r.list(M + "/withdrawals/balances", WITHDRAWAL_READ, BALANCES, "enterprise_id = ?1 DESC, id");
 
-    r.authed("GET", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, WITHDRAWAL_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), WITHDRAWALS, ctx, "requested_at DESC, id DESC", limit));
-    });
+    r.list(M + "/withdrawals", WITHDRAWAL_READ, WITHDRAWALS, "requested_at DESC, id DESC");
 
     r.authed("POST", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, {"monetization:withdrawal:create"});
@@ -233,10 +243,9 @@ void register_finance_routes(Router& r) {
                  std::string id = req.matches[1];
                  Db& db = app.db();
                  Tx tx(db);
-                 auto status = db.scalar_text("SELECT status FROM withdrawals WHERE id = ?", {id});
-                 if (!status) throw not_found("no such withdrawal");
-                 if (*status != "requested")
-                     throw conflict("only a requested withdrawal can go to approval (it is " + *status + ")");
+                 std::string status = withdrawal_state(db, id)["status"];
+                 if (status != "requested")
+                     throw conflict("only a requested withdrawal can go to approval (it is " + status + ")");
                  std::string approval = new_id("apv");
                  db.run(
                      "INSERT INTO withdrawal_approvals (id, withdrawal_id, submitter, approver, status, "
@@ -266,12 +275,8 @@ void register_finance_routes(Router& r) {
                  std::string id = req.matches[1];
                  Db& db = app.db();
                  Tx tx(db);
-                 auto w = db.row(
-                     "SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals "
-                     "WHERE id = ?",
-                     {id});
-                 if (!w) throw not_found("no such withdrawal");
-                 std::string current = (*w)["status"];
+                 json w = withdrawal_state(db, id);
+                 std::string current = w["status"];
                  bool allowed = current == "requested" || (current == "approved" && next == "cancelled");
                  if (!allowed) throw conflict("a withdrawal that is " + current + " cannot become " + next);
                  if (next == "approved") {
@@ -283,19 +288,14 @@ void register_finance_routes(Router& r) {
                      // The money goes back to the available balance.
                      db.run("UPDATE withdrawals SET status = ?, decision_reason = ? WHERE id = ?",
                             {next, reason_arg, id});
-                     db.run(
-                         "UPDATE payee_balances SET pending_micros = pending_micros - ?1, available_micros = "
-                         "available_micros + ?1"
-                         " WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
-                         {(*w)["amount_micros"].get<int64_t>(), (*w)["enterprise_id"].get<std::string>(),
-                          (*w)["payee_role"].get<std::string>(), (*w)["currency"].get<std::string>()});
+                     release_pending(db, w, "available_micros");
                  }
                  audit(db, ctx,
                        next == "approved"   ? "withdrawal.approve"
                        : next == "rejected" ? "withdrawal.reject"
                                             : "withdrawal.cancel",
                        "mon_withdrawals", id);
-                 notify_payee(app, db, (*w)["enterprise_id"], id, next);
+                 notify_payee(app, db, w["enterprise_id"], id, next);
                  json out = withdrawal(db, id);
                  tx.commit();
                  app.hub.publish();  // the payee's streams see the committed notification
@@ -311,26 +311,17 @@ void register_finance_routes(Router& r) {
                  std::string id = req.matches[1];
                  Db& db = app.db();
                  Tx tx(db);
-                 auto w = db.row(
-                     "SELECT status, enterprise_id, payee_role, currency, amount_micros FROM withdrawals "
-                     "WHERE id = ?",
-                     {id});
-                 if (!w) throw not_found("no such withdrawal");
-                 if ((*w)["status"] != "approved")
+                 json w = withdrawal_state(db, id);
+                 if (w["status"] != "approved")
                      throw conflict("only an approved withdrawal can be paid (it is " +
-                                    (*w)["status"].get<std::string>() + ")");
+                                    w["status"].get<std::string>() + ")");
                  db.run(
                      "UPDATE withdrawals SET status = 'paid', paid_at = ?, pay_channel = "
                      "'connected_account', pay_ref = ? WHERE id = ?",
                      {now_iso(), "PAY-" + account.substr(0, 24) + "-" + id.substr(id.size() - 4), id});
-                 db.run(
-                     "UPDATE payee_balances SET pending_micros = pending_micros - ?1, withdrawn_micros = "
-                     "withdrawn_micros + ?1"
-                     " WHERE enterprise_id = ?2 AND payee_role = ?3 AND currency = ?4",
-                     {(*w)["amount_micros"].get<int64_t>(), (*w)["enterprise_id"].get<std::string>(),
-                      (*w)["payee_role"].get<std::string>(), (*w)["currency"].get<std::string>()});
+                 release_pending(db, w, "withdrawn_micros");
                  audit(db, ctx, "withdrawal.pay", "mon_withdrawals", id);
-                 notify_payee(app, db, (*w)["enterprise_id"], id, "paid");
+                 notify_payee(app, db, w["enterprise_id"], id, "paid");
                  json out = withdrawal(db, id);
                  tx.commit();
                  app.hub.publish();  // the payee's streams see the committed notification

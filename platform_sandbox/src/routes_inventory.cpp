@@ -23,6 +23,7 @@ const char* APP_COLUMNS =
     "a.id, a.name, a.platform, a.package_name AS packageName, a.app_key AS appKey,"
     " (SELECT COUNT(*) FROM ad_spaces s WHERE s.app_id = a.id) AS adSpaceCount, a.status,"
     " a.allowed_origins AS allowedOrigins, a.enterprise_id AS enterpriseId, a.created_at AS createdAt";
+const Resource APPS{"media_apps a", APP_COLUMNS, APP_SHAPE, "a.id"};
 const Shape SPACE_SHAPE{{"enabled"}, {"countries"}, {}};
 const char* SPACE_COLUMNS =
     "id, app_id AS appId, name, ad_format AS adFormat, area, countries, frequency_daily AS frequencyDaily, "
@@ -36,10 +37,6 @@ const char* UNIT_COLUMNS =
     " server_verify AS serverVerify, reward_count AS rewardCount, enterprise_id AS enterpriseId, created_at "
     "AS createdAt";
 const Resource UNITS{"ad_units", UNIT_COLUMNS, UNIT_SHAPE};
-
-bool one_of(const std::string& v, std::initializer_list<const char*> set) {
-    return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
-}
 
 // "https://Shop.Example.com/path" -> "https://shop.example.com"; nullopt when it is no http(s) origin.
 std::optional<std::string> normalise_origin(const std::string& text) {
@@ -73,14 +70,7 @@ void register_inventory_routes(Router& r) {
     App& app = r.app();
     const std::string M = "/monetization";
 
-    r.authed("GET", M + "/media-apps", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, INVENTORY_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, app.db().rows(std::string("SELECT ") + APP_COLUMNS + " FROM media_apps a WHERE " +
-                                         visible_where(ctx, "a.enterprise_id") +
-                                         " ORDER BY a.created_at, a.id LIMIT ?2",
-                                     {ctx.enterprise_id, limit}, APP_SHAPE));
-    });
+    r.list(M + "/media-apps", INVENTORY_READ, APPS, "a.created_at, a.id");
 
     r.authed("POST", M + "/media-apps", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, APP_CREATE);
@@ -105,10 +95,7 @@ void register_inventory_routes(Router& r) {
             " VALUES (?,?,?,?,?,?,?,?)",
             {id, ctx.enterprise_id, name, platform, package, "ak_" + random_hex(14), status, now_iso()});
         audit(db, ctx, "media_app.create", "mon_media_apps", id);
-        send_json(res,
-                  *db.row(std::string("SELECT ") + APP_COLUMNS + " FROM media_apps a WHERE a.id = ?", {id},
-                          APP_SHAPE),
-                  201);
+        send_json(res, row_by_id(db, APPS, id), 201);
     });
 
     r.authed("PATCH", M + "/media-apps/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -140,8 +127,7 @@ void register_inventory_routes(Router& r) {
             " status = COALESCE(?, status) WHERE id = ?",
             {origins, name, status, id});
         audit(db, ctx, "media_app.update", "mon_media_apps", id);
-        send_json(res, *db.row(std::string("SELECT ") + APP_COLUMNS + " FROM media_apps a WHERE a.id = ?",
-                               {id}, APP_SHAPE));
+        send_json(res, row_by_id(db, APPS, id));
     });
 
     r.authed(
@@ -163,11 +149,7 @@ void register_inventory_routes(Router& r) {
             send_json(res, {{"url", url}, {"platform", platform}, {"shop", shop}});
         });
 
-    r.authed("GET", M + "/ad-spaces", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, INVENTORY_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), SPACES, ctx, "created_at, id", limit));
-    });
+    r.list(M + "/ad-spaces", INVENTORY_READ, SPACES, "created_at, id");
 
     r.authed("POST", M + "/ad-spaces", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, UNIT_CREATE);
@@ -200,11 +182,7 @@ void register_inventory_routes(Router& r) {
         send_json(res, row_by_id(db, SPACES, id), 201);
     });
 
-    r.authed("GET", M + "/ad-units", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, INVENTORY_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), UNITS, ctx, "created_at, id", limit));
-    });
+    r.list(M + "/ad-units", INVENTORY_READ, UNITS, "created_at, id");
 
     r.authed("POST", M + "/ad-units", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, UNIT_CREATE);

@@ -15,9 +15,11 @@ const std::vector<std::string_view> QUERY_SCOPES = {"monetization:revenue:read",
 
 const Shape COLUMN_SHAPE{{}, {"columns"}, {}};
 const Shape REPORT_TEMPLATE_SHAPE{{}, {"filters"}, {}};
-const char* CT = "SELECT id, page_code AS pageCode, columns, updated_at AS updatedAt FROM column_templates";
-const char* RT =
-    "SELECT id, name, page_code AS pageCode, filters, updated_at AS updatedAt FROM report_templates";
+const Resource COLUMN_TEMPLATES{"column_templates",
+                                "id, page_code AS pageCode, columns, updated_at AS updatedAt", COLUMN_SHAPE};
+const Resource REPORT_TEMPLATES{"report_templates",
+                                "id, name, page_code AS pageCode, filters, updated_at AS updatedAt",
+                                REPORT_TEMPLATE_SHAPE};
 
 // Templates belong to one user; only the platform may read another user's.
 std::string template_owner(const Req& req, const AuthContext& ctx) {
@@ -25,6 +27,28 @@ std::string template_owner(const Req& req, const AuthContext& ctx) {
     if (!user || user->empty() || *user == ctx.user_id) return ctx.user_id;
     if (ctx.view != RoleView::Platform) throw ApiError(403, "templates of another user are not visible");
     return *user;
+}
+
+// Both kinds of saved template are listed and deleted alike: a user's own, newest first, of one page when
+// the client names it. `what` names the kind in refusals.
+void register_template_list_and_delete(Router& r, const std::string& path, const Resource& kind,
+                                       const std::string& what) {
+    App& app = r.app();
+    r.authed("GET", path, [&app, &kind](const Req& req, Res& res, const AuthContext& ctx) {
+        std::string owner = template_owner(req, ctx);
+        auto page = query_str(req, "page_code", 64);
+        send_json(res, app.db().rows(std::string("SELECT ") + kind.columns + " FROM " + kind.table +
+                                         " WHERE user_id = ? AND (?2 IS NULL OR page_code = ?2)"
+                                         " ORDER BY updated_at DESC, id",
+                                     {owner, page}, kind.shape));
+    });
+    r.authed("DELETE", path + "/" + ID,
+             [&app, &kind, what](const Req& req, Res& res, const AuthContext& ctx) {
+                 if (app.db().run(std::string("DELETE FROM ") + kind.table + " WHERE id = ? AND user_id = ?",
+                                  {std::string(req.matches[1]), ctx.user_id}) == 0)
+                     throw not_found("no such " + what);
+                 no_content(res);
+             });
 }
 
 json column_list(const BodyReader& b, bool required) {
@@ -86,13 +110,7 @@ void register_report_routes(Router& r) {
         send_json(res, run_report(app.db(), q, scope_of(ctx)));
     });
 
-    r.authed("GET", M + "/column-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        std::string owner = template_owner(req, ctx);
-        auto page = query_str(req, "page_code", 64);
-        send_json(res, app.db().rows(std::string(CT) + " WHERE user_id = ? AND (?2 IS NULL OR page_code = ?2)"
-                                                       " ORDER BY updated_at DESC, id",
-                                     {owner, page}, COLUMN_SHAPE));
-    });
+    register_template_list_and_delete(r, M + "/column-templates", COLUMN_TEMPLATES, "column template");
 
     r.authed("POST", M + "/column-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         json body = body_json(req);
@@ -104,7 +122,7 @@ void register_report_routes(Router& r) {
         db.run(
             "INSERT INTO column_templates (id, user_id, page_code, columns, updated_at) VALUES (?,?,?,?,?)",
             {id, ctx.user_id, page, cols.dump(), now_iso()});
-        send_json(res, *db.row(std::string(CT) + " WHERE id = ?", {id}, COLUMN_SHAPE), 201);
+        send_json(res, row_by_id(db, COLUMN_TEMPLATES, id), 201);
     });
 
     r.authed("PATCH", M + "/column-templates/" + ID,
@@ -121,28 +139,15 @@ void register_report_routes(Router& r) {
                             {page, cols.is_null() ? Arg(nullptr) : Arg(cols.dump()), now_iso(), id,
                              ctx.user_id}) == 0)
                      throw not_found("no such column template");
-                 send_json(res, *db.row(std::string(CT) + " WHERE id = ?", {id}, COLUMN_SHAPE));
+                 send_json(res, row_by_id(db, COLUMN_TEMPLATES, id));
              });
 
-    r.authed("DELETE", M + "/column-templates/" + ID,
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 if (app.db().run("DELETE FROM column_templates WHERE id = ? AND user_id = ?",
-                                  {std::string(req.matches[1]), ctx.user_id}) == 0)
-                     throw not_found("no such column template");
-                 no_content(res);
-             });
-
-    r.authed("GET", M + "/report-templates", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        std::string owner = template_owner(req, ctx);
-        auto page = query_str(req, "page_code", 64);
-        send_json(res, app.db().rows(std::string(RT) + " WHERE user_id = ? AND (?2 IS NULL OR page_code = ?2)"
-                                                       " ORDER BY updated_at DESC, id",
-                                     {owner, page}, REPORT_TEMPLATE_SHAPE));
-    });
+    register_template_list_and_delete(r, M + "/report-templates", REPORT_TEMPLATES, "report template");
 
     r.authed("GET", M + "/report-templates/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        auto t = app.db().row(std::string(RT) + " WHERE id = ? AND user_id = ?",
-                              {std::string(req.matches[1]), ctx.user_id}, REPORT_TEMPLATE_SHAPE);
+        auto t = app.db().row(std::string("SELECT ") + REPORT_TEMPLATES.columns +
+                                  " FROM report_templates WHERE id = ? AND user_id = ?",
+                              {std::string(req.matches[1]), ctx.user_id}, REPORT_TEMPLATES.shape);
         if (!t) throw not_found("no such report template");
         send_json(res, *t);
     });
@@ -159,7 +164,7 @@ void register_report_routes(Router& r) {
             "INSERT INTO report_templates (id, user_id, name, page_code, filters, updated_at) VALUES "
             "(?,?,?,?,?,?)",
             {id, ctx.user_id, name, page, filters.dump(), now_iso()});
-        send_json(res, *db.row(std::string(RT) + " WHERE id = ?", {id}, REPORT_TEMPLATE_SHAPE), 201);
+        send_json(res, row_by_id(db, REPORT_TEMPLATES, id), 201);
     });
 
     r.authed("PATCH", M + "/report-templates/" + ID,
@@ -177,15 +182,7 @@ void register_report_routes(Router& r) {
                             {name, page, filters.is_null() ? Arg(nullptr) : Arg(filters.dump()), now_iso(),
                              id, ctx.user_id}) == 0)
                      throw not_found("no such report template");
-                 send_json(res, *db.row(std::string(RT) + " WHERE id = ?", {id}, REPORT_TEMPLATE_SHAPE));
-             });
-
-    r.authed("DELETE", M + "/report-templates/" + ID,
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 if (app.db().run("DELETE FROM report_templates WHERE id = ? AND user_id = ?",
-                                  {std::string(req.matches[1]), ctx.user_id}) == 0)
-                     throw not_found("no such report template");
-                 no_content(res);
+                 send_json(res, row_by_id(db, REPORT_TEMPLATES, id));
              });
 
     // Request -> fill -> show -> click over the last 30 days.

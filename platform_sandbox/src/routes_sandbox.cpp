@@ -24,16 +24,7 @@ void hook(Router& r, const char* method, const std::string& path, Hook fn) {
             fn(req, res);
         });
     };
-    std::string m = method;
-    auto& svr = r.server();
-    if (m == "GET")
-        svr.Get(path, wrapped);
-    else if (m == "POST")
-        svr.Post(path, wrapped);
-    else if (m == "PUT")
-        svr.Put(path, wrapped);
-    else if (m == "DELETE")
-        svr.Delete(path, wrapped);
+    add_route(r.server(), method, path, wrapped);
 }
 
 std::string user_of(Db& db, const BodyReader& b) {

@@ -182,16 +182,8 @@ void register_sso_routes(Router& r) {
     });
 
     r.pub("POST", "/auth/sso/exchange", [&app](const Req& req, Res& res) {
-        json body = body_json(req);
-        Db& db = app.db();
-        Tx tx(db);
-        auto row = redeem_ticket(db, "sso_tickets", "user_id, email", body);
-        if (!row) throw ApiError(401, "SSO ticket is unknown, used or expired");
-        StartedSession started = start_session(app, db, (*row)["user_id"].get<std::string>());
-        started.tokens["email"] = (*row)["email"];
-        tx.commit();
-        res.set_header("Set-Cookie", session_cookie_header(started.cookie, app.settings.refresh_token_ttl));
-        send_json(res, started.tokens);
+        sign_in_with_ticket(app, body_json(req), res, "sso_tickets", "SSO ticket is unknown, used or expired",
+                            "email");
     });
 }
 

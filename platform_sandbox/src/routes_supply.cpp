@@ -84,11 +84,7 @@ void register_supply_routes(Router& r) {
             send_json(res, *n);
         });
 
-    r.authed("GET", M + "/accounts", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, ACCOUNT_READ);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(100);
-        send_json(res, visible_rows(app.db(), ACCOUNTS, ctx, "created_at, id", limit));
-    });
+    r.list(M + "/accounts", ACCOUNT_READ, ACCOUNTS, "created_at, id");
 
     r.authed("POST", M + "/accounts/link", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, ACCOUNT_WRITE);

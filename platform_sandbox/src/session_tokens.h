@@ -1,6 +1,8 @@
 // Sign-in sessions: issuing access, refresh and identity tokens, and one-time tickets.
 #pragma once
 
+#include <httplib.h>
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -27,12 +29,13 @@ std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& compan
                                                const std::string& username,
                                                int64_t ttl_s = HANDOFF_TICKET_TTL);
 
-// Redeems a one-time ticket a sign-in route was sent ({"ticket", "productId"}): the row of `table`
-// (sso_tickets or handoff_tickets) with the `columns` asked for, marked used, while it is unused and
-// unexpired; none otherwise. `table` and `columns` are this program's own texts. Run it in the
-// transaction that starts the session, so that a ticket is never spent without one.
-std::optional<nlohmann::json> redeem_ticket(Db& db, const char* table, const char* columns,
-                                            const nlohmann::json& body);
+// Answers a sign-in by one-time ticket (a body of {"ticket", "productId"}; `table` is sso_tickets or
+// handoff_tickets): while the ticket is unused and unexpired it is spent and a session started for its
+// user in one transaction, so that a ticket is never spent without one, and the answer carries the
+// session cookie and the token set, plus the ticket's `carried` column when one is named. 401 with
+// `refusal` otherwise. `table` and `carried` are this program's own texts.
+void sign_in_with_ticket(App& app, const nlohmann::json& body, httplib::Response& res, const char* table,
+                         const char* refusal, const char* carried = nullptr);
 
 // The enterprise of a company name as users type it (its slug, or its name in any letter case).
 std::optional<nlohmann::json> find_enterprise(Db& db, const std::string& company);

@@ -1,6 +1,7 @@
 // Role projection for records that belong to an enterprise.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "access.h"
@@ -20,12 +21,16 @@ inline std::string visible_where(const AuthContext& ctx, const char* column = "e
 }
 
 // A page of the rows of a resource the caller may see, in `order` (a clause of this program's own), at
-// most `limit` of them.
+// most `limit` of them; with a `filter` column and a value for it, only the rows that hold that value.
 inline nlohmann::json visible_rows(Db& db, const Resource& resource, const AuthContext& ctx,
-                                   const char* order, int64_t limit) {
-    return db.rows(std::string("SELECT ") + resource.columns + " FROM " + resource.table + " WHERE " +
-                       visible_where(ctx) + " ORDER BY " + order + " LIMIT ?2",
-                   {ctx.enterprise_id, limit}, resource.shape);
+                                   const char* order, int64_t limit, const char* filter = nullptr,
+                                   const std::optional<std::string>& value = std::nullopt) {
+    std::string where = visible_where(ctx);
+    if (filter) where += std::string(" AND (?3 IS NULL OR ") + filter + " = ?3)";
+    const Args args = filter ? Args{ctx.enterprise_id, limit, value} : Args{ctx.enterprise_id, limit};
+    return db.rows(std::string("SELECT ") + resource.columns + " FROM " + resource.table + " WHERE " + where +
+                       " ORDER BY " + order + " LIMIT ?2",
+                   args, resource.shape);
 }
 
 // The row's enterprise when the caller may see it; 404 otherwise (others' records do not exist for them).

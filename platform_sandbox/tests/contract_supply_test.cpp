@@ -12,6 +12,22 @@ using Mediation = SeededSandbox;
 using Supply = SeededSandbox;
 using Inventory = SeededSandbox;
 
+namespace {
+
+// An enabled API-key credential of an ad source, with where and how its reports are fetched.
+json api_key_credential(const char* owner_type, const char* network, const char* api_key) {
+    return {{"ownerType", owner_type},
+            {"network", network},
+            {"apiKey", api_key},
+            {"enabled", true},
+            {"metadata",
+             {{"reportEndpoint", "https://reports.example/api"},
+              {"authHeaderName", "X-API-Key"},
+              {"secretHeaderName", "X-API-Secret"}}}};
+}
+
+}  // namespace
+
 TEST_F(Supply, NetworksDescribeTheirCredentials) {
     Reply r = get(cli, API + "/monetization/networks", token_of(cli, "orvane", "ops-admin"));
     ASSERT_EQ(r.status, 200);
@@ -146,17 +162,9 @@ TEST_F(Supply, OAuthAuthorizationGrantsACredentialToItsOwnTenantOnly) {
 
 TEST_F(Supply, IntegrationCredentialsNeverComeBack) {
     std::string admin = token_of(cli, "orvane", "ops-admin");
-    Reply created = post(cli, API + "/monetization/integration-settings/credentials",
-                         {{"ownerType", "platform"},
-                          {"network", "applovin"},
-                          {"apiKey", "secret-key-123"},
-                          {"apiSecret", "s3cr3t"},
-                          {"enabled", true},
-                          {"metadata",
-                           {{"reportEndpoint", "https://reports.example/api"},
-                            {"authHeaderName", "X-API-Key"},
-                            {"secretHeaderName", "X-API-Secret"}}}},
-                         admin);
+    json body = api_key_credential("platform", "applovin", "secret-key-123");
+    body["apiSecret"] = "s3cr3t";
+    Reply created = post(cli, API + "/monetization/integration-settings/credentials", body, admin);
     ASSERT_EQ(created.status, 201) << created.text;
     Reply list = get(cli, API + "/monetization/integration-settings", admin);
     ASSERT_EQ(list.status, 200);
@@ -379,15 +387,7 @@ TEST_F(Supply, TheAggregatorFormsDefaultNetworkIsAccepted) {
     };
     for (const Case& c : {Case{"aggregator_x", 201}, Case{"unity", 201}, Case{"aggregator_unknown", 400}}) {
         Reply r = post(cli, API + "/monetization/integration-settings/credentials",
-                       {{"ownerType", "enterprise"},
-                        {"network", c.network},
-                        {"apiKey", "k-123"},
-                        {"enabled", true},
-                        {"metadata",
-                         {{"reportEndpoint", "https://reports.example/api"},
-                          {"authHeaderName", "X-API-Key"},
-                          {"secretHeaderName", "X-API-Secret"}}}},
-                       admin);
+                       api_key_credential("enterprise", c.network, "k-123"), admin);
         EXPECT_EQ(r.status, c.status) << c.network << ": " << r.text;
         if (c.status == 201) {
             EXPECT_EQ(r.body["network"], c.network);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,17 @@ struct Inbox {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<si::Launch> launches;
+
+    void receive(si::Launch launch) {
+        std::lock_guard lock(mutex);
+        launches.push_back(std::move(launch));
+        cv.notify_all();
+    }
+
+    // A launch handler that keeps every launch here.
+    std::function<void(si::Launch)> keeper() {
+        return [this](si::Launch launch) { receive(std::move(launch)); };
+    }
 
     bool wait_for(std::size_t n) {
         std::unique_lock lock(mutex);
@@ -100,11 +112,7 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     auto* primary = std::get_if<std::unique_ptr<si::Primary>>(&*election);
     ASSERT_NE(primary, nullptr);
     Inbox inbox;
-    (*primary)->start([&](si::Launch launch) {
-        std::lock_guard lock(inbox.mutex);
-        inbox.launches.push_back(std::move(launch));
-        inbox.cv.notify_all();
-    });
+    (*primary)->start(inbox.keeper());
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     EXPECT_EQ(wait_exit(child), 10);
     ASSERT_TRUE(inbox.wait_for(1));
@@ -129,11 +137,7 @@ TEST(SingleInstance, ALaunchReachingAPrimaryStillStartingUpIsAnsweredAndKeptInOr
     EXPECT_EQ(launches.release(1), 10);
 
     Inbox inbox;
-    primary->start([&](si::Launch launch) {
-        std::lock_guard lock(inbox.mutex);
-        inbox.launches.push_back(std::move(launch));
-        inbox.cv.notify_all();
-    });
+    primary->start(inbox.keeper());
     EXPECT_EQ(launches.release(2), 10);
     ASSERT_TRUE(inbox.wait_for(3));
     std::lock_guard lock(inbox.mutex);
@@ -153,9 +157,7 @@ TEST(SingleInstance, AHandlerThatThrowsDoesNotEndTheProcessOrTheServing) {
     primary->start([&](si::Launch launch) {
         if (launch.args.at(1) == "bad") throw std::runtime_error("the handler failed");
         if (launch.args.at(1) == "worse") throw 42;
-        std::lock_guard lock(inbox.mutex);
-        inbox.launches.push_back(std::move(launch));
-        inbox.cv.notify_all();
+        inbox.receive(std::move(launch));
     });
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(launches.release(i), 10) << i;
     ASSERT_TRUE(inbox.wait_for(1));
@@ -206,11 +208,7 @@ TEST(SingleInstance, SimultaneousLaunchesElectExactlyOnePrimary) {
             if (std::holds_alternative<si::Forwarded>(*election)) ::_exit(10);
             // The primary serves until every other launch has ended (and so has its answer).
             Inbox inbox;
-            std::get<std::unique_ptr<si::Primary>>(*election)->start([&](si::Launch launch) {
-                std::lock_guard lock(inbox.mutex);
-                inbox.launches.push_back(std::move(launch));
-                inbox.cv.notify_all();
-            });
+            std::get<std::unique_ptr<si::Primary>>(*election)->start(inbox.keeper());
             bool heard_all = inbox.wait_for(kLaunches - 1);
             char d = 0;
             if (::read(done[0], &d, 1) != 1) ::_exit(32);
