@@ -34,7 +34,6 @@ export default function CopilotPage({ view, api }: ConsolePageProps) {
       api.listWithdrawals({ limit: WITHDRAWAL_LIMIT }),
       api.listAlertRules(),
     ]);
-    performance.mark('orvane:ai-copilot-data');
     return {
       reportRows: normalizeReportResult(report).rows.length,
       withdrawals: listOf(withdrawals).length,
@@ -49,6 +48,7 @@ export default function CopilotPage({ view, api }: ConsolePageProps) {
       focus="aiCopilot"
       title="AI command board"
       summary="查看 AI 建议，并在人工确认后执行。"
+      mark="ai-copilot"
       load={load}
       render={(data) => (
         <div className="flex flex-col gap-4">

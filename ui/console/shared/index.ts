@@ -51,4 +51,3 @@ export { DataTable, type TableColumn } from './DataTable';
 export { PanelPage, type PanelPageProps } from './PanelPage';
 export { useDialogForm, type DialogForm } from './useDialogForm';
 export { PaintMark } from './PaintMark';
-export { ReadPage, type ReadPageProps } from './ReadPage';
