@@ -187,7 +187,12 @@ export function FormDialog<V extends object>({
               return field.type === 'multiline' ? (
                 <Textarea key={field.key} {...common} minRows={2} maxRows={4} />
               ) : (
-                <Input key={field.key} {...common} type={field.type ?? 'text'} autoComplete={field.autoComplete} />
+                <Input
+                  key={field.key}
+                  {...common}
+                  type={field.type ?? 'text'}
+                  autoComplete={field.autoComplete}
+                />
               );
             })}
             {general.length > 0 ? (

@@ -104,7 +104,6 @@ describe('FormDialog', () => {
     await waitFor(() => expect(send).toHaveBeenCalledWith({ amount: '100', note: 'line one\nline two' }));
   });
 
-
   it('shows a problem under its field, sends nothing, and clears it once the field is typed in', async () => {
     const send = vi.fn(async () => undefined);
     render(<RuleForm send={send} />);
