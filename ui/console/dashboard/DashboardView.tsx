@@ -3,7 +3,6 @@ import {
   Accordion,
   AccordionItem,
   Avatar,
-  Badge,
   Button,
   ButtonGroup,
   Card,
@@ -46,6 +45,7 @@ import {
 } from 'lucide-react';
 import { useState } from 'react';
 import { ToneChip, toneColor } from '../../app/blocks';
+import { CountIcon } from '../shared';
 import {
   initialsOf,
   kpiFamily,
@@ -86,11 +86,9 @@ function CommandBar({ model }: { model: DashboardModel }) {
       <CardBody className="flex flex-col gap-3">
         <div className="flex flex-wrap items-center justify-between gap-3">
           <div className="flex items-center gap-3">
-            <Badge content={urgent} color={urgent > 0 ? 'warning' : 'success'} size="sm" shape="rectangle">
-              <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-primary-100 text-primary-600">
-                <LayoutDashboard size={20} aria-hidden />
-              </div>
-            </Badge>
+            <CountIcon count={urgent} color={urgent > 0 ? 'warning' : 'success'}>
+              <LayoutDashboard size={20} aria-hidden />
+            </CountIcon>
             <div>
               <div className="flex items-center gap-2">
                 <h2 className="text-lg font-semibold text-foreground">{command.roleLabel}</h2>
