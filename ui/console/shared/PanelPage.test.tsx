@@ -4,23 +4,28 @@ import { PanelPage } from './PanelPage';
 
 const marks = (name: string) => performance.getEntriesByName(name, 'mark').length;
 
+/** A one-panel page loading one row; `mark` names its benchmark marks, if any. */
+function drawPage(row: string, mark?: string) {
+  performance.clearMarks();
+  render(
+    <PanelPage
+      page="结算单"
+      view="platform"
+      title="Settlement statement"
+      summary="核对本期结算金额。"
+      focus="settlements"
+      mark={mark}
+      load={async () => [row]}
+      render={(rows) => <p>{rows.join(',')}</p>}
+    >
+      <p>after the panel</p>
+    </PanelPage>,
+  );
+}
+
 describe('PanelPage', () => {
   it('draws the answer in its panel and leaves the benchmark marks in order', async () => {
-    performance.clearMarks();
-    render(
-      <PanelPage
-        page="结算单"
-        view="platform"
-        title="Settlement statement"
-        summary="核对本期结算金额。"
-        focus="settlements"
-        mark="probe"
-        load={async () => ['row one']}
-        render={(rows) => <p>{rows.join(',')}</p>}
-      >
-        <p>after the panel</p>
-      </PanelPage>,
-    );
+    drawPage('row one', 'probe');
     expect(await screen.findByText('row one')).toBeInTheDocument();
     expect(screen.getByText('Settlement statement')).toBeInTheDocument();
     expect(screen.getByText('after the panel')).toBeInTheDocument();
@@ -31,17 +36,7 @@ describe('PanelPage', () => {
   });
 
   it('leaves no marks for a page without a mark name', async () => {
-    performance.clearMarks();
-    render(
-      <PanelPage
-        page="广告源库"
-        view="platform"
-        title="广告源库"
-        focus="networks"
-        load={async () => ['row two']}
-        render={(rows) => <p>{rows.join(',')}</p>}
-      />,
-    );
+    drawPage('row two');
     expect(await screen.findByText('row two')).toBeInTheDocument();
     expect(performance.getEntriesByType('mark')).toHaveLength(0);
   });
