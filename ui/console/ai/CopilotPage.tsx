@@ -5,7 +5,14 @@ import { Callout, MetricStrip } from '../../app/blocks';
 import { DataTable, PanelPage, type TableColumn } from '../shared';
 import { listOf, normalizeReportResult } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
-import { SKILLS, WITHDRAWAL_LIMIT, confirmationColor, copilotMetrics, copilotQuery, type Skill } from './aiModel';
+import {
+  SKILLS,
+  WITHDRAWAL_LIMIT,
+  confirmationColor,
+  copilotMetrics,
+  copilotQuery,
+  type Skill,
+} from './aiModel';
 
 interface CopilotData {
   reportRows: number;
