@@ -7,6 +7,28 @@ import PrepayPage from './PrepayPage';
 
 const props = { apiBase: '', scopes: [] as string[] };
 
+/** Submits a refused value (the refusal shows in place, nothing is sent), then a good one. */
+function refuseThenSubmit(
+  dialog: HTMLElement,
+  {
+    field,
+    submit,
+    refused,
+    message,
+    good,
+  }: Record<'field' | 'submit' | 'refused' | 'message' | 'good', string>,
+  send: ReturnType<typeof vi.fn>,
+) {
+  const typeAndSubmit = (value: string) => {
+    fireEvent.change(within(dialog).getByLabelText(field), { target: { value } });
+    fireEvent.click(within(dialog).getByRole('button', { name: submit }));
+  };
+  typeAndSubmit(refused);
+  expect(within(dialog).getByRole('alert')).toHaveTextContent(message);
+  expect(send).not.toHaveBeenCalled();
+  typeAndSubmit(good);
+}
+
 describe('advertiser pages', () => {
   it('a new campaign id becomes the ad group filter of the reload that follows', async () => {
     const api = {
@@ -18,12 +40,11 @@ describe('advertiser pages', () => {
     render(<CampaignsPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
     fireEvent.click(await screen.findByRole('button', { name: '打开上线表单' }));
     const dialog = await screen.findByRole('dialog');
-    fireEvent.change(within(dialog).getByLabelText('出价'), { target: { value: '0' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
-    expect(within(dialog).getByRole('alert')).toHaveTextContent('Bid must be positive');
-    expect(api.createCampaign).not.toHaveBeenCalled();
-    fireEvent.change(within(dialog).getByLabelText('出价'), { target: { value: '1.25' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
+    refuseThenSubmit(
+      dialog,
+      { field: '出价', submit: '创建广告活动', refused: '0', message: 'Bid must be positive', good: '1.25' },
+      api.createCampaign,
+    );
     await waitFor(() =>
       expect(api.listAdGroups).toHaveBeenLastCalledWith({ campaignId: 'cmp_new', limit: 20 }),
     );
@@ -62,12 +83,11 @@ describe('advertiser pages', () => {
     render(<PrepayPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
     fireEvent.click(await screen.findByRole('button', { name: '充值' }));
     const dialog = await screen.findByRole('dialog');
-    fireEvent.change(within(dialog).getByLabelText('金额'), { target: { value: '1e3' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: '充值' }));
-    expect(within(dialog).getByRole('alert')).toHaveTextContent('Amount must be positive');
-    expect(api.rechargeAdvertiser).not.toHaveBeenCalled();
-    fireEvent.change(within(dialog).getByLabelText('金额'), { target: { value: '0.10' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: '充值' }));
+    refuseThenSubmit(
+      dialog,
+      { field: '金额', submit: '充值', refused: '1e3', message: 'Amount must be positive', good: '0.10' },
+      api.rechargeAdvertiser,
+    );
     await waitFor(() =>
       expect(api.rechargeAdvertiser).toHaveBeenCalledWith({ amount: '0.10', currency: 'USD' }),
     );

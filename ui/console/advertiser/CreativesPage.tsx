@@ -1,6 +1,6 @@
 // Creatives: creating them and submitting them for review.
 import { useCallback, useState } from 'react';
-import { DataPanel, PageFocus, PageFrame, formatValue } from '../../app/blocks';
+import { formatValue } from '../../app/blocks';
 import type { Creative } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
@@ -11,12 +11,12 @@ import {
   ListCard,
   ListRow,
   PageWriteStatus,
-  PaintMark,
   StatusChip,
   WordText,
   useDialogForm,
   usePageWrite,
   type FormField,
+  PanelPage,
 } from '../shared';
 import { CREATIVE_ROWS, canSubmitReview, creativeForm, formProblems } from './advertiserModel';
 import { AdvertiserField, loadAdvertisers } from './AdvertiserChoice';
@@ -43,7 +43,6 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
       api.listCreatives({ limit: 40 }),
       loadAdvertisers(api, view),
     ]);
-    performance.mark('orvane:creatives-data');
     return { creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]), advertisers };
   }, [api, view]);
 
@@ -65,78 +64,78 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
       .then((ok) => ok && write.setStatus('已提交审核'));
 
   return (
-    <PageFrame title="素材" eyebrow={view}>
-      <DataPanel
-        title="素材库"
-        summary="提交和查看广告素材审核状态。"
-        prelude={<PageFocus kind="creatives" />}
-        load={load}
-        render={({ creatives, advertisers }, reload) => (
-          <div className="flex flex-col gap-3">
-            <ActionBar
-              title="素材操作"
-              actions={[{ label: '打开素材表单', primary: true, onPress: () => creating.open() }]}
-            />
-            <ListCard title="素材库" empty="暂无素材" count={creatives.length}>
-              {creatives.slice(0, CREATIVE_ROWS).map((creative, index) => {
-                const id = creative.id ?? '';
-                return (
-                  <ListRow
-                    key={id || index}
-                    layout="grid grid-cols-[minmax(10rem,1fr)_minmax(12rem,2fr)_auto_auto] gap-3 text-sm"
-                    data-creative={id}
-                  >
-                    <div className="min-w-0">
-                      <IdCell id={id} label="素材 ID" />
-                      <div className="text-xs text-default-500">
-                        <WordText word={creative.type} />
-                      </div>
+    <PanelPage
+      page="素材"
+      view={view}
+      focus="creatives"
+      title="素材库"
+      summary="提交和查看广告素材审核状态。"
+      mark="creatives"
+      load={load}
+      render={({ creatives, advertisers }, reload) => (
+        <div className="flex flex-col gap-3">
+          <ActionBar
+            title="素材操作"
+            actions={[{ label: '打开素材表单', primary: true, onPress: () => creating.open() }]}
+          />
+          <ListCard title="素材库" empty="暂无素材" count={creatives.length}>
+            {creatives.slice(0, CREATIVE_ROWS).map((creative, index) => {
+              const id = creative.id ?? '';
+              return (
+                <ListRow
+                  key={id || index}
+                  layout="grid grid-cols-[minmax(10rem,1fr)_minmax(12rem,2fr)_auto_auto] gap-3 text-sm"
+                  data-creative={id}
+                >
+                  <div className="min-w-0">
+                    <IdCell id={id} label="素材 ID" />
+                    <div className="text-xs text-default-500">
+                      <WordText word={creative.type} />
                     </div>
-                    <span
-                      translate="no"
-                      className="truncate text-xs text-default-600"
-                      title={creative.material_ref}
-                    >
-                      {formatValue(creative.material_ref)}
-                    </span>
-                    <span data-review-status={creative.audit_status ?? ''}>
-                      <StatusChip status={creative.audit_status} />
-                    </span>
-                    <ActionButtons
-                      actions={[
-                        {
-                          label: '提交审核',
-                          disabled: !canSubmitReview(creative.audit_status) || write.busy || id === '',
-                          onPress: () => void submitReview(id, reload),
-                        },
-                      ]}
-                    />
-                  </ListRow>
-                );
-              })}
-            </ListCard>
-            <PageWriteStatus write={write} />
-            <FormDialog
-              {...creating.dialog}
-              title="素材信息"
-              fields={CREATIVE_FIELDS}
-              validate={(form) => formProblems(check(form))}
-              write={write}
-              submitLabel="创建素材"
-              onSubmit={(form) => create(form, reload)}
-            >
-              <AdvertiserField
-                view={view}
-                name="creative-advertiser"
-                advertisers={advertisers}
-                value={advertiserId}
-                onChange={setAdvertiserId}
-              />
-            </FormDialog>
-            <PaintMark name="orvane:creatives-drawn" />
-          </div>
-        )}
-      />
-    </PageFrame>
+                  </div>
+                  <span
+                    translate="no"
+                    className="truncate text-xs text-default-600"
+                    title={creative.material_ref}
+                  >
+                    {formatValue(creative.material_ref)}
+                  </span>
+                  <span data-review-status={creative.audit_status ?? ''}>
+                    <StatusChip status={creative.audit_status} />
+                  </span>
+                  <ActionButtons
+                    actions={[
+                      {
+                        label: '提交审核',
+                        disabled: !canSubmitReview(creative.audit_status) || write.busy || id === '',
+                        onPress: () => void submitReview(id, reload),
+                      },
+                    ]}
+                  />
+                </ListRow>
+              );
+            })}
+          </ListCard>
+          <PageWriteStatus write={write} />
+          <FormDialog
+            {...creating.dialog}
+            title="素材信息"
+            fields={CREATIVE_FIELDS}
+            validate={(form) => formProblems(check(form))}
+            write={write}
+            submitLabel="创建素材"
+            onSubmit={(form) => create(form, reload)}
+          >
+            <AdvertiserField
+              view={view}
+              name="creative-advertiser"
+              advertisers={advertisers}
+              value={advertiserId}
+              onChange={setAdvertiserId}
+            />
+          </FormDialog>
+        </div>
+      )}
+    />
   );
 }

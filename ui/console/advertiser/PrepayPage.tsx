@@ -1,6 +1,5 @@
 // Prepaid wallets of the advertiser and recording a recharge.
 import { useCallback, useState } from 'react';
-import { DataPanel, PageFocus, PageFrame } from '../../app/blocks';
 import type { AdvertiserBalance } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
@@ -10,11 +9,11 @@ import {
   ListRow,
   MoneyCell,
   PageWriteStatus,
-  PaintMark,
   TimeCell,
   useDialogForm,
   usePageWrite,
   type FormField,
+  PanelPage,
 } from '../shared';
 import { AdvertiserField, AdvertiserOwner, loadAdvertisers } from './AdvertiserChoice';
 import { formProblems, rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
@@ -41,7 +40,6 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
       // The platform sees every advertiser's wallets and chooses whose to recharge.
       loadAdvertisers(api, view),
     ]);
-    performance.mark('orvane:prepay-data');
     return { balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]), advertisers };
   }, [api, view]);
 
@@ -61,78 +59,78 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
   };
 
   return (
-    <PageFrame title="预充值" eyebrow={view}>
-      <DataPanel
-        title="预充值余额"
-        summary="查看广告主余额，记录充值并避免余额不足。"
-        prelude={<PageFocus kind="prepay" />}
-        load={load}
-        render={({ balances, advertisers }, reload) => (
-          <div className="flex flex-col gap-3">
-            <ActionBar
-              title="充值操作"
-              actions={[{ label: '充值', primary: true, onPress: () => recharging.open() }]}
-            />
-            <ListCard title="预充值余额" empty="暂无预充值余额" count={balances.length}>
-              {balances.map((balance, index) => {
-                const row = walletRow(balance);
-                return (
-                  <ListRow
-                    key={`${balance.enterprise_id ?? ''}-${row.currency}-${index}`}
-                    layout="flex flex-wrap gap-x-6 gap-y-1 text-sm"
-                    data-wallet={row.currency}
-                    data-wallet-owner={balance.enterprise_id ?? ''}
-                  >
-                    <span translate="no" className="w-14 font-semibold">
-                      {row.currency}
+    <PanelPage
+      page="预充值"
+      view={view}
+      focus="prepay"
+      title="预充值余额"
+      summary="查看广告主余额，记录充值并避免余额不足。"
+      mark="prepay"
+      load={load}
+      render={({ balances, advertisers }, reload) => (
+        <div className="flex flex-col gap-3">
+          <ActionBar
+            title="充值操作"
+            actions={[{ label: '充值', primary: true, onPress: () => recharging.open() }]}
+          />
+          <ListCard title="预充值余额" empty="暂无预充值余额" count={balances.length}>
+            {balances.map((balance, index) => {
+              const row = walletRow(balance);
+              return (
+                <ListRow
+                  key={`${balance.enterprise_id ?? ''}-${row.currency}-${index}`}
+                  layout="flex flex-wrap gap-x-6 gap-y-1 text-sm"
+                  data-wallet={row.currency}
+                  data-wallet-owner={balance.enterprise_id ?? ''}
+                >
+                  <span translate="no" className="w-14 font-semibold">
+                    {row.currency}
+                  </span>
+                  <AdvertiserOwner view={view} advertisers={advertisers} id={balance.enterprise_id} />
+                  <span className="text-xs text-default-500">
+                    更新时间 <TimeCell value={balance.updated_at} relative />
+                  </span>
+                  <span>
+                    可用余额{' '}
+                    <span data-wallet-available={row.available}>
+                      <MoneyCell amount={row.available} currency={row.currency} />
                     </span>
-                    <AdvertiserOwner view={view} advertisers={advertisers} id={balance.enterprise_id} />
-                    <span className="text-xs text-default-500">
-                      更新时间 <TimeCell value={balance.updated_at} relative />
-                    </span>
-                    <span>
-                      可用余额{' '}
-                      <span data-wallet-available={row.available}>
-                        <MoneyCell amount={row.available} currency={row.currency} />
-                      </span>
-                    </span>
-                    <span>
-                      已消耗 <MoneyCell amount={row.spent} currency={row.currency} />
-                    </span>
-                  </ListRow>
-                );
-              })}
-            </ListCard>
-            {answer ? (
-              <div
-                data-recharge-status=""
-                className="rounded-lg border border-success-200 bg-success-50 px-3 py-2 text-sm text-success-800"
-              >
-                充值状态 <span translate="no">{rechargeStatusValue(answer)}</span>
-              </div>
-            ) : null}
-            <PageWriteStatus write={write} />
-            <FormDialog
-              {...recharging.dialog}
-              title="充值"
-              fields={RECHARGE_FIELDS}
-              validate={(form) => formProblems(check(form))}
-              write={write}
-              submitLabel="充值"
-              onSubmit={(form) => recharge(form, reload)}
+                  </span>
+                  <span>
+                    已消耗 <MoneyCell amount={row.spent} currency={row.currency} />
+                  </span>
+                </ListRow>
+              );
+            })}
+          </ListCard>
+          {answer ? (
+            <div
+              data-recharge-status=""
+              className="rounded-lg border border-success-200 bg-success-50 px-3 py-2 text-sm text-success-800"
             >
-              <AdvertiserField
-                view={view}
-                name="recharge-advertiser"
-                advertisers={advertisers}
-                value={advertiserId}
-                onChange={setAdvertiserId}
-              />
-            </FormDialog>
-            <PaintMark name="orvane:prepay-drawn" />
-          </div>
-        )}
-      />
-    </PageFrame>
+              充值状态 <span translate="no">{rechargeStatusValue(answer)}</span>
+            </div>
+          ) : null}
+          <PageWriteStatus write={write} />
+          <FormDialog
+            {...recharging.dialog}
+            title="充值"
+            fields={RECHARGE_FIELDS}
+            validate={(form) => formProblems(check(form))}
+            write={write}
+            submitLabel="充值"
+            onSubmit={(form) => recharge(form, reload)}
+          >
+            <AdvertiserField
+              view={view}
+              name="recharge-advertiser"
+              advertisers={advertisers}
+              value={advertiserId}
+              onChange={setAdvertiserId}
+            />
+          </FormDialog>
+        </div>
+      )}
+    />
   );
 }

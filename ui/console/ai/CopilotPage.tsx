@@ -5,7 +5,14 @@ import { Callout, MetricStrip } from '../../app/blocks';
 import { DataTable, PanelPage, type TableColumn } from '../shared';
 import { listOf, normalizeReportResult } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
-import { SKILLS, WITHDRAWAL_LIMIT, confirmationColor, copilotMetrics, copilotQuery, type Skill } from './aiModel';
+import {
+  SKILLS,
+  WITHDRAWAL_LIMIT,
+  confirmationColor,
+  copilotMetrics,
+  copilotQuery,
+  type Skill,
+} from './aiModel';
 
 interface CopilotData {
   reportRows: number;
@@ -34,7 +41,6 @@ export default function CopilotPage({ view, api }: ConsolePageProps) {
       api.listWithdrawals({ limit: WITHDRAWAL_LIMIT }),
       api.listAlertRules(),
     ]);
-    performance.mark('orvane:ai-copilot-data');
     return {
       reportRows: normalizeReportResult(report).rows.length,
       withdrawals: listOf(withdrawals).length,
@@ -49,6 +55,7 @@ export default function CopilotPage({ view, api }: ConsolePageProps) {
       focus="aiCopilot"
       title="AI command board"
       summary="查看 AI 建议，并在人工确认后执行。"
+      mark="ai-copilot"
       load={load}
       render={(data) => (
         <div className="flex flex-col gap-4">

@@ -1,7 +1,7 @@
 // The alert page: threshold rules with their dialog, the notification routes and the check.
 import { Card, CardBody, Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { DataPanel, PageFocus, PageFrame, formatValue, useUiLanguage } from '../../app/blocks';
+import { formatValue, useUiLanguage } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
 import { PaletteIntent } from '../paletteIntent';
 import {
@@ -17,6 +17,7 @@ import {
   useDialogForm,
   usePageWrite,
   type FormField,
+  PanelPage,
 } from '../shared';
 import * as model from './alertsModel';
 import type { AlertRuleView, RouteField, RouteForm, RuleField, RuleForm, ScanResult } from './alertsModel';
@@ -141,7 +142,6 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
 
   const load = useCallback(async (): Promise<AlertData> => {
     const [rules, routes] = await Promise.all([api.listAlertRules(), api.listAlertChannelRoutes()]);
-    performance.mark('orvane:alerts-data');
     return { rules: model.alertRulesOf(rules), routes };
   }, [api]);
 
@@ -216,15 +216,17 @@ export default function AlertsPage({ view, api }: ConsolePageProps) {
   };
 
   return (
-    <PageFrame title="预警" eyebrow={view}>
+    <PanelPage
+      page="预警"
+      view={view}
+      focus="alerts"
+      title="Alert rules"
+      summary="管理预警规则，查看最近检查结果和通知方式。"
+      mark="alerts"
+      load={load}
+      render={render}
+    >
       <PaletteIntent action="new-alert-rule" onStart={() => ruleDialog.open(model.defaultRuleForm())} />
-      <DataPanel
-        title="Alert rules"
-        summary="管理预警规则，查看最近检查结果和通知方式。"
-        prelude={<PageFocus kind="alerts" />}
-        load={load}
-        render={render}
-      />
-    </PageFrame>
+    </PanelPage>
   );
 }

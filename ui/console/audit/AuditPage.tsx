@@ -3,15 +3,7 @@
 // The page only reads.
 import { Button, Card, CardBody, CardHeader, Chip, Input } from '@heroui/react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import {
-  Callout,
-  DataPanel,
-  MetricStrip,
-  PageFocus,
-  PageFrame,
-  downloadText,
-  formatValue,
-} from '../../app/blocks';
+import { Callout, MetricStrip, downloadText, formatValue } from '../../app/blocks';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import type { ConsolePageProps } from '../pageContract';
@@ -29,6 +21,7 @@ import {
   type PageSpan,
   type PageWrite,
   type PagedList,
+  PanelPage,
 } from '../shared';
 import { ChoiceField } from '../supply/FormControls';
 import {
@@ -369,7 +362,6 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
       api.listWebhookSubscriptions(),
       api.listAlertRules(),
     ]);
-    performance.mark('orvane:audit-data');
     return {
       audit,
       withdrawals,
@@ -397,59 +389,59 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
   };
 
   return (
-    <PageFrame title="操作记录" eyebrow={view}>
-      <DataPanel
-        title="操作记录"
-        summary="查询重要操作、处理结果和可导出的记录。"
-        prelude={
-          <>
-            <PageFocus kind="auditTrail" />
-            <FilterBar
-              draft={draft}
-              options={auditFilterOptions(facets, draft)}
-              error={filterError}
-              onChange={setDraft}
-              onApply={() => apply(draft)}
-              onClear={() => {
-                setDraft(NO_AUDIT_FILTER);
-                apply(NO_AUDIT_FILTER);
-              }}
-            />
-          </>
-        }
-        reloadKey={query}
-        load={load}
-        render={(input) => {
-          const entries = evidenceEntries(input);
-          return (
-            <div className="flex flex-col gap-4">
-              <div className="flex flex-wrap items-center justify-between gap-2">
-                <div>
-                  <div className="text-sm font-semibold">操作记录导出</div>
-                  <div className="text-xs text-default-500" data-export-line="">
-                    {exportLine(input)}
-                  </div>
+    <PanelPage
+      page="操作记录"
+      view={view}
+      focus="auditTrail"
+      title="操作记录"
+      summary="查询重要操作、处理结果和可导出的记录。"
+      prelude={
+        <FilterBar
+          draft={draft}
+          options={auditFilterOptions(facets, draft)}
+          error={filterError}
+          onChange={setDraft}
+          onApply={() => apply(draft)}
+          onClear={() => {
+            setDraft(NO_AUDIT_FILTER);
+            apply(NO_AUDIT_FILTER);
+          }}
+        />
+      }
+      reloadKey={query}
+      mark="audit"
+      load={load}
+      render={(input) => {
+        const entries = evidenceEntries(input);
+        return (
+          <div className="flex flex-col gap-4">
+            <div className="flex flex-wrap items-center justify-between gap-2">
+              <div>
+                <div className="text-sm font-semibold">操作记录导出</div>
+                <div className="text-xs text-default-500" data-export-line="">
+                  {exportLine(input)}
                 </div>
-                <Button size="sm" color="primary" onPress={() => setExportOpen(true)}>
-                  导出
-                </Button>
               </div>
-              <PageWriteStatus write={write} />
-              <MetricStrip items={auditMetrics(input)} />
-              <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
-                <Timeline entries={entries} />
-                <Packet input={input} />
-              </div>
-              <RecordTable
-                entries={auditRecords(input)}
-                span={pageSpan(query.list, auditRecords(input).length, auditTotal(input.audit))}
-                onBack={() => setQuery((q) => ({ ...q, list: pageBack(q.list) }))}
-                onForward={() => setQuery((q) => ({ ...q, list: pageForward(q.list) }))}
-              />
+              <Button size="sm" color="primary" onPress={() => setExportOpen(true)}>
+                导出
+              </Button>
             </div>
-          );
-        }}
-      />
+            <PageWriteStatus write={write} />
+            <MetricStrip items={auditMetrics(input)} />
+            <div className="flex flex-col gap-4 lg:flex-row lg:items-start">
+              <Timeline entries={entries} />
+              <Packet input={input} />
+            </div>
+            <RecordTable
+              entries={auditRecords(input)}
+              span={pageSpan(query.list, auditRecords(input).length, auditTotal(input.audit))}
+              onBack={() => setQuery((q) => ({ ...q, list: pageBack(q.list) }))}
+              onForward={() => setQuery((q) => ({ ...q, list: pageForward(q.list) }))}
+            />
+          </div>
+        );
+      }}
+    >
       <ExportDialog
         open={exportOpen}
         filtered={filterActive(query.filter)}
@@ -457,6 +449,6 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
         onClose={() => setExportOpen(false)}
         onExport={exportCsv}
       />
-    </PageFrame>
+    </PanelPage>
   );
 }

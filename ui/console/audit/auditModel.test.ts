@@ -30,39 +30,50 @@ function input(changes: Partial<AuditInput> = {}): AuditInput {
   return { audit: { data: [], total: 0 }, withdrawals: [], keys: [], webhooks: [], rules: [], ...changes };
 }
 
-describe('labels', () => {
-  it.each<[unknown, string]>([
-    ['enterprise', '核心审计'],
-    ['openclaw-runtime', 'AI 执行'],
-    ['chatwoot', '客服系统'],
-    ['logto', '身份系统'],
-    ['billing-bridge', 'billing-bridge'],
-    ['constructor', 'constructor'],
-  ])('source %s → %s', (source, label) => {
-    expect(auditSourceLabel(source)).toBe(label);
-  });
+// [what is labelled, its labeller, [value, label] cases]
+const LABELS: [string, (value: unknown) => string, [unknown, string][]][] = [
+  [
+    'source',
+    auditSourceLabel,
+    [
+      ['enterprise', '核心审计'],
+      ['openclaw-runtime', 'AI 执行'],
+      ['chatwoot', '客服系统'],
+      ['logto', '身份系统'],
+      ['billing-bridge', 'billing-bridge'],
+      ['constructor', 'constructor'],
+    ],
+  ],
+  [
+    'action',
+    auditActionLabel,
+    [
+      ['withdrawal.approve', '提现审批'],
+      ['withdrawal.pay', '提现付款'],
+      ['withdrawal.request', '提现申请'],
+      ['mon.placement.optimize', '广告位优化建议'],
+      ['open_api_key.revoke', 'open api key revoke'],
+      ['user.sign-in', 'user sign in'],
+    ],
+  ],
+  [
+    'resource',
+    auditResourceLabel,
+    [
+      ['mon_withdrawals', '提现记录'],
+      ['mon_ad_units', '广告位'],
+      ['mon_open_api_keys', '开放 API key'],
+      ['mon_webhook_subscriptions', '系统通知地址'],
+      [undefined, '审计记录'],
+      ['', '审计记录'],
+      ['users', 'users'],
+    ],
+  ],
+];
 
-  it.each<[unknown, string]>([
-    ['withdrawal.approve', '提现审批'],
-    ['withdrawal.pay', '提现付款'],
-    ['withdrawal.request', '提现申请'],
-    ['mon.placement.optimize', '广告位优化建议'],
-    ['open_api_key.revoke', 'open api key revoke'],
-    ['user.sign-in', 'user sign in'],
-  ])('action %s → %s', (action, label) => {
-    expect(auditActionLabel(action)).toBe(label);
-  });
-
-  it.each<[unknown, string]>([
-    ['mon_withdrawals', '提现记录'],
-    ['mon_ad_units', '广告位'],
-    ['mon_open_api_keys', '开放 API key'],
-    ['mon_webhook_subscriptions', '系统通知地址'],
-    [undefined, '审计记录'],
-    ['', '审计记录'],
-    ['users', 'users'],
-  ])('resource %s → %s', (resource, label) => {
-    expect(auditResourceLabel(resource)).toBe(label);
+describe.each(LABELS)('%s labels', (_kind, label, cases) => {
+  it.each(cases)('%s → %s', (value, text) => {
+    expect(label(value)).toBe(text);
   });
 });
 

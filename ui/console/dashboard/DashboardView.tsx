@@ -3,7 +3,6 @@ import {
   Accordion,
   AccordionItem,
   Avatar,
-  Badge,
   Button,
   ButtonGroup,
   Card,
@@ -44,8 +43,9 @@ import {
   Wallet,
   type LucideIcon,
 } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { ToneChip, toneColor } from '../../app/blocks';
+import { CountIcon } from '../shared';
 import {
   initialsOf,
   kpiFamily,
@@ -78,6 +78,35 @@ function Cell({ label, children }: { label: string; children: React.ReactNode })
   );
 }
 
+/** A titled card of the dashboard, named by `data-dashboard-part`; `tag` is a chip beside the title. */
+function PartCard({
+  part,
+  title,
+  tag,
+  bodyClassName = 'pt-0',
+  children,
+}: {
+  part: string;
+  title: ReactNode;
+  tag?: ReactNode;
+  bodyClassName?: string;
+  children: ReactNode;
+}) {
+  return (
+    <Card shadow="none" className="border border-divider" data-dashboard-part={part}>
+      <CardHeader className={tag === undefined ? undefined : 'flex items-center justify-between'}>
+        <h3 className="text-sm font-semibold">{title}</h3>
+        {tag === undefined ? null : (
+          <Chip size="sm" variant="flat">
+            {tag}
+          </Chip>
+        )}
+      </CardHeader>
+      <CardBody className={bodyClassName}>{children}</CardBody>
+    </Card>
+  );
+}
+
 function CommandBar({ model }: { model: DashboardModel }) {
   const { command } = model;
   const urgent = urgentCount(model.queue);
@@ -86,11 +115,9 @@ function CommandBar({ model }: { model: DashboardModel }) {
       <CardBody className="flex flex-col gap-3">
         <div className="flex flex-wrap items-center justify-between gap-3">
           <div className="flex items-center gap-3">
-            <Badge content={urgent} color={urgent > 0 ? 'warning' : 'success'} size="sm" shape="rectangle">
-              <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-primary-100 text-primary-600">
-                <LayoutDashboard size={20} aria-hidden />
-              </div>
-            </Badge>
+            <CountIcon count={urgent} color={urgent > 0 ? 'warning' : 'success'}>
+              <LayoutDashboard size={20} aria-hidden />
+            </CountIcon>
             <div>
               <div className="flex items-center gap-2">
                 <h2 className="text-lg font-semibold text-foreground">{command.roleLabel}</h2>
@@ -311,173 +338,147 @@ function StageTile({ stage }: { stage: FlowStage }) {
 
 function FlowTrack({ model }: { model: DashboardModel }) {
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="flow">
-      <CardHeader className="flex items-center justify-between">
-        <h3 className="text-sm font-semibold">{model.flow.title}</h3>
-        <Chip size="sm" variant="flat">
-          requests to cash
-        </Chip>
-      </CardHeader>
-      <CardBody className="grid grid-cols-2 gap-2 pt-0 sm:grid-cols-5">
-        {model.flow.stages.map((stage) => (
-          <StageTile key={stage.label} stage={stage} />
-        ))}
-      </CardBody>
-    </Card>
+    <PartCard
+      part="flow"
+      title={model.flow.title}
+      tag="requests to cash"
+      bodyClassName="grid grid-cols-2 gap-2 pt-0 sm:grid-cols-5"
+    >
+      {model.flow.stages.map((stage) => (
+        <StageTile key={stage.label} stage={stage} />
+      ))}
+    </PartCard>
   );
 }
 
 function FinancialSnapshot({ model }: { model: DashboardModel }) {
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="financial">
-      <CardHeader>
-        <h3 className="text-sm font-semibold">Financial snapshot</h3>
-      </CardHeader>
-      <CardBody className="pt-0">
-        {model.financial.map((item, index) => (
-          <div key={item.label}>
-            {index > 0 ? <Divider className="my-2" /> : null}
-            <div className="flex items-center justify-between gap-3">
-              <div>
-                <div className="text-sm text-foreground">{item.label}</div>
-                <div className="text-xs text-default-500">{item.hint}</div>
-              </div>
-              <div className="font-mono text-sm font-semibold tabular-nums" translate="no">
-                {item.value}
-              </div>
+    <PartCard part="financial" title="Financial snapshot">
+      {model.financial.map((item, index) => (
+        <div key={item.label}>
+          {index > 0 ? <Divider className="my-2" /> : null}
+          <div className="flex items-center justify-between gap-3">
+            <div>
+              <div className="text-sm text-foreground">{item.label}</div>
+              <div className="text-xs text-default-500">{item.hint}</div>
+            </div>
+            <div className="font-mono text-sm font-semibold tabular-nums" translate="no">
+              {item.value}
             </div>
           </div>
-        ))}
-      </CardBody>
-    </Card>
+        </div>
+      ))}
+    </PartCard>
   );
 }
 
 function MixTable({ model }: { model: DashboardModel }) {
   const { mix } = model;
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="mix">
-      <CardHeader className="flex items-center justify-between">
-        <h3 className="text-sm font-semibold">{mix.title}</h3>
-        <Chip size="sm" variant="flat">
-          {mix.rows.length} rows
-        </Chip>
-      </CardHeader>
-      <CardBody className="pt-0">
-        <Table aria-label={mix.title} removeWrapper isCompact>
-          <TableHeader>
-            {mix.columns.map((column) => (
-              <TableColumn key={column}>{column}</TableColumn>
-            ))}
-          </TableHeader>
-          <TableBody emptyContent="No monetization rows for this scope.">
-            {mix.rows.map((row, index) => (
-              <TableRow key={`${row.id}-${index}`}>
-                {row.cells.map((cell, cellIndex) =>
-                  cellIndex === 0 ? (
-                    <TableCell key={cellIndex}>
-                      <div className="flex items-center gap-2">
-                        <Avatar
-                          size="sm"
-                          name={initialsOf(cell)}
-                          getInitials={(name) => name}
-                          className="h-7 w-7 text-[11px]"
-                        />
-                        <span className="truncate" translate="no">
-                          {cell}
-                        </span>
-                        <ToneChip tone={row.tone} />
-                      </div>
-                    </TableCell>
-                  ) : (
-                    <TableCell key={cellIndex} className="font-mono tabular-nums" translate="no">
-                      {cell || '--'}
-                    </TableCell>
-                  ),
-                )}
-              </TableRow>
-            ))}
-          </TableBody>
-        </Table>
-      </CardBody>
-    </Card>
+    <PartCard part="mix" title={mix.title} tag={<>{mix.rows.length} rows</>}>
+      <Table aria-label={mix.title} removeWrapper isCompact>
+        <TableHeader>
+          {mix.columns.map((column) => (
+            <TableColumn key={column}>{column}</TableColumn>
+          ))}
+        </TableHeader>
+        <TableBody emptyContent="No monetization rows for this scope.">
+          {mix.rows.map((row, index) => (
+            <TableRow key={`${row.id}-${index}`}>
+              {row.cells.map((cell, cellIndex) =>
+                cellIndex === 0 ? (
+                  <TableCell key={cellIndex}>
+                    <div className="flex items-center gap-2">
+                      <Avatar
+                        size="sm"
+                        name={initialsOf(cell)}
+                        getInitials={(name) => name}
+                        className="h-7 w-7 text-[11px]"
+                      />
+                      <span className="truncate" translate="no">
+                        {cell}
+                      </span>
+                      <ToneChip tone={row.tone} />
+                    </div>
+                  </TableCell>
+                ) : (
+                  <TableCell key={cellIndex} className="font-mono tabular-nums" translate="no">
+                    {cell || '--'}
+                  </TableCell>
+                ),
+              )}
+            </TableRow>
+          ))}
+        </TableBody>
+      </Table>
+    </PartCard>
   );
 }
 
 function Opportunities({ model }: { model: DashboardModel }) {
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="opportunities">
-      <CardHeader>
-        <h3 className="text-sm font-semibold">Opportunities and risks</h3>
-      </CardHeader>
-      <CardBody className="pt-0">
-        <Tabs aria-label="Opportunity lens" size="sm" variant="underlined">
-          <Tab key="opportunities" title="Opportunities">
-            <div className="flex flex-col gap-2">
-              {model.opportunities.map((item) => (
-                <div
-                  key={item.label}
-                  className="flex items-center justify-between gap-3 rounded-lg border border-divider p-2.5"
-                >
-                  <div>
-                    <div className="text-sm font-medium">{item.label}</div>
-                    <div className="text-xs text-default-500">{item.detail}</div>
-                  </div>
-                  <Button size="sm" variant="flat">
-                    {item.action}
-                  </Button>
+    <PartCard part="opportunities" title="Opportunities and risks">
+      <Tabs aria-label="Opportunity lens" size="sm" variant="underlined">
+        <Tab key="opportunities" title="Opportunities">
+          <div className="flex flex-col gap-2">
+            {model.opportunities.map((item) => (
+              <div
+                key={item.label}
+                className="flex items-center justify-between gap-3 rounded-lg border border-divider p-2.5"
+              >
+                <div>
+                  <div className="text-sm font-medium">{item.label}</div>
+                  <div className="text-xs text-default-500">{item.detail}</div>
                 </div>
-              ))}
-            </div>
-          </Tab>
-          <Tab key="risk" title="Risk">
-            <p className="text-sm text-default-600">
-              Review warnings from the decision rail before settlement close.
-            </p>
-          </Tab>
-        </Tabs>
-      </CardBody>
-    </Card>
+                <Button size="sm" variant="flat">
+                  {item.action}
+                </Button>
+              </div>
+            ))}
+          </div>
+        </Tab>
+        <Tab key="risk" title="Risk">
+          <p className="text-sm text-default-600">
+            Review warnings from the decision rail before settlement close.
+          </p>
+        </Tab>
+      </Tabs>
+    </PartCard>
   );
 }
 
 function DataConfidence({ model }: { model: DashboardModel }) {
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="confidence">
-      <CardHeader>
-        <h3 className="text-sm font-semibold">Data confidence</h3>
-      </CardHeader>
-      <CardBody className="pt-0">
-        <Accordion
-          selectionMode="multiple"
-          defaultExpandedKeys={model.confidence.map((item) => item.label)}
-          isCompact
-        >
-          {model.confidence.map((item) => (
-            <AccordionItem
-              key={item.label}
+    <PartCard part="confidence" title="Data confidence">
+      <Accordion
+        selectionMode="multiple"
+        defaultExpandedKeys={model.confidence.map((item) => item.label)}
+        isCompact
+      >
+        {model.confidence.map((item) => (
+          <AccordionItem
+            key={item.label}
+            aria-label={item.label}
+            title={
+              <span className="flex items-center justify-between gap-2 text-sm">
+                {item.label}
+                <Chip size="sm" variant="flat" color={toneColor(item.tone)}>
+                  {item.value}
+                </Chip>
+              </span>
+            }
+          >
+            <Progress
               aria-label={item.label}
-              title={
-                <span className="flex items-center justify-between gap-2 text-sm">
-                  {item.label}
-                  <Chip size="sm" variant="flat" color={toneColor(item.tone)}>
-                    {item.value}
-                  </Chip>
-                </span>
-              }
-            >
-              <Progress
-                aria-label={item.label}
-                size="sm"
-                value={toneRing(item.tone)}
-                color={toneColor(item.tone) === 'default' ? 'primary' : toneColor(item.tone)}
-                className="pb-2"
-              />
-            </AccordionItem>
-          ))}
-        </Accordion>
-      </CardBody>
-    </Card>
+              size="sm"
+              value={toneRing(item.tone)}
+              color={toneColor(item.tone) === 'default' ? 'primary' : toneColor(item.tone)}
+              className="pb-2"
+            />
+          </AccordionItem>
+        ))}
+      </Accordion>
+    </PartCard>
   );
 }
 

@@ -3,7 +3,6 @@ import { Card, CardBody, CardHeader } from '@heroui/react';
 import { EmptyCard, MetricStrip } from '../../app/blocks';
 import { PanelPage } from '../shared';
 import { ReportTable } from '../reports/ReportTable';
-import { PaintMark } from '../finance/PaintMark';
 import type { ConsolePageProps } from '../pageContract';
 import { relationMetrics } from './distributionModel';
 import { useDownlineLoad } from './useDownline';
@@ -15,7 +14,7 @@ const APPROVAL_BOXES: readonly [string, string][] = [
 ];
 
 export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
-  const load = useDownlineLoad(api, 'orvane:agent-relations-data');
+  const load = useDownlineLoad(api);
   return (
     <PanelPage
       page="代理关系"
@@ -23,6 +22,7 @@ export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
       focus="agentRelations"
       title="代理关系"
       summary="管理代理上下级关系，并确认变更是否需要审批。"
+      mark="agent-relations"
       load={load}
       render={(report) => (
         <div className="flex flex-col gap-3">
@@ -39,7 +39,6 @@ export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
             </CardBody>
           </Card>
           {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <ReportTable result={report} />}
-          <PaintMark name="orvane:agent-relations-drawn" />
         </div>
       )}
     />

@@ -2,14 +2,13 @@
 import { Card, CardBody, CardHeader } from '@heroui/react';
 import { Callout, MetricStrip } from '../../app/blocks';
 import { PanelPage } from '../shared';
-import { PaintMark } from '../finance/PaintMark';
 import type { ConsolePageProps } from '../pageContract';
 import { buildRevenueShare, commissionMetrics, shareParts } from './distributionModel';
 import { RevenueShareCard } from './RevenueShareCard';
 import { useDownlineLoad } from './useDownline';
 
 export default function CommissionRulesPage({ view, api }: ConsolePageProps) {
-  const load = useDownlineLoad(api, 'orvane:commission-rules-data');
+  const load = useDownlineLoad(api);
   return (
     <PanelPage
       page="分成规则"
@@ -17,6 +16,7 @@ export default function CommissionRulesPage({ view, api }: ConsolePageProps) {
       focus="commissionRules"
       title="Commission and override rules"
       summary="查看分成比例、生效时间和对结算金额的影响。"
+      mark="commission-rules"
       load={load}
       render={(report) => (
         <div className="flex flex-col gap-3">
@@ -42,7 +42,6 @@ export default function CommissionRulesPage({ view, api }: ConsolePageProps) {
               />
             </CardBody>
           </Card>
-          <PaintMark name="orvane:commission-rules-drawn" />
         </div>
       )}
     />

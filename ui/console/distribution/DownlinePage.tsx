@@ -3,7 +3,6 @@ import { useMemo } from 'react';
 import { EmptyCard } from '../../app/blocks';
 import { PanelPage } from '../shared';
 import type { ConsolePageProps } from '../pageContract';
-import { PaintMark } from '../finance/PaintMark';
 import { buildRevenueShare, shareParts } from './distributionModel';
 import { RevenueShareCard } from './RevenueShareCard';
 import { useDownlineLoad } from './useDownline';
@@ -13,16 +12,11 @@ import type { RoleView } from '../../app/access/access';
 function DownlineBody({ report, view }: { report: NormalizedReport; view: RoleView }) {
   const share = useMemo(() => buildRevenueShare(report.rows, view), [report, view]);
   if (report.rows.length === 0) return <EmptyCard label="暂无下游结算数据" />;
-  return (
-    <>
-      <RevenueShareCard data={share} parts={shareParts(view)} />
-      <PaintMark name="orvane:downline-drawn" />
-    </>
-  );
+  return <RevenueShareCard data={share} parts={shareParts(view)} />;
 }
 
 export default function DownlinePage({ view, api }: ConsolePageProps) {
-  const load = useDownlineLoad(api, 'orvane:downline-data');
+  const load = useDownlineLoad(api);
   return (
     <PanelPage
       page="下游伙伴"
@@ -30,6 +24,7 @@ export default function DownlinePage({ view, api }: ConsolePageProps) {
       focus="downline"
       title="下游结算"
       summary="查看下游伙伴收益、分成金额和提现影响。"
+      mark="downline"
       load={load}
       render={(report) => <DownlineBody report={report} view={view} />}
     />

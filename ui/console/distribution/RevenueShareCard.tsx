@@ -1,6 +1,6 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { formatFinanceAmount } from '../finance/financeFormat';
-import { shownOfText, useUiLanguage } from '../reports/shownOf';
+import { ShownOfNote } from '../reports/ShownOfNote';
 import { StatusChip } from '../shared';
 import type { RevenueShare, ShareParts } from './distributionModel';
 
@@ -26,7 +26,6 @@ function Line({
 }
 
 export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: ShareParts }) {
-  const language = useUiLanguage();
   return (
     <Card shadow="none" className="border border-divider" data-revenue-share="">
       <CardHeader className="flex flex-col items-start gap-0.5">
@@ -57,10 +56,8 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
               </div>
             ))
           : null}
-        {parts.tiers && data.partyCount > data.tiers.length ? (
-          <div className="text-xs text-default-500" translate="no" data-share-count="">
-            {shownOfText(data.tiers.length, data.partyCount, 'parties', language)}
-          </div>
+        {parts.tiers ? (
+          <ShownOfNote shown={data.tiers.length} total={data.partyCount} unit="parties" data-share-count="" />
         ) : null}
         <Divider />
         <Line label="Net" amount={data.net} currency={data.currency} bold />

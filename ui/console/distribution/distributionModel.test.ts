@@ -136,12 +136,13 @@ describe('relation figures', () => {
       { enterprise_id: 'ent_b', network: 'unity' },
       { network: 'unity' },
     ];
-    expect(relationMetrics(rows, 'agent').map((m) => [m.label, m.value, m.hint])).toEqual([
-      ['可查看下级', '2', '仅下级'],
-      ['关系记录', '4', '用于结算复核'],
-      ['相关广告源', '2', '下游收益来源'],
-      ['审批要求', '需要', '变更上级或分成时'],
-      ['数据边界', '已限制', '同级代理不可见'],
+    // Words are the page's own text (translated); counts are data.
+    expect(relationMetrics(rows, 'agent').map((m) => [m.label, m.value, m.hint, m.valueIsText])).toEqual([
+      ['可查看下级', '2', '仅下级', undefined],
+      ['关系记录', '4', '用于结算复核', undefined],
+      ['相关广告源', '2', '下游收益来源', undefined],
+      ['审批要求', '需要', '变更上级或分成时', true],
+      ['数据边界', '已限制', '同级代理不可见', true],
     ]);
   });
 
@@ -167,12 +168,15 @@ describe('commission figures', () => {
   const fixed = (n: number) =>
     n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
   it.each([
-    ['platform', [fixed(100), '平台可见', 'good'], [fixed(20), 'good']],
-    ['agent', ['不显示', '当前视角不显示', 'neutral'], ['不显示', 'warning']],
+    ['platform', [fixed(100), '平台可见', 'good', undefined], [fixed(20), 'good', undefined]],
+    ['agent', ['不显示', '当前视角不显示', 'neutral', true], ['不显示', 'warning', true]],
   ] as const)('%s sees gross %j and margin %j', (view, gross, margin) => {
     const metrics = commissionMetrics(platformRows, view);
-    expect([metrics[0]?.value, metrics[0]?.hint, metrics[0]?.tone]).toEqual(gross);
-    expect([metrics[2]?.value, metrics[2]?.tone]).toEqual(margin);
+    expect([metrics[0]?.value, metrics[0]?.hint, metrics[0]?.tone, metrics[0]?.valueIsText]).toEqual(gross);
+    expect([metrics[2]?.value, metrics[2]?.tone, metrics[2]?.valueIsText]).toEqual(margin);
+    // The share rate is a word too; the payee net a figure.
+    expect(metrics[3]).toMatchObject({ value: '多级', valueIsText: true });
+    expect(metrics[1]?.valueIsText).toBeUndefined();
     // Payee net reads fee_received, else net: 70 + 10 + 0.
     expect(metrics[1]).toMatchObject({ label: 'Payee net', value: fixed(80) });
   });

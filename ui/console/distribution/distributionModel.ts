@@ -133,8 +133,8 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
     },
     { label: '关系记录', value: String(rows.length), hint: '用于结算复核' },
     { label: '相关广告源', value: String(networks.size), hint: '下游收益来源' },
-    { label: '审批要求', value: '需要', hint: '变更上级或分成时', tone: 'warning' },
-    { label: '数据边界', value: '已限制', hint: '同级代理不可见', tone: 'good' },
+    { label: '审批要求', value: '需要', valueIsText: true, hint: '变更上级或分成时', tone: 'warning' },
+    { label: '数据边界', value: '已限制', valueIsText: true, hint: '同级代理不可见', tone: 'good' },
   ];
 }
 
@@ -144,7 +144,7 @@ export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): M
   const saleTotal = (label: string, field: SaleField, hint: string, hidden: HiddenTile): MetricItem =>
     view === 'platform'
       ? { label, value: fixedDecimals(sum(sales, field)), hint, tone: 'good' }
-      : { label, value: '不显示', ...hidden };
+      : { label, value: '不显示', valueIsText: true, ...hidden };
   return [
     saleTotal('总收入', (row) => row.gross_revenue, '平台可见', { hint: '当前视角不显示', tone: 'neutral' }),
     {
@@ -156,7 +156,7 @@ export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): M
       hint: '按当前视角展示',
       tone: 'warning',
     }),
-    { label: '分成比例', value: '多级', hint: '支持多层级分成', tone: 'good' },
+    { label: '分成比例', value: '多级', valueIsText: true, hint: '支持多层级分成', tone: 'good' },
     { label: 'Change control', value: 'Approve', hint: 'effective-period evidence', tone: 'warning' },
   ];
 }

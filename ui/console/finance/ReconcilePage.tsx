@@ -3,7 +3,7 @@ import { useCallback } from 'react';
 import { normalizeReportResult } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
 import { ReportTable } from '../reports/ReportTable';
-import { ReadPage } from '../shared';
+import { PanelPage } from '../shared';
 import { reconcileQuery } from './settlementModel';
 
 export default function ReconcilePage({ view, api }: ConsolePageProps) {
@@ -12,7 +12,8 @@ export default function ReconcilePage({ view, api }: ConsolePageProps) {
     [api, view],
   );
   return (
-    <ReadPage
+    <PanelPage
+      page="收益对账"
       view={view}
       title="收益对账"
       summary="对比预估收益和实际结算，处理差异。"

@@ -1,6 +1,6 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { useTranslation } from 'react-i18next';
-import { shownOfText } from '../reports/shownOf';
+import { ShownOfNote } from '../reports/ShownOfNote';
 import { StatusChip } from '../shared';
 import { formatFinanceAmount } from './financeFormat';
 import { issuedDateText, payStatusLabel, visibleLines, type SettlementStatement } from './settlementModel';
@@ -55,11 +55,12 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
             </span>
           </div>
         ))}
-        {statement.lineCount > statement.lineItems.length ? (
-          <div className="text-xs text-default-500" translate="no" data-statement-count="">
-            {shownOfText(statement.lineItems.length, statement.lineCount, 'lines', i18n.language)}
-          </div>
-        ) : null}
+        <ShownOfNote
+          shown={statement.lineItems.length}
+          total={statement.lineCount}
+          unit="lines"
+          data-statement-count=""
+        />
         <Divider />
         <div className="flex items-center justify-between gap-3 text-sm font-semibold">
           <span>Total</span>

@@ -2,7 +2,7 @@
 import { useCallback } from 'react';
 import { normalizeReportResult } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
-import { ReadPage } from '../shared';
+import { PanelPage } from '../shared';
 import { SettlementStatementCard } from './SettlementStatementCard';
 import { buildStatement, statementRows } from './settlementModel';
 
@@ -12,10 +12,10 @@ export default function SettlementsPage({ view, api }: ConsolePageProps) {
     return buildStatement(statementRows(report.rows, view, report.enterpriseId));
   }, [api, view]);
   return (
-    <ReadPage
+    <PanelPage
+      page="结算单"
       view={view}
-      title="结算单"
-      panelTitle="Settlement statement"
+      title="Settlement statement"
       summary="核对本期结算金额、收款明细和关账状态。"
       focus="settlements"
       mark="settlements"

@@ -1,10 +1,9 @@
 // Withdrawals: the payee's balance and request form, and the platform's payout queue.
-import { Button, Modal, ModalBody, ModalContent, ModalHeader } from '@heroui/react';
+import { Button } from '@heroui/react';
 import { useCallback, useRef, useState } from 'react';
 import { ControlStrip, DataPanel, MetricStrip, PageFrame, pickText, useUiLanguage } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { PayeeBalance, Withdrawal } from '../api/types';
-import { DomTranslator } from '../../app/i18n/DomTranslator';
 import type { ConsolePageProps } from '../pageContract';
 import {
   FormDialog,
@@ -19,7 +18,7 @@ import {
   usePageWrite,
   type ConfirmFact,
 } from '../shared';
-import { WithdrawalRequestForm } from './WithdrawalRequestForm';
+import { EMPTY_REQUEST, WithdrawalRequestDialog } from './WithdrawalRequestDialog';
 import { WithdrawalTable } from './WithdrawalTable';
 import { usePayoutSettings } from './usePayoutSettings';
 import {
@@ -33,7 +32,6 @@ import {
   operationStatusText,
   payoutFieldLabel,
   withdrawalMetrics,
-  withdrawalRequestBody,
   withdrawalStrip,
   type PayoutSettings,
   type RowAction,
@@ -95,6 +93,7 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const confirm = useConfirmation(write);
   const language = useUiLanguage();
   const [requestOpen, setRequestOpen] = useState(false);
+  const [request, setRequest] = useState(EMPTY_REQUEST);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [settings, saveSettings] = usePayoutSettings();
   const [rejection, setRejection] = useState<Rejection | null>(null);
@@ -202,25 +201,20 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
                   reload();
                 }}
               />
-              <Modal isOpen={requestOpen} onOpenChange={setRequestOpen} placement="center">
-                <ModalContent>
-                  <DomTranslator>
-                    <ModalHeader>申请提现</ModalHeader>
-                    <ModalBody className="pb-5">
-                      <WithdrawalRequestForm
-                        balance={balance}
-                        onRequest={async (amount, currency, note) => {
-                          const body = withdrawalRequestBody(view, amount, currency, note);
-                          if (!body.ok) throw new Error(body.error);
-                          await api.requestWithdrawal(body.body);
-                          setRequestOpen(false);
-                          reload();
-                        }}
-                      />
-                    </ModalBody>
-                  </DomTranslator>
-                </ModalContent>
-              </Modal>
+              <WithdrawalRequestDialog
+                isOpen={requestOpen}
+                view={view}
+                api={api}
+                balance={balance}
+                values={request}
+                onValuesChange={setRequest}
+                write={write}
+                reload={reload}
+                onClose={(sent) => {
+                  if (sent) setRequest(EMPTY_REQUEST);
+                  setRequestOpen(false);
+                }}
+              />
               <PaintMark name="orvane:withdrawal-drawn" />
             </div>
           );

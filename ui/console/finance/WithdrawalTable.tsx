@@ -1,19 +1,8 @@
-import {
-  Button,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  Dropdown,
-  DropdownItem,
-  DropdownMenu,
-  DropdownTrigger,
-} from '@heroui/react';
-import { MoreHorizontal } from 'lucide-react';
+import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
 import { EmptyCard } from '../../app/blocks';
 import type { RoleView } from '../../app/access/access';
 import type { Withdrawal } from '../api/types';
-import { IdCell, LoadMore, MoneyCell, StatusChip, TimeCell, WordText } from '../shared';
+import { ActionMenu, IdCell, LoadMore, MoneyCell, StatusChip, TimeCell, WordText } from '../shared';
 import { payeeText, withdrawalRowActions, type RowAction } from './withdrawalModel';
 
 export interface WithdrawalTableProps {
@@ -58,30 +47,16 @@ function Actions({
           >
             {actions.primary.label}
           </Button>
-          <Dropdown isDisabled={busy}>
-            <DropdownTrigger>
-              <Button isIconOnly size="sm" variant="light" aria-label="更多提现操作">
-                <MoreHorizontal size={16} aria-hidden />
-              </Button>
-            </DropdownTrigger>
-            <DropdownMenu
-              aria-label="更多提现操作"
-              onAction={(key) => {
-                const chosen = actions.menu.find((item) => item.label === key);
-                if (chosen) onAction(withdrawal, chosen);
-              }}
-            >
-              {actions.menu.map((item) => (
-                <DropdownItem
-                  key={item.label}
-                  className={item.danger ? 'text-danger' : undefined}
-                  color={item.danger ? 'danger' : 'default'}
-                >
-                  {item.label}
-                </DropdownItem>
-              ))}
-            </DropdownMenu>
-          </Dropdown>
+          <ActionMenu
+            label="更多提现操作"
+            variant="light"
+            isDisabled={busy}
+            actions={actions.menu.map((item) => ({
+              label: item.label,
+              danger: item.danger,
+              onPress: () => onAction(withdrawal, item),
+            }))}
+          />
         </div>
       );
   }

@@ -27,6 +27,7 @@ import {
   EMPTY_PAYOUT_SETTINGS,
   withdrawalMetrics,
   withdrawalReadiness,
+  requestProblems,
   withdrawalRequestBody,
   withdrawalRowActions,
   type ApprovalState,
@@ -144,10 +145,16 @@ describe('the requested amount', () => {
       message,
       ...(amount ? { amount } : {}),
     });
+    // The request dialog holds submit back on the same check, saying what it says.
+    expect(requestProblems({ amount: text, note: '' }, summary, ready)).toEqual(
+      canSubmit ? [] : [{ field: 'amount', message }],
+    );
   });
 
   it('cannot be submitted while the readiness forbids it, even within the balance', () => {
-    expect(checkAmount('10', summary, withdrawalReadiness(summary, 'pending')).canSubmit).toBe(false);
+    const pending = withdrawalReadiness(summary, 'pending');
+    expect(checkAmount('10', summary, pending).canSubmit).toBe(false);
+    expect(requestProblems({ amount: '10', note: '' }, summary, pending)).toHaveLength(1);
   });
 
   it.each([

@@ -4,10 +4,12 @@ import type { RoleView } from '../../app/access/access';
 import { fixedDecimals, formatValue, type MetricItem, type StripItem } from '../../app/blocks';
 import { normalizePayeeBalance } from '../api/normalize';
 import type { PayeeBalance, Withdrawal, WithdrawalDecision, WithdrawalRequestInput } from '../api/types';
+import type { FieldProblem } from '../shared/formModel';
 import { amountUnits, parseDecimal } from './decimal';
 
 export const WITHDRAWAL_ACTION_FALLBACK = '提现操作失败';
 export const REQUEST_FAILED_FALLBACK = 'Withdrawal request failed';
+export const REQUEST_STATUS = '正在提交提现申请';
 export const ADVERTISER_REFUSAL = '投放视角不可申请提现';
 
 export interface BalanceSummary {
@@ -81,6 +83,24 @@ export function checkAmount(text: string, balance: BalanceSummary, readiness: Re
     return { canSubmit: false, invalid: true, message: AMOUNT_EXCEEDS };
   if (!readiness.canRequest || parsed.units <= 0n) return { canSubmit: false, invalid: true, message: '' };
   return { canSubmit: true, invalid: false, message: '', amount: parsed.text };
+}
+
+export interface WithdrawalRequest {
+  amount: string;
+  note: string;
+}
+
+/**
+ * What holds a request back while it is typed: the amount's problem, or one without a message
+ * (nothing typed yet, a zero, a balance not ready) that only keeps submit disabled.
+ */
+export function requestProblems(
+  form: WithdrawalRequest,
+  balance: BalanceSummary,
+  readiness: Readiness,
+): FieldProblem<'amount'>[] {
+  const check = checkAmount(form.amount, balance, readiness);
+  return check.canSubmit ? [] : [{ field: 'amount', message: check.message }];
 }
 
 export type RequestBodyResult = { ok: true; body: WithdrawalRequestInput } | { ok: false; error: string };

@@ -8,7 +8,6 @@ import type { AdUnit, NetworkRank } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import { FormDialog, PageWriteStatus, PanelPage, TimeCell, usePageWrite, type FieldProblem } from '../shared';
 import { UnitId } from '../inventory/UnitId';
-import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
 import {
   UNIT_CHOICES_ASKED,
@@ -134,7 +133,7 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
     const shown = savedRule(rule);
     // An answer for a unit the user has since left is not that unit's rule.
     if (adUnitAtLoad.current === adUnit) setLoadedRule(shown);
-    return markData('mediation', { rule: shown, ranking: rankingRows(listOf<NetworkRank>(ranking)) });
+    return { rule: shown, ranking: rankingRows(listOf<NetworkRank>(ranking)) };
   }, [api]);
   const reload = () => setRound((value) => value + 1);
 
@@ -214,14 +213,10 @@ export default function MediationPage({ view, api }: ConsolePageProps) {
       title="收益排序"
       summary="按收益表现调整广告源请求顺序和最低收益要求。"
       prelude={controls}
+      mark="mediation"
       load={load}
       reloadKey={`${unit}#${round}`}
-      render={(data) => (
-        <div className="flex flex-col gap-3">
-          <RankingCard rows={data.ranking} />
-          <DrawnMark name="mediation" />
-        </div>
-      )}
+      render={(data) => <RankingCard rows={data.ranking} />}
     >
       {open ? null : <PageWriteStatus write={write} />}
       <FormDialog

@@ -1,7 +1,7 @@
 // The developer access page: API keys, webhook subscriptions and the deliveries of the chosen one.
 import { Chip, Spinner, Tab, Tabs } from '@heroui/react';
 import { useCallback, useRef, useState } from 'react';
-import { DataPanel, MetricStrip, PageFocus, PageFrame, formatValue, isServerRefusal } from '../../app/blocks';
+import { MetricStrip, formatValue, isServerRefusal } from '../../app/blocks';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
 import type { ConsolePageProps } from '../pageContract';
 import * as kit from '../shared';
@@ -17,6 +17,7 @@ import type {
   WebhookForm,
   WebhookView,
 } from './openApiModel';
+import { PanelPage } from '../shared';
 
 interface OpenApiData {
   keys: ApiKeyView[];
@@ -218,7 +219,6 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
   const load = useCallback(async (): Promise<OpenApiData> => {
     const keys = await api.listOpenApiKeys();
     const webhooks = await api.listWebhookSubscriptions();
-    performance.mark('orvane:open-api-data');
     return { keys: model.apiKeysOf(keys, new Date()), webhooks: model.webhooksOf(webhooks) };
   }, [api]);
 
@@ -366,15 +366,17 @@ export default function OpenApiPage({ view, api }: ConsolePageProps) {
   };
 
   return (
-    <PageFrame title="接口与通知" eyebrow={view}>
-      <DataPanel
-        title="外部系统访问"
-        summary="管理外部系统访问、通知地址和投递记录。"
-        prelude={<PageFocus kind="openApi" />}
-        load={load}
-        render={render}
-      />
+    <PanelPage
+      page="接口与通知"
+      view={view}
+      focus="openApi"
+      title="外部系统访问"
+      summary="管理外部系统访问、通知地址和投递记录。"
+      mark="open-api"
+      load={load}
+      render={render}
+    >
       <IssuedKeyDialog issued={issued} onClose={() => setIssued(null)} />
-    </PageFrame>
+    </PanelPage>
   );
 }

@@ -1,21 +1,7 @@
 // The report page's content over one loaded result: header strip, tiles, table, chart, the settings
 // drawer and the export dialog (both kit form dialogs).
-import {
-  Badge,
-  Button,
-  ButtonGroup,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  Divider,
-  Dropdown,
-  DropdownItem,
-  DropdownMenu,
-  DropdownTrigger,
-  Progress,
-} from '@heroui/react';
-import { FileChartColumn, MoreHorizontal } from 'lucide-react';
+import { Button, ButtonGroup, Card, CardBody, CardHeader, Chip, Divider, Progress } from '@heroui/react';
+import { FileChartColumn } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
 import type { RoleView } from '../../app/access/access';
 import {
@@ -28,7 +14,7 @@ import {
 } from '../../app/blocks';
 import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from '../api/normalize';
 import type { RevenueBasis } from '../api/types';
-import { FormDialog, TimeCell, type PageWrite } from '../shared';
+import { ActionMenu, CountIcon, FormDialog, TimeCell, type PageWrite } from '../shared';
 import { ReportBarChart } from './ReportBarChart';
 import { ReportTable } from './ReportTable';
 import { shownOfText, useUiLanguage } from './shownOf';
@@ -405,11 +391,9 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
     <div className="flex flex-col gap-4" data-report-view="">
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider bg-content1 px-4 py-3">
         <div className="flex items-center gap-3">
-          <Badge content={rows} color={rows > 0 ? 'success' : 'warning'} size="sm" shape="rectangle">
-            <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-primary-100 text-primary-600">
-              <FileChartColumn size={20} aria-hidden />
-            </div>
-          </Badge>
+          <CountIcon count={rows} color={rows > 0 ? 'success' : 'warning'}>
+            <FileChartColumn size={20} aria-hidden />
+          </CountIcon>
           <div>
             <div className="flex items-center gap-2">
               <span className="text-base font-semibold">报表</span>
@@ -466,25 +450,15 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
               ))}
             </ButtonGroup>
           </div>
-          <Dropdown isDisabled={idle}>
-            <DropdownTrigger>
-              <Button isIconOnly size="sm" variant="flat" aria-label="报表操作">
-                <MoreHorizontal size={16} aria-hidden />
-              </Button>
-            </DropdownTrigger>
-            <DropdownMenu
-              aria-label="报表操作"
-              onAction={(key) => {
-                if (key === 'export') actions?.exportCsv();
-                else if (key === 'save-view') void actions?.saveView();
-                else if (key === 'save-fields') void actions?.saveFieldSet();
-              }}
-            >
-              <DropdownItem key="export">导出结果</DropdownItem>
-              <DropdownItem key="save-view">保存当前视图</DropdownItem>
-              <DropdownItem key="save-fields">保存当前字段</DropdownItem>
-            </DropdownMenu>
-          </Dropdown>
+          <ActionMenu
+            label="报表操作"
+            isDisabled={idle}
+            actions={[
+              { label: '导出结果', onPress: () => actions?.exportCsv() },
+              { label: '保存当前视图', onPress: () => void actions?.saveView() },
+              { label: '保存当前字段', onPress: () => void actions?.saveFieldSet() },
+            ]}
+          />
         </div>
       </div>
 

@@ -219,44 +219,46 @@ describe('header, summary and chart', () => {
 });
 
 describe('pickers', () => {
-  it('grouping candidates: the base list, then non-numeric keys found, no comparison keys', () => {
-    expect(groupingCandidates(COMPARED, 'date, placement')).toEqual([
-      'date',
-      'network',
-      'ad_unit',
-      'country',
-      'site',
-      'downstream_merchant',
-      'placement',
-      'ad_unit_id',
-    ]);
-  });
-
-  it('metric candidates: the base list, then numeric keys found', () => {
-    expect(metricCandidates(COMPARED, 'quantity_click')).toEqual([
-      'gross_revenue',
-      'fee_received',
-      'platform_margin',
-      'cpm',
-      'rate_fill',
-      'fee_rate',
+  it.each([
+    [
+      'grouping: the base list, then non-numeric keys found, no comparison keys',
+      groupingCandidates,
+      'date, placement',
+      ['date', 'network', 'ad_unit', 'country', 'site', 'downstream_merchant', 'placement', 'ad_unit_id'],
+    ],
+    [
+      'metric: the base list, then numeric keys found',
+      metricCandidates,
       'quantity_click',
-      'quantity_show',
-    ]);
-  });
-
-  it('export candidates: projection, text, query, row keys', () => {
-    expect(exportCandidates(COMPARED, 'country')).toEqual([
-      'date',
-      'network',
-      'ad_unit_id',
-      'gross_revenue',
-      'quantity_show',
+      [
+        'gross_revenue',
+        'fee_received',
+        'platform_margin',
+        'cpm',
+        'rate_fill',
+        'fee_rate',
+        'quantity_click',
+        'quantity_show',
+      ],
+    ],
+    [
+      'export: projection, text, query, row keys',
+      exportCandidates,
       'country',
-      'fee_received',
-      'cpm',
-      'site',
-    ]);
+      [
+        'date',
+        'network',
+        'ad_unit_id',
+        'gross_revenue',
+        'quantity_show',
+        'country',
+        'fee_received',
+        'cpm',
+        'site',
+      ],
+    ],
+  ])('%s candidates', (_case, candidates, text, expected) => {
+    expect(candidates(COMPARED, text)).toEqual(expected);
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { Button, Input, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
+import { Button, Input, Textarea, ModalBody, ModalContent, ModalFooter, ModalHeader } from '@heroui/react';
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { refusalText } from '../../app/blocks/refusals';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
@@ -20,8 +20,11 @@ type TextKeys<V> = { [K in keyof V]: V[K] extends string | boolean ? K : never }
 export interface FormField<K extends string> {
   key: K;
   label: string;
-  /** `switch` is an on/off value (a boolean), labelled with the vocabulary words `on` and `off`. */
-  type?: 'text' | 'password' | 'url' | 'email' | 'number' | 'switch';
+  /**
+   * `switch` is an on/off value (a boolean), labelled with the vocabulary words `on` and `off`;
+   * `multiline` a text of a few lines (a note, a reason).
+   */
+  type?: 'text' | 'password' | 'url' | 'email' | 'number' | 'switch' | 'multiline';
   on?: string;
   off?: string;
   placeholder?: string;
@@ -43,6 +46,12 @@ export interface FormDialogProps<V extends object> {
   onValuesChange: (values: V) => void;
   /** Checks before sending: problems naming a field show under it, the others in the error box. */
   validate?: (values: V) => readonly FieldProblem<TextKeys<V>>[];
+  /**
+   * Problems shown while the user types (an amount over the balance); submit stays disabled while
+   * there are any. One with an empty message holds submit back without marking its field (an
+   * amount not typed yet).
+   */
+  live?: (values: V) => readonly FieldProblem<TextKeys<V>>[];
   /** The page's write state: its status line and error box show in the dialog, and it is busy meanwhile. */
   write: Pick<PageWrite, 'status' | 'error' | 'errorFromServer' | 'busy' | 'setError'>;
   submitLabel: string;
@@ -79,6 +88,7 @@ export function FormDialog<V extends object>({
   values,
   onValuesChange,
   validate,
+  live,
   write,
   submitLabel,
   onSubmit,
@@ -106,12 +116,15 @@ export function FormDialog<V extends object>({
   const refusalField = write.error
     ? fieldOfRefusal(refusalText(write.error, language).field, fields)
     : undefined;
-  const byField = problemsByField(problems);
-  const general = generalProblems(problems);
+  const liveProblems = live?.(values) ?? [];
+  const shown = [...liveProblems.filter((problem) => problem.message !== ''), ...problems];
+  const byField = problemsByField(shown);
+  const general = generalProblems(shown);
+  const held = liveProblems.length > 0;
 
   const submit = (event?: FormEvent) => {
     event?.preventDefault();
-    if (gate.current.busy || write.busy) return;
+    if (gate.current.busy || write.busy || held) return;
     const found = validate?.(values) ?? [];
     setProblems(found);
     if (found.length > 0) {
@@ -158,22 +171,27 @@ export function FormDialog<V extends object>({
               const problem =
                 byField[field.key] ??
                 (refusalField === field.key ? refusalText(write.error, language).text : undefined);
-              return (
+              const common = {
+                name: field.key,
+                label: field.label,
+                labelPlacement: 'outside',
+                placeholder: field.placeholder,
+                description: field.description,
+                value: values[field.key] as string,
+                onValueChange: (text: string) => change(field.key, text),
+                isInvalid: problem !== undefined,
+                errorMessage: problem,
+                classNames: field.mono ? { input: 'font-mono' } : undefined,
+                translate: field.mono ? 'no' : undefined,
+              } as const;
+              return field.type === 'multiline' ? (
+                <Textarea key={field.key} {...common} minRows={2} maxRows={4} />
+              ) : (
                 <Input
                   key={field.key}
-                  name={field.key}
-                  label={field.label}
-                  labelPlacement="outside"
+                  {...common}
                   type={field.type ?? 'text'}
-                  placeholder={field.placeholder}
-                  description={field.description}
                   autoComplete={field.autoComplete}
-                  value={values[field.key] as string}
-                  onValueChange={(text) => change(field.key, text)}
-                  isInvalid={problem !== undefined}
-                  errorMessage={problem}
-                  classNames={field.mono ? { input: 'font-mono' } : undefined}
-                  translate={field.mono ? 'no' : undefined}
                 />
               );
             })}
@@ -193,7 +211,7 @@ export function FormDialog<V extends object>({
               {pickText(closeLabel, language)}
             </Button>
             {footer}
-            <Button color="primary" type="submit" isDisabled={busy} isLoading={busy}>
+            <Button color="primary" type="submit" isDisabled={busy || held} isLoading={busy}>
               {submitLabel}
             </Button>
           </ModalFooter>

@@ -1,5 +1,16 @@
 // The pieces every record list is made of: a card with its rows, a row, a bar of actions.
-import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
+import {
+  Button,
+  Card,
+  CardBody,
+  CardHeader,
+  Chip,
+  Dropdown,
+  DropdownItem,
+  DropdownMenu,
+  DropdownTrigger,
+} from '@heroui/react';
+import { MoreHorizontal } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
 import type { PageWrite } from './pageAction';
@@ -78,6 +89,44 @@ export function ActionButtons({ actions }: { actions: readonly PageAction[] }) {
         </Button>
       ))}
     </div>
+  );
+}
+
+/** More of what a row or a page offers, behind a "…" button named `label`; each item is its label. */
+export function ActionMenu({
+  label,
+  actions,
+  isDisabled,
+  variant = 'flat',
+}: {
+  label: string;
+  actions: readonly PageAction[];
+  isDisabled?: boolean;
+  variant?: 'flat' | 'light';
+}) {
+  return (
+    <Dropdown isDisabled={isDisabled}>
+      <DropdownTrigger>
+        <Button isIconOnly size="sm" variant={variant} aria-label={label}>
+          <MoreHorizontal size={16} aria-hidden />
+        </Button>
+      </DropdownTrigger>
+      <DropdownMenu
+        aria-label={label}
+        disabledKeys={actions.filter((action) => action.disabled).map((action) => action.label)}
+        onAction={(key) => actions.find((action) => action.label === key)?.onPress()}
+      >
+        {actions.map((action) => (
+          <DropdownItem
+            key={action.label}
+            className={action.danger ? 'text-danger' : undefined}
+            color={action.danger ? 'danger' : 'default'}
+          >
+            {action.label}
+          </DropdownItem>
+        ))}
+      </DropdownMenu>
+    </Dropdown>
   );
 }
 

@@ -1,9 +1,10 @@
 // A page of one data panel: the page frame, the panel, and the page's focus strip above what it loads.
-import type { Key, ReactNode } from 'react';
+import { useCallback, type Key, type ReactNode } from 'react';
 import { DataPanel, type DataPanelProps } from '../../app/blocks/DataPanel';
 import { PageFocus } from '../../app/blocks/ControlStrip';
 import { PageFrame } from '../../app/blocks/PageFrame';
 import type { PageFocusKind } from '../../app/blocks/pageFocus';
+import { PaintMark } from './PaintMark';
 
 export type PanelPageProps<T> = Omit<DataPanelProps<T>, 'prelude'> & {
   /** The page's own title (the frame's), beside the panel's `title`. */
@@ -16,6 +17,11 @@ export type PanelPageProps<T> = Omit<DataPanelProps<T>, 'prelude'> & {
   children?: ReactNode;
   /** A new key starts the panel over (a new query), leaving the frame and `children` mounted. */
   panelKey?: Key;
+  /**
+   * The benchmarks' name for the page: `orvane:<mark>-data` when the answer is in, `-drawn` once
+   * the view drawn from it is in the document.
+   */
+  mark?: string;
 };
 
 export function PanelPage<T>({
@@ -25,13 +31,28 @@ export function PanelPage<T>({
   prelude,
   children,
   panelKey,
+  mark,
+  load,
+  render,
   ...panel
 }: PanelPageProps<T>) {
+  const marked = useCallback(async () => {
+    const data = await load();
+    if (mark) performance.mark(`orvane:${mark}-data`);
+    return data;
+  }, [load, mark]);
   return (
     <PageFrame title={page} eyebrow={view}>
       <DataPanel
         key={panelKey}
         {...panel}
+        load={marked}
+        render={(data, reload) => (
+          <>
+            {render(data, reload)}
+            {mark ? <PaintMark name={`orvane:${mark}-drawn`} /> : null}
+          </>
+        )}
         prelude={
           <>
             <PageFocus kind={focus} />

@@ -40,6 +40,7 @@ export {
 } from './vocabulary';
 export {
   ActionBar,
+  ActionMenu,
   ActionButtons,
   CreateBox,
   ListCard,
@@ -48,7 +49,7 @@ export {
   type PageAction,
 } from './ListParts';
 export { DataTable, type TableColumn } from './DataTable';
+export { CountIcon } from './CountIcon';
 export { PanelPage, type PanelPageProps } from './PanelPage';
 export { useDialogForm, type DialogForm } from './useDialogForm';
 export { PaintMark } from './PaintMark';
-export { ReadPage, type ReadPageProps } from './ReadPage';

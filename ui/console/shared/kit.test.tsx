@@ -49,7 +49,61 @@ function RuleForm({ send }: { send: (values: Values) => Promise<unknown> }) {
 
 const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 
+interface Payout {
+  amount: string;
+  note: string;
+}
+
+/** A form whose amount is checked while it is typed: over 100 is refused, nothing typed says nothing. */
+function PayoutForm({ send }: { send: (values: Payout) => Promise<unknown> }) {
+  const write = usePageWrite();
+  const [values, setValues] = useState<Payout>({ amount: '', note: '' });
+  return (
+    <FormDialog
+      isOpen
+      title="Payout"
+      fields={[
+        { key: 'amount', label: 'Amount', type: 'number' },
+        { key: 'note', label: 'Note', type: 'multiline' },
+      ]}
+      values={values}
+      onValuesChange={setValues}
+      live={({ amount }): FieldProblem<'amount'>[] => {
+        if (amount === '') return [{ field: 'amount', message: '' }];
+        return Number(amount) > 100 ? [{ field: 'amount', message: 'Over the balance' }] : [];
+      }}
+      write={write}
+      submitLabel="Pay"
+      onSubmit={(current) => write.run('Paying', () => send(current), undefined, 'failed')}
+      onClose={() => undefined}
+    />
+  );
+}
+
 describe('FormDialog', () => {
+  it('live problems show while typing and hold submit back, even from the Enter key; a note has lines', async () => {
+    const send = vi.fn(async () => undefined);
+    render(<PayoutForm send={send} />);
+    const pay = await screen.findByRole('button', { name: 'Pay' });
+    // Nothing typed: held back, but nothing marked.
+    expect(pay).toBeDisabled();
+    expect(input('Amount')).not.toHaveAttribute('aria-invalid', 'true');
+    fireEvent.change(input('Amount'), { target: { value: '100.5' } });
+    expect(await screen.findByText('Over the balance')).toBeInTheDocument();
+    expect(input('Amount')).toHaveAttribute('aria-invalid', 'true');
+    expect(pay).toBeDisabled();
+    fireEvent.submit(document.querySelector('[data-form-dialog]')!);
+    expect(send).not.toHaveBeenCalled();
+    const note = screen.getByLabelText('Note');
+    expect(note.tagName).toBe('TEXTAREA');
+    fireEvent.change(note, { target: { value: 'line one\nline two' } });
+    fireEvent.change(input('Amount'), { target: { value: '100' } });
+    expect(screen.queryByText('Over the balance')).toBeNull();
+    expect(pay).toBeEnabled();
+    fireEvent.click(pay);
+    await waitFor(() => expect(send).toHaveBeenCalledWith({ amount: '100', note: 'line one\nline two' }));
+  });
+
   it('shows a problem under its field, sends nothing, and clears it once the field is typed in', async () => {
     const send = vi.fn(async () => undefined);
     render(<RuleForm send={send} />);

@@ -1,7 +1,7 @@
-import { render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { DataTable, type TableColumn } from './DataTable';
-import { ListCard, RecordHead } from './ListParts';
+import { ActionMenu, ListCard, RecordHead } from './ListParts';
 
 interface Row {
   id: string;
@@ -119,5 +119,23 @@ describe('RecordHead', () => {
     const copy = screen.queryByRole('button');
     expect(copy !== null).toBe(Boolean(props.id));
     expect(container.querySelector('[data-copy-id]')?.getAttribute('data-copy-id') ?? null).toBe(kind);
+  });
+});
+
+describe('ActionMenu', () => {
+  it('runs the chosen item only, and offers nothing while disabled', async () => {
+    const approve = vi.fn();
+    const reject = vi.fn();
+    const actions = [
+      { label: 'Approve', onPress: approve },
+      { label: 'Reject', danger: true, onPress: reject },
+    ];
+    const { rerender } = render(<ActionMenu label="More actions" actions={actions} />);
+    fireEvent.click(screen.getByRole('button', { name: 'More actions' }));
+    fireEvent.click(await screen.findByText('Reject'));
+    expect(reject).toHaveBeenCalledTimes(1);
+    expect(approve).not.toHaveBeenCalled();
+    rerender(<ActionMenu label="More actions" actions={actions} isDisabled />);
+    expect(screen.getByRole('button', { name: 'More actions' })).toBeDisabled();
   });
 });

@@ -1,14 +1,8 @@
-import { useEffect } from 'react';
+import { PaintMark } from '../shared/PaintMark';
 
-/**
- * Marks, for the page benchmark, the moment a page's loaded data is in the document: effects run
- * after React has committed the rows drawn above this element.
- */
+/** Marks, for the page benchmark, the moment a page's loaded data is in the document. */
 export function DrawnMark({ name }: { name: string }) {
-  useEffect(() => {
-    performance.mark(`orvane:${name}-drawn`);
-  }, [name]);
-  return null;
+  return <PaintMark name={`orvane:${name}-drawn`} />;
 }
 
 /** Marks the arrival of a page's answers; returns them unchanged. */

@@ -1,5 +1,4 @@
 // Small form controls the supply and inventory pages share.
-import type { ReactNode } from 'react';
 
 export interface ChoiceOption {
   value: string;
@@ -47,18 +46,5 @@ export function ChoiceField({
         ))}
       </select>
     </label>
-  );
-}
-
-/** The red box a dialog shows its write failure in. */
-export function DialogError({ children }: { children: ReactNode }) {
-  if (!children) return null;
-  return (
-    <div
-      role="alert"
-      className="rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
-    >
-      {children}
-    </div>
   );
 }

@@ -5,7 +5,6 @@ import { MetricStrip } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { NetworkDescriptor } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { DrawnMark, markData } from './DrawnMark';
 import { currencyText, networkRows, registryMetrics, type NetworkRow } from './networksModel';
 import { DataTable, PanelPage, StatusChip, type TableColumn } from '../shared';
 
@@ -47,7 +46,7 @@ const COLUMNS: readonly TableColumn<NetworkRow>[] = [
 
 export default function NetworksPage({ view, api }: ConsolePageProps) {
   const load = useCallback(
-    async () => markData('networks', networkRows(listOf<NetworkDescriptor>(await api.listNetworks()))),
+    async () => networkRows(listOf<NetworkDescriptor>(await api.listNetworks())),
     [api],
   );
   return (
@@ -57,6 +56,7 @@ export default function NetworksPage({ view, api }: ConsolePageProps) {
       focus="networks"
       title="广告源库"
       summary="查看可接入的广告源、支持能力和接入要求。"
+      mark="networks"
       load={load}
       render={(rows) => (
         <div className="flex flex-col gap-3">
@@ -70,7 +70,6 @@ export default function NetworksPage({ view, api }: ConsolePageProps) {
             rowData={(row) => ({ 'data-network': row.network })}
             empty="暂无广告源"
           />
-          <DrawnMark name="networks" />
         </div>
       )}
     />

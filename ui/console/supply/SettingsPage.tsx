@@ -1,28 +1,14 @@
 // Integration settings: which stored credential serves which ad source, for the platform or for one
 // enterprise, and aggregators connected by API key. Secrets typed here go to the server once and are
 // dropped from the page when their dialog closes or the save succeeds.
-import {
-  Button,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-  Switch,
-} from '@heroui/react';
-import { useCallback, useState, type ReactNode } from 'react';
+import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
+import { useCallback, useState } from 'react';
 import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { IntegrationSetting } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { PageWriteStatus, enabledLabel, reportValidation, usePageWrite } from '../shared';
+import { FormDialog, PageWriteStatus, enabledLabel, usePageWrite, type FormField } from '../shared';
 import { DrawnMark, markData } from './DrawnMark';
-import { DialogError } from './FormControls';
 import {
   SETTINGS_STRIP,
   aggregatorBody,
@@ -38,48 +24,38 @@ import {
   type SettingsForm,
 } from './settingsModel';
 
-type Field = Exclude<keyof SettingsForm, 'enabled'>;
+// Secrets and ids are never offered for the browser to remember.
+const field = (key: keyof SettingsForm, label: string, type?: FormField<keyof SettingsForm>['type']) =>
+  ({ key, label, type, autoComplete: 'off' }) as const;
 
-function FormDialog({
-  title,
-  saveLabel,
-  onClose,
-  onSave,
-  busy,
-  error,
-  children,
-}: {
-  title: string;
-  saveLabel: string;
-  onClose: () => void;
-  onSave: () => void;
-  busy: boolean;
-  error: string;
-  children: ReactNode;
-}) {
-  return (
-    <Modal
-      isOpen
-      onOpenChange={(open) => !open && onClose()}
-      size="lg"
-      placement="center"
-      scrollBehavior="inside"
-    >
-      <ModalContent>
-        <ModalHeader>{title}</ModalHeader>
-        <ModalBody className="flex flex-col gap-3">
-          {children}
-          <DialogError>{error}</DialogError>
-        </ModalBody>
-        <ModalFooter>
-          <Button color="primary" onPress={onSave} isDisabled={busy}>
-            {saveLabel}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
-  );
-}
+const STATE = { key: 'enabled', label: '授权状态', type: 'switch' } as const;
+const OWNER = field('ownerText', '适用对象');
+
+const AGGREGATOR_FIELDS: readonly FormField<keyof SettingsForm>[] = [
+  STATE,
+  OWNER,
+  field('aggregatorNetwork', '广告源'),
+  field('externalAccountId', '外部账号'),
+  field('reportEndpoint', '报表地址', 'url'),
+  field('apiKey', '访问密钥', 'password'),
+  field('apiSecret', '密钥密码', 'password'),
+  field('apiVersion', '接口版本'),
+];
+
+const ROUTE_FIELDS: readonly FormField<keyof SettingsForm>[] = [
+  STATE,
+  OWNER,
+  field('routeNetwork', '广告源'),
+  field('credentialRef', '已保存授权'),
+  field('provider', '服务商'),
+  field('mode', '授权方式'),
+  field('credType', '授权类型'),
+  field('externalAccountId', '外部账号'),
+  field('apiVersion', '接口版本'),
+];
+
+/** The model's checks as problems for the dialog's error box (they name no field). */
+const asProblems = (errors: readonly string[]) => errors.map((message) => ({ message }));
 
 function RouteList({ rows }: { rows: readonly RouteRow[] }) {
   if (rows.length === 0) return <EmptyCard label="暂无授权连接" />;
@@ -136,36 +112,14 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
     [api],
   );
 
-  const set = (field: Field) => (value: string) => setForm((previous) => ({ ...previous, [field]: value }));
-  const text = (field: Field, label: string, type = 'text') => (
-    <Input
-      name={field}
-      label={label}
-      labelPlacement="outside"
-      placeholder=" "
-      type={type}
-      value={form[field]}
-      onValueChange={set(field)}
-      autoComplete="off"
-    />
-  );
-  const toggle = (
-    <Switch
-      isSelected={form.enabled}
-      onValueChange={(enabled) => setForm((previous) => ({ ...previous, enabled }))}
-    >
-      {enabledLabel(form.enabled)}
-    </Switch>
-  );
   const close = () => {
     // Nothing secret outlives the dialog it was typed into.
     setForm(withoutSecrets);
     setDialog(null);
   };
 
-  const saveAggregator = (reload: () => void) => {
-    if (!reportValidation(aggregatorErrors(form), write.setError, '授权信息不完整')) return;
-    void write
+  const saveAggregator = (reload: () => void) =>
+    write
       .run(
         '正在保存',
         () => api.createIntegrationCredential(aggregatorBody(form)),
@@ -177,18 +131,15 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
         setForm(withoutSecrets);
         setDialog(null);
       });
-  };
 
-  const saveRoute = (reload: () => void) => {
-    if (!reportValidation(routeErrors(form), write.setError, '授权设置不完整')) return;
-    void write
+  const saveRoute = (reload: () => void) =>
+    write
       .run('正在保存', () => api.createIntegrationSetting(routeBody(form)), reload, '保存授权设置失败')
       .then((ok) => {
         if (!ok) return;
         setForm((previous) => ({ ...previous, credentialRef: '' }));
         setDialog(null);
       });
-  };
 
   return (
     <PageFrame title="授权设置" eyebrow={view}>
@@ -232,47 +183,30 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
             </div>
             <RouteList rows={rows} />
             <PageWriteStatus status={write.status} error={write.error} />
-            {dialog === 'aggregator' ? (
-              <FormDialog
-                title="连接聚合商"
-                saveLabel="保存授权"
-                onClose={close}
-                onSave={() => saveAggregator(reload)}
-                busy={write.busy}
-                error={write.error}
-              >
-                {toggle}
-                {text('ownerText', '适用对象')}
-                {text('aggregatorNetwork', '广告源')}
-                {text('externalAccountId', '外部账号')}
-                {text('reportEndpoint', '报表地址', 'url')}
-                {text('apiKey', '访问密钥', 'password')}
-                {text('apiSecret', '密钥密码', 'password')}
-                {text('apiVersion', '接口版本')}
-              </FormDialog>
-            ) : null}
-            {dialog === 'route' ? (
-              <FormDialog
-                title="保存授权"
-                saveLabel="保存设置"
-                onClose={close}
-                onSave={() => saveRoute(reload)}
-                busy={write.busy}
-                error={write.error}
-              >
-                {toggle}
-                {text('ownerText', '适用对象')}
-                {text('routeNetwork', '广告源')}
-                {text('credentialRef', '已保存授权')}
-                <div className="grid grid-cols-3 gap-2">
-                  {text('provider', '服务商')}
-                  {text('mode', '授权方式')}
-                  {text('credType', '授权类型')}
-                </div>
-                {text('externalAccountId', '外部账号')}
-                {text('apiVersion', '接口版本')}
-              </FormDialog>
-            ) : null}
+            <FormDialog
+              isOpen={dialog === 'aggregator'}
+              title="连接聚合商"
+              fields={AGGREGATOR_FIELDS}
+              values={form}
+              onValuesChange={setForm}
+              validate={(values) => asProblems(aggregatorErrors(values))}
+              write={write}
+              submitLabel="保存授权"
+              onSubmit={() => saveAggregator(reload)}
+              onClose={close}
+            />
+            <FormDialog
+              isOpen={dialog === 'route'}
+              title="保存授权"
+              fields={ROUTE_FIELDS}
+              values={form}
+              onValuesChange={setForm}
+              validate={(values) => asProblems(routeErrors(values))}
+              write={write}
+              submitLabel="保存设置"
+              onSubmit={() => saveRoute(reload)}
+              onClose={close}
+            />
             <DrawnMark name="settings" />
           </div>
         )}

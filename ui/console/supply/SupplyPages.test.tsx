@@ -101,7 +101,8 @@ describe('integration settings page', () => {
       enabled: true,
       reportEndpoint: 'https://agg.example/report',
     });
-    expect(await screen.findByRole('status')).toHaveTextContent('已保存');
+    // The dialog shows the write's progress while it runs; the page says it is saved once it closes.
+    await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent('已保存'));
     await waitFor(() => expect(api.listIntegrationSettings).toHaveBeenCalledTimes(2));
     fireEvent.click(await screen.findByRole('button', { name: '连接聚合商' }));
     await screen.findByRole('dialog');

@@ -1,0 +1,43 @@
+import { render, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { PanelPage } from './PanelPage';
+
+const marks = (name: string) => performance.getEntriesByName(name, 'mark').length;
+
+/** A one-panel page loading one row; `mark` names its benchmark marks, if any. */
+function drawPage(row: string, mark?: string) {
+  performance.clearMarks();
+  render(
+    <PanelPage
+      page="结算单"
+      view="platform"
+      title="Settlement statement"
+      summary="核对本期结算金额。"
+      focus="settlements"
+      mark={mark}
+      load={async () => [row]}
+      render={(rows) => <p>{rows.join(',')}</p>}
+    >
+      <p>after the panel</p>
+    </PanelPage>,
+  );
+}
+
+describe('PanelPage', () => {
+  it('draws the answer in its panel and leaves the benchmark marks in order', async () => {
+    drawPage('row one', 'probe');
+    expect(await screen.findByText('row one')).toBeInTheDocument();
+    expect(screen.getByText('Settlement statement')).toBeInTheDocument();
+    expect(screen.getByText('after the panel')).toBeInTheDocument();
+    await waitFor(() => expect(marks('orvane:probe-drawn')).toBe(1));
+    const [data] = performance.getEntriesByName('orvane:probe-data', 'mark');
+    const [drawn] = performance.getEntriesByName('orvane:probe-drawn', 'mark');
+    expect(data!.startTime).toBeLessThanOrEqual(drawn!.startTime);
+  });
+
+  it('leaves no marks for a page without a mark name', async () => {
+    drawPage('row two');
+    expect(await screen.findByText('row two')).toBeInTheDocument();
+    expect(performance.getEntriesByType('mark')).toHaveLength(0);
+  });
+});
