@@ -31,11 +31,16 @@ export function useRealProgram({ display, sandbox, beforeProgram } = {}) {
 }
 
 // Client-side navigation, as the rail does it, without depending on the rail's layout; answers once the
-// address shows the route.
+// address shows the route. A sign-in that has just finished may still move the console to its landing page
+// after the first push, so the push is repeated until the route holds.
 export async function go(driver, route) {
-  await driver.executeScript(
-    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === route, { what: `the path ${route}` });
+  await waitFor(async () => {
+    const here = await driver.executeScript('return location.pathname');
+    if (here === route) return true;
+    await driver.executeScript(
+      'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
+    return false;
+  }, { what: `the path ${route}`, interval: 500 });
 }
 
 // One call to the platform's API with a bearer token: the status and the JSON answer (null when the
