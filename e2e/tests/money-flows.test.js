@@ -75,11 +75,17 @@ async function walletAvailable(driver) {
 }
 
 // Opens the action menu of a withdrawal's row and picks the action with this key.
+// Both row actions of the menu ask first, in a dialog. On a loaded machine a click can land while the
+// menu is still opening and be lost, so the menu is opened and the action chosen until the dialog shows.
 async function chooseRowAction(driver, row, action) {
-  await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
   const item = `[role=menu] [data-key="${action}"]`;
-  await waitForSelector(driver, item, 'the row menu');
-  await driver.findElement(By.css(item)).click();
+  await waitFor(async () => {
+    // (The open menu sits in a popover that is itself a dialog: done once the menu has gone.)
+    if (!(await exists(driver, '[role=menu]')) && (await exists(driver, '[role=alertdialog], [role=dialog]'))) return true;
+    if (await exists(driver, item)) await driver.findElement(By.css(item)).click();
+    else await driver.findElement(By.css(`${row} button[aria-label="更多提现操作"]`)).click();
+    return false;
+  }, { what: `the dialog of the row action ${action}`, interval: 1000, timeout: 60000 });
 }
 
 async function rowStatus(driver, id) {
