@@ -121,7 +121,13 @@ function CommandBar({ model }: { model: DashboardModel }) {
             <div>
               <div className="flex items-center gap-2">
                 <h2 className="text-lg font-semibold text-foreground">{command.roleLabel}</h2>
-                <Chip size="sm" variant="flat" color="primary">
+                {/* The flat primary ink is just under WCAG AA on its tint in the light theme: a darker one. */}
+                <Chip
+                  size="sm"
+                  variant="flat"
+                  color="primary"
+                  classNames={{ content: 'text-primary-700 dark:text-primary-600' }}
+                >
                   {command.scope}
                 </Chip>
               </div>
