@@ -5,6 +5,7 @@ import path from 'node:path';
 
 import { waitFor } from './harness.js';
 import { exists, saveScreenshot, signIn, waitForConsole, waitForLoginScreen } from './auth-helpers.js';
+import { go } from './real-program.js';
 
 // Home, the report, then one page of each navigation group, as the platform account sees them.
 export const TOUR_PAGES = [
@@ -51,10 +52,7 @@ export async function settle(driver, what, { quietMs = 1500, timeout = 60000, lo
 
 // Client-side navigation, as a press on the rail does; answers once the page has settled.
 export async function openPage(driver, page, options) {
-  await driver.executeScript(
-    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', page.path);
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === page.path,
-    { what: `the path ${page.path}` });
+  await go(driver, page.path);
   await waitForConsole(driver);
   await settle(driver, `the page ${page.path} to settle`, options);
 }

@@ -14,7 +14,7 @@ import {
   waitForConsole,
   writeSharedSession,
 } from '../lib/auth-helpers.js';
-import { useRealProgram } from '../lib/real-program.js';
+import { go, useRealProgram } from '../lib/real-program.js';
 
 const ACCOUNT = ACCOUNTS.platform;
 const HOOKS = `http://localhost:${API_PORT}/sandbox`;
@@ -110,7 +110,7 @@ describe('desktop notifications and the command palette', () => {
     assert.equal(shown.body, 'Withdrawal wd-9 \uFF1Cb\uFF1Efailed\uFF1C/b\uFF1E — The bank refused it.');
     assert.ok(shown.actions.includes('打开'), `an "打开" action: ${JSON.stringify(shown.actions)}`);
 
-    await app.driver.executeScript("window.history.pushState({}, '', '/'); window.dispatchEvent(new PopStateEvent('popstate'))");
+    await go(app.driver, '/');
     bus.click(shown.id);
     await waitFor(async () => (await app.driver.executeScript('return location.pathname')) === '/withdrawal',
       { timeout: 30000, what: 'the click to open the withdrawals page' });
@@ -138,7 +138,7 @@ describe('desktop notifications and the command palette', () => {
 
   it('the palette finds a page action and runs it by keyboard alone', async () => {
     other?.kill('SIGKILL');
-    await app.driver.executeScript("window.history.pushState({}, '', '/'); window.dispatchEvent(new PopStateEvent('popstate'))");
+    await go(app.driver, '/');
     const { Key } = await import('selenium-webdriver');
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
     await waitFor(() => exists(app.driver, '[data-testid="command-palette-input"]'), { timeout: 20000, what: 'the palette' });
