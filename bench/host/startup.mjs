@@ -5,10 +5,11 @@
 //
 // signin (default): exec -> the sign-in form settled on screen, the real program (no session) against two
 //   floors: floor_window (the reference: a bare GTK 3 + WebKitGTK window with a small light form from a
-//   custom scheme) and bare_form_window (the same kind of window showing our own dark form). "Settled"
-//   is the first frame that equals, within a small pixel tolerance, the frame the screen then keeps
-//   (screen_settle watches the X server's damage from the exec on). Each round runs all three, in an
-//   order that rotates from round to round.
+//   custom scheme) and bare_form_window (the same kind of window showing our own dark form), both painting
+//   as the program does (no compositing), plus the reference under WebKit's default painting for
+//   comparison only. "Settled" is the first frame that equals, within a small pixel tolerance, the frame
+//   the screen then keeps (screen_settle watches the X server's damage from the exec on). Each round runs
+//   all four, in an order that rotates from round to round.
 // console: exec -> the signed-in console settled, with a session already in the shared file, against the
 //   same floors. Starts the stand-in server on port 4200: hold the e2e lock
 //   (flock /tmp/orvane-e2e.lock node bench/host/startup.mjs build/default 9 --mode console).
@@ -100,7 +101,7 @@ function runToEnd(program, args, env, timeout = 120000) {
 
 let runNumber = 0;
 // exec -> settled (ms) of one program under screen_settle.
-async function settled(program, display, sessionSeed) {
+async function settled(program, display, sessionSeed, extraEnv = {}) {
   const { root, dirs } = freshDirs(sessionSeed);
   runNumber += 1;
   const args = ['--frames', '--quiet-ms', '2500', '--timeout-ms', '60000'];
@@ -111,7 +112,7 @@ async function settled(program, display, sessionSeed) {
     args.push('--save', keep);
   }
   try {
-    const r = await runToEnd(bin.settle, [...args, '--', program], envFor(display, dirs));
+    const r = await runToEnd(bin.settle, [...args, '--', program], { ...envFor(display, dirs), ...extraEnv });
     const lines = r.out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     const result = lines.pop();
     if (result.timedOut || result.exited) throw new Error(`${program} never settled: ${JSON.stringify(result)} ${r.err}`);
@@ -191,6 +192,8 @@ async function signedInSession() {
   }
 }
 
+const NO_COMPOSITING = { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -215,8 +218,13 @@ try {
     entrants = [
       { name: mode === 'console' ? 'orvane_monetization, signed-in console settled' : 'orvane_monetization, sign-in form settled',
         measure: () => settled(bin.real, display, seed) },
-      { name: 'floor_window (reference), form settled', measure: () => settled(bin.reference, display, null) },
-      { name: 'bare_form_window, our form settled', measure: () => settled(bin.form, display, null) },
+      // The floors paint as the program does (CPU, no compositing): WebKit's default policy composites
+      // through GL, which under Xvfb is software GL and far slower, and would flatter the program. The
+      // reference under its default policy is listed for comparison; it never counts as the floor.
+      { name: 'floor_window (reference), form settled', measure: () => settled(bin.reference, display, null, NO_COMPOSITING) },
+      { name: 'bare_form_window, our form settled', measure: () => settled(bin.form, display, null, NO_COMPOSITING) },
+      { name: 'floor_window (reference) with WebKit default painting, form settled', informative: true,
+        measure: () => settled(bin.reference, display, null) },
     ];
   }
   // One untimed run of each warms the page cache.
@@ -246,9 +254,10 @@ try {
     const ratios = ours.map((t, r) => t / times[i][r]);
     console.log(`median of per-round ratios ours / ${entrants[i].name.split(',')[0]}: ${median(ratios).toFixed(3)}`);
   }
-  if (entrants.length > 2) {
+  const floorTimes = times.slice(1).filter((_, j) => !entrants[j + 1].informative);
+  if (floorTimes.length > 1) {
     // Against whichever floor was faster in each round: the honest floor.
-    const fastest = ours.map((t, r) => t / Math.min(...times.slice(1).map((f) => f[r])));
+    const fastest = ours.map((t, r) => t / Math.min(...floorTimes.map((f) => f[r])));
     console.log(`median of per-round ratios ours / the faster floor of the round: ${median(fastest).toFixed(3)}`);
     const floors = entrants.slice(1).map((_, j) => median(times[j + 1]));
     console.log(`floor medians: ${entrants.slice(1).map((e, j) => `${e.name.split(',')[0]} ${floors[j].toFixed(1)} ms`).join(', ')}`);

@@ -13,7 +13,7 @@ import { installTextTables } from '../app/i18n/translate';
 import { PAGE_TEXT_TABLES } from '../console/pageTexts';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
-import { prefetchConsole } from './prefetchConsole';
+import { prefetchConsole, prefetchSignIn } from './prefetchConsole';
 
 // Boot, before anything is drawn: the product id for sign-in, the product theme, the scope source,
 // the page groups' texts for the in-place translator.
@@ -38,9 +38,10 @@ if (import.meta.env.DEV) {
 }
 
 // A signed-in start (this window's tokens, or the shared session once the host has answered) fetches
-// the console's code beside the access check.
+// the console's code beside the access check; a start without tokens fetches the sign-in screen's.
 if (storedTokens()) prefetchConsole(window.location.pathname);
 else {
+  prefetchSignIn();
   const stop = onUserChanged((key) => {
     if (!key) return;
     stop();

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-const loads = vi.hoisted(() => ({ home: vi.fn(), report: vi.fn() }));
+const loads = vi.hoisted(() => ({ home: vi.fn(), report: vi.fn(), signIn: vi.fn() }));
 
 vi.mock('../console/pages', () => ({
   CONSOLE_PAGES: [
@@ -11,8 +11,12 @@ vi.mock('../console/pages', () => ({
 vi.mock('./ConsoleGate', () => ({ default: () => null }));
 vi.mock('./ConsoleFrame', () => ({ default: () => null }));
 vi.mock('./ConsolePage', () => ({ default: () => null }));
+vi.mock('./LoginScreen', () => {
+  loads.signIn();
+  return { default: () => null };
+});
 
-import { prefetchConsole, resetConsolePrefetchForTests } from './prefetchConsole';
+import { prefetchConsole, prefetchSignIn, resetConsolePrefetchForTests } from './prefetchConsole';
 
 describe('prefetchConsole', () => {
   beforeEach(() => {
@@ -40,5 +44,11 @@ describe('prefetchConsole', () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     process.off('unhandledRejection', unhandled);
     expect(unhandled).not.toHaveBeenCalled();
+  });
+
+  it('starts loading the sign-in screen before anything renders it', async () => {
+    expect(loads.signIn).not.toHaveBeenCalled();
+    prefetchSignIn();
+    await vi.waitFor(() => expect(loads.signIn).toHaveBeenCalledTimes(1));
   });
 });

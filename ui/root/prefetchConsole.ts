@@ -19,7 +19,21 @@ export function prefetchConsole(pathname: string): void {
   for (const load of loads) load.catch(() => undefined);
 }
 
+let signInStarted = false;
+
+/**
+ * Without a session at start-up, the gate and the sign-in screen are fetched beside the language files,
+ * instead of one after the other once each is rendered. A session the host shares a moment later only
+ * adds the console's own prefetch.
+ */
+export function prefetchSignIn(): void {
+  if (signInStarted) return;
+  signInStarted = true;
+  for (const load of [import('./ConsoleGate'), import('./LoginScreen')]) load.catch(() => undefined);
+}
+
 /** For tests. */
 export function resetConsolePrefetchForTests(): void {
   started = false;
+  signInStarted = false;
 }
