@@ -5,11 +5,13 @@ import { submitPasswordLogin } from '../auth/passwordLogin';
 import { navigation } from '../auth/renewal';
 import { PRODUCT_PALETTES } from '../shell/theme/palette';
 import { DEFAULT_API_BASE } from '../app/api/config';
+import { usePaintMarks } from '../console/shared/paintMarks';
 
 const palette = PRODUCT_PALETTES.monetization;
 
 export default function LoginScreen() {
   const { t } = useTranslation('auth');
+  usePaintMarks('orvane:sign-in', true);
   return (
     <LoginPage
       appName={t('login.appName', { defaultValue: 'Orvane Monetization' })}

@@ -15,6 +15,9 @@ import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
 import { prefetchConsole, prefetchSignIn } from './prefetchConsole';
 
+// Start-up trace marks (bench/host/startup_trace.mjs): the static imports are evaluated here.
+performance.mark('orvane:boot');
+
 // Boot, before anything is drawn: the product id for sign-in, the product theme, the scope source,
 // the page groups' texts for the in-place translator.
 setDefaultProductId('monetization');
@@ -45,11 +48,14 @@ else {
   const stop = onUserChanged((key) => {
     if (!key) return;
     stop();
+    performance.mark('orvane:session-adopted');
     prefetchConsole(window.location.pathname);
   });
 }
 
 const { instance, ready } = createI18n();
+const i18nReady = () => performance.mark('orvane:i18n-ready');
+ready.then(i18nReady, i18nReady);
 const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
