@@ -1,4 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
@@ -43,6 +45,22 @@ const ROW = {
   quantity_click: 3,
 };
 
+// The page inside a router; other paths show their path, so that a navigation can be seen.
+function renderAtHome(page: ReactElement) {
+  return render(
+    <MemoryRouter initialEntries={['/']}>
+      <Routes>
+        <Route path="/" element={page} />
+        <Route path="*" element={<PathShown />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+function PathShown() {
+  return <p data-testid="shown-path">{useLocation().pathname}</p>;
+}
+
 function kpiValue(label: string): string {
   const card = document.querySelector(`[data-kpi="${label}"]`) as HTMLElement;
   return within(card).getByText(/^\$|^\d|%$/).textContent ?? '';
@@ -51,7 +69,7 @@ function kpiValue(label: string): string {
 describe('dashboard page', () => {
   it('shows the full layout with zero figures while loading, then the figures', async () => {
     const answer = deferred<unknown>();
-    render(<DashboardPage view="platform" api={fakeApi(() => answer.promise)} />);
+    renderAtHome(<DashboardPage view="platform" api={fakeApi(() => answer.promise)} />);
     expect(document.querySelector('[data-dashboard-role="Platform cockpit"]')).not.toBeNull();
     expect(document.querySelectorAll('[data-kpi]')).toHaveLength(7);
     expect(kpiValue('Gross revenue')).toBe('$0.00');
@@ -73,7 +91,7 @@ describe('dashboard page', () => {
       if (fail) throw new MonetizationApiError('report store offline', 500, null);
       return { rows: [ROW] };
     });
-    render(<DashboardPage view="merchant" api={api} />);
+    renderAtHome(<DashboardPage view="merchant" api={api} />);
     expect(await screen.findByRole('alert')).toHaveTextContent('report store offline');
     expect(document.querySelector('[data-dashboard-role]')).toBeNull();
     fail = false;
@@ -83,5 +101,37 @@ describe('dashboard page', () => {
     );
     await waitFor(() => expect(kpiValue('Net revenue')).toBe('$1,000.00'));
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it("the decision rail's action opens the page that does the work", async () => {
+    renderAtHome(<DashboardPage view="platform" api={fakeApi(async () => ({ rows: [ROW] }))} />);
+    await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
+    fireEvent.click(screen.getAllByRole('button', { name: 'Approve payout' })[0]!);
+    const drawer = await screen.findByRole('dialog');
+    fireEvent.click(within(drawer).getByRole('button', { name: 'Approve payout' }));
+    expect(await screen.findByTestId('shown-path')).toHaveTextContent('/withdrawal');
+  });
+
+  it('the actions menu refreshes the figures and opens the alerts', async () => {
+    let calls = 0;
+    renderAtHome(
+      <DashboardPage
+        view="merchant"
+        api={fakeApi(async () => {
+          calls += 1;
+          return { rows: [ROW] };
+        })}
+      />,
+    );
+    await waitFor(() => expect(kpiValue('Net revenue')).toBe('$1,000.00'));
+    expect(calls).toBe(1);
+    const choose = async (item: string) => {
+      fireEvent.click(screen.getByRole('button', { name: 'Dashboard actions' }));
+      fireEvent.click(await screen.findByRole('menuitem', { name: item }));
+    };
+    await choose('Refresh data');
+    await waitFor(() => expect(calls).toBe(2));
+    await choose('Review alerts');
+    expect(await screen.findByTestId('shown-path')).toHaveTextContent('/alerts');
   });
 });

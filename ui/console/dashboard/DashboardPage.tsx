@@ -1,5 +1,6 @@
 // The home page: one panel whose load runs the five requests at once and draws the cockpit.
 import { useCallback, useMemo } from 'react';
+import { useNavigate } from 'react-router';
 import type { RoleView } from '../../app/access/access';
 import { DataPanel, PageFrame, lastDays } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
@@ -13,11 +14,16 @@ export interface DashboardPageProps {
   api: MonetizationApi;
 }
 
-function DrawnDashboard({ input }: { input: DashboardInput }) {
+function DrawnDashboard({ input, reload }: { input: DashboardInput; reload: () => void }) {
   const model = useMemo(() => buildDashboardModel(input), [input]);
+  const navigate = useNavigate();
+  const actions = useMemo(
+    () => ({ open: (path: string) => navigate(path), refresh: reload }),
+    [navigate, reload],
+  );
   // For the navigation benchmark: the figures in the document, then on screen.
   usePaintMarks('orvane:dashboard', model);
-  return <DashboardView model={model} />;
+  return <DashboardView model={model} actions={actions} />;
 }
 
 export default function DashboardPage({ view, api }: DashboardPageProps) {
@@ -35,7 +41,7 @@ export default function DashboardPage({ view, api }: DashboardPageProps) {
         frame={false}
         loadingPreview={<DashboardView model={preview} />}
         load={load}
-        render={(input) => <DrawnDashboard input={input} />}
+        render={(input, reload) => <DrawnDashboard input={input} reload={reload} />}
       />
     </PageFrame>
   );

@@ -43,7 +43,7 @@ import {
   Wallet,
   type LucideIcon,
 } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { createContext, useContext, useState, type ReactNode } from 'react';
 import { ToneChip, toneColor } from '../../app/blocks';
 import { CountIcon } from '../shared';
 import {
@@ -108,6 +108,7 @@ function PartCard({
 }
 
 function CommandBar({ model }: { model: DashboardModel }) {
+  const actions = useContext(DashboardActionsContext);
   const { command } = model;
   const urgent = urgentCount(model.queue);
   return (
@@ -164,10 +165,16 @@ function CommandBar({ model }: { model: DashboardModel }) {
                   <MoreHorizontal size={16} aria-hidden />
                 </Button>
               </DropdownTrigger>
-              <DropdownMenu aria-label="Dashboard actions">
-                <DropdownItem key="refresh">Refresh data</DropdownItem>
-                <DropdownItem key="report">Open report</DropdownItem>
-                <DropdownItem key="alerts">Review alerts</DropdownItem>
+              <DropdownMenu
+                aria-label="Dashboard actions"
+                items={model.menu}
+                onAction={(key) => {
+                  const item = model.menu.find((entry) => entry.key === key);
+                  if (item?.to) actions.open?.(item.to);
+                  else if (key === 'refresh') actions.refresh?.();
+                }}
+              >
+                {(item) => <DropdownItem key={item.key}>{item.label}</DropdownItem>}
               </DropdownMenu>
             </Dropdown>
           </div>
@@ -220,6 +227,7 @@ function KpiCard({ kpi }: { kpi: DashboardKpi }) {
 }
 
 function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardModel }) {
+  const actions = useContext(DashboardActionsContext);
   const [active, setActive] = useState<QueueItem | null>(null);
   const [open, setOpen] = useState(false);
   return (
@@ -287,9 +295,17 @@ function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardMo
                 <Button variant="light" onPress={close}>
                   Close
                 </Button>
-                <Button color="primary" onPress={close}>
-                  {active?.action ?? 'Open'}
-                </Button>
+                {active?.to && actions.open ? (
+                  <Button
+                    color="primary"
+                    onPress={() => {
+                      close();
+                      actions.open?.(active.to!);
+                    }}
+                  >
+                    {active.action}
+                  </Button>
+                ) : null}
               </DrawerFooter>
             </>
           )}
@@ -422,6 +438,7 @@ function MixTable({ model }: { model: DashboardModel }) {
 }
 
 function Opportunities({ model }: { model: DashboardModel }) {
+  const { open } = useContext(DashboardActionsContext);
   return (
     <PartCard part="opportunities" title="Opportunities and risks">
       <Tabs aria-label="Opportunity lens" size="sm" variant="underlined">
@@ -436,9 +453,11 @@ function Opportunities({ model }: { model: DashboardModel }) {
                   <div className="text-sm font-medium">{item.label}</div>
                   <div className="text-xs text-default-500">{item.detail}</div>
                 </div>
-                <Button size="sm" variant="flat">
-                  {item.action}
-                </Button>
+                {item.to && open ? (
+                  <Button size="sm" variant="flat" onPress={() => open(item.to!)}>
+                    {item.action}
+                  </Button>
+                ) : null}
               </div>
             ))}
           </div>
@@ -488,31 +507,44 @@ function DataConfidence({ model }: { model: DashboardModel }) {
   );
 }
 
-export interface DashboardViewProps {
-  model: DashboardModel;
+export interface DashboardActions {
+  /** Opens a console page (the cockpit's actions lead to the page that does the work). */
+  open?: (path: string) => void;
+  /** Loads the cockpit's figures again. */
+  refresh?: () => void;
 }
 
-export function DashboardView({ model }: DashboardViewProps) {
+const DashboardActionsContext = createContext<DashboardActions>({});
+
+export interface DashboardViewProps {
+  model: DashboardModel;
+  /** Without actions (the loading preview) the action buttons are not offered. */
+  actions?: DashboardActions;
+}
+
+export function DashboardView({ model, actions = {} }: DashboardViewProps) {
   return (
-    <div className="flex flex-col gap-4" data-dashboard-role={model.command.roleLabel}>
-      <CommandBar model={model} />
-      <div className="grid grid-cols-2 gap-3 md:grid-cols-4 2xl:grid-cols-7">
-        {model.kpis.map((kpi) => (
-          <KpiCard key={kpi.label} kpi={kpi} />
-        ))}
-      </div>
-      <div className="grid grid-cols-1 gap-4 xl:grid-cols-[360px_minmax(0,1fr)]">
-        <DecisionRail queue={model.queue} model={model} />
-        <div className="flex min-w-0 flex-col gap-4">
-          <FlowTrack model={model} />
-          <FinancialSnapshot model={model} />
+    <DashboardActionsContext.Provider value={actions}>
+      <div className="flex flex-col gap-4" data-dashboard-role={model.command.roleLabel}>
+        <CommandBar model={model} />
+        <div className="grid grid-cols-2 gap-3 md:grid-cols-4 2xl:grid-cols-7">
+          {model.kpis.map((kpi) => (
+            <KpiCard key={kpi.label} kpi={kpi} />
+          ))}
+        </div>
+        <div className="grid grid-cols-1 gap-4 xl:grid-cols-[360px_minmax(0,1fr)]">
+          <DecisionRail queue={model.queue} model={model} />
+          <div className="flex min-w-0 flex-col gap-4">
+            <FlowTrack model={model} />
+            <FinancialSnapshot model={model} />
+          </div>
+        </div>
+        <MixTable model={model} />
+        <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
+          <Opportunities model={model} />
+          <DataConfidence model={model} />
         </div>
       </div>
-      <MixTable model={model} />
-      <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
-        <Opportunities model={model} />
-        <DataConfidence model={model} />
-      </div>
-    </div>
+    </DashboardActionsContext.Provider>
   );
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../../app/access/access';
 import type { ReportRow } from '../api/types';
 import {
+  actionPage,
   buildDashboardModel,
   initialsOf,
   kpiFamily,
@@ -100,6 +101,7 @@ describe('dashboard model: platform, agent and merchant', () => {
         object: '2 approved',
         impact: 'cash movement waiting',
         action: 'Approve payout',
+        to: '/withdrawal',
       },
       {
         severity: 'warning',
@@ -107,6 +109,7 @@ describe('dashboard model: platform, agent and merchant', () => {
         object: 'Supply funnel',
         impact: '72.5% fill rate',
         action: 'Review',
+        to: '/ad-units',
       },
       {
         severity: 'neutral',
@@ -114,6 +117,7 @@ describe('dashboard model: platform, agent and merchant', () => {
         object: 'All monetization',
         impact: 'Synced just now',
         action: 'Open report',
+        to: '/report',
       },
     ]);
     expect(urgentCount(model.queue)).toBe(2);
@@ -218,6 +222,7 @@ describe('dashboard model: platform, agent and merchant', () => {
       object: 'Subtree',
       impact: 'Synced just now',
       action: 'Open report',
+      to: '/report',
     });
     expect(model.mix.title).toBe('Downline mix');
     expect(model.mix.rows.map((row) => row.cells)).toEqual([
@@ -484,6 +489,40 @@ describe('what the view derives', () => {
       expect(model.flow.stages).toHaveLength(5);
       expect(model.command.dateRange).toBe('2026-11-12 - 2026-12-12');
       for (const kpi of model.kpis) expect(kpi.value).toMatch(/^(\$0\.00|0|0\.0%)$/);
+    },
+  );
+});
+
+describe("where the cockpit's actions lead", () => {
+  it.each<[string, RoleView, string | undefined]>([
+    ['Approve payout', 'platform', '/withdrawal'],
+    ['Review', 'platform', '/ad-units'],
+    ['Review', 'merchant', '/ad-units'],
+    // Agents have no ad unit page: the fill review opens the report.
+    ['Review', 'agent', '/report'],
+    ['Open report', 'agent', '/report'],
+    ['Open report', 'advertiser', undefined],
+    ['Review alerts', 'merchant', '/alerts'],
+    ['Review alerts', 'advertiser', undefined],
+    ['Recharge', 'advertiser', '/prepay'],
+    ['View campaign', 'advertiser', '/campaigns'],
+    ['Open settlement', 'platform', '/settlements'],
+    ['Open balance', 'merchant', '/withdrawal'],
+    ['No such action', 'platform', undefined],
+  ])('%s for %s opens %s', (action, view, page) => {
+    expect(actionPage(action, view)).toBe(page);
+  });
+
+  it.each<RoleView>(['platform', 'agent', 'merchant', 'advertiser'])(
+    'every action the %s cockpit offers leads to a page open to it, and the menu offers only those',
+    (view) => {
+      const model = previewDashboardModel(view, { from: '2026-11-12', to: '2026-12-12' });
+      for (const item of [...model.queue, ...model.opportunities])
+        expect(item.to).toBe(actionPage(item.action, view));
+      expect(model.queue.every((item) => item.to)).toBe(true);
+      expect(model.menu[0]).toEqual({ key: 'refresh', label: 'Refresh data' });
+      for (const item of model.menu.slice(1)) expect(item.to).toBe(actionPage(item.label, view));
+      expect(model.menu.length).toBe(view === 'advertiser' ? 1 : 3);
     },
   );
 });

@@ -1,5 +1,6 @@
 // The home page's figures, computed from one report and four lists. Pure: no fetching, no DOM.
 import type { RoleView } from '../../app/access/access';
+import { resolveRoleRoute } from '../../app/access/navigation';
 import { numberOf, type Tone } from '../../app/blocks';
 import {
   campaignTotalSpend,
@@ -50,6 +51,8 @@ export interface QueueItem {
   object: string;
   impact: string;
   action: string;
+  /** The page the action opens for this view; absent when none of its pages is open to the view. */
+  to?: string;
 }
 
 export interface FinancialItem {
@@ -71,8 +74,42 @@ export interface DashboardModel {
   queue: QueueItem[];
   financial: FinancialItem[];
   mix: { title: string; columns: [string, string, string, string]; rows: MixRow[] };
-  opportunities: { label: string; detail: string; action: string }[];
+  opportunities: { label: string; detail: string; action: string; to?: string }[];
   confidence: { label: string; value: string; tone: Tone }[];
+  /** The command bar's actions menu: refresh, and the pages open to the view. */
+  menu: { key: 'refresh' | 'report' | 'alerts'; label: string; to?: string }[];
+}
+
+// Where each action of the cockpit leads, in order of preference: the first page open to the view.
+const ACTION_PAGES: Record<string, readonly string[]> = {
+  'Approve payout': ['/withdrawal'],
+  Review: ['/ad-units', '/report'],
+  'Open report': ['/report'],
+  'Review alerts': ['/alerts'],
+  Recharge: ['/prepay'],
+  'View campaign': ['/campaigns'],
+  'Open settlement': ['/settlements'],
+  'Open balance': ['/withdrawal'],
+};
+
+/** The page an action of the cockpit opens for `view`, or undefined when none is open to it. */
+export function actionPage(action: string, view: RoleView): string | undefined {
+  return (ACTION_PAGES[action] ?? []).find((path) => resolveRoleRoute(view, path).path === path);
+}
+
+function withDestinations(model: Omit<DashboardModel, 'menu'>, view: RoleView): DashboardModel {
+  const report = actionPage('Open report', view);
+  const alerts = actionPage('Review alerts', view);
+  return {
+    ...model,
+    queue: model.queue.map((item) => ({ ...item, to: actionPage(item.action, view) })),
+    opportunities: model.opportunities.map((item) => ({ ...item, to: actionPage(item.action, view) })),
+    menu: [
+      { key: 'refresh', label: 'Refresh data' },
+      ...(report ? [{ key: 'report' as const, label: 'Open report', to: report }] : []),
+      ...(alerts ? [{ key: 'alerts' as const, label: 'Review alerts', to: alerts }] : []),
+    ],
+  };
 }
 
 // ---- number texts ----
@@ -172,12 +209,19 @@ export function buildDashboardModel(input: DashboardInput): DashboardModel {
   const currency = currencyOf(input);
   const command = commandOf(input, report, currency);
   const sums = sumsOf(report);
-  return input.view === 'advertiser'
-    ? advertiserModel(input, command, sums)
-    : supplyModel(input, report, command, sums);
+  return withDestinations(
+    input.view === 'advertiser'
+      ? advertiserModel(input, command, sums)
+      : supplyModel(input, report, command, sums),
+    input.view,
+  );
 }
 
-function advertiserModel(input: DashboardInput, command: DashboardCommand, sums: Sums): DashboardModel {
+function advertiserModel(
+  input: DashboardInput,
+  command: DashboardCommand,
+  sums: Sums,
+): Omit<DashboardModel, 'menu'> {
   const money = (value: number) => moneyText(value, command.currency);
   const wallet = input.advertiserBalances[0]
     ? normalizeAdvertiserBalance(input.advertiserBalances[0])
@@ -343,7 +387,7 @@ function supplyModel(
   report: NormalizedReport,
   command: DashboardCommand,
   sums: Sums,
-): DashboardModel {
+): Omit<DashboardModel, 'menu'> {
   const view = input.view;
   const money = (value: number) => moneyText(value, command.currency);
   const balance = input.balances[0]
