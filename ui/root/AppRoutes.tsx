@@ -3,10 +3,8 @@ import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { AuthProvider, FullScreenSpinner } from '../auth/AuthProvider';
 import { CONSOLE_PAGES } from '../console/pages';
 import { HostLaunchListener } from './HostLaunchListener';
+import { ConsoleGate, ConsolePage, SsoResultRoute } from './lazyParts';
 
-const SsoResultRoute = lazy(() => import('./SsoResultRoute'));
-const ConsoleGate = lazy(() => import('./ConsoleGate'));
-const ConsolePage = lazy(() => import('./ConsolePage'));
 // Development only: the condition is constant in a production build, so the preview and its
 // imports are left out of the shipped bundle.
 const BlocksPreview = import.meta.env.DEV ? lazy(() => import('../app/dev/BlocksPreview')) : null;

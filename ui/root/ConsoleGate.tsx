@@ -1,11 +1,10 @@
 // Every console path: the frame for a signed-in user, the sign-in screen otherwise.
-import { lazy, Suspense } from 'react';
+import { Suspense } from 'react';
 import { Outlet } from 'react-router';
 import { FullScreenSpinner, RequireAuth } from '../auth/AuthProvider';
 import { DomTranslator } from '../app/i18n/DomTranslator';
+import { ConsoleFrame, LoginScreen } from './lazyParts';
 
-const ConsoleFrame = lazy(() => import('./ConsoleFrame'));
-const LoginScreen = lazy(() => import('./LoginScreen'));
 
 export default function ConsoleGate() {
   return (

@@ -2,11 +2,9 @@
 import { Spinner } from '@heroui/react';
 import {
   createElement,
-  lazy,
   Suspense,
   useMemo,
   type ComponentType,
-  type LazyExoticComponent,
   type ReactNode,
 } from 'react';
 import type { ConsolePageProps, MonetizationApi } from '../console/pageContract';
@@ -16,6 +14,7 @@ import { resolveRoleRoute } from '../app/access/navigation';
 import { createMonetizationApi } from '../console/api/monetizationApi';
 import { DomTranslator } from '../app/i18n/DomTranslator';
 import NotBuiltPage from './NotBuiltPage';
+import { preloadable } from './preloadable';
 
 const ROLE_CHIP: Record<RoleView, { label: string; scope: string; color: string }> = {
   platform: { label: '平台视角', scope: '平台可查看全部变现数据', color: 'primary' },
@@ -39,12 +38,15 @@ function Divider() {
   return <span aria-hidden className="h-3.5 w-px bg-divider" />;
 }
 
-export type LazyConsolePage = LazyExoticComponent<ComponentType<ConsolePageProps>>;
+export type LazyConsolePage = ComponentType<ConsolePageProps>;
 
-/** One lazy component per built page, keyed by path; each page loads as its own chunk. */
+/**
+ * One code-split component per built page, keyed by path; each page loads as its own chunk, and renders
+ * at once when that chunk was prefetched (root/preloadable.tsx).
+ */
 export function lazyPagesOf(rows: readonly ConsolePageRow[]): ReadonlyMap<string, LazyConsolePage> {
   const pages = new Map<string, LazyConsolePage>();
-  for (const row of rows) if (row.load) pages.set(row.path, lazy(row.load));
+  for (const row of rows) if (row.load) pages.set(row.path, preloadable(row.load));
   return pages;
 }
 

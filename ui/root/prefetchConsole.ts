@@ -1,6 +1,8 @@
 // With a session known at start-up, the console's code is fetched while the product access check is
 // still out, instead of one chunk after another once the gate opens.
 import { CONSOLE_PAGES } from '../console/pages';
+import { loadConsoleFrame, loadConsoleGate, loadConsolePage, loadLoginScreen } from './lazyParts';
+import { forgetPreloadsForTests, preload } from './preloadable';
 
 let started = false;
 
@@ -9,12 +11,8 @@ export function prefetchConsole(pathname: string): void {
   if (started) return;
   started = true;
   const row = CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
-  const loads: Promise<unknown>[] = [
-    import('./ConsoleGate'),
-    import('./ConsoleFrame'),
-    import('./ConsolePage'),
-  ];
-  if (row?.load) loads.push(row.load());
+  const loads: Promise<unknown>[] = [preload(loadConsoleGate), preload(loadConsoleFrame), preload(loadConsolePage)];
+  if (row?.load) loads.push(preload(row.load));
   // A chunk that fails here fails again where it is rendered, with the page's own error.
   for (const load of loads) load.catch(() => undefined);
 }
@@ -29,11 +27,12 @@ let signInStarted = false;
 export function prefetchSignIn(): void {
   if (signInStarted) return;
   signInStarted = true;
-  for (const load of [import('./ConsoleGate'), import('./LoginScreen')]) load.catch(() => undefined);
+  for (const load of [preload(loadConsoleGate), preload(loadLoginScreen)]) load.catch(() => undefined);
 }
 
 /** For tests. */
 export function resetConsolePrefetchForTests(): void {
+  forgetPreloadsForTests();
   started = false;
   signInStarted = false;
 }
