@@ -208,7 +208,17 @@ export async function submitSignIn(driver, { company, username }, password = DEM
   // The button is enabled by a re-render after the last keystroke; a click before it is lost.
   const submit = await driver.findElement(By.css('[data-testid="login-submit"]'));
   await waitFor(() => submit.isEnabled(), { what: 'the sign-in button to be enabled' });
+  // A successful sign-in loads the console anew at "/": the form's document is marked so that the console
+  // it shows for a moment before that load is never taken for the signed-in console.
+  await driver.executeScript('window.__signInDocument = true');
   await submit.click();
+}
+
+// The console of the document loaded after a password sign-in (see submitSignIn).
+export async function waitForSignedInConsole(driver, timeout = 60000) {
+  await waitFor(() => driver.executeScript(
+    'return window.__signInDocument !== true && !!document.querySelector("[data-testid=monetization-page-shell]")'),
+  { timeout, what: 'the console loaded anew after the sign-in' });
 }
 
 export async function dismissSaveOffer(driver, timeout = 30000) {
@@ -223,7 +233,7 @@ export async function signIn(driver, account, password = DEMO_PASSWORD) {
   await submitSignIn(driver, account, password);
   const prompt = await dismissSaveOffer(driver);
   assert.equal(prompt, '是否保存密码到本设备？');
-  await waitForConsole(driver);
+  await waitForSignedInConsole(driver);
 }
 
 const AVATAR_MENU = '[role="menu"] [data-menu-key="__logout__"]';

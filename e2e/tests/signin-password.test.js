@@ -26,6 +26,7 @@ import {
   userKeyOf,
   waitForConsole,
   waitForLoginScreen,
+  waitForSignedInConsole,
   waitForText,
 } from '../lib/auth-helpers.js';
 import { useRealProgram } from '../lib/real-program.js';
@@ -136,7 +137,7 @@ describe('password sign-in', () => {
     const alert = await driver.switchTo().alert();
     assert.equal(await alert.getText(), '是否保存密码到本设备？');
     await alert.accept();
-    await waitForConsole(driver);
+    await waitForSignedInConsole(driver);
     await logoutThroughMenu(driver);
     await waitFor(async () => (await driver.executeScript('return document.querySelector("input[name=password]").value')) !== '',
       { what: 'the saved password to be filled in' });
@@ -151,7 +152,7 @@ describe('password sign-in', () => {
     const { driver } = app;
     await submitSignIn(driver, ACCOUNTS.agent);
     assert.equal(await dismissSaveOffer(driver), '是否保存密码到本设备？');
-    await waitForConsole(driver);
+    await waitForSignedInConsole(driver);
     assert.equal(await roleView(driver), 'agent');
   });
 });
