@@ -16,7 +16,12 @@ vi.mock('./LoginScreen', () => {
   return { default: () => null };
 });
 
-import { prefetchConsole, prefetchSignIn, resetConsolePrefetchForTests } from './prefetchConsole';
+import {
+  consoleCode,
+  prefetchConsole,
+  prefetchSignIn,
+  resetConsolePrefetchForTests,
+} from './prefetchConsole';
 
 describe('prefetchConsole', () => {
   beforeEach(() => {
@@ -50,5 +55,22 @@ describe('prefetchConsole', () => {
     expect(loads.signIn).not.toHaveBeenCalled();
     prefetchSignIn();
     await vi.waitFor(() => expect(loads.signIn).toHaveBeenCalledTimes(1));
+  });
+
+  it("tells when the console's first code is in, a failed chunk included, and starts it if no prefetch did", async () => {
+    let arrive!: () => void;
+    loads.report.mockReturnValue(new Promise<void>((resolve) => (arrive = resolve)).then(() => ({})));
+    loads.home.mockRejectedValue(new Error('chunk gone'));
+    const first = consoleCode('/report');
+    expect(loads.report).toHaveBeenCalledTimes(1);
+    expect(first.loaded).toBe(false);
+    arrive();
+    await first.settled;
+    expect(consoleCode('/report').loaded).toBe(true);
+
+    resetConsolePrefetchForTests();
+    const failing = consoleCode('/');
+    await failing.settled;
+    expect(consoleCode('/').loaded).toBe(true);
   });
 });

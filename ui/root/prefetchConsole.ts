@@ -5,16 +5,33 @@ import { loadConsoleFrame, loadConsoleGate, loadConsolePage, loadLoginScreen } f
 import { forgetPreloadsForTests, preload } from './preloadable';
 
 let started = false;
+let consoleLoads: Promise<unknown> = Promise.resolve();
+let consoleLoaded = false;
 
 /** Starts loading the console frame and the page of `pathname` (the home page for an unknown path); once. */
 export function prefetchConsole(pathname: string): void {
   if (started) return;
   started = true;
   const row = CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
-  const loads: Promise<unknown>[] = [preload(loadConsoleGate), preload(loadConsoleFrame), preload(loadConsolePage)];
+  const loads: Promise<unknown>[] = [
+    preload(loadConsoleGate),
+    preload(loadConsoleFrame),
+    preload(loadConsolePage),
+  ];
   if (row?.load) loads.push(preload(row.load));
   // A chunk that fails here fails again where it is rendered, with the page's own error.
-  for (const load of loads) load.catch(() => undefined);
+  consoleLoads = Promise.allSettled(loads).then(() => {
+    consoleLoaded = true;
+  });
+}
+
+/**
+ * The console's first code for `pathname` (started here if no prefetch has started it): `loaded` once
+ * every chunk has arrived or failed, and `settled`, which resolves then.
+ */
+export function consoleCode(pathname: string): { loaded: boolean; settled: Promise<unknown> } {
+  prefetchConsole(pathname);
+  return { loaded: consoleLoaded, settled: consoleLoads };
 }
 
 let signInStarted = false;
@@ -34,5 +51,7 @@ export function prefetchSignIn(): void {
 export function resetConsolePrefetchForTests(): void {
   forgetPreloadsForTests();
   started = false;
+  consoleLoads = Promise.resolve();
+  consoleLoaded = false;
   signInStarted = false;
 }
