@@ -1,4 +1,3 @@
-import { HeroUIProvider } from '@heroui/react';
 import type { i18n as I18n } from 'i18next';
 import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
@@ -38,12 +37,10 @@ export function AppRoot({
   return (
     <I18nextProvider i18n={i18n}>
       <ThemeProvider>
-        <HeroUIProvider>
-          <Suspense fallback={null}>
-            <ToastHost />
-          </Suspense>
-          {loaded ? children : <LoadingScreen />}
-        </HeroUIProvider>
+        <Suspense fallback={null}>
+          <ToastHost />
+        </Suspense>
+        {loaded ? children : <LoadingScreen />}
       </ThemeProvider>
     </I18nextProvider>
   );

@@ -1,4 +1,5 @@
 // The console's configuration of the product frame.
+import { HeroUIProvider } from '@heroui/react';
 import { BellRing, Command, Languages, LogOut } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
@@ -82,7 +83,19 @@ export function logoutFailedText(prefix: string, error: unknown): string {
   return `${prefix}: ${message || prefix}`;
 }
 
+/**
+ * The kit's provider starts here, under the gate: the sign-in screen uses none of the kit, so the kit's
+ * runtime (its motion library above all) stays out of the first screen's code.
+ */
 export default function ConsoleFrame({ children }: { children?: ReactNode }) {
+  return (
+    <HeroUIProvider>
+      <ConsoleFrameContent>{children}</ConsoleFrameContent>
+    </HeroUIProvider>
+  );
+}
+
+function ConsoleFrameContent({ children }: { children?: ReactNode }) {
   const { t, i18n } = useTranslation('nav');
   const language = useLanguageSwitch((message) => showToast('success', message));
   const navigate = useNavigate();
