@@ -13,6 +13,8 @@
 // Needs the e2e node modules (scripts/bootstrap) and the port 4200 lock (it starts the stand-in server).
 import path from 'node:path';
 
+import { median, pushRoute } from '../lib/pages.mjs';
+
 const build = path.resolve(process.argv[2] ?? 'build/default');
 const runs = Number(process.argv[3] ?? 10);
 process.env.ORVANE_E2E_BUILD_DIR = build;
@@ -22,21 +24,11 @@ process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-pla
 const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
 const { ACCOUNTS, signIn, startRealProgram, startSandbox } = await import('../../e2e/lib/auth-helpers.js');
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 const ms = (v) => `${v.toFixed(1)} ms`;
-
-async function go(driver, route) {
-  await driver.executeScript(
-    'window.history.pushState({}, "", arguments[0]); window.dispatchEvent(new PopStateEvent("popstate"));', route);
-}
 
 // Navigates from an unbuilt page to `route` and answers the marks and the API resource timings after it.
 async function timedVisit(driver, route, prefix) {
-  await go(driver, '/networks');
+  await pushRoute(driver, '/networks');
   await waitFor(async () => (await driver.executeScript('return location.pathname')) === '/networks', { what: 'the unbuilt page' });
   await driver.executeScript(`
     performance.clearMarks(); performance.clearResourceTimings();

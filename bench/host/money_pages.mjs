@@ -7,9 +7,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { Stage, waitFor } from '../../e2e/lib/harness.js';
+import { dataToDrawn, fromHome, median, pushRoute } from '../lib/pages.mjs';
 import {
   ACCOUNTS,
-  exists,
   logoutThroughMenu,
   saveScreenshot,
   signIn,
@@ -40,30 +40,6 @@ const RUNS = 10;
 const screensAt = process.argv.indexOf('--screens');
 const screens = screensAt > 0 ? process.argv[screensAt + 1] : null;
 
-async function go(driver, route) {
-  await driver.executeScript(
-    "performance.clearMarks(); history.pushState({}, '', arguments[0]); window.dispatchEvent(new PopStateEvent('popstate'));",
-    route,
-  );
-}
-
-// One load of the page: from "/" to the route, waiting for both marks; answers drawn minus data.
-async function measure(driver, route, mark) {
-  await go(driver, '/');
-  await waitFor(() => exists(driver, '[data-page-visual="data-panel"]'), { what: 'the home page' });
-  await go(driver, route);
-  return waitFor(async () => driver.executeScript(`
-    const data = performance.getEntriesByName('orvane:${mark}-data').at(-1);
-    const drawn = performance.getEntriesByName('orvane:${mark}-drawn').at(-1);
-    return data && drawn ? drawn.startTime - data.startTime : null;`), { timeout: 30000, what: `${mark} to draw` });
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
-
 async function shoot(driver, view, route, name) {
   for (const lang of ['zh-CN', 'en-US']) {
     for (const theme of ['light', 'dark']) {
@@ -73,9 +49,8 @@ async function shoot(driver, view, route, name) {
       await driver.navigate().refresh();
       await waitForConsole(driver);
       // The reload lands on the route already; going home and back draws it afresh with its marks.
-      await go(driver, '/');
-      await waitFor(() => exists(driver, '[data-page-visual="data-panel"]'), { what: 'the home page' });
-      await go(driver, route);
+      await fromHome(driver);
+      await pushRoute(driver, route);
       // A page is ready for its picture when its panel holds no spinner any more.
       await waitFor(async () => driver.executeScript(
         'return !!document.querySelector("[data-page-visual=data-panel]") && !document.querySelector("[aria-label=加载中]")'),
@@ -105,7 +80,7 @@ try {
   for (const [view, route, mark] of PAGES) {
     await as(view);
     const times = [];
-    for (let i = 0; i < RUNS; i += 1) times.push(await measure(driver, route, mark));
+    for (let i = 0; i < RUNS; i += 1) times.push(await dataToDrawn(driver, route, mark));
     results.push({ view, route, medianMs: Number(median(times).toFixed(1)), maxMs: Number(Math.max(...times).toFixed(1)) });
     console.log(JSON.stringify(results.at(-1)));
     if (screens) await shoot(driver, view, route, mark);

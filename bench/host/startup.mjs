@@ -21,6 +21,8 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
+import { median } from '../lib/pages.mjs';
+
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
 const flag = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -193,11 +195,6 @@ async function signedInSession() {
 }
 
 const NO_COMPOSITING = { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const { xvfb, display } = await startXvfb();
 let server = null;

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import { dataToDrawn, median } from '../lib/pages.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build/default');
 const visits = Number(process.argv[3] ?? 10);
@@ -14,7 +15,7 @@ process.env.ORVANE_E2E_BUILD_DIR ??= build;
 process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
 process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
 // The helpers read those paths when they load, so they load after them.
-const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
+const { Stage } = await import('../../e2e/lib/harness.js');
 const { ACCOUNTS, signIn, startRealProgram, startSandbox } = await import('../../e2e/lib/auth-helpers.js');
 
 const PAGES = [
@@ -26,27 +27,6 @@ const PAGES = [
   ['/ad-units', 'ad-units', 'AdUnitsPage'],
   ['/mediation', 'mediation', 'MediationPage'],
 ];
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-
-async function go(driver, to) {
-  await driver.executeScript(`history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));`, to);
-}
-
-async function visit(driver, route, name) {
-  await go(driver, '/');
-  await driver.executeScript('performance.clearMarks()');
-  await go(driver, route);
-  return waitFor(async () => driver.executeScript(`
-    const data = performance.getEntriesByName('orvane:' + arguments[0] + '-data').at(-1);
-    const drawn = performance.getEntriesByName('orvane:' + arguments[0] + '-drawn').at(-1);
-    return data && drawn && drawn.startTime >= data.startTime ? drawn.startTime - data.startTime : null;`, name),
-  { timeout: 60000, what: `${route} drawn` });
-}
 
 function chunkSizes(dir) {
   const files = fs.existsSync(dir) ? fs.readdirSync(dir) : [];
@@ -66,7 +46,7 @@ try {
   await signIn(page.driver, ACCOUNTS.platform);
   for (const [route, name] of PAGES) {
     const times = [];
-    for (let i = 0; i < visits; i += 1) times.push(await visit(page.driver, route, name));
+    for (let i = 0; i < visits; i += 1) times.push(await dataToDrawn(page.driver, route, name));
     console.log(`${route}: answers → drawn median ${median(times).toFixed(1)} ms over ${visits} (min ${Math.min(...times).toFixed(1)}, max ${Math.max(...times).toFixed(1)})`);
   }
 } finally {

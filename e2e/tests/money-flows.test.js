@@ -11,10 +11,9 @@ import {
   exists,
   logoutThroughMenu,
   platformLogin,
-  signIn,
   text,
 } from '../lib/auth-helpers.js';
-import { useRealProgram, go, api, signedOut } from '../lib/real-program.js';
+import { useRealProgram, go, api, signInFresh } from '../lib/real-program.js';
 
 async function waitForSelector(driver, selector, what, timeout = 60000) {
   await waitFor(() => exists(driver, selector), { timeout, what: what ?? selector });
@@ -88,6 +87,12 @@ async function chooseRowAction(driver, row, action) {
   }, { what: `the dialog of the row action ${action}`, interval: 1000, timeout: 60000 });
 }
 
+// Signs the account in from whatever the test before left behind, and opens the page at `path`.
+async function openAs(driver, account, path) {
+  await signInFresh(driver, account);
+  await go(driver, path);
+}
+
 async function rowStatus(driver, id) {
   return driver.executeScript(
     'const e = document.querySelector(`[data-withdrawal="${arguments[0]}"] [data-withdrawal-status]`);' +
@@ -113,7 +118,6 @@ describe('money pages', () => {
 
   it('an agent sees only its subtree and never the platform margin; the platform sees both, each sale once', async () => {
     const { driver } = app;
-    await signedOut(driver);
     const agentAnswer = (await api(tokens.agent, 'GET', '/monetization/downline')).body;
     const agentRows = agentAnswer.rows;
     const names = new Map(agentRows.map((r) => [r.payee_name, r.payee_enterprise_id]));
@@ -128,8 +132,7 @@ describe('money pages', () => {
         return { text: card.innerText, tiers: [...card.querySelectorAll('[data-share-party]')].map((e) => e.textContent) };`);
     };
 
-    await signIn(driver, ACCOUNTS.agent);
-    await go(driver, '/downline');
+    await openAs(driver, ACCOUNTS.agent, '/downline');
     const agent = await card();
     assert.ok(agent.tiers.length > 0);
     // Tiers name parties, once each, and only the agent's own.
@@ -157,8 +160,7 @@ describe('money pages', () => {
     // The platform's gross and commission for the downline's days are the report's own totals for them.
     const platformAnswer = (await api(tokens.platform, 'GET', '/monetization/downline')).body;
     const totals = await reportTotals(tokens.platform, platformAnswer.query.dateRange, ['gross_revenue', 'platform_margin']);
-    await signIn(driver, ACCOUNTS.platform);
-    await go(driver, '/downline');
+    await openAs(driver, ACCOUNTS.platform, '/downline');
     const lineOf = (label) => driver.executeScript(`
       const line = [...document.querySelectorAll('[data-revenue-share] div')].find((d) => d.children.length === 2 && d.children[0].textContent.trim() === arguments[0]);
       return line ? line.children[1].textContent : null;`, label);
@@ -172,14 +174,12 @@ describe('money pages', () => {
 
   it("a merchant's statement holds only its own amounts", async () => {
     const { driver } = app;
-    await signedOut(driver);
     const own = (await api(tokens.merchant, 'GET', '/monetization/downline')).body.rows;
     assert.ok(own.length > 0 && own.every((r) => r.payee_enterprise_id === 'ent_lumen'));
     const net = own.reduce((sum, r) => sum + Number(r.amount_local ?? r.own_override_amount ?? 0), 0);
     const expected = `$${net.toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
-    await signIn(driver, ACCOUNTS.merchant);
-    await go(driver, '/settlements');
+    await openAs(driver, ACCOUNTS.merchant, '/settlements');
     await waitForSelector(driver, '[data-statement-total]', 'the settlement statement');
     assert.equal((await text(driver, '[data-statement-total]')).trim(), expected);
     const statement = await text(driver, '[data-settlement-statement]');
@@ -205,9 +205,7 @@ describe('money pages', () => {
 
   it('walks a withdrawal from request to payment with two users; a second pay click sends nothing', async () => {
     const { driver } = app;
-    await signedOut(driver);
-    await signIn(driver, ACCOUNTS.merchant);
-    await go(driver, '/withdrawal');
+    await openAs(driver, ACCOUNTS.merchant, '/withdrawal');
     await waitForSelector(driver, '[data-withdrawal]', 'the withdrawal list');
     await clickButton(driver, '申请提现');
     await waitForSelector(driver, '[role=dialog] input[name="amount"]', 'the request form');
@@ -225,8 +223,7 @@ describe('money pages', () => {
     await waitFor(async () => (await rowStatus(driver, created.id)) === 'requested', { what: 'the new row' });
     await logoutThroughMenu(driver);
 
-    await signIn(driver, ACCOUNTS.platform);
-    await go(driver, '/withdrawal');
+    await openAs(driver, ACCOUNTS.platform, '/withdrawal');
     await waitForSelector(driver, `[data-withdrawal="${created.id}"]`, 'the request in the payout queue');
     // The platform holds no balance of its own here and is offered no request the server refuses.
     const strip = await text(driver, '[data-testid="metric-strip"]');
@@ -283,9 +280,7 @@ describe('money pages', () => {
 
   it('a rejection carries the reason typed in its confirmation', async () => {
     const { driver } = app;
-    await signedOut(driver);
-    await signIn(driver, ACCOUNTS.platform);
-    await go(driver, '/withdrawal');
+    await openAs(driver, ACCOUNTS.platform, '/withdrawal');
     const row = '[data-withdrawal="wd_1001"]';
     await waitForSelector(driver, row);
     await chooseRowAction(driver, row, '拒绝');
@@ -301,9 +296,7 @@ describe('money pages', () => {
 
   it("shows the server's message when it refuses a transition", async () => {
     const { driver } = app;
-    await signedOut(driver);
-    await signIn(driver, ACCOUNTS.platform);
-    await go(driver, '/withdrawal');
+    await openAs(driver, ACCOUNTS.platform, '/withdrawal');
     await waitForSelector(driver, '[data-withdrawal="wd_1002"]');
     assert.equal(await rowStatus(driver, 'wd_1002'), 'requested');
     // Someone else approves it meanwhile; this page still shows it as requested.
@@ -322,10 +315,7 @@ describe('money pages', () => {
 
   it('an advertiser launches a campaign with an ad group, an ad and a reviewed creative, then recharges', async () => {
     const { driver } = app;
-    await signedOut(driver);
-    await signIn(driver, ACCOUNTS.advertiser);
-
-    await go(driver, '/creatives');
+    await openAs(driver, ACCOUNTS.advertiser, '/creatives');
     await clickButton(driver, '打开素材表单');
     await waitForSelector(driver, '[role=dialog] input[name="creative-ref"]');
     await typeInto(driver, 'creative-ref', 'cdn://brightcart/e2e-300x250.png');

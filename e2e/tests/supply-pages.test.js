@@ -90,6 +90,23 @@ async function waitForDialogClosed(driver) {
   await waitFor(async () => !(await exists(driver, '[role="dialog"]')), { what: 'the dialog to close' });
 }
 
+// Clicks the page's button `label` and waits for its dialog to show `ready` (a selector inside it).
+async function openDialog(driver, label, ready, what) {
+  await clickButton(driver, label);
+  await waitFor(() => exists(driver, `[role="dialog"] ${ready}`), { what });
+}
+
+// Types each value into the open dialog's input of that name.
+async function typeInDialog(driver, fields) {
+  for (const [name, value] of Object.entries(fields)) await typeInto(driver, `[role="dialog"] input[name="${name}"]`, value);
+}
+
+// Clicks the dialog's button `label` and waits for the dialog to close, as it does once the save went through.
+async function saveDialog(driver, label) {
+  await clickButton(driver, label, '[role="dialog"]');
+  await waitForDialogClosed(driver);
+}
+
 async function statusLine(driver) {
   return driver.executeScript('return [...document.querySelectorAll("[role=status]")].map((e) => e.textContent)');
 }
@@ -109,10 +126,8 @@ describe('supply pages', () => {
     await openPage(driver, '/settings');
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
     const before = (await api(token, 'GET', '/monetization/integration-settings')).body.length;
-    await clickButton(driver, '连接聚合商');
-    await waitFor(() => exists(driver, '[role="dialog"] input[name="apiKey"]'), { what: 'the aggregator dialog' });
-    await typeInto(driver, '[role="dialog"] input[name="apiKey"]', 'agg-key-e2e');
-    await typeInto(driver, '[role="dialog"] input[name="reportEndpoint"]', 'http://agg.example/report');
+    await openDialog(driver, '连接聚合商', 'input[name="apiKey"]', 'the aggregator dialog');
+    await typeInDialog(driver, { apiKey: 'agg-key-e2e', reportEndpoint: 'http://agg.example/report' });
     await recordRequests(driver);
     await clickButton(driver, '保存授权', '[role="dialog"]');
     // The message is English in the code and Chinese on a zh-CN screen.
@@ -149,12 +164,9 @@ describe('supply pages', () => {
     const { driver } = app;
     await openPage(driver, '/settings');
     const before = await count(driver, '[data-route]');
-    await clickButton(driver, '保存授权');
-    await waitFor(() => exists(driver, '[role="dialog"] input[name="credentialRef"]'), { what: 'the route dialog' });
-    await typeInto(driver, '[role="dialog"] input[name="routeNetwork"]', 'applovin');
-    await typeInto(driver, '[role="dialog"] input[name="credentialRef"]', 'vault_lumen_applovin');
-    await clickButton(driver, '保存设置', '[role="dialog"]');
-    await waitForDialogClosed(driver);
+    await openDialog(driver, '保存授权', 'input[name="credentialRef"]', 'the route dialog');
+    await typeInDialog(driver, { routeNetwork: 'applovin', credentialRef: 'vault_lumen_applovin' });
+    await saveDialog(driver, '保存设置');
     await waitFor(async () => (await statusLine(driver)).includes('已保存'), { what: '已保存' });
     await openPage(driver, '/settings');
     await waitFor(async () => (await count(driver, '[data-route]')) === before + 1, { what: 'one more route' });
@@ -165,8 +177,7 @@ describe('supply pages', () => {
     await openPage(driver, '/accounts');
     // The system browser: the program hands the provider's page to it; here the test plays the user there.
     await driver.executeScript('window.__e2eOpened = []; window.open = (...a) => { window.__e2eOpened.push(a); return null; };');
-    await clickButton(driver, '新增授权账户');
-    await waitFor(() => exists(driver, '[role="dialog"] select[name="vaultCredentialId"]:not([disabled])'), { what: 'the link dialog with the saved authorizations' });
+    await openDialog(driver, '新增授权账户', 'select[name="vaultCredentialId"]:not([disabled])', 'the link dialog with the saved authorizations');
     assert.equal(await driver.executeScript('return document.querySelector(\'[role="dialog"] select[name="network"]\').value'), 'admob');
     // Only what the link request carries is asked for; the sign-in and publisher id are the authorization's.
     assert.deepEqual(await driver.executeScript(
@@ -188,10 +199,9 @@ describe('supply pages', () => {
     const { access_token: token } = await platformLogin(ACCOUNTS.platform);
     const own = (await api(token, 'GET', '/monetization/vault-credentials?network=admob')).body;
     assert.equal(own.find((c) => c.id === vault)?.kind, 'oauth', 'the grant is a new OAuth credential of the platform');
-    await typeInto(driver, '[role="dialog"] input[name="externalAccountId"]', 'pub-e2e-oauth');
+    await typeInDialog(driver, { externalAccountId: 'pub-e2e-oauth' });
     await recordRequests(driver);
-    await clickButton(driver, '保存账户', '[role="dialog"]');
-    await waitForDialogClosed(driver);
+    await saveDialog(driver, '保存账户');
     const links = (await requests(driver)).filter((r) => new URL(r.url).pathname === '/api/v1/monetization/accounts/link');
     assert.equal(links.length, 1);
     assert.deepEqual(JSON.parse(links[0].body), { network: 'admob', vaultCredentialId: vault, externalAccountId: 'pub-e2e-oauth' });
@@ -217,13 +227,11 @@ describe('supply pages', () => {
     }
 
     await openPage(driver, '/ad-units');
-    await clickButton(driver, '创建广告位');
-    await waitFor(() => exists(driver, '[role="dialog"] input[name="name"]'), { what: 'the ad unit dialog' });
+    await openDialog(driver, '创建广告位', 'input[name="name"]', 'the ad unit dialog');
     await choose(driver, 'accountId', 'acct_lumen_applovin', '[role="dialog"]');
     await choose(driver, 'adFormat', 'rewarded', '[role="dialog"]');
-    await typeInto(driver, '[role="dialog"] input[name="name"]', 'E2E Rewarded Unit');
-    await clickButton(driver, '创建', '[role="dialog"]');
-    await waitForDialogClosed(driver);
+    await typeInDialog(driver, { name: 'E2E Rewarded Unit' });
+    await saveDialog(driver, '创建');
     await openPage(driver, '/ad-units');
     await waitForText(driver, 'E2E Rewarded Unit');
   });
@@ -293,15 +301,11 @@ describe('supply pages', () => {
   it('a mediation rule saved for the blank ad unit is the rule of unit_1 after a reload', async () => {
     const { driver } = app;
     await openPage(driver, '/mediation');
-    await clickButton(driver, '保存规则');
-    await waitFor(() => exists(driver, '[role="dialog"] input[name="floor"]'), { what: 'the rule dialog' });
-    await typeInto(driver, '[role="dialog"] input[name="networks"]', 'unity,,admob unity');
-    await typeInto(driver, '[role="dialog"] input[name="floor"]', '1.25');
-    await clickButton(driver, '保存规则', '[role="dialog"]');
-    await waitForDialogClosed(driver);
+    await openDialog(driver, '保存规则', 'input[name="floor"]', 'the rule dialog');
+    await typeInDialog(driver, { networks: 'unity,,admob unity', floor: '1.25' });
+    await saveDialog(driver, '保存规则');
     await openPage(driver, '/mediation');
-    await clickButton(driver, '保存规则');
-    await waitFor(() => exists(driver, '[role="dialog"] [data-testid="saved-rule"]'), { what: 'the saved rule' });
+    await openDialog(driver, '保存规则', '[data-testid="saved-rule"]', 'the saved rule');
     const rule = await driver.executeScript('return document.querySelector(\'[data-testid="saved-rule"]\').textContent');
     assert.match(rule, /unity[\s\S]*admob/);
     assert.match(rule, /最低 eCPM 1\.25/);
@@ -321,17 +325,15 @@ describe('supply pages', () => {
     assert.equal(text.includes('Pixel Quest'), false, 'another merchant’s unit is shown');
     // A saved authorization of the merchant's own, chosen from a list that holds nothing of another tenant.
     await openPage(driver, '/accounts');
-    await clickButton(driver, '新增授权账户');
-    await waitFor(() => exists(driver, '[role="dialog"] select[name="network"]'), { what: 'the link dialog' });
+    await openDialog(driver, '新增授权账户', 'select[name="network"]', 'the link dialog');
     await choose(driver, 'network', 'applovin', '[role="dialog"]');
     await waitFor(() => exists(driver, '[role="dialog"] select[name="vaultCredentialId"] option[value="vault_lumen_applovin"]'), { what: 'the saved authorizations' });
     assert.deepEqual(await driver.executeScript(
       'return [...document.querySelectorAll(\'[role="dialog"] select[name="vaultCredentialId"] option\')].map((o) => o.value)'),
     ['', 'vault_lumen_applovin']);
     await choose(driver, 'vaultCredentialId', 'vault_lumen_applovin', '[role="dialog"]');
-    await typeInto(driver, '[role="dialog"] input[name="externalAccountId"]', 'al-e2e-link');
-    await clickButton(driver, '保存账户', '[role="dialog"]');
-    await waitForDialogClosed(driver);
+    await typeInDialog(driver, { externalAccountId: 'al-e2e-link' });
+    await saveDialog(driver, '保存账户');
     await openPage(driver, '/accounts');
     await waitForText(driver, 'al-e2e-link');
     // The embed snippet of a merchant names its own organisation.

@@ -19,14 +19,25 @@ nlohmann::json parse_json_body(std::string_view text, bool allow_empty) {
     return j;
 }
 
+namespace {
+
+void check_members(const nlohmann::json& body, const std::string_view* begin, const std::string_view* end) {
+    if (!body.is_object()) throw bad_request("body must be a JSON object");
+    for (const auto& item : body.items())
+        if (std::find(begin, end, item.key()) == end)
+            throw bad_request("unknown field: " + item.key().substr(0, 64));
+}
+
+}  // namespace
+
 BodyReader::BodyReader(const nlohmann::json& body, std::initializer_list<std::string_view> allowed)
     : body_(body) {
-    if (!body_.is_object()) throw bad_request("body must be a JSON object");
-    for (const auto& item : body_.items()) {
-        bool known = false;
-        for (auto a : allowed) known = known || item.key() == a;
-        if (!known) throw bad_request("unknown field: " + item.key().substr(0, 64));
-    }
+    check_members(body_, allowed.begin(), allowed.end());
+}
+
+BodyReader::BodyReader(const nlohmann::json& body, const std::vector<std::string_view>& allowed)
+    : body_(body) {
+    check_members(body_, allowed.data(), allowed.data() + allowed.size());
 }
 
 bool BodyReader::has(const std::string& key) const {
@@ -57,6 +68,18 @@ std::optional<std::string> BodyReader::text(const std::string& key, bool require
     if (!v || v->empty()) {
         if (required) throw bad_request(key + " is required");
         return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<std::string> BodyReader::word(const std::string& key, bool required, size_t max_len,
+                                            std::initializer_list<const char*> words) const {
+    auto v = text(key, required, max_len);
+    if (v && !one_of(*v, words)) {
+        std::string listed;
+        for (auto w = words.begin(); w != words.end(); ++w)
+            listed += (w == words.begin() ? "" : w + 1 == words.end() ? " or " : ", ") + std::string(*w);
+        throw bad_request(key + " must be " + listed);
     }
     return v;
 }

@@ -19,6 +19,7 @@ nlohmann::json parse_json_body(std::string_view text, bool allow_empty = false);
 class BodyReader {
   public:
     BodyReader(const nlohmann::json& body, std::initializer_list<std::string_view> allowed);
+    BodyReader(const nlohmann::json& body, const std::vector<std::string_view>& allowed);
 
     bool has(const std::string& key) const;  // present and not null
     std::optional<std::string> str(const std::string& key, bool required = false, size_t max_len = 256) const;
@@ -26,6 +27,9 @@ class BodyReader {
     std::optional<std::string> text(const std::string& key, bool required = false,
                                     size_t max_len = 256) const;
     std::optional<int64_t> money(const std::string& key, bool required = false, bool allow_zero = true) const;
+    // Like text, but the value must be one of a closed set of words ("KEY must be a, b or c" otherwise).
+    std::optional<std::string> word(const std::string& key, bool required, size_t max_len,
+                                    std::initializer_list<const char*> words) const;
     std::optional<bool> boolean(const std::string& key, bool required = false) const;
     std::optional<int64_t> integer(const std::string& key, int64_t lo, int64_t hi,
                                    bool required = false) const;

@@ -97,11 +97,11 @@ std::string new_id(std::string_view prefix) {
 
 void audit(Db& db, const AuthContext& ctx, const std::string& action, const std::string& resource_type,
            const std::string& resource_id) {
-    db.run(
-        "INSERT INTO audit_logs (id, enterprise_id, source, action, resource_type, resource_id, actor_email,"
-        " actor_user_id, occurred_at) VALUES (?,?,?,?,?,?,?,?,?)",
-        {new_id("aud"), ctx.enterprise_id, "enterprise", action, resource_type, resource_id, ctx.email,
-         ctx.user_id, now_iso()});
+    insert_row(db, "audit_logs",
+               {"id", "enterprise_id", "source", "action", "resource_type", "resource_id", "actor_email",
+                "actor_user_id", "occurred_at"},
+               {new_id("aud"), ctx.enterprise_id, "enterprise", action, resource_type, resource_id, ctx.email,
+                ctx.user_id, now_iso()});
 }
 
 void guarded(Res& res, const std::function<void()>& fn) {
@@ -149,6 +149,18 @@ void Router::authed(const char* method, const std::string& pattern, AuthedHandle
         AuthContext ctx = authenticate(*app, req);
         handler(req, res, ctx);
     });
+}
+
+void Router::write(const char* method, const std::string& pattern,
+                   const std::vector<std::string_view>& scopes, std::vector<std::string_view> members,
+                   WriteHandler handler) {
+    authed(method, pattern,
+           [scopes, members = std::move(members), handler](const Req& req, Res& res, const AuthContext& ctx) {
+               require_scope(ctx, scopes);
+               json body = body_json(req);
+               BodyReader b(body, members);
+               handler(req, res, ctx, b);
+           });
 }
 
 void Router::list(const std::string& pattern, const std::vector<std::string_view>& read_scopes,

@@ -58,6 +58,7 @@ json rank_networks(Db& db, const std::string& unit, const std::optional<std::str
                    int64_t to, RoleView view);
 
 using AuthedHandler = std::function<void(const Req&, Res&, const AuthContext&)>;
+using WriteHandler = std::function<void(const Req&, Res&, const AuthContext&, const BodyReader&)>;
 using PublicHandler = std::function<void(const Req&, Res&)>;
 
 // Registers a handler for one method ("GET", "POST", "PUT", "PATCH" or "DELETE") and path.
@@ -68,6 +69,10 @@ class Router {
     Router(httplib::Server& svr, App& app) : svr_(svr), app_(app) {}
     void pub(const char* method, const std::string& pattern, PublicHandler handler);
     void authed(const char* method, const std::string& pattern, AuthedHandler handler);
+    // A write for holders of one of `scopes`, whose JSON object body may hold only the `members` named:
+    // the caller is checked before the body is read, so a refused caller learns nothing about the body.
+    void write(const char* method, const std::string& pattern, const std::vector<std::string_view>& scopes,
+               std::vector<std::string_view> members, WriteHandler handler);
     // GET pattern: a page of the rows of `resource` the caller may see, for holders of a read scope;
     // with a `filter` column, a query parameter of the same name narrows it to the rows holding its value.
     void list(const std::string& pattern, const std::vector<std::string_view>& read_scopes,

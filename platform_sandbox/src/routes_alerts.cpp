@@ -103,12 +103,11 @@ void register_alert_routes(Router& r) {
         RuleInput in = read_rule(body_json(req), ctx.view);
         std::string id = new_id("alr");
         Db& db = app.db();
-        db.run(
-            "INSERT INTO alert_rules (id, enterprise_id, metric, op, threshold, window_spec, channels, "
-            "enabled, updated_at)"
-            " VALUES (?,?,?,?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, in.metric, in.op, in.threshold, in.window, json(in.channels).dump(),
-             in.enabled, now_iso()});
+        insert_row(db, "alert_rules",
+                   {"id", "enterprise_id", "metric", "op", "threshold", "window_spec", "channels", "enabled",
+                    "updated_at"},
+                   {id, ctx.enterprise_id, in.metric, in.op, in.threshold, in.window,
+                    json(in.channels).dump(), in.enabled, now_iso()});
         send_json(res, row_by_id(db, RULES, id), 201);
     });
 
@@ -126,11 +125,9 @@ void register_alert_routes(Router& r) {
         send_json(res, row_by_id(db, RULES, id));
     });
 
-    r.authed(
-        "POST", A + "/rules/" + ID + "/enabled", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-            require_scope(ctx, ALERT_WRITE);
-            json body = body_json(req);
-            BodyReader b(body, {"enabled"});
+    r.write(
+        "POST", A + "/rules/" + ID + "/enabled", ALERT_WRITE, {"enabled"},
+        [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
             bool enabled = *b.boolean("enabled", true);
             std::string id = req.matches[1];
             Db& db = app.db();
@@ -210,32 +207,32 @@ void register_alert_routes(Router& r) {
                            {ctx.enterprise_id}, Shape{{"enabled"}, {}, {}}));
     });
 
-    r.authed("PUT", A + "/channels", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, ALERT_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"channel", "target", "enabled"});
-        std::string channel = *b.text("channel", true, 32);
-        static const std::regex channel_re("^[a-z][a-z0-9_-]{0,31}$");
-        if (!std::regex_match(channel, channel_re)) throw bad_request("unknown channel: " + channel);
-        std::string target = *b.text("target", true, 512);
-        if (channel == "email" &&
-            (target.find('@') == std::string::npos || target.find(' ') != std::string::npos))
-            throw bad_request("target must be an e-mail address");
-        if (channel == "webhook" && !is_http_url(target)) throw bad_request("target must be an http(s) URL");
-        bool enabled = b.boolean("enabled").value_or(true);
-        Db& db = app.db();
-        db.run(
-            "INSERT INTO alert_routes (id, enterprise_id, channel, target, enabled, updated_at) VALUES "
-            "(?,?,?,?,?,?)"
-            " ON CONFLICT(enterprise_id, channel) DO UPDATE SET target = excluded.target, enabled = "
-            "excluded.enabled,"
-            " updated_at = excluded.updated_at",
-            {new_id("route"), ctx.enterprise_id, channel, target, enabled, now_iso()});
-        send_json(res,
-                  *db.row("SELECT id, channel, target, enabled, updated_at AS updatedAt FROM alert_routes"
-                          " WHERE enterprise_id = ? AND channel = ?",
-                          {ctx.enterprise_id, channel}, Shape{{"enabled"}, {}, {}}));
-    });
+    r.write(
+        "PUT", A + "/channels", ALERT_WRITE, {"channel", "target", "enabled"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            std::string channel = *b.text("channel", true, 32);
+            static const std::regex channel_re("^[a-z][a-z0-9_-]{0,31}$");
+            if (!std::regex_match(channel, channel_re)) throw bad_request("unknown channel: " + channel);
+            std::string target = *b.text("target", true, 512);
+            if (channel == "email" &&
+                (target.find('@') == std::string::npos || target.find(' ') != std::string::npos))
+                throw bad_request("target must be an e-mail address");
+            if (channel == "webhook" && !is_http_url(target))
+                throw bad_request("target must be an http(s) URL");
+            bool enabled = b.boolean("enabled").value_or(true);
+            Db& db = app.db();
+            db.run(
+                "INSERT INTO alert_routes (id, enterprise_id, channel, target, enabled, updated_at) VALUES "
+                "(?,?,?,?,?,?)"
+                " ON CONFLICT(enterprise_id, channel) DO UPDATE SET target = excluded.target, enabled = "
+                "excluded.enabled,"
+                " updated_at = excluded.updated_at",
+                {new_id("route"), ctx.enterprise_id, channel, target, enabled, now_iso()});
+            send_json(res,
+                      *db.row("SELECT id, channel, target, enabled, updated_at AS updatedAt FROM alert_routes"
+                              " WHERE enterprise_id = ? AND channel = ?",
+                              {ctx.enterprise_id, channel}, Shape{{"enabled"}, {}, {}}));
+        });
 }
 
 }  // namespace sandbox

@@ -37,8 +37,8 @@ json issue_access(App& app, Db& db, const std::string& user_id, const std::strin
         {"sub", u["id"]}, {"email", u["email"]}, {"name", u["display_name"]},       {"aud", "monetization"},
         {"iat", now},     {"exp", exp},          {"iss", "orvane-platform-sandbox"}};
     std::string refresh = random_hex(32);
-    db.run("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES (?,?,?)",
-           {sha256_hex(refresh), session_id, now + app.settings.refresh_token_ttl});
+    insert_row(db, "refresh_tokens", {"token_hash", "session_id", "expires_at"},
+               {sha256_hex(refresh), session_id, now + app.settings.refresh_token_ttl});
     return {{"access_token", sign_token(app.signing_key, claims)},
             {"refresh_token", refresh},
             {"id_token", sign_token(app.signing_key, id_claims)},
@@ -90,9 +90,9 @@ std::optional<json> find_enterprise(Db& db, const std::string& company) {
 
 StartedSession start_session(App& app, Db& db, const std::string& user_id) {
     std::string sid = new_id("ses");
-    db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?,?,?)", {sid, user_id, now_seconds()});
+    insert_row(db, "sessions", {"id", "user_id", "created_at"}, {sid, user_id, now_seconds()});
     std::string cookie = random_hex(32);
-    db.run("INSERT INTO session_cookies (cookie_hash, session_id) VALUES (?,?)", {sha256_hex(cookie), sid});
+    insert_row(db, "session_cookies", {"cookie_hash", "session_id"}, {sha256_hex(cookie), sid});
     return {issue_access(app, db, user_id, sid), cookie};
 }
 
@@ -141,8 +141,8 @@ std::optional<std::string> mint_handoff_ticket(Db& db, const std::string& compan
                                {(*ent)["id"].get<std::string>(), username});
     if (!user) return std::nullopt;
     std::string ticket = random_hex(20);  // 40 hex digits
-    db.run("INSERT INTO handoff_tickets (ticket_hash, user_id, expires_at) VALUES (?,?,?)",
-           {sha256_hex(ticket), *user, now_seconds() + ttl_s});
+    insert_row(db, "handoff_tickets", {"ticket_hash", "user_id", "expires_at"},
+               {sha256_hex(ticket), *user, now_seconds() + ttl_s});
     return ticket;
 }
 

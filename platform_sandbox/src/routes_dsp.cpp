@@ -40,10 +40,8 @@ const Resource WALLETS{"advertiser_balances", WALLET_COLUMNS, WALLET_SHAPE};
 
 // The delivery status a write asks for, active or paused; without a `fallback` the body must name one.
 std::string delivery_status(const BodyReader& b, const char* fallback) {
-    auto named = b.text("status", fallback == nullptr, 16);
-    std::string status = named ? *named : fallback;
-    if (!one_of(status, {"active", "paused"})) throw bad_request("status must be active or paused");
-    return status;
+    auto named = b.word("status", fallback == nullptr, 16, {"active", "paused"});
+    return named ? *named : fallback;
 }
 
 void check_currency(const std::string& c) {
@@ -92,120 +90,107 @@ void register_dsp_routes(Router& r) {
                                      {ctx.enterprise_id}));
     });
 
-    r.authed("POST", D + "/campaigns", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"name", "bid", "status", "dailyBudget", "totalBudget", "advertiserId"});
-        std::string name = *b.text("name", true, 128);
-        int64_t bid = *b.money("bid", true, false);
-        std::string status = b.text("status", false, 16).value_or("draft");
-        if (!one_of(status, {"draft", "active", "paused"}))
-            throw bad_request("status must be draft, active or paused");
-        auto daily = b.money("dailyBudget");
-        auto total = b.money("totalBudget");
-        Db& db = app.db();
-        std::string owner = target_advertiser(db, ctx, b);
-        std::string id = new_id("cmp");
-        db.run(
-            "INSERT INTO campaigns (id, enterprise_id, name, status, bid_micros, daily_budget_micros, "
-            "total_budget_micros,"
-            " created_at) VALUES (?,?,?,?,?,?,?,?)",
-            {id, owner, name, status, bid, daily, total, now_iso()});
-        audit(db, ctx, "campaign.create", "mon_dsp_campaigns", id);
-        send_json(res, row_by_id(db, CAMPAIGNS, id), 201);
-    });
+    r.write(
+        "POST", D + "/campaigns", CAMPAIGN_WRITE,
+        {"name", "bid", "status", "dailyBudget", "totalBudget", "advertiserId"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            std::string name = *b.text("name", true, 128);
+            int64_t bid = *b.money("bid", true, false);
+            std::string status = b.word("status", false, 16, {"draft", "active", "paused"}).value_or("draft");
+            auto daily = b.money("dailyBudget");
+            auto total = b.money("totalBudget");
+            Db& db = app.db();
+            std::string owner = target_advertiser(db, ctx, b);
+            std::string id = new_id("cmp");
+            insert_row(db, "campaigns",
+                       {"id", "enterprise_id", "name", "status", "bid_micros", "daily_budget_micros",
+                        "total_budget_micros", "created_at"},
+                       {id, owner, name, status, bid, daily, total, now_iso()});
+            audit(db, ctx, "campaign.create", "mon_dsp_campaigns", id);
+            send_json(res, row_by_id(db, CAMPAIGNS, id), 201);
+        });
 
     // Delivery on and off: a draft or paused campaign is activated, an active one paused. Asking for the
     // status it already has changes nothing (a repeated click, an answer that came twice).
-    r.authed("PATCH", D + "/campaigns/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"status"});
-        std::string status = delivery_status(b, nullptr);
-        std::string id = req.matches[1];
-        Db& db = app.db();
-        Tx tx(db);
-        require_visible(db, "campaigns", id, ctx, "campaign");
-        std::string was = *db.scalar_text("SELECT status FROM campaigns WHERE id = ?", {id});
-        if (was == "draft" && status == "paused")
-            throw conflict("a draft campaign cannot be paused; activate it first");
-        if (was != status) {
-            db.run("UPDATE campaigns SET status = ? WHERE id = ?", {status, id});
-            audit(db, ctx, status == "active" ? "campaign.activate" : "campaign.pause", "mon_dsp_campaigns",
-                  id);
-        }
-        json out = row_by_id(db, CAMPAIGNS, id);
-        tx.commit();
-        send_json(res, out);
-    });
+    r.write("PATCH", D + "/campaigns/" + ID, CAMPAIGN_WRITE, {"status"},
+            [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string status = delivery_status(b, nullptr);
+                std::string id = req.matches[1];
+                Db& db = app.db();
+                Tx tx(db);
+                require_visible(db, "campaigns", id, ctx, "campaign");
+                std::string was = *db.scalar_text("SELECT status FROM campaigns WHERE id = ?", {id});
+                if (was == "draft" && status == "paused")
+                    throw conflict("a draft campaign cannot be paused; activate it first");
+                if (was != status) {
+                    db.run("UPDATE campaigns SET status = ? WHERE id = ?", {status, id});
+                    audit(db, ctx, status == "active" ? "campaign.activate" : "campaign.pause",
+                          "mon_dsp_campaigns", id);
+                }
+                json out = row_by_id(db, CAMPAIGNS, id);
+                tx.commit();
+                send_json(res, out);
+            });
 
     r.list(D + "/ad-groups", CAMPAIGN_READ, GROUPS, "created_at DESC, id", "campaign_id");
 
-    r.authed("POST", D + "/ad-groups", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"campaignId", "name", "bid", "status"});
-        std::string campaign = *b.text("campaignId", true, 64);
-        std::string name = *b.text("name", true, 128);
-        auto bid = b.money("bid", false, false);
-        std::string status = delivery_status(b, "active");
-        Db& db = app.db();
-        std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
-        std::string id = new_id("adg");
-        db.run(
-            "INSERT INTO ad_groups (id, enterprise_id, campaign_id, name, bid_micros, status, created_at) "
-            "VALUES (?,?,?,?,?,?,?)",
-            {id, ent, campaign, name, bid, status, now_iso()});
-        send_json(res, row_by_id(db, GROUPS, id), 201);
-    });
+    r.write("POST", D + "/ad-groups", CAMPAIGN_WRITE, {"campaignId", "name", "bid", "status"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string campaign = *b.text("campaignId", true, 64);
+                std::string name = *b.text("name", true, 128);
+                auto bid = b.money("bid", false, false);
+                std::string status = delivery_status(b, "active");
+                Db& db = app.db();
+                std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
+                std::string id = new_id("adg");
+                insert_row(
+                    db, "ad_groups",
+                    {"id", "enterprise_id", "campaign_id", "name", "bid_micros", "status", "created_at"},
+                    {id, ent, campaign, name, bid, status, now_iso()});
+                send_json(res, row_by_id(db, GROUPS, id), 201);
+            });
 
     r.list(D + "/ads", CAMPAIGN_READ, ADS, "created_at DESC, id", "ad_group_id");
 
-    r.authed("POST", D + "/ads", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"adGroupId", "creativeId", "landingUrl", "status"});
-        std::string group = *b.text("adGroupId", true, 64);
-        std::string creative = *b.text("creativeId", true, 64);
-        std::string url = *b.text("landingUrl", true, 2048);
-        if (!is_http_url(url)) throw bad_request("Landing URL must start with http:// or https://");
-        std::string status = delivery_status(b, "active");
-        Db& db = app.db();
-        std::string ent = require_visible(db, "ad_groups", group, ctx, "ad group");
-        // The platform sees every advertiser's creatives; an ad may only show its own advertiser's.
-        if (require_visible(db, "creatives", creative, ctx, "creative") != ent)
-            throw not_found("no such creative");
-        std::string id = new_id("ad");
-        db.run(
-            "INSERT INTO direct_ads (id, enterprise_id, ad_group_id, creative_id, landing_url, status, "
-            "created_at)"
-            " VALUES (?,?,?,?,?,?,?)",
-            {id, ent, group, creative, url, status, now_iso()});
-        send_json(res, row_by_id(db, ADS, id), 201);
-    });
+    r.write("POST", D + "/ads", CAMPAIGN_WRITE, {"adGroupId", "creativeId", "landingUrl", "status"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string group = *b.text("adGroupId", true, 64);
+                std::string creative = *b.text("creativeId", true, 64);
+                std::string url = *b.text("landingUrl", true, 2048);
+                if (!is_http_url(url)) throw bad_request("Landing URL must start with http:// or https://");
+                std::string status = delivery_status(b, "active");
+                Db& db = app.db();
+                std::string ent = require_visible(db, "ad_groups", group, ctx, "ad group");
+                // The platform sees every advertiser's creatives; an ad may only show its own advertiser's.
+                if (require_visible(db, "creatives", creative, ctx, "creative") != ent)
+                    throw not_found("no such creative");
+                std::string id = new_id("ad");
+                insert_row(db, "direct_ads",
+                           {"id", "enterprise_id", "ad_group_id", "creative_id", "landing_url", "status",
+                            "created_at"},
+                           {id, ent, group, creative, url, status, now_iso()});
+                send_json(res, row_by_id(db, ADS, id), 201);
+            });
 
     r.list(D + "/creatives", CAMPAIGN_READ, CREATIVES, "created_at DESC, id");
 
-    r.authed("POST", D + "/creatives", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CREATIVE_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"type", "materialRef", "auditStatus", "advertiserId"});
-        std::string type = *b.text("type", true, 32);
-        std::string ref = *b.text("materialRef", true, 2048);
-        // Review outcomes are the reviewers' to set, never the creator's.
-        std::string status = b.text("auditStatus", false, 32).value_or("draft");
-        if (status != "draft" && status != "pending")
-            throw bad_request("auditStatus of a new creative must be draft or pending");
-        Db& db = app.db();
-        std::string owner = target_advertiser(db, ctx, b);
-        std::string id = new_id("crv");
-        db.run(
-            "INSERT INTO creatives (id, enterprise_id, type, material_ref, audit_status, created_at, "
-            "updated_at)"
-            " VALUES (?,?,?,?,?,?,?)",
-            {id, owner, type, ref, status, now_iso(), now_iso()});
-        send_json(res, row_by_id(db, CREATIVES, id), 201);
-    });
+    r.write("POST", D + "/creatives", CREATIVE_WRITE, {"type", "materialRef", "auditStatus", "advertiserId"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string type = *b.text("type", true, 32);
+                std::string ref = *b.text("materialRef", true, 2048);
+                // Review outcomes are the reviewers' to set, never the creator's.
+                std::string status = b.text("auditStatus", false, 32).value_or("draft");
+                if (status != "draft" && status != "pending")
+                    throw bad_request("auditStatus of a new creative must be draft or pending");
+                Db& db = app.db();
+                std::string owner = target_advertiser(db, ctx, b);
+                std::string id = new_id("crv");
+                insert_row(db, "creatives",
+                           {"id", "enterprise_id", "type", "material_ref", "audit_status", "created_at",
+                            "updated_at"},
+                           {id, owner, type, ref, status, now_iso(), now_iso()});
+                send_json(res, row_by_id(db, CREATIVES, id), 201);
+            });
 
     r.authed(
         "POST", D + "/creatives/" + ID + "/review", [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -228,137 +213,136 @@ void register_dsp_routes(Router& r) {
 
     r.list(D + "/balances", CAMPAIGN_READ, WALLETS, "currency = 'USD' DESC, currency");
 
-    r.authed("POST", D + "/recharges", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, RECHARGE);
-        json body = body_json(req);
-        BodyReader b(body, {"amount", "currency", "advertiserId"});
-        int64_t amount = *b.money("amount", true, false);
-        std::string currency = *b.text("currency", true, 3);
-        check_currency(currency);
-        Db& db = app.db();
-        Tx tx(db);
-        std::string owner = target_advertiser(db, ctx, b);
-        // A wallet holds at most the largest amount we accept; past it the sum would leave int64 micro-units
-        // (SQLite would quietly turn it into an inexact real).
-        int64_t held =
-            db.scalar_int(
-                  "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
-                  {owner, currency})
-                .value_or(0);
-        if (held > MAX_MONEY_MICROS - amount)
-            throw ApiError(422, "the recharge would take the " + currency + " wallet above " +
-                                    format_money(MAX_MONEY_MICROS));
-        db.run(
-            "INSERT INTO advertiser_balances (enterprise_id, currency, available_micros, spent_micros, "
-            "updated_at)"
-            " VALUES (?1, ?2, ?3, 0, ?4) ON CONFLICT(enterprise_id, currency) DO UPDATE SET"
-            " available_micros = available_micros + ?3, updated_at = ?4",
-            {owner, currency, amount, now_iso()});
-        std::string id = new_id("rch");
-        db.run(
-            "INSERT INTO recharges (id, enterprise_id, amount_micros, currency, status, created_at) VALUES "
-            "(?,?,?,?,?,?)",
-            {id, owner, amount, currency, "succeeded", now_iso()});
-        auto wallet = *db.row(std::string("SELECT ") + WALLET_COLUMNS +
-                                  " FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
-                              {owner, currency}, WALLET_SHAPE);
-        audit(db, ctx, "advertiser.recharge", "mon_dsp_recharges", id);
-        tx.commit();
-        send_json(res,
-                  {{"id", id},
-                   {"status", "succeeded"},
-                   {"currency", currency},
-                   {"amount", format_money(amount)},
-                   {"advertiserId", owner},
-                   {"available_amount", wallet["available_amount"]}},
-                  201);
-    });
+    r.write(
+        "POST", D + "/recharges", RECHARGE, {"amount", "currency", "advertiserId"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            int64_t amount = *b.money("amount", true, false);
+            std::string currency = *b.text("currency", true, 3);
+            check_currency(currency);
+            Db& db = app.db();
+            Tx tx(db);
+            std::string owner = target_advertiser(db, ctx, b);
+            // A wallet holds at most the largest amount we accept; past it the sum would leave int64
+            // micro-units (SQLite would quietly turn it into an inexact real).
+            int64_t held = db.scalar_int(
+                                 "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? "
+                                 "AND currency = ?",
+                                 {owner, currency})
+                               .value_or(0);
+            if (held > MAX_MONEY_MICROS - amount)
+                throw ApiError(422, "the recharge would take the " + currency + " wallet above " +
+                                        format_money(MAX_MONEY_MICROS));
+            db.run(
+                "INSERT INTO advertiser_balances (enterprise_id, currency, available_micros, spent_micros, "
+                "updated_at)"
+                " VALUES (?1, ?2, ?3, 0, ?4) ON CONFLICT(enterprise_id, currency) DO UPDATE SET"
+                " available_micros = available_micros + ?3, updated_at = ?4",
+                {owner, currency, amount, now_iso()});
+            std::string id = new_id("rch");
+            insert_row(db, "recharges",
+                       {"id", "enterprise_id", "amount_micros", "currency", "status", "created_at"},
+                       {id, owner, amount, currency, "succeeded", now_iso()});
+            auto wallet = *db.row(std::string("SELECT ") + WALLET_COLUMNS +
+                                      " FROM advertiser_balances WHERE enterprise_id = ? AND currency = ?",
+                                  {owner, currency}, WALLET_SHAPE);
+            audit(db, ctx, "advertiser.recharge", "mon_dsp_recharges", id);
+            tx.commit();
+            send_json(res,
+                      {{"id", id},
+                       {"status", "succeeded"},
+                       {"currency", currency},
+                       {"amount", format_money(amount)},
+                       {"advertiserId", owner},
+                       {"available_amount", wallet["available_amount"]}},
+                      201);
+        });
 
-    r.authed("POST", D + "/spend/deduct", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"campaignId", "adGroupId", "adId", "spend", "date"});
-        std::string campaign = *b.text("campaignId", true, 64);
-        std::string group = *b.text("adGroupId", true, 64);
-        std::string ad = *b.text("adId", true, 64);
-        int64_t spend = *b.money("spend", true, false);
-        std::string date = *b.text("date", true, 10);
-        int64_t day = 0;
-        if (!parse_iso_date(date, day)) throw bad_request("date must be a date YYYY-MM-DD");
-        Db& db = app.db();
-        Tx tx(db);
-        std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
-        if (!db.scalar_int("SELECT 1 FROM ad_groups g JOIN direct_ads a ON a.ad_group_id = g.id"
-                           " WHERE g.id = ? AND g.campaign_id = ? AND a.id = ?",
-                           {group, campaign, ad}))
-            throw bad_request("the ad does not belong to that ad group and campaign");
-        // Lifetime spend stays within int64 micro-units like every other amount.
-        auto spent = db.row(
-            "SELECT w.spent_micros AS w, c.total_spend_micros AS c FROM advertiser_balances w, campaigns c"
-            " WHERE w.enterprise_id = ? AND w.currency = 'USD' AND c.id = ?",
-            {ent, campaign});
-        if (spent && ((*spent)["w"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend ||
-                      (*spent)["c"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend))
-            throw ApiError(422, "the spend would take the lifetime spend above the largest total kept");
-        // Spend is charged to the prepaid USD wallet and may not overdraw it.
-        if (db.run(
-                "UPDATE advertiser_balances SET available_micros = available_micros - ?1, spent_micros = "
-                "spent_micros + ?1,"
-                " updated_at = ?2 WHERE enterprise_id = ?3 AND currency = 'USD' AND available_micros >= ?1",
-                {spend, now_iso(), ent}) != 1)
-            throw conflict("insufficient prepaid balance");
-        db.run(
-            "UPDATE campaigns SET total_spend_micros = total_spend_micros + ?1,"
-            " today_spend_micros = today_spend_micros + CASE WHEN ?2 THEN ?1 ELSE 0 END WHERE id = ?3",
-            {spend, day == today_days(), campaign});
-        std::string id = new_id("spd");
-        db.run(
-            "INSERT INTO spend_records (id, enterprise_id, campaign_id, ad_group_id, ad_id, spend_micros, "
-            "date, created_at)"
-            " VALUES (?,?,?,?,?,?,?,?)",
-            {id, ent, campaign, group, ad, spend, date, now_iso()});
-        auto remaining = db.scalar_int(
-            "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = 'USD'",
-            {ent});
-        tx.commit();
-        send_json(res, {{"id", id},
-                        {"status", "recorded"},
-                        {"spend", format_money(spend)},
-                        {"remainingBalance", format_money(remaining.value_or(0))}});
-    });
+    r.write(
+        "POST", D + "/spend/deduct", CAMPAIGN_WRITE, {"campaignId", "adGroupId", "adId", "spend", "date"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            std::string campaign = *b.text("campaignId", true, 64);
+            std::string group = *b.text("adGroupId", true, 64);
+            std::string ad = *b.text("adId", true, 64);
+            int64_t spend = *b.money("spend", true, false);
+            std::string date = *b.text("date", true, 10);
+            int64_t day = 0;
+            if (!parse_iso_date(date, day)) throw bad_request("date must be a date YYYY-MM-DD");
+            Db& db = app.db();
+            Tx tx(db);
+            std::string ent = require_visible(db, "campaigns", campaign, ctx, "campaign");
+            if (!db.scalar_int("SELECT 1 FROM ad_groups g JOIN direct_ads a ON a.ad_group_id = g.id"
+                               " WHERE g.id = ? AND g.campaign_id = ? AND a.id = ?",
+                               {group, campaign, ad}))
+                throw bad_request("the ad does not belong to that ad group and campaign");
+            // Lifetime spend stays within int64 micro-units like every other amount.
+            auto spent = db.row(
+                "SELECT w.spent_micros AS w, c.total_spend_micros AS c FROM advertiser_balances w, campaigns "
+                "c"
+                " WHERE w.enterprise_id = ? AND w.currency = 'USD' AND c.id = ?",
+                {ent, campaign});
+            if (spent && ((*spent)["w"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend ||
+                          (*spent)["c"].get<int64_t>() > MAX_MONEY_MICROS * 8 - spend))
+                throw ApiError(422, "the spend would take the lifetime spend above the largest total kept");
+            // Spend is charged to the prepaid USD wallet and may not overdraw it.
+            if (db.run(
+                    "UPDATE advertiser_balances SET available_micros = available_micros - ?1, spent_micros = "
+                    "spent_micros + ?1,"
+                    " updated_at = ?2 WHERE enterprise_id = ?3 AND currency = 'USD' AND available_micros >= "
+                    "?1",
+                    {spend, now_iso(), ent}) != 1)
+                throw conflict("insufficient prepaid balance");
+            db.run(
+                "UPDATE campaigns SET total_spend_micros = total_spend_micros + ?1,"
+                " today_spend_micros = today_spend_micros + CASE WHEN ?2 THEN ?1 ELSE 0 END WHERE id = ?3",
+                {spend, day == today_days(), campaign});
+            std::string id = new_id("spd");
+            insert_row(db, "spend_records",
+                       {"id", "enterprise_id", "campaign_id", "ad_group_id", "ad_id", "spend_micros", "date",
+                        "created_at"},
+                       {id, ent, campaign, group, ad, spend, date, now_iso()});
+            auto remaining = db.scalar_int(
+                "SELECT available_micros FROM advertiser_balances WHERE enterprise_id = ? AND currency = "
+                "'USD'",
+                {ent});
+            tx.commit();
+            send_json(res, {{"id", id},
+                            {"status", "recorded"},
+                            {"spend", format_money(spend)},
+                            {"remainingBalance", format_money(remaining.value_or(0))}});
+        });
 
-    r.authed("POST", D + "/direct-fill", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, CAMPAIGN_READ);
-        json body = body_json(req);
-        BodyReader b(body, {"adUnitId", "country", "ts", "placementType"});
-        std::string unit = *b.text("adUnitId", true, 64);
-        auto country = b.text("country", false, 2);
-        std::string ts = *b.text("ts", true, 40);
-        if (!looks_like_timestamp(ts)) throw bad_request("ts must be an ISO 8601 timestamp");
-        b.text("placementType", false, 32);
-        Db& db = app.db();
-        if (!db.scalar_int("SELECT 1 FROM ad_units WHERE id = ?", {unit})) throw not_found("no such ad unit");
-        // The highest bid among the caller's live ads with an approved creative and money left.
-        auto pick = db.row(
-            "SELECT a.id, a.ad_group_id AS adGroupId, g.campaign_id AS campaignId, a.creative_id AS "
-            "creativeId,"
-            " a.landing_url AS landingUrl, COALESCE(g.bid_micros, c.bid_micros) AS bid FROM direct_ads a"
-            " JOIN ad_groups g ON g.id = a.ad_group_id JOIN campaigns c ON c.id = g.campaign_id"
-            " JOIN creatives k ON k.id = a.creative_id"
-            " JOIN advertiser_balances w ON w.enterprise_id = c.enterprise_id AND w.currency = 'USD'"
-            " WHERE a.status = 'active' AND g.status = 'active' AND c.status = 'active'"
-            " AND k.audit_status = 'approved' AND w.available_micros > 0 AND " +
-                visible_where(ctx, "c.enterprise_id") + " ORDER BY bid DESC, a.id LIMIT 1",
-            {ctx.enterprise_id}, Shape{{}, {}, {"bid"}});
-        json out = {{"adUnitId", unit}, {"country", country.value_or("")}, {"ts", ts}};
-        if (pick) {
-            out.update(*pick);
-            out["status"] = "filled";
-        } else {
-            out["status"] = "no_fill";
-        }
-        send_json(res, out);
-    });
+    r.write(
+        "POST", D + "/direct-fill", CAMPAIGN_READ, {"adUnitId", "country", "ts", "placementType"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            std::string unit = *b.text("adUnitId", true, 64);
+            auto country = b.text("country", false, 2);
+            std::string ts = *b.text("ts", true, 40);
+            if (!looks_like_timestamp(ts)) throw bad_request("ts must be an ISO 8601 timestamp");
+            b.text("placementType", false, 32);
+            Db& db = app.db();
+            if (!db.scalar_int("SELECT 1 FROM ad_units WHERE id = ?", {unit}))
+                throw not_found("no such ad unit");
+            // The highest bid among the caller's live ads with an approved creative and money left.
+            auto pick = db.row(
+                "SELECT a.id, a.ad_group_id AS adGroupId, g.campaign_id AS campaignId, a.creative_id AS "
+                "creativeId,"
+                " a.landing_url AS landingUrl, COALESCE(g.bid_micros, c.bid_micros) AS bid FROM direct_ads a"
+                " JOIN ad_groups g ON g.id = a.ad_group_id JOIN campaigns c ON c.id = g.campaign_id"
+                " JOIN creatives k ON k.id = a.creative_id"
+                " JOIN advertiser_balances w ON w.enterprise_id = c.enterprise_id AND w.currency = 'USD'"
+                " WHERE a.status = 'active' AND g.status = 'active' AND c.status = 'active'"
+                " AND k.audit_status = 'approved' AND w.available_micros > 0 AND " +
+                    visible_where(ctx, "c.enterprise_id") + " ORDER BY bid DESC, a.id LIMIT 1",
+                {ctx.enterprise_id}, Shape{{}, {}, {"bid"}});
+            json out = {{"adUnitId", unit}, {"country", country.value_or("")}, {"ts", ts}};
+            if (pick) {
+                out.update(*pick);
+                out["status"] = "filled";
+            } else {
+                out["status"] = "no_fill";
+            }
+            send_json(res, out);
+        });
 }
 
 }  // namespace sandbox

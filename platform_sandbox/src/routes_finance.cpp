@@ -196,137 +196,128 @@ void register_finance_routes(Router& r) {
 
     r.list(M + "/withdrawals", WITHDRAWAL_READ, WITHDRAWALS, "requested_at DESC, id DESC");
 
-    r.authed("POST", M + "/withdrawals", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, {"monetization:withdrawal:create"});
-        json body = body_json(req);
-        BodyReader b(body, {"amount", "currency", "payeeRole", "note"});
-        int64_t amount = *b.money("amount", true, false);
-        std::string currency = *b.text("currency", true, 8);
-        std::string role = *b.text("payeeRole", true, 16);
-        auto note = b.str("note", false, 1000);
-        if (role != "merchant" && role != "agent") throw bad_request("payeeRole must be merchant or agent");
-        Db& db = app.db();
-        Tx tx(db);
-        auto bal = db.row(
-            "SELECT id, available_micros FROM payee_balances WHERE enterprise_id = ? AND payee_role = ?"
-            " AND currency = ?",
-            {ctx.enterprise_id, role, currency});
-        if (!bal) throw bad_request("no " + currency.substr(0, 8) + " balance for this payee");
-        if (amount > (*bal)["available_micros"].get<int64_t>())
-            throw conflict("Amount exceeds available balance");
-        db.run(
-            "UPDATE payee_balances SET available_micros = available_micros - ?1, pending_micros = "
-            "pending_micros + ?1"
-            " WHERE id = ?2",
-            {amount, (*bal)["id"].get<std::string>()});
-        std::string id = new_id("wd");
-        db.run(
-            "INSERT INTO withdrawals (id, enterprise_id, payee_role, amount_micros, currency, status, "
-            "requested_at, note)"
-            " VALUES (?,?,?,?,?,'requested',?,?)",
-            {id, ctx.enterprise_id, role, amount, currency, now_iso(),
-             note && !trim(*note).empty() ? Arg(trim(*note)) : Arg(nullptr)});
-        audit(db, ctx, "withdrawal.request", "mon_withdrawals", id);
-        notify_approvers(app, db, id, format_money(amount) + " " + currency);
-        json out = withdrawal(db, id);
-        tx.commit();
-        send_json(res, out, 201);
-    });
+    r.write(
+        "POST", M + "/withdrawals", {"monetization:withdrawal:create"},
+        {"amount", "currency", "payeeRole", "note"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            int64_t amount = *b.money("amount", true, false);
+            std::string currency = *b.text("currency", true, 8);
+            std::string role = *b.text("payeeRole", true, 16);
+            auto note = b.str("note", false, 1000);
+            if (role != "merchant" && role != "agent")
+                throw bad_request("payeeRole must be merchant or agent");
+            Db& db = app.db();
+            Tx tx(db);
+            auto bal = db.row(
+                "SELECT id, available_micros FROM payee_balances WHERE enterprise_id = ? AND payee_role = ?"
+                " AND currency = ?",
+                {ctx.enterprise_id, role, currency});
+            if (!bal) throw bad_request("no " + currency.substr(0, 8) + " balance for this payee");
+            if (amount > (*bal)["available_micros"].get<int64_t>())
+                throw conflict("Amount exceeds available balance");
+            db.run(
+                "UPDATE payee_balances SET available_micros = available_micros - ?1, pending_micros = "
+                "pending_micros + ?1"
+                " WHERE id = ?2",
+                {amount, (*bal)["id"].get<std::string>()});
+            std::string id = new_id("wd");
+            insert_row(db, "withdrawals",
+                       {"id", "enterprise_id", "payee_role", "amount_micros", "currency", "status",
+                        "requested_at", "note"},
+                       {id, ctx.enterprise_id, role, amount, currency, "requested", now_iso(),
+                        note && !trim(*note).empty() ? Arg(trim(*note)) : Arg(nullptr)});
+            audit(db, ctx, "withdrawal.request", "mon_withdrawals", id);
+            notify_approvers(app, db, id, format_money(amount) + " " + currency);
+            json out = withdrawal(db, id);
+            tx.commit();
+            send_json(res, out, 201);
+        });
 
-    r.authed("POST", M + "/withdrawals/" + ID + "/approval",
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 require_scope(ctx, WITHDRAWAL_APPROVE);
-                 json body = body_json(req);
-                 BodyReader b(body, {"submitterEmployeeId", "approverEmployeeId"});
-                 std::string submitter = *b.text("submitterEmployeeId", true, 64);
-                 std::string approver = *b.text("approverEmployeeId", true, 64);
-                 std::string id = req.matches[1];
-                 Db& db = app.db();
-                 Tx tx(db);
-                 std::string status = withdrawal_state(db, id)["status"];
-                 if (status != "requested")
-                     throw conflict("only a requested withdrawal can go to approval (it is " + status + ")");
-                 std::string approval = new_id("apv");
-                 db.run(
-                     "INSERT INTO withdrawal_approvals (id, withdrawal_id, submitter, approver, status, "
-                     "created_at) VALUES (?,?,?,?,?,?)",
-                     {approval, id, submitter, approver, "pending", now_iso()});
-                 audit(db, ctx, "withdrawal.approval_create", "mon_withdrawals", id);
-                 tx.commit();
-                 send_json(res,
-                           {{"id", approval},
-                            {"withdrawalId", id},
-                            {"status", "pending"},
-                            {"submitterEmployeeId", submitter},
-                            {"approverEmployeeId", approver}},
-                           201);
-             });
+    r.write("POST", M + "/withdrawals/" + ID + "/approval", WITHDRAWAL_APPROVE,
+            {"submitterEmployeeId", "approverEmployeeId"},
+            [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string submitter = *b.text("submitterEmployeeId", true, 64);
+                std::string approver = *b.text("approverEmployeeId", true, 64);
+                std::string id = req.matches[1];
+                Db& db = app.db();
+                Tx tx(db);
+                std::string status = withdrawal_state(db, id)["status"];
+                if (status != "requested")
+                    throw conflict("only a requested withdrawal can go to approval (it is " + status + ")");
+                std::string approval = new_id("apv");
+                insert_row(db, "withdrawal_approvals",
+                           {"id", "withdrawal_id", "submitter", "approver", "status", "created_at"},
+                           {approval, id, submitter, approver, "pending", now_iso()});
+                audit(db, ctx, "withdrawal.approval_create", "mon_withdrawals", id);
+                tx.commit();
+                send_json(res,
+                          {{"id", approval},
+                           {"withdrawalId", id},
+                           {"status", "pending"},
+                           {"submitterEmployeeId", submitter},
+                           {"approverEmployeeId", approver}},
+                          201);
+            });
 
-    r.authed("POST", M + "/withdrawals/" + ID + "/decision",
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 require_scope(ctx, WITHDRAWAL_APPROVE);
-                 json body = body_json(req);
-                 BodyReader b(body, {"status", "reason"});
-                 std::string next = *b.text("status", true, 16);
-                 auto reason = b.str("reason", false, 1000);
-                 const Arg reason_arg = reason && !trim(*reason).empty() ? Arg(trim(*reason)) : Arg(nullptr);
-                 if (next != "approved" && next != "rejected" && next != "cancelled")
-                     throw bad_request("status must be approved, rejected or cancelled");
-                 std::string id = req.matches[1];
-                 Db& db = app.db();
-                 Tx tx(db);
-                 json w = withdrawal_state(db, id);
-                 std::string current = w["status"];
-                 bool allowed = current == "requested" || (current == "approved" && next == "cancelled");
-                 if (!allowed) throw conflict("a withdrawal that is " + current + " cannot become " + next);
-                 if (next == "approved") {
-                     db.run("UPDATE withdrawals SET status = 'approved', approved_at = ? WHERE id = ?",
-                            {now_iso(), id});
-                     db.run("UPDATE withdrawal_approvals SET status = 'approved' WHERE withdrawal_id = ?",
-                            {id});
-                 } else {
-                     // The money goes back to the available balance.
-                     db.run("UPDATE withdrawals SET status = ?, decision_reason = ? WHERE id = ?",
-                            {next, reason_arg, id});
-                     release_pending(db, w, "available_micros");
-                 }
-                 audit(db, ctx,
-                       next == "approved"   ? "withdrawal.approve"
-                       : next == "rejected" ? "withdrawal.reject"
-                                            : "withdrawal.cancel",
-                       "mon_withdrawals", id);
-                 notify_payee(app, db, w["enterprise_id"], id, next);
-                 json out = withdrawal(db, id);
-                 tx.commit();
-                 app.hub.publish();  // the payee's streams see the committed notification
-                 send_json(res, out);
-             });
+    r.write("POST", M + "/withdrawals/" + ID + "/decision", WITHDRAWAL_APPROVE, {"status", "reason"},
+            [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string next = *b.text("status", true, 16);
+                auto reason = b.str("reason", false, 1000);
+                const Arg reason_arg = reason && !trim(*reason).empty() ? Arg(trim(*reason)) : Arg(nullptr);
+                if (next != "approved" && next != "rejected" && next != "cancelled")
+                    throw bad_request("status must be approved, rejected or cancelled");
+                std::string id = req.matches[1];
+                Db& db = app.db();
+                Tx tx(db);
+                json w = withdrawal_state(db, id);
+                std::string current = w["status"];
+                bool allowed = current == "requested" || (current == "approved" && next == "cancelled");
+                if (!allowed) throw conflict("a withdrawal that is " + current + " cannot become " + next);
+                if (next == "approved") {
+                    db.run("UPDATE withdrawals SET status = 'approved', approved_at = ? WHERE id = ?",
+                           {now_iso(), id});
+                    db.run("UPDATE withdrawal_approvals SET status = 'approved' WHERE withdrawal_id = ?",
+                           {id});
+                } else {
+                    // The money goes back to the available balance.
+                    db.run("UPDATE withdrawals SET status = ?, decision_reason = ? WHERE id = ?",
+                           {next, reason_arg, id});
+                    release_pending(db, w, "available_micros");
+                }
+                audit(db, ctx,
+                      next == "approved"   ? "withdrawal.approve"
+                      : next == "rejected" ? "withdrawal.reject"
+                                           : "withdrawal.cancel",
+                      "mon_withdrawals", id);
+                notify_payee(app, db, w["enterprise_id"], id, next);
+                json out = withdrawal(db, id);
+                tx.commit();
+                app.hub.publish();  // the payee's streams see the committed notification
+                send_json(res, out);
+            });
 
-    r.authed("POST", M + "/withdrawals/" + ID + "/pay",
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 require_scope(ctx, WITHDRAWAL_APPROVE);
-                 json body = body_json(req);
-                 BodyReader b(body, {"connectedAccountId"});
-                 std::string account = *b.text("connectedAccountId", true, 128);
-                 std::string id = req.matches[1];
-                 Db& db = app.db();
-                 Tx tx(db);
-                 json w = withdrawal_state(db, id);
-                 if (w["status"] != "approved")
-                     throw conflict("only an approved withdrawal can be paid (it is " +
-                                    w["status"].get<std::string>() + ")");
-                 db.run(
-                     "UPDATE withdrawals SET status = 'paid', paid_at = ?, pay_channel = "
-                     "'connected_account', pay_ref = ? WHERE id = ?",
-                     {now_iso(), "PAY-" + account.substr(0, 24) + "-" + id.substr(id.size() - 4), id});
-                 release_pending(db, w, "withdrawn_micros");
-                 audit(db, ctx, "withdrawal.pay", "mon_withdrawals", id);
-                 notify_payee(app, db, w["enterprise_id"], id, "paid");
-                 json out = withdrawal(db, id);
-                 tx.commit();
-                 app.hub.publish();  // the payee's streams see the committed notification
-                 send_json(res, out);
-             });
+    r.write("POST", M + "/withdrawals/" + ID + "/pay", WITHDRAWAL_APPROVE, {"connectedAccountId"},
+            [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string account = *b.text("connectedAccountId", true, 128);
+                std::string id = req.matches[1];
+                Db& db = app.db();
+                Tx tx(db);
+                json w = withdrawal_state(db, id);
+                if (w["status"] != "approved")
+                    throw conflict("only an approved withdrawal can be paid (it is " +
+                                   w["status"].get<std::string>() + ")");
+                db.run(
+                    "UPDATE withdrawals SET status = 'paid', paid_at = ?, pay_channel = "
+                    "'connected_account', pay_ref = ? WHERE id = ?",
+                    {now_iso(), "PAY-" + account.substr(0, 24) + "-" + id.substr(id.size() - 4), id});
+                release_pending(db, w, "withdrawn_micros");
+                audit(db, ctx, "withdrawal.pay", "mon_withdrawals", id);
+                notify_payee(app, db, w["enterprise_id"], id, "paid");
+                json out = withdrawal(db, id);
+                tx.commit();
+                app.hub.publish();  // the payee's streams see the committed notification
+                send_json(res, out);
+            });
 }
 
 }  // namespace sandbox

@@ -81,31 +81,31 @@ void register_mediation_routes(Router& r) {
         send_json(res, rule_of(db, *unit));
     });
 
-    r.authed("POST", M + "/mediation/rules", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, MEDIATION_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"adUnitId", "enabledNetworks", "floorEcpm"});
-        std::string unit = *b.text("adUnitId", true, 64);
-        auto networks = *b.str_list("enabledNetworks", true, 20, 64);
-        std::vector<std::string> unique;
-        for (const auto& n : networks)
-            if (!n.empty() && std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
-        if (unique.empty()) throw bad_request("At least one network is required");
-        auto floor = b.money("floorEcpm");
-        Db& db = app.db();
-        std::string ent = require_visible(db, "ad_units", unit, ctx, "ad unit");
-        for (const auto& n : unique)
-            if (!db.scalar_int("SELECT 1 FROM networks WHERE network = ?", {n}))
-                throw bad_request("unknown network: " + n.substr(0, 64));
-        db.run(
-            "INSERT INTO mediation_rules (ad_unit_id, enterprise_id, enabled_networks, floor_ecpm, "
-            "updated_at) VALUES (?,?,?,?,?)"
-            " ON CONFLICT(ad_unit_id) DO UPDATE SET enabled_networks = excluded.enabled_networks,"
-            " floor_ecpm = excluded.floor_ecpm, updated_at = excluded.updated_at",
-            {unit, ent, json(unique).dump(), floor ? Arg(format_money(*floor)) : Arg(nullptr), now_iso()});
-        audit(db, ctx, "mediation_rule.save", "mon_ad_units", unit);
-        send_json(res, rule_of(db, unit));
-    });
+    r.write("POST", M + "/mediation/rules", MEDIATION_WRITE, {"adUnitId", "enabledNetworks", "floorEcpm"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string unit = *b.text("adUnitId", true, 64);
+                auto networks = *b.str_list("enabledNetworks", true, 20, 64);
+                std::vector<std::string> unique;
+                for (const auto& n : networks)
+                    if (!n.empty() && std::find(unique.begin(), unique.end(), n) == unique.end())
+                        unique.push_back(n);
+                if (unique.empty()) throw bad_request("At least one network is required");
+                auto floor = b.money("floorEcpm");
+                Db& db = app.db();
+                std::string ent = require_visible(db, "ad_units", unit, ctx, "ad unit");
+                for (const auto& n : unique)
+                    if (!db.scalar_int("SELECT 1 FROM networks WHERE network = ?", {n}))
+                        throw bad_request("unknown network: " + n.substr(0, 64));
+                db.run(
+                    "INSERT INTO mediation_rules (ad_unit_id, enterprise_id, enabled_networks, floor_ecpm, "
+                    "updated_at) VALUES (?,?,?,?,?)"
+                    " ON CONFLICT(ad_unit_id) DO UPDATE SET enabled_networks = excluded.enabled_networks,"
+                    " floor_ecpm = excluded.floor_ecpm, updated_at = excluded.updated_at",
+                    {unit, ent, json(unique).dump(), floor ? Arg(format_money(*floor)) : Arg(nullptr),
+                     now_iso()});
+                audit(db, ctx, "mediation_rule.save", "mon_ad_units", unit);
+                send_json(res, rule_of(db, unit));
+            });
 
     r.authed("GET", M + "/mediation/ranking", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, MEDIATION_READ);

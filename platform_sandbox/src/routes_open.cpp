@@ -59,33 +59,30 @@ void register_open_routes(Router& r) {
                                 KEY_SHAPE));
     });
 
-    r.authed("POST", O + "/api-keys", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, OPEN_API);
-        json body = body_json(req);
-        BodyReader b(body, {"name", "scopes", "expiresAt"});
-        std::string name = *b.text("name", true, 128);
-        auto scopes = b.str_list("scopes", false, 50, 64).value_or(std::vector<std::string>{});
-        std::optional<std::string> expires;
-        if (auto e = b.text("expiresAt", false, 40)) {
-            expires = normalise_expiry(*e);
-            if (!expires) throw bad_request("expiresAt must be an ISO date or timestamp");
-            if (*expires <= now_iso()) throw bad_request("expiresAt must be in the future");
-        }
-        // The key is shown once, here; only its hash is kept.
-        std::string key = "ovk_" + random_hex(24);
-        std::string id = new_id("key");
-        Db& db = app.db();
-        db.run(
-            "INSERT INTO api_keys (id, enterprise_id, name, key_prefix, key_hash, scopes, expires_at, "
-            "created_at)"
-            " VALUES (?,?,?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, name, key.substr(0, 12), sha256_hex(key), json(scopes).dump(), expires,
-             now_iso()});
-        audit(db, ctx, "open_api_key.create", "mon_open_api_keys", id);
-        json out = key_row(db, id);
-        out["apiKey"] = key;
-        send_json(res, out, 201);
-    });
+    r.write("POST", O + "/api-keys", OPEN_API, {"name", "scopes", "expiresAt"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string name = *b.text("name", true, 128);
+                auto scopes = b.str_list("scopes", false, 50, 64).value_or(std::vector<std::string>{});
+                std::optional<std::string> expires;
+                if (auto e = b.text("expiresAt", false, 40)) {
+                    expires = normalise_expiry(*e);
+                    if (!expires) throw bad_request("expiresAt must be an ISO date or timestamp");
+                    if (*expires <= now_iso()) throw bad_request("expiresAt must be in the future");
+                }
+                // The key is shown once, here; only its hash is kept.
+                std::string key = "ovk_" + random_hex(24);
+                std::string id = new_id("key");
+                Db& db = app.db();
+                insert_row(db, "api_keys",
+                           {"id", "enterprise_id", "name", "key_prefix", "key_hash", "scopes", "expires_at",
+                            "created_at"},
+                           {id, ctx.enterprise_id, name, key.substr(0, 12), sha256_hex(key),
+                            json(scopes).dump(), expires, now_iso()});
+                audit(db, ctx, "open_api_key.create", "mon_open_api_keys", id);
+                json out = key_row(db, id);
+                out["apiKey"] = key;
+                send_json(res, out, 201);
+            });
 
     r.authed("DELETE", O + "/api-keys/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, OPEN_API);
@@ -107,54 +104,52 @@ void register_open_routes(Router& r) {
                                 {ctx.enterprise_id}, HOOK_SHAPE));
     });
 
-    r.authed("POST", O + "/webhooks", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, OPEN_API);
-        json body = body_json(req);
-        BodyReader b(body, {"url", "events", "isActive", "secret"});
-        std::string url = *b.text("url", true, 2048);
-        if (auto refusal = webhook_url_refusal(url, app.settings.webhook_test_mode))
-            throw bad_request(*refusal);
-        auto events = read_events(b, true);
-        bool active = b.boolean("isActive").value_or(true);
-        auto secret = b.str("secret", false, 256);
-        std::string id = new_id("whk");
-        Db& db = app.db();
-        db.run(
-            "INSERT INTO webhooks (id, enterprise_id, url, events, is_active, secret_hash, created_at, "
-            "updated_at)"
-            " VALUES (?,?,?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, url, json(events).dump(), active,
-             secret && !secret->empty() ? Arg(sha256_hex(*secret)) : Arg(nullptr), now_iso(), now_iso()});
-        audit(db, ctx, "webhook.create", "mon_webhook_subscriptions", id);
-        send_json(res, row_by_id(db, HOOKS, id), 201);
-    });
+    r.write("POST", O + "/webhooks", OPEN_API, {"url", "events", "isActive", "secret"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string url = *b.text("url", true, 2048);
+                if (auto refusal = webhook_url_refusal(url, app.settings.webhook_test_mode))
+                    throw bad_request(*refusal);
+                auto events = read_events(b, true);
+                bool active = b.boolean("isActive").value_or(true);
+                auto secret = b.str("secret", false, 256);
+                std::string id = new_id("whk");
+                Db& db = app.db();
+                insert_row(db, "webhooks",
+                           {"id", "enterprise_id", "url", "events", "is_active", "secret_hash", "created_at",
+                            "updated_at"},
+                           {id, ctx.enterprise_id, url, json(events).dump(), active,
+                            secret && !secret->empty() ? Arg(sha256_hex(*secret)) : Arg(nullptr), now_iso(),
+                            now_iso()});
+                audit(db, ctx, "webhook.create", "mon_webhook_subscriptions", id);
+                send_json(res, row_by_id(db, HOOKS, id), 201);
+            });
 
-    r.authed("PATCH", O + "/webhooks/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, OPEN_API);
-        json body = body_json(req);
-        BodyReader b(body, {"url", "events", "isActive", "secret"});
-        auto url = b.text("url", false, 2048);
-        if (url) {
-            if (auto refusal = webhook_url_refusal(*url, app.settings.webhook_test_mode))
-                throw bad_request(*refusal);
-        }
-        std::optional<std::string> events;
-        if (b.has("events")) events = json(read_events(b, true)).dump();
-        auto active = b.boolean("isActive");
-        auto secret = b.str("secret", false, 256);
-        std::string id = req.matches[1];
-        Db& db = app.db();
-        if (db.run(
-                "UPDATE webhooks SET url = COALESCE(?, url), events = COALESCE(?, events), is_active = "
-                "COALESCE(?, is_active),"
-                " secret_hash = COALESCE(?, secret_hash), updated_at = ? WHERE id = ? AND enterprise_id = ?",
-                {url, events, active ? Arg(*active) : Arg(nullptr),
-                 secret && !secret->empty() ? Arg(sha256_hex(*secret)) : Arg(nullptr), now_iso(), id,
-                 ctx.enterprise_id}) == 0)
-            throw not_found("no such webhook");
-        audit(db, ctx, "webhook.update", "mon_webhook_subscriptions", id);
-        send_json(res, row_by_id(db, HOOKS, id));
-    });
+    r.write(
+        "PATCH", O + "/webhooks/" + ID, OPEN_API, {"url", "events", "isActive", "secret"},
+        [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            auto url = b.text("url", false, 2048);
+            if (url) {
+                if (auto refusal = webhook_url_refusal(*url, app.settings.webhook_test_mode))
+                    throw bad_request(*refusal);
+            }
+            std::optional<std::string> events;
+            if (b.has("events")) events = json(read_events(b, true)).dump();
+            auto active = b.boolean("isActive");
+            auto secret = b.str("secret", false, 256);
+            std::string id = req.matches[1];
+            Db& db = app.db();
+            if (db.run(
+                    "UPDATE webhooks SET url = COALESCE(?, url), events = COALESCE(?, events), is_active = "
+                    "COALESCE(?, is_active),"
+                    " secret_hash = COALESCE(?, secret_hash), updated_at = ? WHERE id = ? AND enterprise_id "
+                    "= ?",
+                    {url, events, active ? Arg(*active) : Arg(nullptr),
+                     secret && !secret->empty() ? Arg(sha256_hex(*secret)) : Arg(nullptr), now_iso(), id,
+                     ctx.enterprise_id}) == 0)
+                throw not_found("no such webhook");
+            audit(db, ctx, "webhook.update", "mon_webhook_subscriptions", id);
+            send_json(res, row_by_id(db, HOOKS, id));
+        });
 
     r.authed("DELETE", O + "/webhooks/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, OPEN_API);

@@ -51,6 +51,29 @@ void register_template_list_and_delete(Router& r, const std::string& path, const
              });
 }
 
+// A template of the caller's own with the `fields` given (a null leaves one as it is) changed; another
+// user's template does not exist here. Column names are this program's own texts.
+json update_own_template(Db& db, const Resource& kind, const std::string& what, const std::string& id,
+                         const std::string& user, const std::vector<std::pair<const char*, Arg>>& fields) {
+    std::string sets;
+    Args args;
+    for (const auto& [column, value] : fields) {
+        sets += std::string(column) + " = COALESCE(?, " + column + "), ";
+        args.push_back(value);
+    }
+    args.insert(args.end(), {now_iso(), id, user});
+    if (db.run(std::string("UPDATE ") + kind.table + " SET " + sets +
+                   "updated_at = ? WHERE id = ? AND user_id = ?",
+               args) == 0)
+        throw not_found("no such " + what);
+    return row_by_id(db, kind, id);
+}
+
+// A JSON value as stored: its text, or null for none.
+Arg json_arg(const json& value) {
+    return value.is_null() ? Arg(nullptr) : Arg(value.dump());
+}
+
 json column_list(const BodyReader& b, bool required) {
     if (!b.has("columns")) {
         if (required) throw bad_request("columns is required");
@@ -119,28 +142,21 @@ void register_report_routes(Router& r) {
         json cols = column_list(b, true);
         std::string id = new_id("col");
         Db& db = app.db();
-        db.run(
-            "INSERT INTO column_templates (id, user_id, page_code, columns, updated_at) VALUES (?,?,?,?,?)",
-            {id, ctx.user_id, page, cols.dump(), now_iso()});
+        insert_row(db, "column_templates", {"id", "user_id", "page_code", "columns", "updated_at"},
+                   {id, ctx.user_id, page, cols.dump(), now_iso()});
         send_json(res, row_by_id(db, COLUMN_TEMPLATES, id), 201);
     });
 
-    r.authed("PATCH", M + "/column-templates/" + ID,
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 json body = body_json(req);
-                 BodyReader b(body, {"pageCode", "columns"});
-                 auto page = b.text("pageCode", false, 64);
-                 json cols = column_list(b, false);
-                 std::string id = req.matches[1];
-                 Db& db = app.db();
-                 if (db.run("UPDATE column_templates SET page_code = COALESCE(?, page_code), columns = "
-                            "COALESCE(?, columns),"
-                            " updated_at = ? WHERE id = ? AND user_id = ?",
-                            {page, cols.is_null() ? Arg(nullptr) : Arg(cols.dump()), now_iso(), id,
-                             ctx.user_id}) == 0)
-                     throw not_found("no such column template");
-                 send_json(res, row_by_id(db, COLUMN_TEMPLATES, id));
-             });
+    r.authed(
+        "PATCH", M + "/column-templates/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
+            json body = body_json(req);
+            BodyReader b(body, {"pageCode", "columns"});
+            auto page = b.text("pageCode", false, 64);
+            json cols = column_list(b, false);
+            send_json(res,
+                      update_own_template(app.db(), COLUMN_TEMPLATES, "column template", req.matches[1],
+                                          ctx.user_id, {{"page_code", page}, {"columns", json_arg(cols)}}));
+        });
 
     register_template_list_and_delete(r, M + "/report-templates", REPORT_TEMPLATES, "report template");
 
@@ -160,30 +176,22 @@ void register_report_routes(Router& r) {
         json filters = template_filters(b, true);
         std::string id = new_id("rpt");
         Db& db = app.db();
-        db.run(
-            "INSERT INTO report_templates (id, user_id, name, page_code, filters, updated_at) VALUES "
-            "(?,?,?,?,?,?)",
-            {id, ctx.user_id, name, page, filters.dump(), now_iso()});
+        insert_row(db, "report_templates", {"id", "user_id", "name", "page_code", "filters", "updated_at"},
+                   {id, ctx.user_id, name, page, filters.dump(), now_iso()});
         send_json(res, row_by_id(db, REPORT_TEMPLATES, id), 201);
     });
 
-    r.authed("PATCH", M + "/report-templates/" + ID,
-             [&app](const Req& req, Res& res, const AuthContext& ctx) {
-                 json body = body_json(req);
-                 BodyReader b(body, {"name", "pageCode", "filters"});
-                 auto name = b.text("name", false, 128);
-                 auto page = b.text("pageCode", false, 64);
-                 json filters = template_filters(b, false);
-                 std::string id = req.matches[1];
-                 Db& db = app.db();
-                 if (db.run("UPDATE report_templates SET name = COALESCE(?, name), page_code = COALESCE(?, "
-                            "page_code),"
-                            " filters = COALESCE(?, filters), updated_at = ? WHERE id = ? AND user_id = ?",
-                            {name, page, filters.is_null() ? Arg(nullptr) : Arg(filters.dump()), now_iso(),
-                             id, ctx.user_id}) == 0)
-                     throw not_found("no such report template");
-                 send_json(res, row_by_id(db, REPORT_TEMPLATES, id));
-             });
+    r.authed(
+        "PATCH", M + "/report-templates/" + ID, [&app](const Req& req, Res& res, const AuthContext& ctx) {
+            json body = body_json(req);
+            BodyReader b(body, {"name", "pageCode", "filters"});
+            auto name = b.text("name", false, 128);
+            auto page = b.text("pageCode", false, 64);
+            json filters = template_filters(b, false);
+            send_json(res, update_own_template(
+                               app.db(), REPORT_TEMPLATES, "report template", req.matches[1], ctx.user_id,
+                               {{"name", name}, {"page_code", page}, {"filters", json_arg(filters)}}));
+        });
 
     // Request -> fill -> show -> click over the last 30 days.
     r.authed("GET", M + "/reports/funnel", [&app](const Req&, Res& res, const AuthContext& ctx) {

@@ -111,11 +111,10 @@ void register_sso_routes(Router& r) {
             return;
         }
         std::string state = random_hex(16);
-        db.run(
-            "INSERT INTO sso_states (id, provider, enterprise_id, return_to, app, expires_at, client_state)"
-            " VALUES (?,?,?,?,?,?,?)",
-            {state, provider, (*ent)["id"].get<std::string>(), return_to, product, now_seconds() + STATE_TTL,
-             state_of_client});
+        insert_row(db, "sso_states",
+                   {"id", "provider", "enterprise_id", "return_to", "app", "expires_at", "client_state"},
+                   {state, provider, (*ent)["id"].get<std::string>(), return_to, product,
+                    now_seconds() + STATE_TTL, state_of_client});
         auto employees =
             db.rows("SELECT id, name, email FROM sso_employees WHERE enterprise_id = ? ORDER BY id",
                     {(*ent)["id"].get<std::string>()});
@@ -165,9 +164,9 @@ void register_sso_routes(Router& r) {
                 p.reason = "enterprise_disabled";
             } else if (outcome == "ok" && (*emp)["user_id"].is_string()) {
                 std::string ticket = random_hex(16);
-                db.run("INSERT INTO sso_tickets (ticket_hash, user_id, email, expires_at) VALUES (?,?,?,?)",
-                       {sha256_hex(ticket), (*emp)["user_id"].get<std::string>(), p.email,
-                        now_seconds() + TICKET_TTL});
+                insert_row(db, "sso_tickets", {"ticket_hash", "user_id", "email", "expires_at"},
+                           {sha256_hex(ticket), (*emp)["user_id"].get<std::string>(), p.email,
+                            now_seconds() + TICKET_TTL});
                 p.ok = true;
                 p.ticket = ticket;
             } else if (outcome == "linked") {

@@ -86,33 +86,32 @@ void register_supply_routes(Router& r) {
 
     r.list(M + "/accounts", ACCOUNT_READ, ACCOUNTS, "created_at, id");
 
-    r.authed("POST", M + "/accounts/link", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, ACCOUNT_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"network", "vaultCredentialId", "externalAccountId"});
-        std::string network = *b.text("network", true, 64);
-        std::string vault = *b.text("vaultCredentialId", true, 128);
-        auto external = b.text("externalAccountId", false, 128);
-        Db& db = app.db();
-        require_network(db, network);
-        // A stored credential serves only its own enterprise: not even the platform or a parent agent
-        // links an account with another tenant's authorization.
-        auto cred = db.row(
-            "SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND enterprise_id = ?1",
-            {ctx.enterprise_id, vault});
-        if (!cred) throw not_found("no stored credential " + vault.substr(0, 64) + " for this enterprise");
-        if ((*cred)["network"] != network)
-            throw bad_request("the stored credential belongs to another network");
-        std::string id = new_id("acct");
-        db.run(
-            "INSERT INTO network_accounts (id, enterprise_id, network, external_account_id, "
-            "vault_credential_id, status,"
-            " created_at) VALUES (?,?,?,?,?,?,?)",
-            {id, (*cred)["enterprise_id"].get<std::string>(), network, external, vault,
-             external ? "active" : "pending_verification", now_iso()});
-        audit(db, ctx, "account.link", "mon_network_accounts", id);
-        send_json(res, row_by_id(db, ACCOUNTS, id), 201);
-    });
+    r.write(
+        "POST", M + "/accounts/link", ACCOUNT_WRITE, {"network", "vaultCredentialId", "externalAccountId"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            std::string network = *b.text("network", true, 64);
+            std::string vault = *b.text("vaultCredentialId", true, 128);
+            auto external = b.text("externalAccountId", false, 128);
+            Db& db = app.db();
+            require_network(db, network);
+            // A stored credential serves only its own enterprise: not even the platform or a parent agent
+            // links an account with another tenant's authorization.
+            auto cred = db.row(
+                "SELECT enterprise_id, network FROM vault_credentials WHERE id = ?2 AND enterprise_id = ?1",
+                {ctx.enterprise_id, vault});
+            if (!cred)
+                throw not_found("no stored credential " + vault.substr(0, 64) + " for this enterprise");
+            if ((*cred)["network"] != network)
+                throw bad_request("the stored credential belongs to another network");
+            std::string id = new_id("acct");
+            insert_row(db, "network_accounts",
+                       {"id", "enterprise_id", "network", "external_account_id", "vault_credential_id",
+                        "status", "created_at"},
+                       {id, (*cred)["enterprise_id"].get<std::string>(), network, external, vault,
+                        external ? "active" : "pending_verification", now_iso()});
+            audit(db, ctx, "account.link", "mon_network_accounts", id);
+            send_json(res, row_by_id(db, ACCOUNTS, id), 201);
+        });
 
     // The caller's own stored credentials (by id when linking an account, by "vault://id" in a credential
     // route). Only references: the secrets themselves never leave the server.
@@ -128,28 +127,27 @@ void register_supply_routes(Router& r) {
     // Authorizing at an OAuth ad source: the console starts an attempt, the user grants it in the system
     // browser on the provider's page (here the stand-in's own), and the console asks for the outcome. The
     // granted credential belongs to the enterprise and user that started the attempt.
-    r.authed("POST", M + "/oauth/authorizations", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, ACCOUNT_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"network"});
-        std::string network = *b.text("network", true, 64);
-        Db& db = app.db();
-        auto auth = db.scalar_text("SELECT auth_type FROM networks WHERE network = ?", {network});
-        if (!auth) throw bad_request("unknown network: " + network.substr(0, 64));
-        if (*auth != "oauth") throw bad_request("network " + network + " does not authorize by OAuth");
-        std::string id = random_hex(16);
-        db.run(
-            "INSERT INTO oauth_authorizations (id, enterprise_id, user_id, network, status, expires_at,"
-            " created_at) VALUES (?,?,?,?,?,?,?)",
-            {id, ctx.enterprise_id, ctx.user_id, network, "pending", now_seconds() + OAUTH_TTL, now_iso()});
-        std::string host = req.get_header_value("Host");
-        send_json(res,
-                  {{"id", id},
-                   {"network", network},
-                   {"status", "pending"},
-                   {"authorizeUrl", "http://" + host + API + "/oauth-provider/authorize?state=" + id}},
-                  201);
-    });
+    r.write(
+        "POST", M + "/oauth/authorizations", ACCOUNT_WRITE, {"network"},
+        [&app](const Req& req, Res& res, const AuthContext& ctx, const BodyReader& b) {
+            std::string network = *b.text("network", true, 64);
+            Db& db = app.db();
+            auto auth = db.scalar_text("SELECT auth_type FROM networks WHERE network = ?", {network});
+            if (!auth) throw bad_request("unknown network: " + network.substr(0, 64));
+            if (*auth != "oauth") throw bad_request("network " + network + " does not authorize by OAuth");
+            std::string id = random_hex(16);
+            insert_row(db, "oauth_authorizations",
+                       {"id", "enterprise_id", "user_id", "network", "status", "expires_at", "created_at"},
+                       {id, ctx.enterprise_id, ctx.user_id, network, "pending", now_seconds() + OAUTH_TTL,
+                        now_iso()});
+            std::string host = req.get_header_value("Host");
+            send_json(res,
+                      {{"id", id},
+                       {"network", network},
+                       {"status", "pending"},
+                       {"authorizeUrl", "http://" + host + API + "/oauth-provider/authorize?state=" + id}},
+                      201);
+        });
 
     r.authed("GET", M + "/oauth/authorizations/" + ID,
              [&app](const Req& req, Res& res, const AuthContext& ctx) {
@@ -204,9 +202,9 @@ void register_supply_routes(Router& r) {
         std::optional<std::string> vault;
         if (allow) {
             vault = new_id("vault");
-            db.run(
-                "INSERT INTO vault_credentials (id, enterprise_id, network, kind, fingerprint, created_at) "
-                "VALUES (?,?,?,?,?,?)",
+            insert_row(
+                db, "vault_credentials",
+                {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
                 {*vault, (*row)["enterprise_id"].get<std::string>(), (*row)["network"].get<std::string>(),
                  "oauth", sha256_hex(random_hex(16)).substr(0, 16), now_iso()});
         }
@@ -228,86 +226,80 @@ void register_supply_routes(Router& r) {
                                      {ctx.enterprise_id}, SETTING_SHAPE));
     });
 
-    r.authed("POST", M + "/integration-settings", [&app](const Req& req, Res& res, const AuthContext& ctx) {
-        require_scope(ctx, ACCOUNT_WRITE);
-        json body = body_json(req);
-        BodyReader b(body, {"ownerType", "network", "credentialRef", "provider", "mode", "credType",
-                            "externalAccountId", "apiVersion", "enabled"});
-        std::string owner = *b.text("ownerType", true, 16);
-        std::string ent = owner_enterprise(ctx, owner);
-        std::string network = *b.text("network", true, 64);
-        Db& db = app.db();
-        require_network(db, network);
-        auto ref = b.text("credentialRef", false, 256);
-        if (ref) {
-            // References point at credentials stored here: "vault://<id>".
-            std::string id = ref->rfind("vault://", 0) == 0 ? ref->substr(8) : *ref;
-            if (!db.scalar_int("SELECT 1 FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx),
-                               {ctx.enterprise_id, id}))
-                throw bad_request("credentialRef does not name a stored credential of this enterprise");
-            ref = "vault://" + id;
-        }
-        std::string id = new_id("ints");
-        db.run(
-            "INSERT INTO integration_settings (id, enterprise_id, owner_type, network, credential_ref, "
-            "provider, mode,"
-            " cred_type, external_account_id, api_version, enabled, updated_at) VALUES "
-            "(?,?,?,?,?,?,?,?,?,?,?,?)",
-            {id, ent, owner, network, ref, b.text("provider", false, 64), b.text("mode", false, 32),
-             b.text("credType", false, 32), b.text("externalAccountId", false, 128),
-             b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), now_iso()});
-        audit(db, ctx, "integration_setting.create", "mon_integration_settings", id);
-        send_json(res, row_by_id(db, SETTINGS, id), 201);
-    });
-
-    r.authed(
-        "POST", M + "/integration-settings/credentials",
-        [&app](const Req& req, Res& res, const AuthContext& ctx) {
-            require_scope(ctx, ACCOUNT_WRITE);
-            json body = body_json(req);
-            BodyReader b(body, {"ownerType", "network", "apiKey", "apiSecret", "externalAccountId",
-                                "apiVersion", "enabled", "metadata"});
+    r.write(
+        "POST", M + "/integration-settings", ACCOUNT_WRITE,
+        {"ownerType", "network", "credentialRef", "provider", "mode", "credType", "externalAccountId",
+         "apiVersion", "enabled"},
+        [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
             std::string owner = *b.text("ownerType", true, 16);
             std::string ent = owner_enterprise(ctx, owner);
             std::string network = *b.text("network", true, 64);
-            std::string api_key = *b.text("apiKey", true, 512);
-            auto secret = b.text("apiSecret", false, 512);
-            json metadata = json::object();
-            if (b.has("metadata")) {
-                BodyReader m(b.raw("metadata"), {"reportEndpoint", "authHeaderName", "secretHeaderName"});
-                if (auto ep = m.text("reportEndpoint", false, 2048)) {
-                    if (!is_http_url(*ep))
-                        throw bad_request("metadata.reportEndpoint must be an http(s) URL");
-                    metadata["reportEndpoint"] = *ep;
-                }
-                if (auto h = m.text("authHeaderName", false, 64)) metadata["authHeaderName"] = *h;
-                if (auto h = m.text("secretHeaderName", false, 64)) metadata["secretHeaderName"] = *h;
-            }
             Db& db = app.db();
-            require_network_or_aggregator(db, network);
-            Tx tx(db);
-            // Secrets are kept only as a fingerprint: nothing ever shows them again.
-            std::string vault = new_id("vault");
-            db.run(
-                "INSERT INTO vault_credentials (id, enterprise_id, network, kind, fingerprint, created_at) "
-                "VALUES (?,?,?,?,?,?)",
-                {vault, ent, network, "api_key",
-                 sha256_hex(api_key + "\n" + secret.value_or("")).substr(0, 16), now_iso()});
+            require_network(db, network);
+            auto ref = b.text("credentialRef", false, 256);
+            if (ref) {
+                // References point at credentials stored here: "vault://<id>".
+                std::string id = ref->rfind("vault://", 0) == 0 ? ref->substr(8) : *ref;
+                if (!db.scalar_int("SELECT 1 FROM vault_credentials WHERE id = ?2 AND " + visible_where(ctx),
+                                   {ctx.enterprise_id, id}))
+                    throw bad_request("credentialRef does not name a stored credential of this enterprise");
+                ref = "vault://" + id;
+            }
             std::string id = new_id("ints");
-            db.run(
-                "INSERT INTO integration_settings (id, enterprise_id, owner_type, network, credential_ref, "
-                "provider, mode,"
-                " cred_type, external_account_id, api_version, enabled, metadata, updated_at) VALUES "
-                "(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                {id, ent, owner, network, "vault://" + vault, "aggregator", "api",
-                 secret ? "api_key_secret" : "api_key", b.text("externalAccountId", false, 128),
-                 b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), metadata.dump(),
-                 now_iso()});
-            audit(db, ctx, "integration_credential.create", "mon_integration_settings", id);
-            json out = row_by_id(db, SETTINGS, id);
-            tx.commit();
-            send_json(res, out, 201);
+            insert_row(
+                db, "integration_settings",
+                {"id", "enterprise_id", "owner_type", "network", "credential_ref", "provider", "mode",
+                 "cred_type", "external_account_id", "api_version", "enabled", "updated_at"},
+                {id, ent, owner, network, ref, b.text("provider", false, 64), b.text("mode", false, 32),
+                 b.text("credType", false, 32), b.text("externalAccountId", false, 128),
+                 b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), now_iso()});
+            audit(db, ctx, "integration_setting.create", "mon_integration_settings", id);
+            send_json(res, row_by_id(db, SETTINGS, id), 201);
         });
+
+    r.write("POST", M + "/integration-settings/credentials", ACCOUNT_WRITE,
+            {"ownerType", "network", "apiKey", "apiSecret", "externalAccountId", "apiVersion", "enabled",
+             "metadata"},
+            [&app](const Req&, Res& res, const AuthContext& ctx, const BodyReader& b) {
+                std::string owner = *b.text("ownerType", true, 16);
+                std::string ent = owner_enterprise(ctx, owner);
+                std::string network = *b.text("network", true, 64);
+                std::string api_key = *b.text("apiKey", true, 512);
+                auto secret = b.text("apiSecret", false, 512);
+                json metadata = json::object();
+                if (b.has("metadata")) {
+                    BodyReader m(b.raw("metadata"), {"reportEndpoint", "authHeaderName", "secretHeaderName"});
+                    if (auto ep = m.text("reportEndpoint", false, 2048)) {
+                        if (!is_http_url(*ep))
+                            throw bad_request("metadata.reportEndpoint must be an http(s) URL");
+                        metadata["reportEndpoint"] = *ep;
+                    }
+                    if (auto h = m.text("authHeaderName", false, 64)) metadata["authHeaderName"] = *h;
+                    if (auto h = m.text("secretHeaderName", false, 64)) metadata["secretHeaderName"] = *h;
+                }
+                Db& db = app.db();
+                require_network_or_aggregator(db, network);
+                Tx tx(db);
+                // Secrets are kept only as a fingerprint: nothing ever shows them again.
+                std::string vault = new_id("vault");
+                insert_row(db, "vault_credentials",
+                           {"id", "enterprise_id", "network", "kind", "fingerprint", "created_at"},
+                           {vault, ent, network, "api_key",
+                            sha256_hex(api_key + "\n" + secret.value_or("")).substr(0, 16), now_iso()});
+                std::string id = new_id("ints");
+                insert_row(
+                    db, "integration_settings",
+                    {"id", "enterprise_id", "owner_type", "network", "credential_ref", "provider", "mode",
+                     "cred_type", "external_account_id", "api_version", "enabled", "metadata", "updated_at"},
+                    {id, ent, owner, network, "vault://" + vault, "aggregator", "api",
+                     secret ? "api_key_secret" : "api_key", b.text("externalAccountId", false, 128),
+                     b.text("apiVersion", false, 32), b.boolean("enabled").value_or(true), metadata.dump(),
+                     now_iso()});
+                audit(db, ctx, "integration_credential.create", "mon_integration_settings", id);
+                json out = row_by_id(db, SETTINGS, id);
+                tx.commit();
+                send_json(res, out, 201);
+            });
 }
 
 }  // namespace sandbox

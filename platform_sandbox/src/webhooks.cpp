@@ -233,11 +233,9 @@ std::vector<std::string> emit_webhook_event(App& app, const std::string& enterpr
         if (!subscribed) continue;
         std::string id = new_id("dlv");
         std::string now = now_iso();
-        db.run(
-            "INSERT INTO webhook_deliveries (id, webhook_id, event, status, attempts, status_code, "
-            "created_at)"
-            " VALUES (?,?,?,?,?,?,?)",
-            {id, hook["id"].get<std::string>(), event, "pending", 0, nullptr, now});
+        insert_row(db, "webhook_deliveries",
+                   {"id", "webhook_id", "event", "status", "attempts", "status_code", "created_at"},
+                   {id, hook["id"].get<std::string>(), event, "pending", 0, nullptr, now});
         json body = {{"id", id}, {"event", event}, {"createdAt", now}, {"data", data}};
         std::optional<std::string> secret;
         if (hook["secret_hash"].is_string()) secret = hook["secret_hash"].get<std::string>();

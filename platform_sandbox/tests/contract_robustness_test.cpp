@@ -101,6 +101,57 @@ TEST(Robustness, BadInputIsRefusedWithAMessage) {
     EXPECT_EQ(integrity_check(sb.data_dir() + "/sandbox.db"), "ok");
 }
 
+// The console translates refusals by their exact text, so a write names what was wrong in the same words
+// every time; and a caller without the scope is refused before its body is read.
+TEST(Robustness, RefusedWritesNameWhatWasWrong) {
+    auto cli = shared_sandbox().client();
+    reset(cli);
+    std::string admin = token_of(cli, "orvane", "ops-admin");
+    std::string publisher = token_of(cli, "lumen-games", "publisher");
+    const std::string unit =
+        R"({"accountId":"acct_lumen_admob","network":"admob","name":"U","typeOs":"ios",)";
+    struct Case {
+        const char* method;
+        std::string path, body, token;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"POST", "/monetization/ad-units", unit + R"("adFormat":"square"})", admin, 400,
+         "adFormat must be banner, feed, interstitial, rewarded, native or splash"},
+        {"POST", "/monetization/ad-units", unit + R"("adFormat":")" + std::string(33, 'b') + R"("})", admin,
+         400, "adFormat is too long (at most 32 bytes)"},
+        {"POST", "/monetization/ad-units", unit + R"("adFormat":" "})", admin, 400, "adFormat is required"},
+        {"POST", "/monetization/ad-spaces",
+         R"({"appId":"app_lumen_puzzle","name":"S","adFormat":"feed","area":"moon","countries":["ALL"]})",
+         admin, 400, "area must be overseas, domestic or global"},
+        {"POST", "/monetization/media-apps", R"({"name":"a","platform":"symbian"})", publisher, 400,
+         "platform must be android, ios, web or h5"},
+        {"POST", "/monetization/dsp/campaigns", R"({"name":"C","bid":"1","status":"running"})", admin, 400,
+         "status must be draft, active or paused"},
+        {"PATCH", "/monetization/dsp/campaigns/cmp_spring", R"({"status":"draft"})", admin, 400,
+         "status must be active or paused"},
+        {"PATCH", "/monetization/dsp/campaigns/cmp_spring", "{}", admin, 400, "status is required"},
+        {"POST", "/monetization/dsp/creatives", R"({"type":"image","materialRef":"x","hack":true})", admin,
+         400, "unknown field: hack"},
+        {"POST", "/monetization/dsp/campaigns", "{not json", admin, 400, "body is not valid JSON"},
+        {"POST", "/monetization/dsp/campaigns", "{not json", publisher, 403,
+         "missing scope: one of monetization:campaign:create, platform:monetization:manage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
+        httplib::Headers headers{{"Authorization", "Bearer " + c.token}};
+        auto r = std::string(c.method) == "PATCH"
+                     ? cli.Patch((API + c.path).c_str(), headers, c.body, "application/json")
+                     : cli.Post((API + c.path).c_str(), headers, c.body, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << r->body;
+        json body = json::parse(r->body, nullptr, false);
+        ASSERT_TRUE(body.is_object()) << r->body;
+        EXPECT_EQ(body["message"], c.message);
+    }
+}
+
 TEST(Robustness, ConcurrentRenewalsSpendARefreshTokenOnce) {
     auto& sb = shared_sandbox();
     auto cli = sb.client();

@@ -49,7 +49,31 @@ struct Inbox {
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, std::chrono::seconds(60), [&] { return launches.size() >= n; });
     }
+
+    // The argument after the program of each launch received so far, in the order they came.
+    std::vector<std::string> names() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& launch : launches) out.push_back(launch.args.at(1));
+        return out;
+    }
 };
+
+// This process elected at `where`, which nobody holds yet: the primary it became, or null (the failure
+// recorded) when it did not become one.
+std::unique_ptr<si::Primary> elect_primary(const si::Rendezvous& where) {
+    auto election = si::elect(where, {{"self"}, "/"});
+    if (!election) {
+        ADD_FAILURE() << election.error().message;
+        return nullptr;
+    }
+    auto* primary = std::get_if<std::unique_ptr<si::Primary>>(&*election);
+    if (!primary) {
+        ADD_FAILURE() << "the launch was forwarded instead of becoming the primary";
+        return nullptr;
+    }
+    return std::move(*primary);
+}
 
 int wait_exit(pid_t pid) {
     int status = 0;
@@ -107,12 +131,10 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
     pid_t child = spawn_elector(
         rendezvous_in(dir),
         {"/usr/bin/app", "orvane-monetization://sso/result?code=1", "", "a b", "--x=\xff"}, go[0]);
-    auto election = si::elect(rendezvous_in(dir), {{"self"}, "/"});
-    ASSERT_TRUE(election) << election.error().message;
-    auto* primary = std::get_if<std::unique_ptr<si::Primary>>(&*election);
+    auto primary = elect_primary(rendezvous_in(dir));
     ASSERT_NE(primary, nullptr);
     Inbox inbox;
-    (*primary)->start(inbox.keeper());
+    primary->start(inbox.keeper());
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     EXPECT_EQ(wait_exit(child), 10);
     ASSERT_TRUE(inbox.wait_for(1));
@@ -127,9 +149,8 @@ TEST(SingleInstance, SecondLaunchHandsOverItsFullArgumentListInOrder) {
 TEST(SingleInstance, ALaunchReachingAPrimaryStillStartingUpIsAnsweredAndKeptInOrder) {
     TempDir dir;
     PendingLaunches launches(rendezvous_in(dir), {"first", "second", "third"});
-    auto election = si::elect(rendezvous_in(dir), {{"self"}, "/"});
-    ASSERT_TRUE(election) << election.error().message;
-    auto& primary = std::get<std::unique_ptr<si::Primary>>(*election);
+    auto primary = elect_primary(rendezvous_in(dir));
+    ASSERT_NE(primary, nullptr);
     primary->start();  // serving, but the app is not ready for launches yet
 
     // Both launches end (forwarded) although no handler exists yet.
@@ -140,19 +161,14 @@ TEST(SingleInstance, ALaunchReachingAPrimaryStillStartingUpIsAnsweredAndKeptInOr
     primary->start(inbox.keeper());
     EXPECT_EQ(launches.release(2), 10);
     ASSERT_TRUE(inbox.wait_for(3));
-    std::lock_guard lock(inbox.mutex);
-    ASSERT_EQ(inbox.launches.size(), 3u);
-    EXPECT_EQ(inbox.launches[0].args[1], "first");
-    EXPECT_EQ(inbox.launches[1].args[1], "second");
-    EXPECT_EQ(inbox.launches[2].args[1], "third");
+    EXPECT_EQ(inbox.names(), (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST(SingleInstance, AHandlerThatThrowsDoesNotEndTheProcessOrTheServing) {
     TempDir dir;
     PendingLaunches launches(rendezvous_in(dir), {"bad", "worse", "good"});
-    auto election = si::elect(rendezvous_in(dir), {{"self"}, "/"});
-    ASSERT_TRUE(election) << election.error().message;
-    auto& primary = std::get<std::unique_ptr<si::Primary>>(*election);
+    auto primary = elect_primary(rendezvous_in(dir));
+    ASSERT_NE(primary, nullptr);
     Inbox inbox;
     primary->start([&](si::Launch launch) {
         if (launch.args.at(1) == "bad") throw std::runtime_error("the handler failed");
@@ -161,9 +177,7 @@ TEST(SingleInstance, AHandlerThatThrowsDoesNotEndTheProcessOrTheServing) {
     });
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(launches.release(i), 10) << i;
     ASSERT_TRUE(inbox.wait_for(1));
-    std::lock_guard lock(inbox.mutex);
-    ASSERT_EQ(inbox.launches.size(), 1u);
-    EXPECT_EQ(inbox.launches[0].args[1], "good");
+    EXPECT_EQ(inbox.names(), std::vector<std::string>{"good"});
 }
 
 TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
