@@ -12,6 +12,7 @@
 // after the program's process started. Needs e2e/node_modules.
 import fs from 'node:fs';
 import path from 'node:path';
+import { median } from '../lib/pages.mjs';
 
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
 const at = process.argv.indexOf('--mode');
@@ -121,10 +122,9 @@ async function oneRun() {
   }
 }
 
-const median = (xs) => {
-  const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
-  if (!s.length) return NaN;
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+const finiteMedian = (xs) => {
+  const finite = xs.filter((x) => Number.isFinite(x));
+  return finite.length ? median(finite) : NaN;
 };
 
 await oneRun(); // warms the page cache
@@ -133,7 +133,7 @@ for (let i = 0; i < runs; i += 1) rows.push(await oneRun());
 const labels = [...new Set(rows.flatMap((r) => [...r.keys()]))];
 console.log(`mode: ${mode}, runs: ${runs}; ms after the program's process started (median, min-max)`);
 console.log('| moment | median ms | range |\n|---|---:|---|');
-for (const label of labels.sort((a, b) => median(rows.map((r) => r.get(a))) - median(rows.map((r) => r.get(b))))) {
+for (const label of labels.sort((a, b) => finiteMedian(rows.map((r) => r.get(a))) - finiteMedian(rows.map((r) => r.get(b))))) {
   const xs = rows.map((r) => r.get(label)).filter((x) => Number.isFinite(x));
-  console.log(`| ${label} | ${median(xs).toFixed(0)} | ${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)} |`);
+  console.log(`| ${label} | ${finiteMedian(xs).toFixed(0)} | ${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)} |`);
 }
