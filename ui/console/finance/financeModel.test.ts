@@ -5,8 +5,6 @@ import { formatFinanceAmount } from './financeFormat';
 import {
   buildStatement,
   emptyStatement,
-  issuedDateText,
-  payStatusLabel,
   reconcileQuery,
   statementRows,
   visibleLines,
@@ -421,24 +419,6 @@ describe('settlement statement', () => {
     const statement = buildStatement(statementRows(ownAndOthers, view, self));
     expect(visibleLines(statement).map((l) => l.label)).toEqual(labels);
     expect(statement.totals.net).toBe(total);
-  });
-
-  it.each([
-    ['paid', 'Paid', true],
-    ['pending', 'Pending', true],
-    ['approved', 'Approved', true],
-    ['on_hold', 'on_hold', false],
-    ['toString', 'toString', false],
-  ])('payment state %s shows as %s (translatable: %s)', (status, text, translatable) => {
-    expect(payStatusLabel(status)).toEqual({ text, translatable });
-  });
-
-  it.each([
-    ['2026-12-14', 'zh-CN', '2026/12/14'],
-    ['2026-12-14', 'en-US', '12/14/2026'],
-    ['not a date', 'zh-CN', 'not a date'],
-  ])('issue date %s in %s reads %s', (issuedAt, locale, wanted) => {
-    expect(issuedDateText(issuedAt, locale)).toBe(wanted);
   });
 });
 

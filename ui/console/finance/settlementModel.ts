@@ -105,26 +105,6 @@ export function visibleLines(statement: SettlementStatement, keys?: readonly str
   return keys ? statement.lineItems.filter((line) => keys.includes(line.key)) : statement.lineItems;
 }
 
-// Payment states as the dictionary names them, so that the translator shows them in the user's language.
-const PAY_STATUS_LABELS: Readonly<Record<string, string>> = {
-  paid: 'Paid',
-  pending: 'Pending',
-  approved: 'Approved',
-};
-
-/** A line's payment state for display: the dictionary's word for a known state, else the state as sent. */
-export function payStatusLabel(status: string): { text: string; translatable: boolean } {
-  return Object.hasOwn(PAY_STATUS_LABELS, status)
-    ? { text: PAY_STATUS_LABELS[status]!, translatable: true }
-    : { text: status, translatable: false };
-}
-
-/** The statement's issue date in the locale's date form (the text itself when it is no date). */
-export function issuedDateText(issuedAt: string, locale?: string): string {
-  const date = new Date(issuedAt);
-  return Number.isNaN(date.getTime()) ? issuedAt : date.toLocaleDateString(locale, { timeZone: 'UTC' });
-}
-
 export function reconcileQuery(view: RoleView, now: Date = new Date()): ReportQuery {
   return {
     groupByList: ['network'],
