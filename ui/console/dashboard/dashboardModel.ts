@@ -10,6 +10,7 @@ import {
 } from '../api/normalize';
 import type { AdvertiserBalance, Campaign, PayeeBalance, ReportResult, Withdrawal } from '../api/types';
 import { displayLocale } from '../../app/i18n/language';
+import { nonBlank } from '../shared/fieldText';
 
 export interface DashboardInput {
   view: RoleView;
@@ -145,14 +146,10 @@ function sumsOf(report: NormalizedReport): Sums {
   };
 }
 
-function textOrNothing(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
 function currencyOf(input: DashboardInput): string {
-  const advertiser = textOrNothing(input.advertiserBalances[0]?.currency);
+  const advertiser = nonBlank(input.advertiserBalances[0]?.currency);
   if (input.view === 'advertiser') return advertiser ?? 'USD';
-  return textOrNothing(input.balances[0]?.currency) ?? advertiser ?? 'USD';
+  return nonBlank(input.balances[0]?.currency) ?? advertiser ?? 'USD';
 }
 
 function commandOf(input: DashboardInput, report: NormalizedReport, currency: string): DashboardCommand {
@@ -287,12 +284,12 @@ function advertiserModel(input: DashboardInput, command: DashboardCommand, sums:
       title: 'Campaign mix',
       columns: ['Campaign', 'Spend', 'Bid', 'Status'],
       rows: campaigns.map((campaign, index) => ({
-        id: textOrNothing(campaign.id) ?? String(index),
+        id: nonBlank(campaign.id) ?? String(index),
         cells: [
-          textOrNothing(campaign.name) ?? '--',
+          nonBlank(campaign.name) ?? '--',
           money(campaignTotalSpend(campaign)),
           money(numberOf(campaign.bid)),
-          textOrNothing(campaign.status) ?? '--',
+          nonBlank(campaign.status) ?? '--',
         ],
         tone: campaign.status === 'active' ? 'good' : 'warning',
       })),
