@@ -28,6 +28,7 @@ import {
   requestProblems,
   withdrawalRequestBody,
   withdrawalRowActions,
+  withdrawalStrip,
   type ApprovalState,
 } from './withdrawalModel';
 
@@ -435,5 +436,37 @@ describe('reconciliation query', () => {
       revenueBasis: 'estimated',
       limit: 20,
     });
+  });
+});
+
+describe('withdrawal strip', () => {
+  // Each item's status and tone are one state: an advertiser cannot request, only the platform works the queue.
+  it.each([
+    [
+      'advertiser',
+      [
+        ['不可用', 'warning'],
+        ['只读', 'neutral'],
+        ['需确认', 'warning'],
+      ],
+    ],
+    [
+      'platform',
+      [
+        ['可申请', 'good'],
+        ['平台处理', 'good'],
+        ['需确认', 'warning'],
+      ],
+    ],
+    [
+      'merchant',
+      [
+        ['可申请', 'good'],
+        ['只读', 'neutral'],
+        ['需确认', 'warning'],
+      ],
+    ],
+  ] as const)('%s', (view, states) => {
+    expect(withdrawalStrip(view).map((item) => [item.status, item.tone])).toEqual(states);
   });
 });
