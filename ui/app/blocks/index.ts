@@ -26,3 +26,4 @@ export {
   formatTime,
   type FormattedValue,
 } from './valueFormat';
+export { formatMoneyFigure, plainDecimalText } from './moneyFigure';

@@ -1,6 +1,6 @@
 // The home page's figures, computed from one report and four lists. Pure: no fetching, no DOM.
 import type { RoleView } from '../../app/access/access';
-import { numberOf, type Tone } from '../../app/blocks';
+import { formatMoneyFigure, numberOf, type Tone } from '../../app/blocks';
 import {
   campaignTotalSpend,
   normalizeAdvertiserBalance,
@@ -77,14 +77,6 @@ export interface DashboardModel {
 }
 
 // ---- number texts ----
-
-export function moneyText(value: unknown, currency: string): string {
-  const amount = numberOf(value).toLocaleString(displayLocale(), {
-    minimumFractionDigits: 2,
-    maximumFractionDigits: 2,
-  });
-  return currency === 'USD' ? `$${amount}` : `${currency} ${amount}`;
-}
 
 export function ratioText(part: number, whole: number): string {
   return whole <= 0 ? '0.0%' : `${((part / whole) * 100).toFixed(1)}%`;
@@ -175,7 +167,7 @@ export function buildDashboardModel(input: DashboardInput): DashboardModel {
 }
 
 function advertiserModel(input: DashboardInput, command: DashboardCommand, sums: Sums): DashboardModel {
-  const money = (value: number) => moneyText(value, command.currency);
+  const money = (value: number) => formatMoneyFigure(value, command.currency);
   const wallet = input.advertiserBalances[0]
     ? normalizeAdvertiserBalance(input.advertiserBalances[0])
     : { currency: 'USD', available: 0, spentTotal: 0 };
@@ -342,7 +334,7 @@ function supplyModel(
   sums: Sums,
 ): DashboardModel {
   const view = input.view;
-  const money = (value: number) => moneyText(value, command.currency);
+  const money = (value: number) => formatMoneyFigure(value, command.currency);
   const balance = input.balances[0]
     ? normalizePayeeBalance(input.balances[0])
     : { currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0 };

@@ -1,7 +1,7 @@
 // A figure of a finance card (a statement line, a share, a balance): rounded to cents with the
 // currency's sign in front, "$1,234.50", as statements are paid. Record amounts elsewhere use the
 // kit's MoneyCell, which keeps every digit.
-import { formatFinanceAmount } from './financeFormat';
+import { formatMoneyFigure } from '../../app/blocks/moneyFigure';
 
 export function StatementAmount({
   amount,
@@ -15,7 +15,7 @@ export function StatementAmount({
 } & Record<`data-${string}`, string>) {
   return (
     <span translate="no" className={className} {...data}>
-      {formatFinanceAmount(amount, currency)}
+      {formatMoneyFigure(amount, currency)}
     </span>
   );
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { PayeeBalance, ReportRow, Withdrawal } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatFinanceAmount } from './financeFormat';
+import { formatMoneyFigure } from '../../app/blocks/moneyFigure';
 import {
   buildStatement,
   emptyStatement,
@@ -31,29 +31,6 @@ import {
   withdrawalStrip,
   type ApprovalState,
 } from './withdrawalModel';
-
-describe('formatFinanceAmount', () => {
-  it.each([
-    [1234.5, 'USD', undefined, '$1,234.50'],
-    [1234.5, 'HKD', undefined, 'HKD 1,234.50'],
-    ['1234567.891', 'CNY', undefined, '¥1,234,567.89'],
-    [12, 'EUR', undefined, '€12.00'],
-    [0.5, 'GBP', 0, '£1'],
-    [1000, 'JPY', 0, '¥1,000'],
-    // Rounded on the decimal digits: a float would give 1.00 here.
-    [1.005, 'USD', undefined, '$1.01'],
-    ['2.675', 'USD', undefined, '$2.68'],
-    ['12840.550001', 'USD', 6, '$12,840.550001'],
-    [-1234.567, 'USD', undefined, '-$1,234.57'],
-    [-0.001, 'USD', undefined, '$0.00'],
-    [1e21, 'USD', 0, '$1,000,000,000,000,000,000,000'],
-    ['not money', 'USD', undefined, '$0.00'],
-    [null, 'usd', undefined, '$0.00'],
-    [999.995, 'SGD', undefined, 'SGD 1,000.00'],
-  ])('%s in %s (%s digits) → %s', (amount, currency, digits, text) => {
-    expect(formatFinanceAmount(amount, currency, digits)).toBe(text);
-  });
-});
 
 describe('decimal text', () => {
   it.each([
@@ -340,7 +317,7 @@ describe('settlement statement', () => {
       lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD' }],
       issuedAt: '1970-01-01T00:00:00.000Z',
     });
-    expect(formatFinanceAmount(emptyStatement().totals.net, 'USD')).toBe('$0.00');
+    expect(formatMoneyFigure(emptyStatement().totals.net, 'USD')).toBe('$0.00');
   });
 
   it.each([
