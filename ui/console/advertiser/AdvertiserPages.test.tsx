@@ -92,6 +92,37 @@ describe('advertiser pages', () => {
     expect(api.listAdvertiserBalances).toHaveBeenCalledTimes(2);
   });
 
+  it.each([
+    ['a recharge', PrepayPage, '充值', '充值', 'recharge-advertiser', 'rechargeAdvertiser'],
+    ['a creative', CreativesPage, '打开素材表单', '创建素材', 'creative-advertiser', 'createCreative'],
+  ] as const)(
+    'the platform must choose whom %s is for',
+    async (_what, Page, open, submitLabel, select, send) => {
+      const api = {
+        listAdvertiserBalances: vi.fn(async () => []),
+        listCreatives: vi.fn(async () => []),
+        listAdvertisers: vi.fn(async () => [{ id: 'ent_brightcart', name: 'BrightCart' }]),
+        rechargeAdvertiser: vi.fn(async () => ({})),
+        createCreative: vi.fn(async () => ({})),
+      };
+      renderPage(Page, 'platform', api as unknown as MonetizationApi);
+      const dialog = await openDialog(open);
+      const submit = within(dialog).getByRole('button', { name: submitLabel });
+      const ref = dialog.querySelector<HTMLInputElement>('input[name="creative-ref"]');
+      if (ref) fireEvent.change(ref, { target: { value: 'https://cdn.example/banner.png' } });
+      fireEvent.click(submit);
+      expect(await within(dialog).findByRole('alert')).toHaveTextContent('Advertiser is required');
+      expect(api[send]).not.toHaveBeenCalled();
+      fireEvent.change(dialog.querySelector(`select[name="${select}"]`)!, {
+        target: { value: 'ent_brightcart' },
+      });
+      fireEvent.click(submit);
+      await waitFor(() =>
+        expect(api[send]).toHaveBeenCalledWith(expect.objectContaining({ advertiserId: 'ent_brightcart' })),
+      );
+    },
+  );
+
   it('the platform names the advertiser of a campaign and switches a campaign on and off', async () => {
     let status = 'draft';
     const api = {
