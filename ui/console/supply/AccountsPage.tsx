@@ -15,12 +15,14 @@ import {
   PanelPage,
   RecordHead,
   StatusChip,
+  WordText,
   usePageWrite,
   type PageWrite,
 } from '../shared';
 import {
   AUTHORIZATION_EXPIRED,
   AUTHORIZATION_FAILED,
+  STEP_LABELS,
   accountRows,
   authorizationOutcome,
   authorizeTarget,
@@ -301,7 +303,7 @@ function AccountsView({
           >
             <span className="text-sm">{step.label}</span>
             <Chip size="sm" variant="flat" color={stepColor(step.status)}>
-              {step.status}
+              <WordText word={step.status} labels={STEP_LABELS} />
             </Chip>
           </div>
         ))}

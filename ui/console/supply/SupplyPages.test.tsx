@@ -158,6 +158,9 @@ describe('network accounts page', () => {
     );
     const steps = [...document.querySelectorAll('[data-step]')].map((e) => e.getAttribute('data-status'));
     expect(steps).toEqual(['complete', 'current', 'pending', 'pending']);
+    // The step states read as words, not as their codes.
+    const words = [...document.querySelectorAll('[data-step]')].map((e) => e.lastElementChild?.textContent);
+    expect(words).toEqual(['已完成', '进行中', '未开始', '未开始']);
   });
 
   it('shows the missing credential under its field and sends nothing', async () => {
