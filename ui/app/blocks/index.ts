@@ -6,7 +6,14 @@ export * from './formatters';
 export { MetricStrip, type MetricItem } from './MetricStrip';
 export { ToneChip } from './ToneChip';
 export { PageFrame, eyebrowLabel, type PageFrameProps } from './PageFrame';
-export { PAGE_FOCUS, type PageFocusKind, type StripItem, type StripDefinition } from './pageFocus';
+export {
+  PAGE_FOCUS,
+  stripItems,
+  type PageFocusKind,
+  type StripItem,
+  type StripDefinition,
+  type StripState,
+} from './pageFocus';
 export { TONE_BOX_CLASSES, toneColor, type Tone, type ToneColor } from './tone';
 export { ERROR_BOX_CLASS, RefusalBox, failureView } from './RefusalBox';
 export { FIELD_LABELS, isServerRefusal, refusalText, type RefusalView } from './refusals';
@@ -19,3 +26,4 @@ export {
   formatTime,
   type FormattedValue,
 } from './valueFormat';
+export { formatMoneyFigure, plainDecimalText } from './moneyFigure';

@@ -14,6 +14,16 @@ export interface StripDefinition {
 
 type Row = [title: string, status: string, tone: Tone, description: string];
 
+/** A strip item's state: its status word and the tone that goes with it, chosen together. */
+export type StripState = readonly [status: string, tone: Tone];
+
+/** The items of a strip that follows the page's state: each row's state is picked once, as a pair. */
+export function stripItems(
+  ...rows: readonly (readonly [title: string, state: StripState, description: string])[]
+): StripItem[] {
+  return rows.map(([title, [status, tone], description]) => ({ title, status, tone, description }));
+}
+
 function focus(...rows: Row[]): StripDefinition {
   return {
     title: '本页重点',

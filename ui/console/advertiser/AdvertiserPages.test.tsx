@@ -1,11 +1,10 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { openDialog, renderPage } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
 import CampaignsPage from './CampaignsPage';
 import CreativesPage from './CreativesPage';
 import PrepayPage from './PrepayPage';
-
-const props = { apiBase: '', scopes: [] as string[] };
 
 /** Submits a refused value (the refusal shows in place, nothing is sent), then a good one. */
 function refuseThenSubmit(
@@ -37,9 +36,8 @@ describe('advertiser pages', () => {
       listDirectAds: vi.fn(async () => []),
       createCampaign: vi.fn(async () => ({ id: 'cmp_new' })),
     };
-    render(<CampaignsPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
-    fireEvent.click(await screen.findByRole('button', { name: '打开上线表单' }));
-    const dialog = await screen.findByRole('dialog');
+    renderPage(CampaignsPage, 'advertiser', api as unknown as MonetizationApi);
+    const dialog = await openDialog('打开上线表单');
     refuseThenSubmit(
       dialog,
       { field: '出价', submit: '创建广告活动', refused: '0', message: 'Bid must be positive', good: '1.25' },
@@ -61,7 +59,7 @@ describe('advertiser pages', () => {
       ),
       submitCreativeReview: vi.fn(async () => ({})),
     };
-    render(<CreativesPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
+    renderPage(CreativesPage, 'advertiser', api as unknown as MonetizationApi);
     await screen.findByText('crv_draft');
     const button = (id: string) =>
       within(document.querySelector(`[data-creative="${id}"]`) as HTMLElement).getByRole('button', {
@@ -80,9 +78,8 @@ describe('advertiser pages', () => {
       listAdvertiserBalances: vi.fn(async () => [{ currency: 'USD', available_amount: '8620.000000' }]),
       rechargeAdvertiser: vi.fn(async () => ({ currency: 'USD' })),
     };
-    render(<PrepayPage view="advertiser" api={api as unknown as MonetizationApi} {...props} />);
-    fireEvent.click(await screen.findByRole('button', { name: '充值' }));
-    const dialog = await screen.findByRole('dialog');
+    renderPage(PrepayPage, 'advertiser', api as unknown as MonetizationApi);
+    const dialog = await openDialog('充值');
     refuseThenSubmit(
       dialog,
       { field: '金额', submit: '充值', refused: '1e3', message: 'Amount must be positive', good: '0.10' },
@@ -94,6 +91,37 @@ describe('advertiser pages', () => {
     expect(await screen.findByText('USD', { selector: '[data-recharge-status] span' })).toBeInTheDocument();
     expect(api.listAdvertiserBalances).toHaveBeenCalledTimes(2);
   });
+
+  it.each([
+    ['a recharge', PrepayPage, '充值', '充值', 'recharge-advertiser', 'rechargeAdvertiser'],
+    ['a creative', CreativesPage, '打开素材表单', '创建素材', 'creative-advertiser', 'createCreative'],
+  ] as const)(
+    'the platform must choose whom %s is for',
+    async (_what, Page, open, submitLabel, select, send) => {
+      const api = {
+        listAdvertiserBalances: vi.fn(async () => []),
+        listCreatives: vi.fn(async () => []),
+        listAdvertisers: vi.fn(async () => [{ id: 'ent_brightcart', name: 'BrightCart' }]),
+        rechargeAdvertiser: vi.fn(async () => ({})),
+        createCreative: vi.fn(async () => ({})),
+      };
+      renderPage(Page, 'platform', api as unknown as MonetizationApi);
+      const dialog = await openDialog(open);
+      const submit = within(dialog).getByRole('button', { name: submitLabel });
+      const ref = dialog.querySelector<HTMLInputElement>('input[name="creative-ref"]');
+      if (ref) fireEvent.change(ref, { target: { value: 'https://cdn.example/banner.png' } });
+      fireEvent.click(submit);
+      expect(await within(dialog).findByRole('alert')).toHaveTextContent('Advertiser is required');
+      expect(api[send]).not.toHaveBeenCalled();
+      fireEvent.change(dialog.querySelector(`select[name="${select}"]`)!, {
+        target: { value: 'ent_brightcart' },
+      });
+      fireEvent.click(submit);
+      await waitFor(() =>
+        expect(api[send]).toHaveBeenCalledWith(expect.objectContaining({ advertiserId: 'ent_brightcart' })),
+      );
+    },
+  );
 
   it('the platform names the advertiser of a campaign and switches a campaign on and off', async () => {
     let status = 'draft';
@@ -110,7 +138,7 @@ describe('advertiser pages', () => {
         return {};
       }),
     };
-    render(<CampaignsPage view="platform" api={api as unknown as MonetizationApi} {...props} />);
+    renderPage(CampaignsPage, 'platform', api as unknown as MonetizationApi);
     const row = () => document.querySelector('[data-campaign="cmp_1"]') as HTMLElement;
     await waitFor(() => expect(row()).toHaveTextContent('BrightCart'));
     fireEvent.click(within(row()).getByRole('button', { name: '启用投放' }));
@@ -120,8 +148,7 @@ describe('advertiser pages', () => {
     await waitFor(() => expect(api.setCampaignStatus).toHaveBeenLastCalledWith('cmp_1', 'paused'));
     await waitFor(() => expect(row()).toHaveAttribute('data-campaign-status', 'paused'));
 
-    fireEvent.click(await screen.findByRole('button', { name: '打开上线表单' }));
-    const dialog = await screen.findByRole('dialog');
+    const dialog = await openDialog('打开上线表单');
     fireEvent.click(within(dialog).getByRole('button', { name: '创建广告活动' }));
     expect(within(dialog).getByRole('alert')).toHaveTextContent('Advertiser is required');
     expect(api.createCampaign).not.toHaveBeenCalled();

@@ -1,14 +1,15 @@
 // Campaigns: the launch flow (campaign, ad group, ad), recording spend and previewing direct fill.
-import { Button, Card, CardBody, CardHeader, Divider, Link } from '@heroui/react';
+import { Button, Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame, formatValue } from '../../app/blocks';
+import { EmptyCard, MetricStrip, formatValue } from '../../app/blocks';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionButtons,
   FormDialog,
+  IdCell,
   MoneyCell,
   PageWriteStatus,
-  PaintMark,
+  PanelPage,
   StatusChip,
   usePageWrite,
   type FormField,
@@ -38,6 +39,13 @@ import {
 import { rememberOpened } from '../../shell/palette/recentObjects';
 
 type LaunchStep = 'campaign' | 'adGroup' | 'ad' | 'fill' | 'spend';
+
+/** The ids the launch flow has taken so far, each step's input for the next. */
+const CURRENT_IDS: readonly [keyof CampaignState, string][] = [
+  ['campaignId', '活动 ID'],
+  ['adGroupId', '投放组 ID'],
+  ['creativeId', '素材 ID'],
+];
 
 /** The launch flow's steps in order: the fields each sends and the step that follows it. */
 const LAUNCH_STEPS: readonly {
@@ -122,7 +130,6 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
       // Only the platform chooses whom a campaign is for.
       loadAdvertisers(api, view),
     ]);
-    performance.mark('orvane:campaigns-data');
     return {
       campaigns: Array.isArray(campaigns) ? campaigns : [],
       adGroups: Array.isArray(adGroups) ? adGroups : [],
@@ -177,108 +184,99 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
   const shown = LAUNCH_STEPS.find((s) => s.step === step) ?? LAUNCH_STEPS[0]!;
 
   return (
-    <PageFrame title="广告活动" eyebrow={view}>
-      <DataPanel
-        title="广告活动"
-        summary="管理投放活动、预算、素材和消耗。"
-        prelude={<ControlStrip title="广告活动" items={campaignStrip(state)} />}
-        load={load}
-        render={(data, reload) => (
-          <div className="flex flex-col gap-3">
-            <MetricStrip items={campaignMetrics(data)} />
-            <div className="flex items-center gap-2">
-              <span className="text-sm font-semibold">广告上线操作</span>
-              <Button size="sm" color="primary" onPress={() => setLaunchOpen(true)}>
-                打开上线表单
-              </Button>
-            </div>
-            <FormDialog
-              isOpen={launchOpen}
-              title="广告上线表单"
-              fields={shown.fields}
-              values={state}
-              onValuesChange={replace}
-              validate={(form) => formProblems(stepWrite(step, form).checked)}
-              write={write}
-              submitLabel={shown.submitLabel}
-              onSubmit={(form) => submitStep(form, reload)}
-              onClose={() => setLaunchOpen(false)}
-            >
-              <ActionButtons
-                actions={LAUNCH_STEPS.map((s) => ({
-                  label: s.title,
-                  primary: s.step === step,
-                  onPress: () => setStep(s.step),
-                }))}
-              />
-              {step === 'campaign' ? (
-                <AdvertiserField
-                  view={view}
-                  name="advertiserId"
-                  advertisers={data.advertisers}
-                  value={state.advertiserId}
-                  onChange={(v) => change('advertiserId', v)}
-                />
-              ) : null}
-            </FormDialog>
-            <Card shadow="none" className="border border-divider">
-              <CardHeader className="text-sm font-semibold">广告活动状态</CardHeader>
-              <CardBody className="flex flex-col gap-2 pt-0 text-sm">
-                <div>
-                  活动 ID:{' '}
-                  <span translate="no" data-current="campaignId">
-                    {formatValue(state.campaignId || null)}
-                  </span>
-                </div>
-                <div>
-                  投放组 ID:{' '}
-                  <span translate="no" data-current="adGroupId">
-                    {formatValue(state.adGroupId || null)}
-                  </span>
-                </div>
-                <div>
-                  素材 ID:{' '}
-                  <span translate="no" data-current="creativeId">
-                    {formatValue(state.creativeId || null)}
-                  </span>
-                </div>
-                {preview ? (
-                  <div
-                    className="rounded-lg border border-primary-200 bg-primary-50 px-3 py-2"
-                    data-fill-preview=""
-                  >
-                    可投放状态 <span translate="no">{fillPreviewValue(preview)}</span>
-                    <FillPick pick={fillPreviewPick(preview)} />
-                  </div>
-                ) : null}
-                <PageWriteStatus status={write.status} error={write.error} />
-                <Divider />
-                <CampaignLists
-                  data={data}
-                  view={view}
-                  busy={write.busy}
-                  onSwitch={(id, next) =>
-                    void write.run(
-                      next === 'active' ? '正在启用投放' : '正在暂停投放',
-                      () => api.setCampaignStatus(id, next),
-                      reload,
-                      CAMPAIGN_FALLBACK,
-                    )
-                  }
-                  onCampaign={(id) => change('campaignId', id)}
-                  onAdGroup={(id) => {
-                    change('adGroupId', id);
-                    reload();
-                  }}
-                  onAd={(id) => change('adId', id)}
-                />
-              </CardBody>
-            </Card>
-            <PaintMark name="orvane:campaigns-drawn" />
+    <PanelPage
+      page="广告活动"
+      view={view}
+      // The strip follows the launch flow: which of its ids are set so far.
+      focus={{ title: '广告活动', items: campaignStrip(state) }}
+      title="广告活动"
+      summary="管理投放活动、预算、素材和消耗。"
+      mark="campaigns"
+      load={load}
+      render={(data, reload) => (
+        <div className="flex flex-col gap-3">
+          <MetricStrip items={campaignMetrics(data)} />
+          <div className="flex items-center gap-2">
+            <span className="text-sm font-semibold">广告上线操作</span>
+            <Button size="sm" color="primary" onPress={() => setLaunchOpen(true)}>
+              打开上线表单
+            </Button>
           </div>
-        )}
-      />
-    </PageFrame>
+          <FormDialog
+            isOpen={launchOpen}
+            title="广告上线表单"
+            fields={shown.fields}
+            values={state}
+            onValuesChange={replace}
+            validate={(form) => formProblems(stepWrite(step, form).checked)}
+            write={write}
+            submitLabel={shown.submitLabel}
+            onSubmit={(form) => submitStep(form, reload)}
+            onClose={() => setLaunchOpen(false)}
+          >
+            <ActionButtons
+              actions={LAUNCH_STEPS.map((s) => ({
+                label: s.title,
+                primary: s.step === step,
+                onPress: () => setStep(s.step),
+              }))}
+            />
+            {step === 'campaign' ? (
+              <AdvertiserField
+                view={view}
+                name="advertiserId"
+                advertisers={data.advertisers}
+                value={state.advertiserId}
+                onChange={(v) => change('advertiserId', v)}
+              />
+            ) : null}
+          </FormDialog>
+          <Card shadow="none" className="border border-divider">
+            <CardHeader className="text-sm font-semibold">广告活动状态</CardHeader>
+            <CardBody className="flex flex-col gap-2 pt-0 text-sm">
+              {CURRENT_IDS.map(([key, label]) => (
+                <div key={key}>
+                  {label}:{' '}
+                  <span data-current={key}>
+                    <IdCell id={state[key]} label={label} />
+                  </span>
+                </div>
+              ))}
+              {preview ? (
+                <div
+                  className="rounded-lg border border-primary-200 bg-primary-50 px-3 py-2"
+                  data-fill-preview=""
+                >
+                  可投放状态 <span translate="no">{fillPreviewValue(preview)}</span>
+                  <FillPick pick={fillPreviewPick(preview)} />
+                </div>
+              ) : null}
+              <PageWriteStatus write={write} />
+              <Divider />
+              <CampaignLists
+                data={data}
+                view={view}
+                busy={write.busy}
+                onSwitch={(id, next) =>
+                  void write.run(
+                    next === 'active' ? '正在启用投放' : '正在暂停投放',
+                    () => api.setCampaignStatus(id, next),
+                    reload,
+                    CAMPAIGN_FALLBACK,
+                  )
+                }
+                onCampaign={(id) => change('campaignId', id)}
+                onAdGroup={(id) => {
+                  change('adGroupId', id);
+                  reload();
+                }}
+                onAd={(id) => change('adId', id)}
+              />
+            </CardBody>
+          </Card>
+        </div>
+      )}
+    />
   );
 }
 
@@ -290,30 +288,22 @@ function UseButton({ onPress }: { onPress: () => void }) {
   );
 }
 
-function IdLink({ id, onPress }: { id: string | undefined; onPress: () => void }) {
-  return (
-    <Link as="button" size="sm" translate="no" onPress={onPress}>
-      {formatValue(id)}
-    </Link>
-  );
-}
-
 function FillPick({ pick }: { pick: { adId?: string; campaignId?: string } }) {
   return (
     <>
       {pick.adId ? (
         <span>
           {' · 广告 '}
-          <span translate="no" data-fill-ad="">
-            {pick.adId}
+          <span data-fill-ad="">
+            <IdCell id={pick.adId} label="广告 ID" />
           </span>
         </span>
       ) : null}
       {pick.campaignId ? (
         <span>
           {' · 活动 '}
-          <span translate="no" data-fill-campaign="">
-            {pick.campaignId}
+          <span data-fill-campaign="">
+            <IdCell id={pick.campaignId} label="活动 ID" />
           </span>
         </span>
       ) : null}
@@ -374,14 +364,7 @@ function CampaignLists({
               {formatValue(c.name)}
             </span>
             <AdvertiserOwner view={view} advertisers={data.advertisers} id={c.enterprise_id} />
-            <IdLink
-              id={c.id}
-              onPress={() => {
-                if (c.id)
-                  rememberOpened({ kind: 'campaign', id: c.id, label: c.name || c.id, path: '/campaigns' });
-                onCampaign(c.id ?? '');
-              }}
-            />
+            <IdCell id={c.id ?? ''} label="活动 ID" />
             <StatusChip status={c.status} />
             <span className="text-xs text-default-500">
               出价 <MoneyCell amount={c.bid} />
@@ -390,7 +373,13 @@ function CampaignLists({
               消耗 <MoneyCell amount={c.today_spend} /> / <MoneyCell amount={c.total_spend ?? c.totalSpend} />
             </span>
             <SwitchButton id={c.id} status={c.status} busy={busy} onSwitch={onSwitch} />
-            <UseButton onPress={() => onCampaign(c.id ?? '')} />
+            <UseButton
+              onPress={() => {
+                if (c.id)
+                  rememberOpened({ kind: 'campaign', id: c.id, label: c.name || c.id, path: '/campaigns' });
+                onCampaign(c.id ?? '');
+              }}
+            />
           </li>
         )}
       </RowList>
@@ -400,9 +389,9 @@ function CampaignLists({
             <span translate="no" className="font-medium">
               {formatValue(g.name)}
             </span>
-            <IdLink id={g.id} onPress={() => onAdGroup(g.id ?? '')} />
+            <IdCell id={g.id ?? ''} label="投放组 ID" />
             <span className="text-xs text-default-500">
-              活动 <span translate="no">{formatValue(g.campaign_id)}</span>
+              活动 <IdCell id={g.campaign_id ?? ''} label="活动 ID" />
             </span>
             <StatusChip status={g.status} />
             <UseButton onPress={() => onAdGroup(g.id ?? '')} />
@@ -412,9 +401,9 @@ function CampaignLists({
       <RowList list="ads" empty="暂无广告" rows={data.ads}>
         {(a, i) => (
           <li key={a.id ?? i} className={ROW} data-ad={a.id}>
-            <IdLink id={a.id} onPress={() => onAd(a.id ?? '')} />
+            <IdCell id={a.id ?? ''} label="广告 ID" />
             <span className="text-xs text-default-500">
-              素材 <span translate="no">{formatValue(a.creative_id)}</span>
+              素材 <IdCell id={a.creative_id ?? ''} label="素材 ID" />
             </span>
             <span translate="no" className="max-w-56 truncate text-xs" title={a.landing_url}>
               {formatValue(a.landing_url)}

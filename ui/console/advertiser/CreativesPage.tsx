@@ -1,12 +1,11 @@
 // Creatives: creating them and submitting them for review.
-import { useCallback, useState } from 'react';
+import { useCallback } from 'react';
 import { formatValue } from '../../app/blocks';
 import type { Creative } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionBar,
   ActionButtons,
-  FormDialog,
   IdCell,
   ListCard,
   ListRow,
@@ -18,8 +17,8 @@ import {
   type FormField,
   PanelPage,
 } from '../shared';
-import { CREATIVE_ROWS, canSubmitReview, creativeForm, formProblems } from './advertiserModel';
-import { AdvertiserField, loadAdvertisers } from './AdvertiserChoice';
+import { CREATIVE_ROWS, canSubmitReview, creativeForm } from './advertiserModel';
+import { ForAdvertiserDialog, loadAdvertisers } from './AdvertiserChoice';
 
 interface CreativeValues {
   'creative-type': string;
@@ -36,7 +35,6 @@ const freshCreative = (): CreativeValues => ({ 'creative-type': 'image', 'creati
 export default function CreativesPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const creating = useDialogForm(freshCreative);
-  const [advertiserId, setAdvertiserId] = useState('');
 
   const load = useCallback(async () => {
     const [creatives, advertisers] = await Promise.all([
@@ -46,16 +44,8 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
     return { creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]), advertisers };
   }, [api, view]);
 
-  const check = (form: CreativeValues) =>
+  const check = (form: CreativeValues, advertiserId: string) =>
     creativeForm(form['creative-type'], form['creative-ref'], view, advertiserId);
-
-  const create = (form: CreativeValues, reload: () => void) => {
-    const body = check(form).body;
-    if (!body) return;
-    return write
-      .run('正在保存', () => api.createCreative(body), reload, '创建素材失败')
-      .then(creating.settle);
-  };
 
   // The row's own word for its success rather than "已保存".
   const submitReview = (id: string, reload: () => void) =>
@@ -117,23 +107,22 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
             })}
           </ListCard>
           <PageWriteStatus write={write} />
-          <FormDialog
+          <ForAdvertiserDialog
             {...creating.dialog}
             title="素材信息"
             fields={CREATIVE_FIELDS}
-            validate={(form) => formProblems(check(form))}
             write={write}
             submitLabel="创建素材"
-            onSubmit={(form) => create(form, reload)}
-          >
-            <AdvertiserField
-              view={view}
-              name="creative-advertiser"
-              advertisers={advertisers}
-              value={advertiserId}
-              onChange={setAdvertiserId}
-            />
-          </FormDialog>
+            view={view}
+            advertisers={advertisers}
+            name="creative-advertiser"
+            check={check}
+            onSend={(body) =>
+              write
+                .run('正在保存', () => api.createCreative(body), reload, '创建素材失败')
+                .then(creating.settle)
+            }
+          />
         </div>
       )}
     />

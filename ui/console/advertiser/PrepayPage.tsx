@@ -4,7 +4,6 @@ import type { AdvertiserBalance } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionBar,
-  FormDialog,
   ListCard,
   ListRow,
   MoneyCell,
@@ -15,8 +14,8 @@ import {
   type FormField,
   PanelPage,
 } from '../shared';
-import { AdvertiserField, AdvertiserOwner, loadAdvertisers } from './AdvertiserChoice';
-import { formProblems, rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
+import { AdvertiserOwner, ForAdvertiserDialog, loadAdvertisers } from './AdvertiserChoice';
+import { rechargeForm, rechargeStatusValue, walletRow, wrapAnswer } from './advertiserModel';
 
 interface RechargeValues {
   'recharge-amount': string;
@@ -32,7 +31,6 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
   const recharging = useDialogForm(freshRecharge);
   const [answer, setAnswer] = useState<Record<string, unknown> | null>(null);
-  const [advertiserId, setAdvertiserId] = useState('');
 
   const load = useCallback(async () => {
     const [balances, advertisers] = await Promise.all([
@@ -43,20 +41,8 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
     return { balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]), advertisers };
   }, [api, view]);
 
-  const check = (form: RechargeValues) => rechargeForm(form['recharge-amount'], view, advertiserId);
-
-  const recharge = (form: RechargeValues, reload: () => void) => {
-    const body = check(form).body;
-    if (!body) return;
-    return write
-      .run(
-        '正在保存',
-        async () => setAnswer(wrapAnswer(await api.rechargeAdvertiser(body))),
-        reload,
-        '充值失败',
-      )
-      .then(recharging.settle);
-  };
+  const check = (form: RechargeValues, advertiserId: string) =>
+    rechargeForm(form['recharge-amount'], view, advertiserId);
 
   return (
     <PanelPage
@@ -112,23 +98,27 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
             </div>
           ) : null}
           <PageWriteStatus write={write} />
-          <FormDialog
+          <ForAdvertiserDialog
             {...recharging.dialog}
             title="充值"
             fields={RECHARGE_FIELDS}
-            validate={(form) => formProblems(check(form))}
             write={write}
             submitLabel="充值"
-            onSubmit={(form) => recharge(form, reload)}
-          >
-            <AdvertiserField
-              view={view}
-              name="recharge-advertiser"
-              advertisers={advertisers}
-              value={advertiserId}
-              onChange={setAdvertiserId}
-            />
-          </FormDialog>
+            view={view}
+            advertisers={advertisers}
+            name="recharge-advertiser"
+            check={check}
+            onSend={(body) =>
+              write
+                .run(
+                  '正在保存',
+                  async () => setAnswer(wrapAnswer(await api.rechargeAdvertiser(body))),
+                  reload,
+                  '充值失败',
+                )
+                .then(recharging.settle)
+            }
+          />
         </div>
       )}
     />

@@ -1,6 +1,13 @@
 // Everything the advertiser pages decide: form checks in the order the user reads them, request
 // bodies, chip colours, the launch strip and figures. Amounts stay decimal strings throughout.
-import { fixedDecimals, formatValue, numberOf, type MetricItem, type StripItem } from '../../app/blocks';
+import {
+  fixedDecimals,
+  formatValue,
+  numberOf,
+  stripItems,
+  type MetricItem,
+  type StripItem,
+} from '../../app/blocks';
 import { campaignTotalSpend, normalizeAdvertiserBalance } from '../api/normalize';
 import type {
   AdGroup,
@@ -296,26 +303,23 @@ export function canSubmitReview(status: unknown): boolean {
 export function campaignStrip(state: CampaignState): StripItem[] {
   const budget = !blank(state.dailyBudget) || !blank(state.totalBudget);
   const content = !blank(state.adGroupId) || !blank(state.creativeId);
-  return [
-    {
-      title: '上线检查',
-      status: blank(state.campaignId) ? '草稿' : '已关联',
-      tone: blank(state.campaignId) ? 'warning' : 'good',
-      description: '创建活动、设置投放组、绑定素材，并在消耗前预览可投放状态。',
-    },
-    {
-      title: '预算保护',
-      status: budget ? '已设置' : '未设置',
-      tone: budget ? 'good' : 'neutral',
-      description: '活动开始投放前，先确认每日预算和总预算。',
-    },
-    {
-      title: '投放内容',
-      status: content ? '处理中' : '待补充',
-      tone: content ? 'warning' : 'neutral',
-      description: '投放组、素材、广告和预览结果放在同一条上线流程里。',
-    },
-  ];
+  return stripItems(
+    [
+      '上线检查',
+      blank(state.campaignId) ? ['草稿', 'warning'] : ['已关联', 'good'],
+      '创建活动、设置投放组、绑定素材，并在消耗前预览可投放状态。',
+    ],
+    [
+      '预算保护',
+      budget ? ['已设置', 'good'] : ['未设置', 'neutral'],
+      '活动开始投放前，先确认每日预算和总预算。',
+    ],
+    [
+      '投放内容',
+      content ? ['处理中', 'warning'] : ['待补充', 'neutral'],
+      '投放组、素材、广告和预览结果放在同一条上线流程里。',
+    ],
+  );
 }
 
 export interface CampaignData {

@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { renderPage } from '../../test/consolePage';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { ReportQuery } from '../api/types';
@@ -48,7 +49,7 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
 describe('AI copilot board', () => {
   it('counts the data the skills may use and colours the confirmations', async () => {
     const api = fakeApi();
-    render(<CopilotPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(CopilotPage, 'platform', api);
     const table = await screen.findByRole('table', { name: 'AI 助手能力' });
     expect(api.queryReport).toHaveBeenCalledWith(
       expect.objectContaining({
@@ -69,7 +70,7 @@ describe('AI copilot board', () => {
 
 describe('yield proposals', () => {
   async function opened(api: MonetizationApi) {
-    render(<YieldPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(YieldPage, 'platform', api);
     await screen.findByRole('table', { name: '收益优化建议' });
   }
 
@@ -139,16 +140,13 @@ describe('yield proposals', () => {
   });
 
   it('shows the empty cards without proposals or report rows', async () => {
-    render(
-      <YieldPage
-        view="platform"
-        api={fakeApi({
-          queryReport: vi.fn(async (q: ReportQuery) => report([])(q)),
-          listPlacementProposals: vi.fn(async () => []),
-        })}
-        apiBase=""
-        scopes={[]}
-      />,
+    renderPage(
+      YieldPage,
+      'platform',
+      fakeApi({
+        queryReport: vi.fn(async (q: ReportQuery) => report([])(q)),
+        listPlacementProposals: vi.fn(async () => []),
+      }),
     );
     expect(await screen.findByText('暂无收益优化建议')).toBeInTheDocument();
     expect(screen.getByText('暂无可生成建议的数据')).toBeInTheDocument();

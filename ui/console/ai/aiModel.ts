@@ -5,6 +5,7 @@ import { fixedDecimals, formatValue, lastDays } from '../../app/blocks/formatter
 import { listOf } from '../api/normalize';
 import type { AdUnit, PlacementOptimizationInput, PlacementProposal, ReportQuery } from '../api/types';
 import type { StatusColor } from '../shared/status';
+import { nonBlank } from '../shared/fieldText';
 
 export const DRY_RUN_FALLBACK = '优化预演失败';
 export const NO_AD_UNIT = '暂无可用于优化的广告位数据';
@@ -80,10 +81,6 @@ export interface ProposalView {
   reviewedAt: string | undefined;
 }
 
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
 /** The expected lift in percent with two decimals, "--" when absent or not a number. */
 export function liftText(value: unknown): string {
   if (value === null || value === undefined || value === '') return '--';
@@ -93,19 +90,19 @@ export function liftText(value: unknown): string {
 
 export function proposalsOf(payload: unknown): ProposalView[] {
   return listOf<PlacementProposal>(payload).map((proposal, index) => {
-    const id = text(proposal.id) ?? `proposal-${index + 1}`;
-    const title = text(proposal.title);
+    const id = nonBlank(proposal.id) ?? `proposal-${index + 1}`;
+    const title = nonBlank(proposal.title);
     return {
       id,
       title: title ?? id,
       fullTitle: title,
-      createdAt: text(proposal.createdAt),
-      status: text(proposal.status),
-      adUnitId: text(proposal.adUnitId),
-      change: `${formatValue(text(proposal.fromNetwork))} -> ${formatValue(text(proposal.toNetwork))}`,
+      createdAt: nonBlank(proposal.createdAt),
+      status: nonBlank(proposal.status),
+      adUnitId: nonBlank(proposal.adUnitId),
+      change: `${formatValue(nonBlank(proposal.fromNetwork))} -> ${formatValue(nonBlank(proposal.toNetwork))}`,
       lift: liftText(proposal.expectedLiftPct),
-      comment: text(proposal.comment),
-      reviewedAt: text(proposal.decidedAt) ?? text(proposal.updatedAt),
+      comment: nonBlank(proposal.comment),
+      reviewedAt: nonBlank(proposal.decidedAt) ?? nonBlank(proposal.updatedAt),
     };
   });
 }
@@ -124,7 +121,7 @@ export function adUnitOptions(payload: unknown): AdUnitOption[] {
     .filter((unit) => typeof unit?.id === 'string' && unit.id !== '')
     .map((unit) => {
       const id = unit.id as string;
-      const name = text(unit.name);
+      const name = nonBlank(unit.name);
       return { value: id, label: name && name !== id ? `${name} (${id})` : id };
     });
 }

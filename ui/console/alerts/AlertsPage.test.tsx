@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { renderPage } from '../../test/consolePage';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AlertsPage from './AlertsPage';
@@ -34,7 +35,7 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
 }
 
 async function opened(api: MonetizationApi) {
-  render(<AlertsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+  renderPage(AlertsPage, 'merchant', api);
   await screen.findByText('已配置规则');
 }
 
@@ -65,14 +66,7 @@ describe('alert page', () => {
   });
 
   it('shows the empty card without rules', async () => {
-    render(
-      <AlertsPage
-        view="agent"
-        api={fakeApi({ listAlertRules: vi.fn(async () => []) })}
-        apiBase=""
-        scopes={[]}
-      />,
-    );
+    renderPage(AlertsPage, 'agent', fakeApi({ listAlertRules: vi.fn(async () => []) }));
     expect(await screen.findByText('暂无预警规则')).toBeInTheDocument();
   });
 

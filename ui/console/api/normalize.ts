@@ -17,6 +17,7 @@ import type {
   WebhookDelivery,
   WebhookSubscription,
 } from './types';
+import { nonBlank } from '../shared/fieldText';
 
 type Loose = Record<string, unknown>;
 
@@ -99,10 +100,6 @@ export interface SavedColumnTemplate {
   updatedAt: string | undefined;
 }
 
-function nonBlankText(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
-}
-
 function columnKeyOf(item: unknown): string {
   if (typeof item === 'string') return item;
   const key = firstPresent(item, 'key', 'metric', 'field');
@@ -114,12 +111,12 @@ export function normalizeColumnTemplates(
   pageCode = 'revenue_detail',
 ): SavedColumnTemplate[] {
   return listOf<ColumnTemplate>(payload).map((template, index) => ({
-    id: nonBlankText(template.id) ?? `column-template-${index + 1}`,
-    pageCode: nonBlankText(firstPresent(template, 'pageCode', 'page_code')) ?? pageCode,
+    id: nonBlank(template.id) ?? `column-template-${index + 1}`,
+    pageCode: nonBlank(firstPresent(template, 'pageCode', 'page_code')) ?? pageCode,
     columns: (Array.isArray(template.columns) ? template.columns : [])
       .map(columnKeyOf)
       .filter((key) => key.trim() !== ''),
-    updatedAt: nonBlankText(firstPresent(template, 'updatedAt', 'updated_at')),
+    updatedAt: nonBlank(firstPresent(template, 'updatedAt', 'updated_at')),
   }));
 }
 
@@ -140,13 +137,13 @@ export function normalizeReportTemplates(
   return listOf<ReportTemplate>(payload).map((template, index) => {
     const filters = isRecord(template.filters) ? template.filters : {};
     return {
-      id: nonBlankText(template.id) ?? `report-template-${index + 1}`,
-      name: nonBlankText(template.name) ?? 'Untitled report',
-      pageCode: nonBlankText(firstPresent(template, 'pageCode', 'page_code')) ?? pageCode,
+      id: nonBlank(template.id) ?? `report-template-${index + 1}`,
+      name: nonBlank(template.name) ?? 'Untitled report',
+      pageCode: nonBlank(firstPresent(template, 'pageCode', 'page_code')) ?? pageCode,
       groupByList: nonBlankStrings(firstPresent(filters, 'groupByList', 'group_by_list')),
       metrics: nonBlankStrings(filters.metrics),
-      revenueBasis: nonBlankText(filters.revenueBasis),
-      updatedAt: nonBlankText(firstPresent(template, 'updatedAt', 'updated_at')),
+      revenueBasis: nonBlank(filters.revenueBasis),
+      updatedAt: nonBlank(firstPresent(template, 'updatedAt', 'updated_at')),
     };
   });
 }

@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { renderPage } from '../../test/consolePage';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AuditPage from './AuditPage';
@@ -41,7 +42,7 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
 afterEach(() => vi.restoreAllMocks());
 
 async function opened(api: MonetizationApi) {
-  render(<AuditPage view="platform" api={api} apiBase="" scopes={[]} />);
+  renderPage(AuditPage, 'platform', api);
   await screen.findByRole('table', { name: '操作记录明细' });
 }
 
@@ -86,7 +87,7 @@ describe('audit page', () => {
     const api = fakeApi({
       listOpenApiKeys: vi.fn(async () => Promise.reject(new MonetizationApiError('forbidden', 403, null))),
     });
-    render(<AuditPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(AuditPage, 'platform', api);
     expect(await screen.findByText('forbidden')).toBeInTheDocument();
     expect(screen.queryByRole('table')).toBeNull();
   });

@@ -9,6 +9,7 @@ import type { ApiKeyView, WebhookView } from '../openApi/openApiModel';
 import { keyStatusColor } from '../openApi/openApiModel';
 import { enabledLabel, statusLabel, statusTone, type StatusColor } from '../shared/status';
 import { neutralizeCsv } from '../../app/blocks/csvFormula';
+import { nonBlank } from '../shared/fieldText';
 
 export const EXPORT_FALLBACK = '操作记录导出失败';
 export const AUDIT_LIST_LIMIT = 50;
@@ -40,22 +41,18 @@ function own(table: Readonly<Record<string, string>>, key: string): string | und
   return Object.hasOwn(table, key) ? table[key] : undefined;
 }
 
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
 export function auditSourceLabel(source: unknown): string {
-  const key = text(source);
+  const key = nonBlank(source);
   return key === undefined ? formatValue(source) : (own(SOURCE_LABELS, key) ?? key);
 }
 
 export function auditActionLabel(action: unknown): string {
-  const key = text(action);
+  const key = nonBlank(action);
   return key === undefined ? formatValue(action) : (own(ACTION_LABELS, key) ?? key.replace(/[._-]/g, ' '));
 }
 
 export function auditResourceLabel(resourceType: unknown): string {
-  const key = text(resourceType);
+  const key = nonBlank(resourceType);
   return key === undefined ? '审计记录' : (own(RESOURCE_LABELS, key) ?? key);
 }
 
@@ -103,13 +100,13 @@ export function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
   const source = auditSourceLabel(row.source);
   const action = auditActionLabel(row.action);
   const record = auditResourceLabel(row.resourceType);
-  const resourceId = text(row.resourceId);
+  const resourceId = nonBlank(row.resourceId);
   return {
     id: `audit-${index}-${String(row.id ?? '')}`,
     family: source,
     action,
     record,
-    object: formatValue(resourceId ?? text(row.actorEmail) ?? text(row.actorUserId) ?? row.id),
+    object: formatValue(resourceId ?? nonBlank(row.actorEmail) ?? nonBlank(row.actorUserId) ?? row.id),
     title: action,
     detail: resourceId ? `${record} / ${resourceId}` : source,
     status: source,

@@ -7,7 +7,6 @@ import {
   initialsOf,
   kpiFamily,
   kpiIcon,
-  moneyText,
   previewDashboardModel,
   stageHoverText,
   stageProgress,
@@ -151,25 +150,25 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.command.currency).toBe('EUR');
     expect(model.command.roleLabel).toBe('Merchant cockpit');
     expect(kpiRows(model)).toEqual([
-      ['Net revenue', 'EUR 120.25', 'earned', 'good'],
-      ['Available balance', 'EUR 1,234.50', 'withdrawable', 'good'],
-      ['Pending settlement', 'EUR 10.00', 'not yet available', 'warning'],
-      ['eCPM', 'EUR 92.50', 'net / impressions', 'neutral'],
+      ['Net revenue', '€120.25', 'earned', 'good'],
+      ['Available balance', '€1,234.50', 'withdrawable', 'good'],
+      ['Pending settlement', '€10.00', 'not yet available', 'warning'],
+      ['eCPM', '€92.50', 'net / impressions', 'neutral'],
       ['Fill rate', '72.5%', 'fills / requests', 'warning'],
       ['Impressions', '1,300', 'served', 'neutral'],
       ['Low ad units', '1', 'needs review', 'warning'],
     ]);
     expect(model.queue.map((item) => item.label)).toEqual(['Fill health', 'Revenue sync']);
     expect(model.financial).toEqual([
-      { label: 'Available', value: 'EUR 1,234.50', hint: 'withdrawable' },
-      { label: 'Pending', value: 'EUR 10.00', hint: 'settlement' },
-      { label: 'Withdrawn', value: 'EUR 99.00', hint: 'lifetime' },
+      { label: 'Available', value: '€1,234.50', hint: 'withdrawable' },
+      { label: 'Pending', value: '€10.00', hint: 'settlement' },
+      { label: 'Withdrawn', value: '€99.00', hint: 'lifetime' },
     ]);
-    expect(model.flow.stages[4]).toMatchObject({ label: 'Revenue', value: 'EUR 120.25' });
+    expect(model.flow.stages[4]).toMatchObject({ label: 'Revenue', value: '€120.25' });
     expect(model.mix.title).toBe('Ad unit mix');
     expect(model.mix.rows.map((row) => row.cells)).toEqual([
-      ['u1', 'EUR 80.00', 'EUR 2.00', '95.0%'],
-      ['u2', 'EUR 40.25', 'EUR 0.00', '50.0%'],
+      ['u1', '€80.00', '€2.00', '95.0%'],
+      ['u2', '€40.25', '€0.00', '50.0%'],
     ]);
     expect(model.opportunities[1]!.action).toBe('Open balance');
   });
@@ -398,7 +397,7 @@ describe('dashboard model: advertiser', () => {
     );
     expect(model.kpis[0]).toEqual({
       label: 'Spend',
-      value: 'EUR 1,234.50',
+      value: '€1,234.50',
       delta: 'vs previous period',
       tone: 'good',
     });
@@ -472,13 +471,6 @@ describe('what the view derives', () => {
     ['--', 'M'],
   ])('initials of %j are %s', (text, initials) => {
     expect(initialsOf(text)).toBe(initials);
-  });
-
-  it.each([
-    ['USD', '$1,234.50'],
-    ['EUR', 'EUR 1,234.50'],
-  ])('money in %s', (currency, text) => {
-    expect(moneyText('1234.5', currency)).toBe(text);
   });
 
   it.each<RoleView>(['platform', 'agent', 'merchant', 'advertiser'])(

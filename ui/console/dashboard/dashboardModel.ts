@@ -1,7 +1,7 @@
 // The home page's figures, computed from one report and four lists. Pure: no fetching, no DOM.
 import type { RoleView } from '../../app/access/access';
 import { resolveRoleRoute } from '../../app/access/navigation';
-import { numberOf, type Tone } from '../../app/blocks';
+import { formatMoneyFigure, numberOf, type Tone } from '../../app/blocks';
 import {
   campaignTotalSpend,
   normalizeAdvertiserBalance,
@@ -11,6 +11,7 @@ import {
 } from '../api/normalize';
 import type { AdvertiserBalance, Campaign, PayeeBalance, ReportResult, Withdrawal } from '../api/types';
 import { displayLocale } from '../../app/i18n/language';
+import { nonBlank } from '../shared/fieldText';
 
 export interface DashboardInput {
   view: RoleView;
@@ -114,14 +115,6 @@ function withDestinations(model: Omit<DashboardModel, 'menu'>, view: RoleView): 
 
 // ---- number texts ----
 
-export function moneyText(value: unknown, currency: string): string {
-  const amount = numberOf(value).toLocaleString(displayLocale(), {
-    minimumFractionDigits: 2,
-    maximumFractionDigits: 2,
-  });
-  return currency === 'USD' ? `$${amount}` : `${currency} ${amount}`;
-}
-
 export function ratioText(part: number, whole: number): string {
   return whole <= 0 ? '0.0%' : `${((part / whole) * 100).toFixed(1)}%`;
 }
@@ -182,14 +175,10 @@ function sumsOf(report: NormalizedReport): Sums {
   };
 }
 
-function textOrNothing(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
 function currencyOf(input: DashboardInput): string {
-  const advertiser = textOrNothing(input.advertiserBalances[0]?.currency);
+  const advertiser = nonBlank(input.advertiserBalances[0]?.currency);
   if (input.view === 'advertiser') return advertiser ?? 'USD';
-  return textOrNothing(input.balances[0]?.currency) ?? advertiser ?? 'USD';
+  return nonBlank(input.balances[0]?.currency) ?? advertiser ?? 'USD';
 }
 
 function commandOf(input: DashboardInput, report: NormalizedReport, currency: string): DashboardCommand {
@@ -222,7 +211,7 @@ function advertiserModel(
   command: DashboardCommand,
   sums: Sums,
 ): Omit<DashboardModel, 'menu'> {
-  const money = (value: number) => moneyText(value, command.currency);
+  const money = (value: number) => formatMoneyFigure(value, command.currency);
   const wallet = input.advertiserBalances[0]
     ? normalizeAdvertiserBalance(input.advertiserBalances[0])
     : { currency: 'USD', available: 0, spentTotal: 0 };
@@ -331,12 +320,12 @@ function advertiserModel(
       title: 'Campaign mix',
       columns: ['Campaign', 'Spend', 'Bid', 'Status'],
       rows: campaigns.map((campaign, index) => ({
-        id: textOrNothing(campaign.id) ?? String(index),
+        id: nonBlank(campaign.id) ?? String(index),
         cells: [
-          textOrNothing(campaign.name) ?? '--',
+          nonBlank(campaign.name) ?? '--',
           money(campaignTotalSpend(campaign)),
           money(numberOf(campaign.bid)),
-          textOrNothing(campaign.status) ?? '--',
+          nonBlank(campaign.status) ?? '--',
         ],
         tone: campaign.status === 'active' ? 'good' : 'warning',
       })),
@@ -389,7 +378,7 @@ function supplyModel(
   sums: Sums,
 ): Omit<DashboardModel, 'menu'> {
   const view = input.view;
-  const money = (value: number) => moneyText(value, command.currency);
+  const money = (value: number) => formatMoneyFigure(value, command.currency);
   const balance = input.balances[0]
     ? normalizePayeeBalance(input.balances[0])
     : { currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0 };

@@ -1,5 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { renderPage } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AgentRelationsPage from './AgentRelationsPage';
 import CommissionRulesPage from './CommissionRulesPage';
@@ -31,7 +32,7 @@ describe('distribution pages', () => {
     ['platform', true],
     ['agent', false],
   ] as const)('the %s split shows gross and platform commission: %s', async (view, shown) => {
-    render(<DownlinePage view={view} api={api({ rows })} apiBase="" scopes={[]} />);
+    renderPage(DownlinePage, view, api({ rows }));
     expect(await screen.findByText('Net')).toBeInTheDocument();
     expect(screen.getByText('$80.00')).toBeInTheDocument();
     expect(screen.getByText('ent_northstar')).toBeInTheDocument();
@@ -41,7 +42,7 @@ describe('distribution pages', () => {
   });
 
   it('shows the empty card without rows and the failure message when the load fails', async () => {
-    render(<DownlinePage view="agent" api={api({ rows: [] })} apiBase="" scopes={[]} />);
+    renderPage(DownlinePage, 'agent', api({ rows: [] }));
     expect(await screen.findByText('暂无下游结算数据')).toBeInTheDocument();
     const failing = { listDownline: vi.fn(async () => Promise.reject(new Error('scope missing'))) };
     render(

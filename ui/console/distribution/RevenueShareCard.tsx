@@ -1,5 +1,5 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
-import { formatFinanceAmount } from '../finance/financeFormat';
+import { StatementAmount } from '../finance/StatementAmount';
 import { ShownOfNote } from '../reports/ShownOfNote';
 import { StatusChip } from '../shared';
 import type { RevenueShare, ShareParts } from './distributionModel';
@@ -18,9 +18,11 @@ function Line({
   return (
     <div className={`flex items-center justify-between gap-3 text-sm ${bold ? 'font-semibold' : ''}`}>
       <span className="min-w-0 truncate text-default-600">{label}</span>
-      <span translate="no" className="font-mono tabular-nums text-foreground">
-        {formatFinanceAmount(amount, currency)}
-      </span>
+      <StatementAmount
+        amount={amount}
+        currency={currency}
+        className="font-mono tabular-nums text-foreground"
+      />
     </div>
   );
 }
@@ -49,9 +51,7 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
                     </span>
                     {tier.role ? <StatusChip status={tier.role} /> : null}
                   </span>
-                  <span translate="no" className="font-mono tabular-nums">
-                    {formatFinanceAmount(tier.amount, tier.currency)}
-                  </span>
+                  <StatementAmount amount={tier.amount} currency={tier.currency} />
                 </div>
               </div>
             ))

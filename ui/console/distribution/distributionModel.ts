@@ -4,6 +4,7 @@
 import type { RoleView } from '../../app/access/access';
 import { fixedDecimals, numberOf, type MetricItem } from '../../app/blocks';
 import type { ReportRow } from '../api/types';
+import { nonBlank } from '../shared/fieldText';
 
 export interface ShareTier {
   id: string;
@@ -33,10 +34,6 @@ export interface ShareParts {
 
 export const SHARE_TIERS = 8;
 
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
 function sum(rows: readonly ReportRow[], read: (row: ReportRow) => unknown): number {
   return rows.reduce((total, row) => total + numberOf(read(row)), 0);
 }
@@ -52,9 +49,9 @@ function payeeAmount(row: ReportRow): unknown {
 export function saleRows(rows: readonly ReportRow[]): ReportRow[] {
   const seen = new Set<string>();
   return rows.filter((row, index) => {
-    const source = text(row.source_enterprise_id) ?? text(row.enterprise_id);
+    const source = nonBlank(row.source_enterprise_id) ?? nonBlank(row.enterprise_id);
     const key = source
-      ? [source, text(row.network) ?? '', text(row.report_date) ?? ''].join('|')
+      ? [source, nonBlank(row.network) ?? '', nonBlank(row.report_date) ?? ''].join('|')
       : `#${index}`;
     if (seen.has(key)) return false;
     seen.add(key);
@@ -65,10 +62,10 @@ export function saleRows(rows: readonly ReportRow[]): ReportRow[] {
 /** The payee of a row as a person reads it: its name, else its id, else its place. */
 function payeeLabel(row: ReportRow, index: number): string {
   return (
-    text(row.payee_name) ??
-    text(row.payee_enterprise_id) ??
-    text(row.source_name) ??
-    text(row.source_enterprise_id) ??
+    nonBlank(row.payee_name) ??
+    nonBlank(row.payee_enterprise_id) ??
+    nonBlank(row.source_name) ??
+    nonBlank(row.source_enterprise_id) ??
     `Payee ${index + 1}`
   );
 }
@@ -77,7 +74,7 @@ function payeeLabel(row: ReportRow, index: number): string {
 function partyTiers(rows: readonly ReportRow[]): ShareTier[] {
   const parties = new Map<string, ShareTier>();
   rows.forEach((row, index) => {
-    const id = text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? `row-${index}`;
+    const id = nonBlank(row.payee_enterprise_id) ?? nonBlank(row.source_enterprise_id) ?? `row-${index}`;
     const tier = parties.get(id);
     if (tier) {
       tier.amount += numberOf(payeeAmount(row));
@@ -86,9 +83,9 @@ function partyTiers(rows: readonly ReportRow[]): ShareTier[] {
     parties.set(id, {
       id,
       label: payeeLabel(row, index),
-      ...(text(row.payee_role) ? { role: text(row.payee_role) } : {}),
+      ...(nonBlank(row.payee_role) ? { role: nonBlank(row.payee_role) } : {}),
       amount: numberOf(payeeAmount(row)),
-      currency: text(row.currency) ?? 'USD',
+      currency: nonBlank(row.currency) ?? 'USD',
     });
   });
   return [...parties.values()].sort((a, b) => b.amount - a.amount);
@@ -99,7 +96,7 @@ export function buildRevenueShare(rows: readonly ReportRow[], view: RoleView): R
   const sales = saleRows(rows);
   const tiers = partyTiers(rows);
   return {
-    currency: text(rows[0]?.currency) ?? 'USD',
+    currency: nonBlank(rows[0]?.currency) ?? 'USD',
     gross: platform ? sum(sales, (row) => row.gross_revenue) : undefined,
     platformCommission: platform ? sum(sales, (row) => row.platform_margin) : undefined,
     tiers: tiers.slice(0, SHARE_TIERS),
@@ -115,7 +112,9 @@ export function shareParts(view: RoleView): ShareParts {
 
 /** The party a relation row is about; rows without one are not counted as parties. */
 function partyOf(row: ReportRow): string | undefined {
-  return text(row.payee_enterprise_id) ?? text(row.source_enterprise_id) ?? text(row.enterprise_id);
+  return (
+    nonBlank(row.payee_enterprise_id) ?? nonBlank(row.source_enterprise_id) ?? nonBlank(row.enterprise_id)
+  );
 }
 
 /** `self` is the caller's own organisation, which is never one of its subordinates. */
@@ -123,7 +122,9 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
   const parties = new Set(
     rows.map(partyOf).filter((party): party is string => party !== undefined && party !== self),
   );
-  const networks = new Set(rows.map((row) => text(row.network)).filter((n): n is string => n !== undefined));
+  const networks = new Set(
+    rows.map((row) => nonBlank(row.network)).filter((n): n is string => n !== undefined),
+  );
   return [
     {
       label: '可查看下级',

@@ -1,9 +1,8 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
-import { useTranslation } from 'react-i18next';
 import { ShownOfNote } from '../reports/ShownOfNote';
-import { StatusChip } from '../shared';
-import { formatFinanceAmount } from './financeFormat';
-import { issuedDateText, payStatusLabel, visibleLines, type SettlementStatement } from './settlementModel';
+import { StatusChip, TimeCell, WordText } from '../shared';
+import { StatementAmount } from './StatementAmount';
+import { visibleLines, type SettlementStatement } from './settlementModel';
 
 export interface SettlementStatementCardProps {
   statement: SettlementStatement;
@@ -11,18 +10,8 @@ export interface SettlementStatementCardProps {
   visibleKeys?: readonly string[];
 }
 
-function PayStatus({ status }: { status: string }) {
-  const label = payStatusLabel(status);
-  return (
-    <div translate={label.translatable ? undefined : 'no'} className="text-xs text-default-500">
-      {label.text}
-    </div>
-  );
-}
-
 export function SettlementStatementCard({ statement, visibleKeys }: SettlementStatementCardProps) {
   const lines = visibleLines(statement, visibleKeys);
-  const { i18n } = useTranslation();
   return (
     <Card shadow="none" className="border border-divider" data-settlement-statement={statement.id}>
       <CardHeader className="flex items-start justify-between gap-3">
@@ -30,8 +19,8 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
           <h3 className="text-sm font-semibold">
             Settlement <span translate="no">{statement.period}</span>
           </h3>
-          <p translate="no" className="text-xs text-default-500">
-            {issuedDateText(statement.issuedAt, i18n.language)}
+          <p className="text-xs text-default-500">
+            <TimeCell value={statement.issuedAt} />
           </p>
         </div>
         <StatusChip status={statement.status} />
@@ -48,11 +37,17 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
               <div translate={line.label === 'Net' ? undefined : 'no'} className="truncate text-sm">
                 {line.label}
               </div>
-              {line.description ? <PayStatus status={line.description} /> : null}
+              {line.description ? (
+                <div className="text-xs text-default-500">
+                  <WordText word={line.description} />
+                </div>
+              ) : null}
             </div>
-            <span translate="no" className="font-mono text-sm tabular-nums">
-              {formatFinanceAmount(line.amount, line.currency)}
-            </span>
+            <StatementAmount
+              amount={line.amount}
+              currency={line.currency}
+              className="font-mono text-sm tabular-nums"
+            />
           </div>
         ))}
         <ShownOfNote
@@ -64,9 +59,11 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
         <Divider />
         <div className="flex items-center justify-between gap-3 text-sm font-semibold">
           <span>Total</span>
-          <span translate="no" data-statement-total="" className="font-mono tabular-nums">
-            {formatFinanceAmount(statement.totals.net, statement.currency)}
-          </span>
+          <StatementAmount
+            amount={statement.totals.net}
+            currency={statement.currency}
+            data-statement-total=""
+          />
         </div>
       </CardBody>
     </Card>

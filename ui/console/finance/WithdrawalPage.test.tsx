@@ -1,5 +1,6 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { openDialog, renderPage } from '../../test/consolePage';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { Withdrawal } from '../api/types';
@@ -52,7 +53,7 @@ describe('withdrawal page', () => {
   it('pays only after a confirmation naming amount, currency and payee, and a double click sends one request', async () => {
     let release!: () => void;
     const api = fakeApi({ payWithdrawal: vi.fn(() => new Promise<void>((r) => (release = r))) });
-    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
     expect(api.payWithdrawal).not.toHaveBeenCalled();
@@ -77,7 +78,7 @@ describe('withdrawal page', () => {
 
   it('going back from the confirmation sends nothing', async () => {
     const api = fakeApi();
-    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
     fireEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: '取消' }));
@@ -95,7 +96,7 @@ describe('withdrawal page', () => {
         );
       }),
     });
-    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '创建审批' }));
     expect(await screen.findByRole('alert')).toHaveTextContent(
@@ -108,7 +109,7 @@ describe('withdrawal page', () => {
   it('an action without the payout settings it needs sends nothing, says what is missing and asks for them; they are kept across visits', async () => {
     localStorage.removeItem('orvane_payout_settings');
     const api = fakeApi();
-    const first = render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    const first = renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '创建审批' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('请先填写平台付款设置：提交人、审批人');
@@ -119,7 +120,7 @@ describe('withdrawal page', () => {
     first.unmount();
 
     // Another visit: the settings are there, and the approval is sent with them.
-    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_2')).getByRole('button', { name: '付款' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('请先填写平台付款设置：付款账户');
@@ -143,7 +144,7 @@ describe('withdrawal page', () => {
     const api = fakeApi({
       listWithdrawals: vi.fn(async () => [{ ...WITHDRAWALS[0]!, amount: '1500.004200' }]),
     });
-    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '更多提现操作' }));
     fireEvent.click(await screen.findByRole('menuitem', { name: '通过' }));
@@ -170,7 +171,7 @@ describe('withdrawal page', () => {
 
   it('the platform view offers no request and shows no balance as its own', async () => {
     const api = fakeApi();
-    render(<WithdrawalPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(WithdrawalPage, 'platform', api);
     await screen.findByText('提现申请');
     expect(screen.queryByRole('button', { name: '申请提现' })).toBeNull();
     const strip = screen.getByTestId('metric-strip');
@@ -182,7 +183,7 @@ describe('withdrawal page', () => {
     'the %s view sees every row read only and no payout settings',
     async (view) => {
       const api = fakeApi();
-      render(<WithdrawalPage view={view} api={api} apiBase="" scopes={[]} />);
+      renderPage(WithdrawalPage, view, api);
       await screen.findByText('提现申请');
       for (const w of WITHDRAWALS) expect(within(rowOf(w.id!)).getByText('Read only')).toBeInTheDocument();
       expect(screen.queryByRole('button', { name: '平台付款设置' })).toBeNull();
@@ -192,9 +193,8 @@ describe('withdrawal page', () => {
 
   it('requests the typed decimal text for the payee role, and refuses more than the balance', async () => {
     const api = fakeApi();
-    render(<WithdrawalPage view="merchant" api={api} apiBase="" scopes={[]} />);
-    fireEvent.click(await screen.findByRole('button', { name: '申请提现' }));
-    const dialog = await screen.findByRole('dialog');
+    renderPage(WithdrawalPage, 'merchant', api);
+    const dialog = await openDialog('申请提现');
     const amount = within(dialog).getByLabelText('Amount');
     const submit = within(dialog).getByRole('button', { name: 'Request withdrawal' });
     fireEvent.change(amount, { target: { value: '3315.400001' } });

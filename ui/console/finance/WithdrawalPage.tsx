@@ -1,15 +1,16 @@
 // Withdrawals: the payee's balance and request form, and the platform's payout queue.
-import { Button } from '@heroui/react';
 import { useCallback, useRef, useState } from 'react';
-import { ControlStrip, DataPanel, MetricStrip, PageFrame, pickText, useUiLanguage } from '../../app/blocks';
+import { MetricStrip, pickText, useUiLanguage } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import type { PayeeBalance, Withdrawal } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
+  ActionBar,
+  ConfirmFacts,
   FormDialog,
   MoneyCell,
   PageWriteStatus,
-  PaintMark,
+  PanelPage,
   growingList,
   growingPage,
   requestLimit,
@@ -79,7 +80,14 @@ function factsOf(withdrawal: Withdrawal, payee: string): ConfirmFact[] {
         </span>
       ),
     },
-    { label: '收款方', value: <span data-confirm-payee="">{payee}</span> },
+    {
+      label: '收款方',
+      value: (
+        <span data-confirm-payee="" translate="no">
+          {payee}
+        </span>
+      ),
+    },
   ];
 }
 
@@ -105,7 +113,6 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const load = useCallback(async (): Promise<WithdrawalData> => {
     const balances = await api.listBalances({ limit: 10 });
     const withdrawals = await api.listWithdrawals({ limit: requestLimit(list) });
-    performance.mark('orvane:withdrawal-data');
     return {
       balances: Array.isArray(balances) ? balances : [],
       withdrawals: Array.isArray(withdrawals) ? withdrawals : [],
@@ -162,64 +169,63 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
   const rejecting = rejection ? confirmationFor(rejection.action, rejection.withdrawal, language) : null;
 
   return (
-    <PageFrame title="提现" eyebrow={view}>
+    <PanelPage
+      page="提现"
+      view={view}
+      focus={{ title: '提现处理', items: withdrawalStrip(view) }}
+      title="提现"
+      summary="查看可提现余额、提现申请和付款进度。"
+      mark="withdrawal"
+      load={load}
+      render={(data, reload) => {
+        reloadRef.current = reload;
+        const balance = balanceSummary(data.balances);
+        const page = growingPage(list, data.withdrawals);
+        return (
+          <div className="flex flex-col gap-3">
+            <MetricStrip items={withdrawalMetrics(balance, page.rows, view)} />
+            <ActionBar
+              title="提现操作"
+              actions={[
+                ...(canRequestWithdrawal(view)
+                  ? [{ label: '申请提现', primary: true, onPress: () => setRequestOpen(true) }]
+                  : []),
+                ...(view === 'platform'
+                  ? [{ label: '平台付款设置', onPress: () => setSettingsOpen(true) }]
+                  : []),
+              ]}
+            />
+            <PageWriteStatus write={write} />
+            <WithdrawalTable
+              withdrawals={page.rows}
+              view={view}
+              busy={write.busy}
+              onAction={ask}
+              more={page.more}
+              onMore={() => {
+                setList(showMore);
+                reload();
+              }}
+            />
+            <WithdrawalRequestDialog
+              isOpen={requestOpen}
+              view={view}
+              api={api}
+              balance={balance}
+              values={request}
+              onValuesChange={setRequest}
+              write={write}
+              reload={reload}
+              onClose={(sent) => {
+                if (sent) setRequest(EMPTY_REQUEST);
+                setRequestOpen(false);
+              }}
+            />
+          </div>
+        );
+      }}
+    >
       <PaletteIntent action="request-withdrawal" onStart={() => setRequestOpen(true)} />
-      <DataPanel
-        title="提现"
-        summary="查看可提现余额、提现申请和付款进度。"
-        prelude={<ControlStrip title="提现处理" items={withdrawalStrip(view)} />}
-        load={load}
-        render={(data, reload) => {
-          reloadRef.current = reload;
-          const balance = balanceSummary(data.balances);
-          const page = growingPage(list, data.withdrawals);
-          return (
-            <div className="flex flex-col gap-3">
-              <MetricStrip items={withdrawalMetrics(balance, page.rows, view)} />
-              <div className="flex flex-wrap items-center gap-2">
-                <span className="text-sm font-semibold">提现操作</span>
-                {canRequestWithdrawal(view) ? (
-                  <Button size="sm" color="primary" onPress={() => setRequestOpen(true)}>
-                    申请提现
-                  </Button>
-                ) : null}
-                {view === 'platform' ? (
-                  <Button size="sm" variant="flat" onPress={() => setSettingsOpen(true)}>
-                    平台付款设置
-                  </Button>
-                ) : null}
-              </div>
-              <PageWriteStatus write={write} />
-              <WithdrawalTable
-                withdrawals={page.rows}
-                view={view}
-                busy={write.busy}
-                onAction={ask}
-                more={page.more}
-                onMore={() => {
-                  setList(showMore);
-                  reload();
-                }}
-              />
-              <WithdrawalRequestDialog
-                isOpen={requestOpen}
-                view={view}
-                api={api}
-                balance={balance}
-                values={request}
-                onValuesChange={setRequest}
-                write={write}
-                reload={reload}
-                onClose={(sent) => {
-                  if (sent) setRequest(EMPTY_REQUEST);
-                  setRequestOpen(false);
-                }}
-              />
-              <PaintMark name="orvane:withdrawal-drawn" />
-            </div>
-          );
-        }}
-      />
       {/* Kept as they are typed (per user, on this device); closing keeps them. */}
       <FormDialog
         isOpen={settingsOpen}
@@ -251,20 +257,10 @@ export default function WithdrawalPage({ view, api }: ConsolePageProps) {
         onClose={() => setRejection(null)}
       >
         {rejection && rejecting ? (
-          <dl
-            className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 rounded-lg border border-danger-200 bg-danger-50 px-3 py-2 text-sm"
-            data-confirm-facts=""
-          >
-            {factsOf(rejection.withdrawal, rejecting.payee).map((fact) => (
-              <div key={fact.label} className="contents">
-                <dt className="text-default-600">{fact.label}</dt>
-                <dd className="min-w-0 break-all font-medium text-foreground">{fact.value}</dd>
-              </div>
-            ))}
-          </dl>
+          <ConfirmFacts facts={factsOf(rejection.withdrawal, rejecting.payee)} />
         ) : null}
       </FormDialog>
       {confirm.dialog}
-    </PageFrame>
+    </PanelPage>
   );
 }

@@ -2,7 +2,7 @@
 import type { RoleView } from '../../app/access/access';
 import type { MonetizationApi } from '../api/monetizationApi';
 import { FormDialog, type PageWrite } from '../shared';
-import { formatFinanceAmount } from './financeFormat';
+import { StatementAmount } from './StatementAmount';
 import {
   REQUEST_FAILED_FALLBACK,
   REQUEST_STATUS,
@@ -81,9 +81,11 @@ export function WithdrawalRequestDialog({
         </div>
         <div className="rounded-lg border border-divider bg-content2 px-3 py-2">
           <div className="text-xs text-default-500">Available balance</div>
-          <div translate="no" className="font-mono text-lg font-semibold tabular-nums">
-            {formatFinanceAmount(balance.available, balance.currency)}
-          </div>
+          <StatementAmount
+            amount={balance.available}
+            currency={balance.currency}
+            className="block font-mono text-lg font-semibold tabular-nums"
+          />
         </div>
       </div>
     </FormDialog>

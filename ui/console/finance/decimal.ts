@@ -1,5 +1,6 @@
 // Money typed by a user stays a decimal string from the field to the request body: it is checked and
 // compared as text and scaled integers, never through a float, so 0.1 + 0.2 style drift cannot creep in.
+import { plainDecimalText } from '../../app/blocks/moneyFigure';
 
 /** Fractional digits the server keeps for amounts (micro units). */
 export const AMOUNT_SCALE = 6;
@@ -40,28 +41,6 @@ export function amountUnits(value: unknown, scale = AMOUNT_SCALE): bigint | null
   let units = BigInt(whole || '0') * 10n ** BigInt(scale) + BigInt(kept || '0');
   if ((fraction[scale] ?? '0') >= '5') units += 1n;
   return negative ? -units : units;
-}
-
-/** A number or numeric text as plain decimal digits (no exponent), or null. */
-export function plainDecimalText(value: unknown): string | null {
-  if (typeof value === 'number') {
-    if (!Number.isFinite(value)) return null;
-    const text = String(value);
-    if (!/e/i.test(text)) return text;
-    return value.toLocaleString('en-US', { useGrouping: false, maximumFractionDigits: 20 });
-  }
-  if (typeof value === 'string') {
-    const trimmed = value.trim();
-    if (/^-?(\d+(\.\d*)?|\.\d+)$/.test(trimmed)) {
-      const negative = trimmed.startsWith('-');
-      const body = negative ? trimmed.slice(1) : trimmed;
-      const normal = body.startsWith('.') ? `0${body}` : body.endsWith('.') ? body.slice(0, -1) : body;
-      return negative ? `-${normal}` : normal;
-    }
-    const number = Number(trimmed);
-    return trimmed !== '' && Number.isFinite(number) ? plainDecimalText(number) : null;
-  }
-  return null;
 }
 
 /** Typed text that reads as a decimal greater than zero. */

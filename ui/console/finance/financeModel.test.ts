@@ -1,12 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { PayeeBalance, ReportRow, Withdrawal } from '../api/types';
 import { amountUnits, parseDecimal } from './decimal';
-import { formatFinanceAmount } from './financeFormat';
+import { formatMoneyFigure } from '../../app/blocks/moneyFigure';
 import {
   buildStatement,
   emptyStatement,
-  issuedDateText,
-  payStatusLabel,
   reconcileQuery,
   statementRows,
   visibleLines,
@@ -30,31 +28,9 @@ import {
   requestProblems,
   withdrawalRequestBody,
   withdrawalRowActions,
+  withdrawalStrip,
   type ApprovalState,
 } from './withdrawalModel';
-
-describe('formatFinanceAmount', () => {
-  it.each([
-    [1234.5, 'USD', undefined, '$1,234.50'],
-    [1234.5, 'HKD', undefined, 'HKD 1,234.50'],
-    ['1234567.891', 'CNY', undefined, '¥1,234,567.89'],
-    [12, 'EUR', undefined, '€12.00'],
-    [0.5, 'GBP', 0, '£1'],
-    [1000, 'JPY', 0, '¥1,000'],
-    // Rounded on the decimal digits: a float would give 1.00 here.
-    [1.005, 'USD', undefined, '$1.01'],
-    ['2.675', 'USD', undefined, '$2.68'],
-    ['12840.550001', 'USD', 6, '$12,840.550001'],
-    [-1234.567, 'USD', undefined, '-$1,234.57'],
-    [-0.001, 'USD', undefined, '$0.00'],
-    [1e21, 'USD', 0, '$1,000,000,000,000,000,000,000'],
-    ['not money', 'USD', undefined, '$0.00'],
-    [null, 'usd', undefined, '$0.00'],
-    [999.995, 'SGD', undefined, 'SGD 1,000.00'],
-  ])('%s in %s (%s digits) → %s', (amount, currency, digits, text) => {
-    expect(formatFinanceAmount(amount, currency, digits)).toBe(text);
-  });
-});
 
 describe('decimal text', () => {
   it.each([
@@ -341,7 +317,7 @@ describe('settlement statement', () => {
       lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD' }],
       issuedAt: '1970-01-01T00:00:00.000Z',
     });
-    expect(formatFinanceAmount(emptyStatement().totals.net, 'USD')).toBe('$0.00');
+    expect(formatMoneyFigure(emptyStatement().totals.net, 'USD')).toBe('$0.00');
   });
 
   it.each([
@@ -422,24 +398,6 @@ describe('settlement statement', () => {
     expect(visibleLines(statement).map((l) => l.label)).toEqual(labels);
     expect(statement.totals.net).toBe(total);
   });
-
-  it.each([
-    ['paid', 'Paid', true],
-    ['pending', 'Pending', true],
-    ['approved', 'Approved', true],
-    ['on_hold', 'on_hold', false],
-    ['toString', 'toString', false],
-  ])('payment state %s shows as %s (translatable: %s)', (status, text, translatable) => {
-    expect(payStatusLabel(status)).toEqual({ text, translatable });
-  });
-
-  it.each([
-    ['2026-12-14', 'zh-CN', '2026/12/14'],
-    ['2026-12-14', 'en-US', '12/14/2026'],
-    ['not a date', 'zh-CN', 'not a date'],
-  ])('issue date %s in %s reads %s', (issuedAt, locale, wanted) => {
-    expect(issuedDateText(issuedAt, locale)).toBe(wanted);
-  });
 });
 
 describe('reconciliation query', () => {
@@ -455,5 +413,37 @@ describe('reconciliation query', () => {
       revenueBasis: 'estimated',
       limit: 20,
     });
+  });
+});
+
+describe('withdrawal strip', () => {
+  // Each item's status and tone are one state: an advertiser cannot request, only the platform works the queue.
+  it.each([
+    [
+      'advertiser',
+      [
+        ['不可用', 'warning'],
+        ['只读', 'neutral'],
+        ['需确认', 'warning'],
+      ],
+    ],
+    [
+      'platform',
+      [
+        ['可申请', 'good'],
+        ['平台处理', 'good'],
+        ['需确认', 'warning'],
+      ],
+    ],
+    [
+      'merchant',
+      [
+        ['可申请', 'good'],
+        ['只读', 'neutral'],
+        ['需确认', 'warning'],
+      ],
+    ],
+  ] as const)('%s', (view, states) => {
+    expect(withdrawalStrip(view).map((item) => [item.status, item.tone])).toEqual(states);
   });
 });

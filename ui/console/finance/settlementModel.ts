@@ -2,6 +2,7 @@
 import type { RoleView } from '../../app/access/access';
 import { lastDays, numberOf } from '../../app/blocks';
 import type { ReportQuery, ReportRow } from '../api/types';
+import { nonBlank } from '../shared/fieldText';
 
 export interface StatementLine {
   key: string;
@@ -27,10 +28,6 @@ export interface SettlementStatement {
 
 export const STATEMENT_LINES = 8;
 
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
 /** A row's payee amount: its own amount, else the override above it, else 0. */
 export function rowAmount(row: ReportRow): number {
   return numberOf(row.amount_local ?? row.own_override_amount ?? 0);
@@ -52,12 +49,12 @@ export function emptyStatement(): SettlementStatement {
 /** A line as a person reads it: who is paid (its name, else its id) and for which ad source. */
 function lineLabel(row: ReportRow): string | undefined {
   const party =
-    text(row.payee_name) ??
-    text(row.payee_enterprise_id) ??
-    text(row.source_name) ??
-    text(row.source_enterprise_id);
+    nonBlank(row.payee_name) ??
+    nonBlank(row.payee_enterprise_id) ??
+    nonBlank(row.source_name) ??
+    nonBlank(row.source_enterprise_id);
   if (!party) return undefined;
-  const network = text(row.network);
+  const network = nonBlank(row.network);
   return network ? `${party} · ${network}` : party;
 }
 
@@ -68,7 +65,7 @@ function lineLabel(row: ReportRow): string | undefined {
 export function statementRows(rows: readonly ReportRow[], view: RoleView, self?: string): ReportRow[] {
   if (view !== 'merchant') return [...rows];
   return rows.filter((row) => {
-    const payee = text(row.payee_enterprise_id);
+    const payee = nonBlank(row.payee_enterprise_id);
     return payee === undefined || self === undefined || payee === self;
   });
 }
@@ -76,53 +73,33 @@ export function statementRows(rows: readonly ReportRow[], view: RoleView, self?:
 export function buildStatement(rows: readonly ReportRow[], now: Date = new Date()): SettlementStatement {
   const first = rows[0];
   if (!first) return emptyStatement();
-  const currency = text(first.currency) ?? 'USD';
-  const dated = text(first.report_date) ?? text(first.issued_date);
+  const currency = nonBlank(first.currency) ?? 'USD';
+  const dated = nonBlank(first.report_date) ?? nonBlank(first.issued_date);
   return {
-    id: text(first.id) ?? 'settlements',
+    id: nonBlank(first.id) ?? 'settlements',
     period: dated ? dated.slice(0, 7) : '---- --',
     currency,
     totals: { net: rows.reduce((sum, row) => sum + rowAmount(row), 0) },
     lineItems: rows.slice(0, STATEMENT_LINES).map((row, index) => {
-      const payee = text(row.payee_enterprise_id) ?? text(row.source_enterprise_id);
+      const payee = nonBlank(row.payee_enterprise_id) ?? nonBlank(row.source_enterprise_id);
       return {
-        key: text(row.payee_role) ?? 'net',
+        key: nonBlank(row.payee_role) ?? 'net',
         label: lineLabel(row) ?? `Settlement ${index + 1}`,
         ...(payee ? { payee } : {}),
         amount: rowAmount(row),
         currency,
-        description: text(row.pay_status) ?? '',
+        description: nonBlank(row.pay_status) ?? '',
       };
     }),
     lineCount: rows.length,
     status: 'issued',
-    issuedAt: text(first.issued_date) ?? now.toISOString(),
+    issuedAt: nonBlank(first.issued_date) ?? now.toISOString(),
   };
 }
 
 /** Lines with one of the keys (all of them without keys). */
 export function visibleLines(statement: SettlementStatement, keys?: readonly string[]): StatementLine[] {
   return keys ? statement.lineItems.filter((line) => keys.includes(line.key)) : statement.lineItems;
-}
-
-// Payment states as the dictionary names them, so that the translator shows them in the user's language.
-const PAY_STATUS_LABELS: Readonly<Record<string, string>> = {
-  paid: 'Paid',
-  pending: 'Pending',
-  approved: 'Approved',
-};
-
-/** A line's payment state for display: the dictionary's word for a known state, else the state as sent. */
-export function payStatusLabel(status: string): { text: string; translatable: boolean } {
-  return Object.hasOwn(PAY_STATUS_LABELS, status)
-    ? { text: PAY_STATUS_LABELS[status]!, translatable: true }
-    : { text: status, translatable: false };
-}
-
-/** The statement's issue date in the locale's date form (the text itself when it is no date). */
-export function issuedDateText(issuedAt: string, locale?: string): string {
-  const date = new Date(issuedAt);
-  return Number.isNaN(date.getTime()) ? issuedAt : date.toLocaleDateString(locale, { timeZone: 'UTC' });
 }
 
 export function reconcileQuery(view: RoleView, now: Date = new Date()): ReportQuery {

@@ -1,7 +1,7 @@
 // Everything the withdrawal page decides: the balance summary, whether and how much a payee may
 // request, the request body, the figures, and what the platform may do with each withdrawal.
 import type { RoleView } from '../../app/access/access';
-import { fixedDecimals, formatValue, type MetricItem, type StripItem } from '../../app/blocks';
+import { fixedDecimals, formatValue, stripItems, type MetricItem, type StripItem } from '../../app/blocks';
 import { normalizePayeeBalance } from '../api/normalize';
 import type { PayeeBalance, Withdrawal, WithdrawalDecision, WithdrawalRequestInput } from '../api/types';
 import type { FieldProblem } from '../shared/formModel';
@@ -127,26 +127,19 @@ export function canRequestWithdrawal(view: RoleView): boolean {
 export function withdrawalStrip(view: RoleView): StripItem[] {
   const advertiser = view === 'advertiser';
   const platform = view === 'platform';
-  return [
-    {
-      title: '申请信息',
-      status: advertiser ? '不可用' : '可申请',
-      tone: advertiser ? 'warning' : 'good',
-      description: '申请前先确认可提现余额、收款对象和提现金额。',
-    },
-    {
-      title: '审批处理',
-      status: platform ? '平台处理' : '只读',
-      tone: platform ? 'good' : 'neutral',
-      description: '审批、拒绝和取消操作都保留在提现记录旁边。',
-    },
-    {
-      title: '付款操作',
-      status: '需确认',
-      tone: 'warning',
-      description: '付款账户和付款动作与申请信息分开，避免误操作。',
-    },
-  ];
+  return stripItems(
+    [
+      '申请信息',
+      advertiser ? ['不可用', 'warning'] : ['可申请', 'good'],
+      '申请前先确认可提现余额、收款对象和提现金额。',
+    ],
+    [
+      '审批处理',
+      platform ? ['平台处理', 'good'] : ['只读', 'neutral'],
+      '审批、拒绝和取消操作都保留在提现记录旁边。',
+    ],
+    ['付款操作', ['需确认', 'warning'], '付款账户和付款动作与申请信息分开，避免误操作。'],
+  );
 }
 
 export function withdrawalMetrics(

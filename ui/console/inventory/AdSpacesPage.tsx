@@ -13,7 +13,6 @@ import {
   usePageWrite,
   type TableColumn,
 } from '../shared';
-import { DrawnMark, markData } from '../supply/DrawnMark';
 import { AccessBox } from './AccessBox';
 import { CreateRow } from './CreateRow';
 import { NamedId } from './NamedId';
@@ -59,7 +58,7 @@ export default function AdSpacesPage({ view, api, scopes }: ConsolePageProps) {
   const load = useCallback(async (): Promise<AdSpacesData> => {
     const spaces = listOf<AdSpace>(await api.listAdSpaces({ limit: 50 }));
     const apps = listOf<MediaApp>(await api.listMediaApps({ limit: 50 }));
-    return markData('ad-spaces', { spaces, apps });
+    return { spaces, apps };
   }, [api]);
 
   const save = (apps: readonly MediaApp[], reload: () => void) => {
@@ -82,6 +81,7 @@ export default function AdSpacesPage({ view, api, scopes }: ConsolePageProps) {
       focus="adUnits"
       title="广告位管理"
       summary="管理广告样式、地域、国家定向和频次控制。"
+      mark="ad-spaces"
       prelude={
         <AccessBox
           title="广告位接入"
@@ -120,7 +120,6 @@ export default function AdSpacesPage({ view, api, scopes }: ConsolePageProps) {
             empty="暂无广告位"
           />
           <PageWriteStatus write={write} />
-          <DrawnMark name="ad-spaces" />
         </div>
       )}
     />

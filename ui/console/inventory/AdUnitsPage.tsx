@@ -18,7 +18,6 @@ import {
   showMore,
   usePageWrite,
 } from '../shared';
-import { DrawnMark, markData } from '../supply/DrawnMark';
 import { ChoiceField } from '../supply/FormControls';
 import {
   AD_UNIT_PAGE,
@@ -49,7 +48,7 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
       api.listAdUnits({ limit: requestLimit(list) }),
       api.listAccounts({ limit: 50 }),
     ]);
-    return markData('ad-units', { units: listOf<AdUnit>(units), accounts: listOf<NetworkAccount>(accounts) });
+    return { units: listOf<AdUnit>(units), accounts: listOf<NetworkAccount>(accounts) };
   }, [api, list]);
 
   return (
@@ -59,6 +58,7 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
       focus="adUnits"
       title="Ad units"
       summary="管理应用和站点里的广告位，确认是否可以启用。"
+      mark="ad-units"
       load={load}
       render={(data, reload) => {
         const current = form ?? defaultAdUnitForm(data.accounts);
@@ -146,7 +146,6 @@ export default function AdUnitsPage({ view, api }: ConsolePageProps) {
                 }}
               />
             </ListCard>
-            <DrawnMark name="ad-units" />
           </div>
         );
       }}

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { openDialog, renderPage } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AdSpacesPage from './AdSpacesPage';
 import AdUnitsPage from './AdUnitsPage';
@@ -73,7 +74,7 @@ describe('media apps page', () => {
   ])('refuses %s from the server and opens nothing', async (_case, answer) => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const api = fakeApi({ getPlatformInstallUrl: vi.fn(async () => answer) });
-    render(<MediaAppsPage view="merchant" api={api} apiBase="" scopes={['monetization:ad-unit:create']} />);
+    renderPage(MediaAppsPage, 'merchant', api, ['monetization:ad-unit:create']);
     await screen.findByRole('table', { name: '应用管理' });
     type('shop', ' demo.myshopify.com ');
     fireEvent.click(document.querySelector('[data-install="shopify"]')!);
@@ -85,7 +86,7 @@ describe('media apps page', () => {
   it('opens an https install address in a new window without an opener', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const api = fakeApi();
-    render(<MediaAppsPage view="merchant" api={api} apiBase="" scopes={['monetization:ad-unit:create']} />);
+    renderPage(MediaAppsPage, 'merchant', api, ['monetization:ad-unit:create']);
     await screen.findByRole('table', { name: '应用管理' });
     type('shop', 'demo.myshopify.com');
     fireEvent.click(document.querySelector('[data-install="shoplazza"]')!);
@@ -99,7 +100,7 @@ describe('media apps page', () => {
 
   it('refuses a nameless app and an app without a package, then saves one', async () => {
     const api = fakeApi();
-    render(<MediaAppsPage view="platform" api={api} apiBase="" scopes={['platform:monetization:manage']} />);
+    renderPage(MediaAppsPage, 'platform', api, ['platform:monetization:manage']);
     await screen.findByRole('table', { name: '应用管理' });
     type('packageName', 'com.lumen');
     fireEvent.click(screen.getByRole('button', { name: '保存应用' }));
@@ -124,16 +125,14 @@ describe('media apps page', () => {
   });
 
   it('hides the create row without a create scope', async () => {
-    render(
-      <MediaAppsPage view="merchant" api={fakeApi()} apiBase="" scopes={['monetization:ad-unit:read']} />,
-    );
+    renderPage(MediaAppsPage, 'merchant', fakeApi(), ['monetization:ad-unit:read']);
     expect(await screen.findByText('当前账号没有应用创建权限，创建入口已隐藏。')).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: '保存应用' })).toBeNull();
     expect(screen.getByText('只读')).toBeInTheDocument();
   });
 
   it('the filter row narrows the table', async () => {
-    render(<MediaAppsPage view="merchant" api={fakeApi()} apiBase="" scopes={[]} />);
+    renderPage(MediaAppsPage, 'merchant', fakeApi());
     const table = await screen.findByRole('table', { name: '应用管理' });
     expect(within(table).getAllByRole('row')).toHaveLength(3);
     fireEvent.change(document.querySelector('select[name="filterType"]')!, { target: { value: 'web' } });
@@ -149,7 +148,7 @@ describe('media apps page', () => {
 
   it('edits an allow-list: normalises, refuses ftp, and saves only a changed list', async () => {
     const api = fakeApi();
-    render(<MediaAppsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    renderPage(MediaAppsPage, 'merchant', api);
     await screen.findByRole('table', { name: '应用管理' });
     const card = document.querySelector<HTMLElement>('[data-allow-list="app_1"]')!;
     expect(within(card).queryByRole('button', { name: '保存白名单' })).toBeNull();
@@ -215,7 +214,7 @@ describe('media apps page: a save keeps unsaved input elsewhere', () => {
 describe('ad spaces page', () => {
   it('saves a named ad space for the first app and filters the table', async () => {
     const api = fakeApi();
-    render(<AdSpacesPage view="platform" api={api} apiBase="" scopes={['platform:monetization:manage']} />);
+    renderPage(AdSpacesPage, 'platform', api, ['platform:monetization:manage']);
     const table = await screen.findByRole('table', { name: '广告管理' });
     expect(
       screen.getByText('默认应用 Lumen Puzzle，信息流，海外全部国家，日频控 20 次。'),
@@ -244,14 +243,7 @@ describe('ad spaces page', () => {
       { id: 's2', name: 'B', adFormat: 'banner', area: 'global', enabled: false, status: 'rejected' },
       { id: 's3', name: 'C', adFormat: 'splash', enabled: false },
     ];
-    render(
-      <AdSpacesPage
-        view="platform"
-        api={fakeApi({ listAdSpaces: vi.fn(async () => spaces) })}
-        apiBase=""
-        scopes={[]}
-      />,
-    );
+    renderPage(AdSpacesPage, 'platform', fakeApi({ listAdSpaces: vi.fn(async () => spaces) }));
     const table = await screen.findByRole('table', { name: '广告管理' });
     const cells = (id: string) =>
       [...table.querySelectorAll(`[data-space="${id}"] td`)].slice(2).map((cell) => cell.textContent);
@@ -279,9 +271,8 @@ describe('ad spaces page', () => {
 
 describe('ad units page', () => {
   async function openCreate(api: MonetizationApi) {
-    render(<AdUnitsPage view="merchant" api={api} apiBase="" scopes={[]} />);
-    fireEvent.click(await screen.findByRole('button', { name: '创建广告位' }));
-    return screen.findByRole('dialog');
+    renderPage(AdUnitsPage, 'merchant', api);
+    return openDialog('创建广告位');
   }
 
   it('shows the missing name under its field and sends nothing', async () => {
@@ -317,7 +308,7 @@ describe('ad units page', () => {
   it('shows 12 units, then asks for 12 more on "load more" and keeps the list mounted', async () => {
     const units = Array.from({ length: 30 }, (_, i) => ({ id: `unit_${i}`, name: `Unit ${i}` }));
     const listAdUnits = vi.fn(async ({ limit }: { limit: number }) => units.slice(0, limit));
-    render(<AdUnitsPage view="merchant" api={fakeApi({ listAdUnits })} apiBase="" scopes={[]} />);
+    renderPage(AdUnitsPage, 'merchant', fakeApi({ listAdUnits }));
     await waitFor(() => expect(document.querySelectorAll('[data-unit]')).toHaveLength(12));
     expect(listAdUnits).toHaveBeenLastCalledWith({ limit: 13 });
     fireEvent.click(screen.getByRole('button', { name: '加载更多' }));

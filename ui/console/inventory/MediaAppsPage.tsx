@@ -18,7 +18,6 @@ import {
   usePageWrite,
   type PageWrite,
 } from '../shared';
-import { DrawnMark, markData } from '../supply/DrawnMark';
 import { AccessBox } from './AccessBox';
 import { CreateRow } from './CreateRow';
 import { NamedId } from './NamedId';
@@ -373,7 +372,6 @@ function MediaAppsView({
           </div>
         </section>
       ) : null}
-      <DrawnMark name="media-apps" />
     </div>
   );
 }
@@ -381,10 +379,7 @@ function MediaAppsView({
 export default function MediaAppsPage({ view, api, apiBase, scopes }: ConsolePageProps) {
   const canCreate = canCreateInventory(scopes);
   const state = usePageState();
-  const load = useCallback(
-    async () => markData('media-apps', listOf<MediaApp>(await api.listMediaApps({ limit: 50 }))),
-    [api],
-  );
+  const load = useCallback(async () => listOf<MediaApp>(await api.listMediaApps({ limit: 50 })), [api]);
   return (
     <PanelPage
       page="应用管理"
@@ -392,6 +387,7 @@ export default function MediaAppsPage({ view, api, apiBase, scopes }: ConsolePag
       focus="adUnits"
       title="媒体应用"
       summary="管理移动端、网页与小程序媒体资产，跟踪接入版本与广告位状态。"
+      mark="media-apps"
       prelude={
         <AccessBox
           title="应用接入"

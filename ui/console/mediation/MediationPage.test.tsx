@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { openDialog, renderPage, typeInDialog } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
 import MediationPage from './MediationPage';
 
@@ -19,20 +20,10 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
   } as unknown as MonetizationApi;
 }
 
-function type(name: string, value: string) {
-  const input = document.querySelector<HTMLInputElement>(`[role="dialog"] input[name="${name}"]`)!;
-  fireEvent.change(input, { target: { value } });
-}
-
-async function openRule() {
-  fireEvent.click(await screen.findByRole('button', { name: '保存规则' }));
-  return screen.findByRole('dialog');
-}
-
 describe('mediation page', () => {
   it('loads the rule and ranking of unit_1 and shows the ranking in the order received', async () => {
     const api = fakeApi();
-    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(MediationPage, 'platform', api);
     await screen.findByTestId('ranking');
     expect(api.getMediationRule).toHaveBeenCalledWith('unit_1');
     expect(api.rankMediationNetworks).toHaveBeenCalledWith(
@@ -40,15 +31,15 @@ describe('mediation page', () => {
     );
     const rows = [...document.querySelectorAll('[data-rank]')].map((e) => e.textContent);
     expect(rows).toEqual(['applovineCPM 4.100000填充率 92.00评分 3.77', 'admobeCPM --填充率 80.00评分 2']);
-    const dialog = await openRule();
+    const dialog = await openDialog('保存规则');
     expect(within(dialog).getByText('这个广告位还没有保存排序规则')).toBeInTheDocument();
   });
 
   it('refuses a negative floor in place and sends nothing', async () => {
     const api = fakeApi();
-    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
-    await openRule();
-    type('floor', '-1');
+    renderPage(MediationPage, 'platform', api);
+    await openDialog('保存规则');
+    typeInDialog('floor', '-1');
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '保存规则' }));
     expect(
       await within(screen.getByRole('dialog')).findByText('Floor eCPM must be a non-negative number'),
@@ -58,9 +49,9 @@ describe('mediation page', () => {
 
   it('saves for unit_1 with repeats dropped, closes and reloads', async () => {
     const api = fakeApi();
-    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
-    await openRule();
-    type('networks', 'admob,,adsense admob');
+    renderPage(MediationPage, 'platform', api);
+    await openDialog('保存规则');
+    typeInDialog('networks', 'admob,,adsense admob');
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '保存规则' }));
     await waitFor(() => expect(api.saveMediationRule).toHaveBeenCalledTimes(1));
     expect(api.saveMediationRule).toHaveBeenCalledWith({
@@ -75,7 +66,7 @@ describe('mediation page', () => {
 
   it('chooses the unit from the list, by name and id, and loads that unit', async () => {
     const api = fakeApi();
-    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(MediationPage, 'platform', api);
     await screen.findByTestId('ranking');
     const chooser = await waitFor(() => {
       const element = document.querySelector<HTMLSelectElement>('select[name="adUnit"]');
@@ -90,7 +81,7 @@ describe('mediation page', () => {
     fireEvent.change(chooser, { target: { value: 'unit_7' } });
     await waitFor(() => expect(api.getMediationRule).toHaveBeenLastCalledWith('unit_7'));
     expect(document.querySelector('[data-copy-id="ad-unit"]')).toHaveTextContent('unit_7');
-    const dialog = await openRule();
+    const dialog = await openDialog('保存规则');
     fireEvent.click(within(dialog).getByRole('button', { name: '保存规则' }));
     await waitFor(() =>
       expect(api.saveMediationRule).toHaveBeenCalledWith(expect.objectContaining({ adUnitId: 'unit_7' })),
@@ -104,7 +95,7 @@ describe('mediation page', () => {
         return [{ network: 'admob', ecpm: '1.0', fillRate: '90.00', score: 1 }];
       }),
     });
-    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(MediationPage, 'platform', api);
     await screen.findByTestId('ranking');
     await waitFor(() =>
       expect(document.querySelector<HTMLSelectElement>('select[name="adUnit"]')?.disabled).toBe(false),
@@ -120,7 +111,7 @@ describe('mediation page', () => {
 
   it('offers the unit the page is on when the list fails', async () => {
     const api = fakeApi({ listAdUnits: vi.fn(async () => Promise.reject(new Error('down'))) });
-    render(<MediationPage view="platform" api={api} apiBase="" scopes={[]} />);
+    renderPage(MediationPage, 'platform', api);
     expect(await screen.findByText('广告位列表加载失败')).toBeInTheDocument();
     const chooser = document.querySelector<HTMLSelectElement>('select[name="adUnit"]')!;
     expect([...chooser.options].map((option) => option.value)).toEqual(['unit_1']);

@@ -1,6 +1,7 @@
 // Mediation: the rule form with its validation and body, the saved rule and the ranking rows.
 import { lastDays } from '../../app/blocks';
 import type { AdUnit, MediationRule, MediationRuleInput, NetworkRank, RankingParams } from '../api/types';
+import { nonBlank } from '../shared/fieldText';
 
 /** A blank ad unit stands for this one in every call of the page. */
 export const DEFAULT_AD_UNIT = 'unit_1';
@@ -75,10 +76,6 @@ export interface SavedRule {
   networks: string[];
   floor: string | null;
   updatedAt: string | undefined;
-}
-
-function nonBlank(value: unknown): string | undefined {
-  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
 }
 
 function first(record: object | undefined, ...keys: string[]): unknown {

@@ -1,5 +1,6 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { renderPage } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
 import OpenApiPage from './OpenApiPage';
 
@@ -53,7 +54,7 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
 }
 
 async function opened(api: MonetizationApi) {
-  render(<OpenApiPage view="platform" api={api} apiBase="" scopes={[]} />);
+  renderPage(OpenApiPage, 'platform', api);
   await screen.findByText('BI export');
 }
 

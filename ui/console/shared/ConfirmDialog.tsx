@@ -29,6 +29,36 @@ export interface ConfirmDialogProps {
   onClose: () => void;
 }
 
+/** What exactly an action acts on, in the confirmation's tone; also for a form that confirms (a rejection). */
+export function ConfirmFacts({
+  facts,
+  tone = 'danger',
+}: {
+  facts: readonly ConfirmFact[];
+  tone?: 'danger' | 'warning';
+}) {
+  return (
+    <dl
+      className={`grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 rounded-lg border px-3 py-2 text-sm ${
+        tone === 'danger' ? 'border-danger-200 bg-danger-50' : 'border-warning-200 bg-warning-50'
+      }`}
+      data-confirm-facts=""
+    >
+      {facts.map((fact) => (
+        <div key={fact.label} className="contents">
+          <dt className="text-default-600">{fact.label}</dt>
+          <dd
+            className="min-w-0 break-all font-medium text-foreground"
+            translate={typeof fact.value === 'string' ? 'no' : undefined}
+          >
+            {fact.value}
+          </dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
 /** A confirmation for an irreversible action that names what it acts on; one confirmation at a time. */
 export function ConfirmDialog({ request, write, onClose }: ConfirmDialogProps) {
   const language = useUiLanguage();
@@ -69,24 +99,7 @@ export function ConfirmDialog({ request, write, onClose }: ConfirmDialogProps) {
             <ModalBody className="flex flex-col gap-3">
               <p className="text-sm">{request.message}</p>
               {request.facts && request.facts.length > 0 ? (
-                <dl
-                  className={`grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 rounded-lg border px-3 py-2 text-sm ${
-                    tone === 'danger' ? 'border-danger-200 bg-danger-50' : 'border-warning-200 bg-warning-50'
-                  }`}
-                  data-confirm-facts=""
-                >
-                  {request.facts.map((fact) => (
-                    <div key={fact.label} className="contents">
-                      <dt className="text-default-600">{fact.label}</dt>
-                      <dd
-                        className="min-w-0 break-all font-medium text-foreground"
-                        translate={typeof fact.value === 'string' ? 'no' : undefined}
-                      >
-                        {fact.value}
-                      </dd>
-                    </div>
-                  ))}
-                </dl>
+                <ConfirmFacts facts={request.facts} tone={tone} />
               ) : null}
               {write ? <PageWriteStatus write={write} /> : null}
             </ModalBody>

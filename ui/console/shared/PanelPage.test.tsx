@@ -35,6 +35,22 @@ describe('PanelPage', () => {
     expect(data!.startTime).toBeLessThanOrEqual(drawn!.startTime);
   });
 
+  it("shows a page's own strip in place of a focus kind", async () => {
+    render(
+      <PanelPage
+        page="广告活动"
+        view="advertiser"
+        title="广告活动"
+        focus={{ title: '广告活动', items: [{ title: '活动 ID', status: '已填写', tone: 'good' }] }}
+        load={async () => 'loaded'}
+        render={(text) => <p>{text}</p>}
+      />,
+    );
+    expect(await screen.findByText('loaded')).toBeInTheDocument();
+    expect(screen.getByText('已填写')).toBeInTheDocument();
+    expect(screen.queryByText('本页重点')).toBeNull();
+  });
+
   it('leaves no marks for a page without a mark name', async () => {
     drawPage('row two');
     expect(await screen.findByText('row two')).toBeInTheDocument();

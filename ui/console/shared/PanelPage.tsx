@@ -1,16 +1,17 @@
 // A page of one data panel: the page frame, the panel, and the page's focus strip above what it loads.
 import { useCallback, type Key, type ReactNode } from 'react';
 import { DataPanel, type DataPanelProps } from '../../app/blocks/DataPanel';
-import { PageFocus } from '../../app/blocks/ControlStrip';
+import { ControlStrip, PageFocus } from '../../app/blocks/ControlStrip';
 import { PageFrame } from '../../app/blocks/PageFrame';
-import type { PageFocusKind } from '../../app/blocks/pageFocus';
+import type { PageFocusKind, StripDefinition } from '../../app/blocks/pageFocus';
 import { PaintMark } from './PaintMark';
 
 export type PanelPageProps<T> = Omit<DataPanelProps<T>, 'prelude'> & {
   /** The page's own title (the frame's), beside the panel's `title`. */
   page: string;
   view: string;
-  focus: PageFocusKind;
+  /** The strip first in the prelude: the page's focus, or its own strip when that follows its state. */
+  focus: PageFocusKind | StripDefinition;
   /** More above the panel's content, under the focus strip. */
   prelude?: ReactNode;
   /** After the panel: the page's write status, its dialogs. */
@@ -55,7 +56,7 @@ export function PanelPage<T>({
         )}
         prelude={
           <>
-            <PageFocus kind={focus} />
+            {typeof focus === 'string' ? <PageFocus kind={focus} /> : <ControlStrip {...focus} />}
             {prelude}
           </>
         }

@@ -5,7 +5,7 @@ import { Button, Chip } from '@heroui/react';
 import { Check, Copy } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
-import { formatMoney, formatRelativeTime, formatTime } from '../../app/blocks/valueFormat';
+import { MISSING_TEXT, formatMoney, formatRelativeTime, formatTime } from '../../app/blocks/valueFormat';
 import { conditionText, wordView, type StatusColor, type WordLabels } from './vocabulary';
 
 export interface TimeCellProps {
@@ -116,7 +116,7 @@ export interface IdCellProps {
 const COPY: readonly [string, string] = ['复制', 'Copy'];
 const COPIED: readonly [string, string] = ['已复制', 'Copied'];
 
-/** An id in monospace with a copy button. */
+/** An id in monospace with a copy button; no id, the missing mark and nothing to copy. */
 export function IdCell({ id, label, shown, className }: IdCellProps) {
   const language = useUiLanguage();
   const [copied, setCopied] = useState(false);
@@ -133,6 +133,12 @@ export function IdCell({ id, label, shown, className }: IdCellProps) {
       // No clipboard here: the id stays selectable for copying by hand.
     }
   };
+  if (id.trim() === '')
+    return (
+      <span translate="no" className={className} data-value-cell="id">
+        {MISSING_TEXT}
+      </span>
+    );
   return (
     <span className={`inline-flex min-w-0 items-center gap-1 ${className ?? ''}`} data-value-cell="id">
       <span className="truncate font-mono text-xs" translate="no" title={id}>

@@ -1,4 +1,10 @@
-export { ConfirmDialog, useConfirmation, type ConfirmFact, type ConfirmRequest } from './ConfirmDialog';
+export {
+  ConfirmDialog,
+  ConfirmFacts,
+  useConfirmation,
+  type ConfirmFact,
+  type ConfirmRequest,
+} from './ConfirmDialog';
 export { FormDialog, type FormDialogProps, type FormField } from './FormDialog';
 export { problemsByField, submitGate, submitOnce, type FieldProblem, type SubmitGate } from './formModel';
 export { PageWriteStatus, type PageWriteStatusProps } from './PageWriteStatus';

@@ -241,4 +241,10 @@ describe('value cells', () => {
     await waitFor(() => expect(writeText).toHaveBeenCalledWith('whk_finance_0001'));
     expect(await screen.findByRole('button', { name: '已复制 通知地址编号' })).toBeInTheDocument();
   });
+
+  it('a missing id shows the missing mark and offers nothing to copy', () => {
+    render(<IdCell id=" " label="活动 ID" />);
+    expect(screen.getByText('--')).toHaveAttribute('translate', 'no');
+    expect(screen.queryByRole('button')).toBeNull();
+  });
 });

@@ -15,12 +15,14 @@ import {
   PanelPage,
   RecordHead,
   StatusChip,
+  WordText,
   usePageWrite,
   type PageWrite,
 } from '../shared';
 import {
   AUTHORIZATION_EXPIRED,
   AUTHORIZATION_FAILED,
+  STEP_LABELS,
   accountRows,
   authorizationOutcome,
   authorizeTarget,
@@ -38,7 +40,6 @@ import {
   type AuthorizationOutcome,
   type OnboardingCounts,
 } from './accountsModel';
-import { DrawnMark, markData } from './DrawnMark';
 import { ChoiceField } from './FormControls';
 import { networkRows, placementsText } from './networksModel';
 
@@ -302,7 +303,7 @@ function AccountsView({
           >
             <span className="text-sm">{step.label}</span>
             <Chip size="sm" variant="flat" color={stepColor(step.status)}>
-              {step.status}
+              <WordText word={step.status} labels={STEP_LABELS} />
             </Chip>
           </div>
         ))}
@@ -359,7 +360,6 @@ function AccountsView({
           ))}
         </div>
       )}
-      <DrawnMark name="accounts" />
     </div>
   );
 }
@@ -377,7 +377,7 @@ export default function AccountsPage({ view, api, apiBase }: ConsolePageProps) {
     ]);
     const accountList = listOf<NetworkAccount>(accounts);
     const networkList = listOf<NetworkDescriptor>(networks);
-    return markData('accounts', {
+    return {
       networks: networkList,
       accounts: accountList,
       counts: {
@@ -386,7 +386,7 @@ export default function AccountsPage({ view, api, apiBase }: ConsolePageProps) {
         adUnits: listOf<AdUnit>(adUnits).length,
         revenue: normalizeReportResult(revenue).rows.length,
       },
-    });
+    };
   }, [api, view]);
   return (
     <PanelPage
@@ -395,6 +395,7 @@ export default function AccountsPage({ view, api, apiBase }: ConsolePageProps) {
       focus="accounts"
       title="授权账户"
       summary="关联广告源账号，确认是否能拉取广告位和收益。"
+      mark="accounts"
       load={load}
       render={(data, reload) => (
         <AccountsView data={data} api={api} apiOrigin={apiOrigin} reload={reload} write={write} />

@@ -1,14 +1,24 @@
 // Integration settings: which stored credential serves which ad source, for the platform or for one
 // enterprise, and aggregators connected by API key. Secrets typed here go to the server once and are
 // dropped from the page when their dialog closes or the save succeeds.
-import { Button, Card, CardBody, CardHeader, Chip } from '@heroui/react';
+import { Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { ControlStrip, DataPanel, EmptyCard, MetricStrip, PageFrame } from '../../app/blocks';
+import { MetricStrip } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { IntegrationSetting } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
-import { FormDialog, PageWriteStatus, enabledLabel, usePageWrite, type FormField } from '../shared';
-import { DrawnMark, markData } from './DrawnMark';
+import {
+  ActionBar,
+  FormDialog,
+  IdCell,
+  ListCard,
+  ListRow,
+  PageWriteStatus,
+  PanelPage,
+  enabledLabel,
+  usePageWrite,
+  type FormField,
+} from '../shared';
 import {
   SETTINGS_STRIP,
   aggregatorBody,
@@ -54,68 +64,85 @@ const ROUTE_FIELDS: readonly FormField<keyof SettingsForm>[] = [
   field('apiVersion', '接口版本'),
 ];
 
-/** The model's checks as problems for the dialog's error box (they name no field). */
-const asProblems = (errors: readonly string[]) => errors.map((message) => ({ message }));
+type SettingsDialog = 'aggregator' | 'route';
+
+/** The page's two forms over one set of values: what each asks, checks and is saved as. */
+const DIALOGS: Readonly<
+  Record<
+    SettingsDialog,
+    {
+      title: string;
+      fields: readonly FormField<keyof SettingsForm>[];
+      errors: (form: SettingsForm) => readonly string[];
+      submitLabel: string;
+    }
+  >
+> = {
+  aggregator: {
+    title: '连接聚合商',
+    fields: AGGREGATOR_FIELDS,
+    errors: aggregatorErrors,
+    submitLabel: '保存授权',
+  },
+  route: { title: '保存授权', fields: ROUTE_FIELDS, errors: routeErrors, submitLabel: '保存设置' },
+};
 
 function RouteList({ rows }: { rows: readonly RouteRow[] }) {
-  if (rows.length === 0) return <EmptyCard label="暂无授权连接" />;
   return (
-    <Card shadow="none" className="border border-divider">
-      <CardHeader className="text-sm font-semibold">授权连接</CardHeader>
-      <CardBody className="flex flex-col divide-y divide-divider pt-0">
-        {rows.map((row) => (
-          <div
-            key={row.id}
-            data-route={row.id}
-            className="grid grid-cols-2 items-center gap-3 py-2 md:grid-cols-4"
-          >
-            <div className="min-w-0">
-              <div className="truncate font-medium" translate="no">
-                {row.network}
-              </div>
-              <div className="text-xs text-default-500">{ownerLabel(row.ownerType)}</div>
+    <ListCard title="授权连接" empty="暂无授权连接" count={rows.length}>
+      {rows.map((row) => (
+        <ListRow key={row.id} layout="grid grid-cols-2 gap-3 md:grid-cols-4" data-route={row.id}>
+          <div className="min-w-0">
+            <div className="truncate font-medium" translate="no">
+              {row.network}
             </div>
-            <div className="min-w-0">
-              <div className="truncate text-sm" translate="no">
-                {row.provider} / {row.mode}
-              </div>
-              <div className="truncate text-xs text-default-500" translate="no">
-                {row.credType}
-              </div>
+            <div className="text-xs text-default-500">{ownerLabel(row.ownerType)}</div>
+          </div>
+          <div className="min-w-0">
+            <div className="truncate text-sm" translate="no">
+              {row.provider} / {row.mode}
             </div>
-            <div className="min-w-0">
-              <div className="text-sm">已保存授权</div>
-              <div className="truncate font-mono text-xs text-default-500" translate="no">
-                {row.credentialRef}
-              </div>
-            </div>
-            <div className="justify-self-end">
-              <Chip size="sm" variant="flat" color={row.enabled ? 'success' : 'default'}>
-                {enabledLabel(row.enabled)}
-              </Chip>
+            <div className="truncate text-xs text-default-500" translate="no">
+              {row.credType}
             </div>
           </div>
-        ))}
-      </CardBody>
-    </Card>
+          <div className="min-w-0">
+            <div className="text-sm">已保存授权</div>
+            <IdCell id={row.credentialRef} label="已保存授权" className="text-default-500" />
+          </div>
+          <div className="justify-self-end">
+            <Chip size="sm" variant="flat" color={row.enabled ? 'success' : 'default'}>
+              {enabledLabel(row.enabled)}
+            </Chip>
+          </div>
+        </ListRow>
+      ))}
+    </ListCard>
   );
 }
 
 export default function SettingsPage({ view, api }: ConsolePageProps) {
   const [form, setForm] = useState<SettingsForm>(defaultSettingsForm);
-  const [dialog, setDialog] = useState<'aggregator' | 'route' | null>(null);
+  // The kind stays while the dialog closes, so it closes showing what it showed.
+  const [dialog, setDialog] = useState<SettingsDialog>('aggregator');
+  const [isOpen, setOpen] = useState(false);
   const write = usePageWrite();
 
   const load = useCallback(
-    async () =>
-      markData('settings', routeRows(listOf<IntegrationSetting>(await api.listIntegrationSettings()))),
+    async () => routeRows(listOf<IntegrationSetting>(await api.listIntegrationSettings())),
     [api],
   );
+
+  const open = (kind: SettingsDialog) => {
+    write.setError('');
+    setDialog(kind);
+    setOpen(true);
+  };
 
   const close = () => {
     // Nothing secret outlives the dialog it was typed into.
     setForm(withoutSecrets);
-    setDialog(null);
+    setOpen(false);
   };
 
   const saveAggregator = (reload: () => void) =>
@@ -129,7 +156,7 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
       .then((ok) => {
         if (!ok) return;
         setForm(withoutSecrets);
-        setDialog(null);
+        setOpen(false);
       });
 
   const saveRoute = (reload: () => void) =>
@@ -138,79 +165,48 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
       .then((ok) => {
         if (!ok) return;
         setForm((previous) => ({ ...previous, credentialRef: '' }));
-        setDialog(null);
+        setOpen(false);
       });
 
+  const shown = DIALOGS[dialog];
+
   return (
-    <PageFrame title="授权设置" eyebrow={view}>
-      <DataPanel
-        title="授权连接"
-        summary="管理广告源授权，确认哪些账号可以拉取收益。"
-        prelude={<ControlStrip title={SETTINGS_STRIP.title} items={SETTINGS_STRIP.items} />}
-        load={load}
-        render={(rows, reload) => (
-          <div className="flex flex-col gap-3">
-            <MetricStrip items={settingsMetrics(rows)} />
-            <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-divider p-3">
-              <div>
-                <div className="text-sm font-semibold">第三方聚合商授权</div>
-                <div className="text-xs text-default-500">
-                  密钥加密保存后，只把已保存授权分配给对应广告源。
-                </div>
-              </div>
-              <div className="flex gap-2">
-                <Button
-                  color="primary"
-                  size="sm"
-                  onPress={() => {
-                    write.setError('');
-                    setDialog('aggregator');
-                  }}
-                >
-                  连接聚合商
-                </Button>
-                <Button
-                  size="sm"
-                  variant="flat"
-                  onPress={() => {
-                    write.setError('');
-                    setDialog('route');
-                  }}
-                >
-                  保存授权
-                </Button>
-              </div>
-            </div>
-            <RouteList rows={rows} />
-            <PageWriteStatus status={write.status} error={write.error} />
-            <FormDialog
-              isOpen={dialog === 'aggregator'}
-              title="连接聚合商"
-              fields={AGGREGATOR_FIELDS}
-              values={form}
-              onValuesChange={setForm}
-              validate={(values) => asProblems(aggregatorErrors(values))}
-              write={write}
-              submitLabel="保存授权"
-              onSubmit={() => saveAggregator(reload)}
-              onClose={close}
-            />
-            <FormDialog
-              isOpen={dialog === 'route'}
-              title="保存授权"
-              fields={ROUTE_FIELDS}
-              values={form}
-              onValuesChange={setForm}
-              validate={(values) => asProblems(routeErrors(values))}
-              write={write}
-              submitLabel="保存设置"
-              onSubmit={() => saveRoute(reload)}
-              onClose={close}
-            />
-            <DrawnMark name="settings" />
-          </div>
-        )}
-      />
-    </PageFrame>
+    <PanelPage
+      page="授权设置"
+      view={view}
+      focus={SETTINGS_STRIP}
+      title="授权连接"
+      summary="管理广告源授权，确认哪些账号可以拉取收益。"
+      mark="settings"
+      load={load}
+      render={(rows, reload) => (
+        <div className="flex flex-col gap-3">
+          <MetricStrip items={settingsMetrics(rows)} />
+          <ActionBar
+            title="第三方聚合商授权"
+            description="密钥加密保存后，只把已保存授权分配给对应广告源。"
+            actions={[
+              { label: '连接聚合商', primary: true, onPress: () => open('aggregator') },
+              { label: '保存授权', onPress: () => open('route') },
+            ]}
+          />
+          <RouteList rows={rows} />
+          <PageWriteStatus write={write} />
+          <FormDialog
+            isOpen={isOpen}
+            title={shown.title}
+            fields={shown.fields}
+            values={form}
+            onValuesChange={setForm}
+            // The model's checks name no field: they show in the dialog's error box.
+            validate={(values) => shown.errors(values).map((message) => ({ message }))}
+            write={write}
+            submitLabel={shown.submitLabel}
+            onSubmit={() => (dialog === 'aggregator' ? saveAggregator(reload) : saveRoute(reload))}
+            onClose={close}
+          />
+        </div>
+      )}
+    />
   );
 }

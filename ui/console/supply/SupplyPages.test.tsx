@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { dialogInput, openDialog, renderPage, typeInDialog } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
 import AccountsPage from './AccountsPage';
 import NetworksPage from './NetworksPage';
@@ -34,16 +35,6 @@ function fakeApi(overrides: Partial<Record<keyof MonetizationApi, unknown>> = {}
   } as unknown as MonetizationApi;
 }
 
-function field(name: string): HTMLInputElement {
-  const input = document.querySelector<HTMLInputElement>(`[role="dialog"] input[name="${name}"]`);
-  if (!input) throw new Error(`no field ${name}`);
-  return input;
-}
-
-function type(name: string, value: string) {
-  fireEvent.change(field(name), { target: { value } });
-}
-
 function select(name: string): HTMLSelectElement {
   const element = document.querySelector<HTMLSelectElement>(`[role="dialog"] select[name="${name}"]`);
   if (!element) throw new Error(`no select ${name}`);
@@ -64,9 +55,8 @@ function dialogButton(name: string) {
 
 describe('integration settings page', () => {
   async function openAggregator(api: MonetizationApi) {
-    render(<SettingsPage view="platform" api={api} apiBase="" scopes={[]} />);
-    fireEvent.click(await screen.findByRole('button', { name: '连接聚合商' }));
-    await screen.findByRole('dialog');
+    renderPage(SettingsPage, 'platform', api);
+    await openDialog('连接聚合商');
   }
 
   it.each([
@@ -75,23 +65,23 @@ describe('integration settings page', () => {
   ])('refuses %s in place and sends nothing', async (_case, endpoint, message) => {
     const api = fakeApi();
     await openAggregator(api);
-    type('apiKey', 'key-1');
-    type('reportEndpoint', endpoint);
+    typeInDialog('apiKey', 'key-1');
+    typeInDialog('reportEndpoint', endpoint);
     fireEvent.click(dialogButton('保存授权'));
     await waitFor(() =>
       expect(screen.getAllByRole('alert').some((box) => box.textContent === message)).toBe(true),
     );
     expect(api.createIntegrationCredential).not.toHaveBeenCalled();
     // The dialog stays open with what was typed.
-    expect(field('apiKey').value).toBe('key-1');
+    expect(dialogInput('apiKey').value).toBe('key-1');
   });
 
   it('saves an aggregator without a secret, then forgets the typed secrets', async () => {
     const api = fakeApi();
     await openAggregator(api);
-    type('ownerText', 'Platform');
-    type('apiKey', ' key-1 ');
-    type('reportEndpoint', 'https://agg.example/report');
+    typeInDialog('ownerText', 'Platform');
+    typeInDialog('apiKey', ' key-1 ');
+    typeInDialog('reportEndpoint', 'https://agg.example/report');
     fireEvent.click(dialogButton('保存授权'));
     await waitFor(() => expect(api.createIntegrationCredential).toHaveBeenCalledTimes(1));
     expect(api.createIntegrationCredential).toHaveBeenCalledWith({
@@ -104,15 +94,14 @@ describe('integration settings page', () => {
     // The dialog shows the write's progress while it runs; the page says it is saved once it closes.
     await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent('已保存'));
     await waitFor(() => expect(api.listIntegrationSettings).toHaveBeenCalledTimes(2));
-    fireEvent.click(await screen.findByRole('button', { name: '连接聚合商' }));
-    await screen.findByRole('dialog');
-    expect([field('apiKey').value, field('apiSecret').value, field('reportEndpoint').value]).toEqual([
-      '',
-      '',
-      '',
-    ]);
+    await openDialog('连接聚合商');
+    expect([
+      dialogInput('apiKey').value,
+      dialogInput('apiSecret').value,
+      dialogInput('reportEndpoint').value,
+    ]).toEqual(['', '', '']);
     // Shared with the route dialog: what was typed into the owner field stays.
-    expect(field('ownerText').value).toBe('Platform');
+    expect(dialogInput('ownerText').value).toBe('Platform');
   });
 
   it('closing the dialog drops the typed secret; a failed save keeps the dialog and shows the message', async () => {
@@ -120,9 +109,9 @@ describe('integration settings page', () => {
       createIntegrationCredential: vi.fn(async () => Promise.reject(new Error('aggregator refused the key'))),
     });
     await openAggregator(api);
-    type('apiKey', 'secret-key');
-    type('apiSecret', 'secret-pass');
-    type('reportEndpoint', 'https://agg.example/r');
+    typeInDialog('apiKey', 'secret-key');
+    typeInDialog('apiSecret', 'secret-pass');
+    typeInDialog('reportEndpoint', 'https://agg.example/r');
     fireEvent.click(dialogButton('保存授权'));
     await waitFor(() =>
       expect(
@@ -131,19 +120,19 @@ describe('integration settings page', () => {
           .some((box) => box.textContent === 'aggregator refused the key'),
       ).toBe(true),
     );
-    expect(field('apiSecret').value).toBe('secret-pass');
+    expect(dialogInput('apiSecret').value).toBe('secret-pass');
     fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(document.body.innerHTML).not.toContain('secret-pass');
     fireEvent.click(screen.getByRole('button', { name: '连接聚合商' }));
     await screen.findByRole('dialog');
-    expect([field('apiKey').value, field('apiSecret').value]).toEqual(['', '']);
+    expect([dialogInput('apiKey').value, dialogInput('apiSecret').value]).toEqual(['', '']);
   });
 });
 
 describe('ad source registry page', () => {
   it('lists the ad sources in the table 广告源库, in a card 广告源接入能力', async () => {
-    render(<NetworksPage view="platform" api={fakeApi()} apiBase="" scopes={[]} />);
+    renderPage(NetworksPage, 'platform', fakeApi());
     const table = await screen.findByRole('table', { name: '广告源库' });
     expect(screen.getByText('广告源接入能力').closest('.border')).toContainElement(table);
     expect(
@@ -154,14 +143,13 @@ describe('ad source registry page', () => {
 
 describe('network accounts page', () => {
   async function openLink(api: MonetizationApi) {
-    render(<AccountsPage view="merchant" api={api} apiBase="" scopes={[]} />);
-    fireEvent.click(await screen.findByRole('button', { name: '新增授权账户' }));
-    await screen.findByRole('dialog');
+    renderPage(AccountsPage, 'merchant', api);
+    await openDialog('新增授权账户');
   }
 
   it('loads the revenue probe of the view and marks the steps', async () => {
     const api = fakeApi();
-    render(<AccountsPage view="merchant" api={api} apiBase="" scopes={[]} />);
+    renderPage(AccountsPage, 'merchant', api);
     await screen.findByText('暂无授权账户');
     expect(api.listAccounts).toHaveBeenCalledWith({ limit: 50 });
     expect(api.listAdUnits).toHaveBeenCalledWith({ limit: 50 });
@@ -170,6 +158,9 @@ describe('network accounts page', () => {
     );
     const steps = [...document.querySelectorAll('[data-step]')].map((e) => e.getAttribute('data-status'));
     expect(steps).toEqual(['complete', 'current', 'pending', 'pending']);
+    // The step states read as words, not as their codes.
+    const words = [...document.querySelectorAll('[data-step]')].map((e) => e.lastElementChild?.textContent);
+    expect(words).toEqual(['已完成', '进行中', '未开始', '未开始']);
   });
 
   it('shows the missing credential under its field and sends nothing', async () => {
@@ -207,7 +198,7 @@ describe('network accounts page', () => {
     await openLink(api);
     await waitFor(() => expect(options('vaultCredentialId')).toContain('vault_pangle_1'));
     choose('vaultCredentialId', 'vault_pangle_1');
-    type('externalAccountId', ' pg-9 ');
+    typeInDialog('externalAccountId', ' pg-9 ');
     fireEvent.click(dialogButton('保存账户'));
     await within(screen.getByRole('dialog')).findByText(
       'no stored credential vault_pangle_1 for this enterprise',
@@ -248,8 +239,7 @@ describe('network accounts page', () => {
     });
     try {
       render(<AccountsPage view="merchant" api={api} apiBase="http://localhost:4200/api/v1" scopes={[]} />);
-      fireEvent.click(await screen.findByRole('button', { name: '新增授权账户' }));
-      await screen.findByRole('dialog');
+      await openDialog('新增授权账户');
       choose('network', 'admob');
       fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '在浏览器中授权' }));
       await waitFor(() => expect(opened).toHaveLength(1));

@@ -2,6 +2,7 @@
 // credential schema, its validation and request body, and the account list.
 import { lastDays } from '../../app/blocks';
 import type { RoleView } from '../../app/access/access';
+import type { WordLabels } from '../shared/vocabulary';
 import type {
   CredentialField,
   LinkAccountInput,
@@ -43,6 +44,15 @@ export function onboardingSteps(counts: OnboardingCounts): OnboardingStep[] {
     status: counts[key] > 0 ? 'complete' : index === firstOpen ? 'current' : 'pending',
   }));
 }
+
+/** How a step's state reads on the page (its chip's colour comes from `stepColor`). */
+export const STEP_LABELS: WordLabels = {
+  words: {
+    complete: ['已完成', 'Done', 'success'],
+    current: ['进行中', 'In progress', 'default'],
+    pending: ['未开始', 'Not started', 'default'],
+  },
+};
 
 export function stepColor(status: StepStatus): 'success' | 'primary' | 'default' {
   return status === 'complete' ? 'success' : status === 'current' ? 'primary' : 'default';

@@ -1,6 +1,6 @@
-// The money text of the finance cards: rounded on the decimal digits (so 1.005 shows 1.01, as a
-// person rounds it), grouped in thousands, with the currency's symbol in front.
-import { plainDecimalText } from './decimal';
+// A money figure (a statement line, a total, a balance, a dashboard figure): rounded to cents on the
+// decimal digits (so 1.005 shows 1.01, as a person rounds it), grouped in thousands, with the
+// currency's sign in front. A record's own amount keeps every digit instead (formatMoney).
 
 const CURRENCY_SYMBOLS: Readonly<Record<string, string>> = {
   USD: '$',
@@ -30,7 +30,7 @@ function groupThousands(whole: string): string {
 /**
  * An amount with its currency: `$1,234.50`, `HKD 1,234.50`. Amounts that are not numbers show as 0.
  */
-export function formatFinanceAmount(amount: unknown, currency: string, fractionDigits = 2): string {
+export function formatMoneyFigure(amount: unknown, currency: string, fractionDigits = 2): string {
   const digits = Math.max(0, Math.min(20, Math.trunc(fractionDigits)));
   const { negative, whole, fraction } = roundDecimal(plainDecimalText(amount) ?? '0', digits);
   const body = groupThousands(whole) + (fraction ? `.${fraction}` : '');
@@ -38,4 +38,26 @@ export function formatFinanceAmount(amount: unknown, currency: string, fractionD
   const symbol = CURRENCY_SYMBOLS[code];
   const sign = negative ? '-' : '';
   return symbol !== undefined ? `${sign}${symbol}${body}` : `${code} ${sign}${body}`;
+}
+
+/** A number or numeric text as plain decimal digits (no exponent), or null. */
+export function plainDecimalText(value: unknown): string | null {
+  if (typeof value === 'number') {
+    if (!Number.isFinite(value)) return null;
+    const text = String(value);
+    if (!/e/i.test(text)) return text;
+    return value.toLocaleString('en-US', { useGrouping: false, maximumFractionDigits: 20 });
+  }
+  if (typeof value === 'string') {
+    const trimmed = value.trim();
+    if (/^-?(\d+(\.\d*)?|\.\d+)$/.test(trimmed)) {
+      const negative = trimmed.startsWith('-');
+      const body = negative ? trimmed.slice(1) : trimmed;
+      const normal = body.startsWith('.') ? `0${body}` : body.endsWith('.') ? body.slice(0, -1) : body;
+      return negative ? `-${normal}` : normal;
+    }
+    const number = Number(trimmed);
+    return trimmed !== '' && Number.isFinite(number) ? plainDecimalText(number) : null;
+  }
+  return null;
 }

@@ -1,0 +1,40 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { LANGUAGE_STORAGE_KEY } from '../../app/i18n/language';
+import { SettlementStatementCard } from './SettlementStatementCard';
+import type { SettlementStatement } from './settlementModel';
+
+const STATEMENT: SettlementStatement = {
+  id: 'st_1',
+  period: '2026-12',
+  currency: 'USD',
+  totals: { net: 1234.5 },
+  lineItems: [
+    { key: 'a', label: 'Lumen Games · admob', amount: 1000, currency: 'USD', description: 'paid' },
+    { key: 'b', label: 'Lumen Games · meta', amount: 234.5, currency: 'USD', description: 'on_hold' },
+  ],
+  lineCount: 2,
+  status: 'draft',
+  issuedAt: '2026-12-14',
+};
+
+afterEach(() => {
+  cleanup();
+  localStorage.removeItem(LANGUAGE_STORAGE_KEY);
+});
+
+describe('the settlement statement card', () => {
+  it.each([
+    ['zh-CN', '2026年12月14日', '已付款'],
+    ['en-US', 'Dec 14, 2026', 'Paid'],
+  ])('in %s: the issue date and pay states in the UI language, amounts in cents', (language, date, paid) => {
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
+    render(<SettlementStatementCard statement={STATEMENT} />);
+    expect(screen.getByText(date)).toHaveAttribute('translate', 'no');
+    expect(screen.getByText(paid)).toHaveAttribute('translate', 'no');
+    // A pay state the vocabulary does not know is shown as it came, never translated.
+    expect(screen.getByText('on_hold')).toHaveAttribute('translate', 'no');
+    expect(document.querySelector('[data-statement-total]')).toHaveTextContent('$1,234.50');
+    expect(document.querySelector('[data-statement-line="a"]')).toHaveTextContent('$1,000.00');
+  });
+});
