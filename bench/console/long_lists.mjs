@@ -3,13 +3,14 @@
 // some 500 rows, after the server was given many merchants (POST /sandbox/bulk-merchants).
 //
 //   flock /tmp/orvane-e2e.lock node bench/console/long_lists.mjs build/default [--step PX] [--min-frames N]
-//     [--lists report,relations]
+//     [--lists report,relations,floor]
 //
 // Each list's scrolling area is scrolled by script, PX pixels per animation frame (default 100), from the
 // top to the bottom, then back and forth until at least N frames (default 600) were seen. Printed per
 // list: frames, median / 95th / 99th percentile / longest gap between animation frames, the share of gaps
 // over one frame at 60 Hz (16.7 ms) and over two (33.3 ms), and the table's row elements in the document
-// before and (at most) during the scroll. A table that offers "Show more" has it pressed until it holds
+// before and (at most) during the scroll, and the gaps of 120 frames on the same page before it scrolled
+// (the floor this page and machine give when nothing moves). A table that offers "Show more" has it pressed until it holds
 // every row it loaded, as a reader would before scrolling through them. The load average is printed
 // before and after: the figures mean little on a busy machine.
 // Needs the e2e node modules (scripts/bootstrap) and the port 4200 lock (it starts the stand-in server).
@@ -28,7 +29,7 @@ const option = (name, fallback) => {
 const step = option('--step', 100);
 const minFrames = option('--min-frames', 600);
 const listsAt = args.indexOf('--lists');
-const lists = listsAt < 0 ? ['report', 'relations'] : args.splice(listsAt, 2)[1].split(',');
+const lists = listsAt < 0 ? ['report', 'relations', 'floor'] : args.splice(listsAt, 2)[1].split(',');
 const build = path.resolve(args[0] ?? 'build/default');
 process.env.ORVANE_E2E_BUILD_DIR = build;
 process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
@@ -44,6 +45,7 @@ const { go } = await import('../../e2e/lib/real-program.js');
 // the seeded ones; the report then has some 41,000 rows per day, ad source, ad unit and country in 30 days.
 const BULK_MERCHANTS = 42;
 const REPORT_ROWS = 10000;
+const IDLE_FRAMES = 120;
 const TABLE = '[data-report-table]';
 const SCROLLER = '[data-report-table] [role="region"]';
 
@@ -98,7 +100,7 @@ async function quiet(driver) {
 
 // Scrolls the list by `step` pixels per animation frame, top to bottom and then back and forth, and
 // answers the gaps between the frames and the most row elements the table held.
-async function scrollThrough(driver) {
+async function scrollThrough(driver, selector = SCROLLER) {
   await driver.executeScript(`
     const [selector, step, minFrames] = arguments;
     const region = document.querySelector(selector);
@@ -107,9 +109,16 @@ async function scrollThrough(driver) {
     const result = { gaps: [], rowsBefore: table.rows.length, rowsMost: table.rows.length, passes: 0,
       scrollHeight: region.scrollHeight, done: false };
     window.__scroll = result;
+    result.idle = [];
     let last = null, down = true;
+    // First IDLE frames without scrolling: the frame rate this page and machine give when nothing moves.
+    const idle = (t) => {
+      if (last !== null) result.idle.push(t - last);
+      last = t;
+      requestAnimationFrame(result.idle.length < ${IDLE_FRAMES} ? idle : tick);
+    };
     const tick = (t) => {
-      if (last !== null) result.gaps.push(t - last);
+      result.gaps.push(t - last);
       last = t;
       if (result.gaps.length % 10 === 0) result.rowsMost = Math.max(result.rowsMost, table.rows.length);
       const bottom = region.scrollHeight - region.clientHeight;
@@ -123,7 +132,7 @@ async function scrollThrough(driver) {
       region.scrollTop += down ? step : -step;
       requestAnimationFrame(tick);
     };
-    requestAnimationFrame(tick);`, SCROLLER, step, minFrames);
+    requestAnimationFrame(idle);`, selector, step, minFrames);
   await waitFor(() => driver.executeScript('return window.__scroll.done'),
     { timeout: 600000, interval: 500, what: 'the scroll to finish' });
   return driver.executeScript('return window.__scroll');
@@ -132,11 +141,14 @@ async function scrollThrough(driver) {
 function summary(name, shape, r) {
   const sorted = [...r.gaps].sort((a, b) => a - b);
   const over = (limit) => r.gaps.filter((g) => g > limit).length / r.gaps.length;
+  const idle = [...r.idle].sort((a, b) => a - b);
   console.log(`${name}: ${shape}; scrolled ${step} px per frame over ${r.scrollHeight} px, ${r.passes} passes`);
   console.log(`  frames ${r.gaps.length}; gap median ${ms(quantile(sorted, 0.5))}, p95 ${ms(quantile(sorted, 0.95))}, ` +
     `p99 ${ms(quantile(sorted, 0.99))}, longest ${ms(sorted[sorted.length - 1])}`);
   console.log(`  gaps over 16.7 ms ${pct(over(1000 / 60))}, over 33.3 ms ${pct(over(2000 / 60))}; ` +
     `row elements in the table: ${r.rowsBefore} at the top, at most ${r.rowsMost} while scrolling`);
+  console.log(`  the same page without scrolling, ${idle.length} frames: gap median ${ms(quantile(idle, 0.5))}, ` +
+    `p95 ${ms(quantile(idle, 0.95))}`);
 }
 
 async function tableShape(driver) {
@@ -163,6 +175,7 @@ try {
 
   if (lists.includes('report')) await measureReport(driver);
   if (lists.includes('relations')) await measureRelations(driver);
+  if (lists.includes('floor')) await measureFloor(driver);
   console.log(`load average after: ${load()}`);
 } finally {
   await stage.close();
@@ -205,4 +218,24 @@ async function measureRelations(driver) {
   await quiet(driver);
   summary('agent relations', `${relationShape}${relationPresses ? `, "Show more" pressed ${relationPresses} times` : ''}`,
     await scrollThrough(driver));
+}
+
+// The floor: a static table of as many rows as the relations, with text like theirs, in a box of the
+// report table's size over the page, scrolled the same way. No script runs while it scrolls, so its gaps
+// are what painting the scrolled area costs on this machine.
+async function measureFloor(driver) {
+  await driver.executeScript(`
+    const box = document.createElement('div');
+    box.id = 'bench-floor';
+    box.setAttribute('role', 'region');
+    box.style.cssText = 'position:fixed;left:240px;top:120px;width:1280px;height:480px;overflow:auto;z-index:99999;' +
+      'background:white;color:black;font-size:14px';
+    const cells = ['2026-12-01', 'bulk-merchant-001', 'admob', 'merchant', '12,345.67', '1,234.56', '11,111.11', 'USD'];
+    const row = '<tr>' + cells.map((c) => '<td style="padding:6px 12px;white-space:nowrap;border-bottom:1px solid #ddd">' + c + '</td>').join('') + '</tr>';
+    box.innerHTML = '<table style="border-collapse:collapse;width:100%"><thead style="position:sticky;top:0;background:#eee"><tr>' +
+      cells.map(() => '<th style="padding:8px 12px">column</th>').join('') + '</tr></thead><tbody>' + row.repeat(544) + '</tbody></table>';
+    document.body.appendChild(box);`);
+  await quiet(driver);
+  summary('floor (a static table of 544 rows x 8 columns, no script)', '1280 x 480 px box', await scrollThrough(driver, '#bench-floor'));
+  await driver.executeScript('document.getElementById("bench-floor").remove()');
 }
