@@ -279,8 +279,9 @@ describe('console home page and revenue report', () => {
     ]);
     assert.match(await headerLine(driver), / · 预估 · /);
 
-    // The total is the server's for the whole period the header names, and the table says how many of
-    // its rows it shows (the tile once summed the first 50 rows: 31,719.72 of 118,366.06).
+    // The total is the server's for the whole period the header names, and the table says how many
+    // rows it holds: all of the period's, drawn as they scroll into view (the tile once summed the first
+    // 50 rows: 31,719.72 of 118,366.06).
     const periodTotal = async (basis) => (await apiOk(token, 'POST', '/monetization/reports/query', {
       groupByList: [], metrics: ['gross_revenue'], dateRange: lastDays(), revenueBasis: basis, limit: 1,
     })).rows[0].gross_revenue;
@@ -291,7 +292,9 @@ describe('console home page and revenue report', () => {
     await waitFor(async () => (await tileValue(driver, '主指标合计'))?.includes(estimatedTotal),
       { timeout: 60000, what: `the estimated total ${estimatedTotal}` });
     assert.equal(await driver.executeScript('return document.querySelector("[data-report-row-count]")?.textContent'),
-      allRows > 50 ? `显示 50 行，共 ${allRows} 行` : `${allRows} 行`);
+      `${allRows} 行`);
+    assert.equal(await driver.executeScript('return document.querySelector("[data-report-table] table").getAttribute("aria-rowcount")'),
+      String(allRows + 1), 'the table tells its number of rows, the header row included');
     assert.match(await headerLine(driver), new RegExp(`^${lastDays().from} - ${lastDays().to} · `));
 
     // The basis switch re-runs the query: the primary total follows the settled figures.

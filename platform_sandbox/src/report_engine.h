@@ -22,7 +22,8 @@ struct ReportQuery {
     int64_t limit = 100;
 };
 
-inline constexpr int64_t MAX_REPORT_LIMIT = 1000;
+// A report page holds up to this many rows (its table draws only those in view).
+inline constexpr int64_t MAX_REPORT_LIMIT = 10000;
 inline constexpr int64_t MAX_REPORT_SPAN_DAYS = 366;
 
 // Validates the body (unknown members, wrong types, bad dates and limits are 400s) and drops the

@@ -1,5 +1,5 @@
 // Test hooks under /sandbox/ (loopback callers only): reset to the seed, faults per route,
-// notifications on demand, launcher tickets and the release train.
+// notifications on demand, launcher tickets, the release train and many merchants for long lists.
 #include <iostream>
 
 #include "http.h"
@@ -10,6 +10,9 @@
 
 namespace sandbox {
 namespace {
+
+// Each adds REPORT_DAYS x 6 ad sources x 5 countries report rows: 200 is some 720,000.
+constexpr int64_t MAX_BULK_MERCHANTS = 200;
 
 bool loopback(const std::string& addr) {
     return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1";
@@ -105,6 +108,23 @@ void register_sandbox_routes(Router& r) {
         auto ticket = mint_handoff_ticket(app.db(), company, username, ttl);
         if (!ticket) throw not_found("no such demo account");
         send_json(res, {{"ticket", *ticket}, {"expiresIn", ttl}}, 201);
+    });
+
+    // Merchants under an agent until there are `merchants` of them, each with report rows on every ad
+    // source: the report and the downline then run to thousands of rows (for the long-list benchmark).
+    hook(r, "POST", "/sandbox/bulk-merchants", [&app](const Req& req, Res& res) {
+        json body = body_json(req);
+        BodyReader b(body, {"agent", "merchants"});
+        std::string agent = *b.text("agent", true, 128);
+        int64_t merchants = *b.integer("merchants", 1, MAX_BULK_MERCHANTS, true);
+        Db& db = app.db();
+        auto ent = find_enterprise(db, agent);
+        if (!ent || (*ent)["kind"] != "agent") throw not_found("no such agent");
+        Tx tx(db);
+        int64_t rows = add_bulk_merchants(db, (*ent)["id"].get<std::string>(), static_cast<int>(merchants),
+                                          today_days());
+        tx.commit();
+        send_json(res, {{"merchants", merchants}, {"reportRowsAdded", rows}}, 201);
     });
 
     hook(r, "PUT", "/sandbox/release-train", [&app](const Req& req, Res& res) {

@@ -455,6 +455,47 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today) {
     seed_operations(db, today);
 }
 
+int64_t add_bulk_merchants(Db& db, const std::string& agent_id, int merchants, int64_t today) {
+    const int64_t present =
+        db.scalar_int("SELECT COUNT(*) FROM enterprises WHERE slug LIKE 'bulk-merchant-%'").value_or(0);
+    Stmt row(db.handle(),
+             "INSERT INTO report_rows (date, merchant_id, network, ad_unit_id, country, site, requests, "
+             "fills, impressions, clicks, gross_micros, fee_micros, fee_real_micros, margin_micros, "
+             "agent_micros) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    int64_t added = 0;
+    for (int64_t m = present + 1; m <= merchants; ++m) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(m));
+        const std::string id = std::string("ent_bulk_") + number;
+        const std::string site = std::string("bulk-") + number + ".example";
+        insert_row(db, "enterprises", {"id", "slug", "name", "kind", "parent_id"},
+                   {id, std::string("bulk-merchant-") + number, std::string("Bulk Merchant ") + number,
+                    "merchant", agent_id});
+        for (const char* net : NETWORKS) {
+            const std::string unit_id = "unit_" + id.substr(4) + "_" + net;
+            insert_row(db, "ad_units",
+                       {"id", "enterprise_id", "network", "name", "ad_format", "type_os", "app_bundle",
+                        "audit_status", "enabled", "created_at"},
+                       {unit_id, id, net, std::string("Bulk ") + number + " " + net, "banner", "android",
+                        site, "approved", 1, iso_at((today - REPORT_DAYS) * 86400)});
+            for (int64_t back = REPORT_DAYS - 1; back >= 0; --back) {
+                const std::string date = civil_from_days(today - back);
+                for (const char* country : COUNTRIES) {
+                    ReportFigures f = report_figures(date, unit_id, net, country, true);
+                    row.bind({date, id, net, unit_id, country, site, f.requests, f.fills, f.impressions,
+                              f.clicks, f.gross_micros, f.fee_micros, f.fee_real_micros, f.margin_micros,
+                              f.agent_micros});
+                    row.step();
+                    row.reset();
+                    ++added;
+                }
+            }
+        }
+    }
+    if (added > 0) rebuild_report_aggregates(db);
+    return added;
+}
+
 void rebuild_report_aggregates(Db& db) {
     const char* sums =
         "SUM(requests), SUM(fills), SUM(impressions), SUM(clicks), SUM(gross_micros), SUM(fee_micros),"

@@ -45,6 +45,11 @@ void seed_database(Db& db, const std::string& demo_password, int64_t today);
 // Fills the per-day sums of the report rows (report_daily, report_daily_network) from report_rows.
 void rebuild_report_aggregates(Db& db);
 
+// Adds merchants under `agent_id` until there are `merchants` of this kind ("bulk-merchant-NNN"), each with
+// one ad unit per ad source and REPORT_DAYS days of report rows for it in every country, so that reports and
+// the downline can be looked at with many rows. Answers how many report rows it added.
+int64_t add_bulk_merchants(Db& db, const std::string& agent_id, int merchants, int64_t today);
+
 // The operational part of the dataset (balances, withdrawals, campaigns, alerts, keys, audit, ...).
 void seed_operations(Db& db, int64_t today);
 

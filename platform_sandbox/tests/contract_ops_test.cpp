@@ -274,6 +274,53 @@ TEST(Hooks, ResetRestoresTheSeedAndEndsSessions) {
     reset(cli);
 }
 
+// Many merchants for the long-list benchmark: a report of 10,000 rows and a downline of some 500.
+TEST(Hooks, BulkMerchantsMakeLongReportsAndDownlines) {
+    auto cli = shared_sandbox().client();
+    struct Refusal {
+        json body;
+        int status;
+    };
+    for (const auto& c : {Refusal{{{"agent", "no-such-agent"}, {"merchants", 2}}, 404},
+                          Refusal{{{"agent", "lumen-games"}, {"merchants", 2}}, 404},  // a merchant
+                          Refusal{{{"agent", "northstar-agency"}, {"merchants", 0}}, 400},
+                          Refusal{{{"agent", "northstar-agency"}, {"merchants", 201}}, 400},
+                          Refusal{{{"agent", "northstar-agency"}}, 400}}) {
+        Reply r = post(cli, "/sandbox/bulk-merchants", c.body);
+        EXPECT_EQ(r.status, c.status) << c.body.dump();
+        EXPECT_TRUE(r.body["message"].is_string()) << r.text;
+    }
+    Reply bulk = post(cli, "/sandbox/bulk-merchants", {{"agent", "northstar-agency"}, {"merchants", 42}});
+    ASSERT_EQ(bulk.status, 201) << bulk.text;
+    EXPECT_EQ(bulk.body["reportRowsAdded"], 42 * 6 * 5 * sandbox::REPORT_DAYS);
+    // Asked again, it adds nothing.
+    EXPECT_EQ(post(cli, "/sandbox/bulk-merchants", {{"agent", "northstar-agency"}, {"merchants", 42}})
+                  .body["reportRowsAdded"],
+              0);
+
+    // Each merchant's line per ad source and its agent's override above it, for the agent and the platform.
+    for (const auto& [company, user] :
+         {std::pair{"orvane", "ops-admin"}, std::pair{"northstar-agency", "agent-lead"}}) {
+        Reply downline = get(cli, API + "/monetization/downline", token_of(cli, company, user));
+        ASSERT_EQ(downline.status, 200) << company;
+        EXPECT_GE(downline.body["rows"].size(), 42u * 6 * 2) << company;
+    }
+
+    const std::string to = sandbox::civil_from_days(sandbox::today_days());
+    const std::string from = sandbox::civil_from_days(sandbox::today_days() - 29);
+    json query = {{"groupByList", {"date", "network", "ad_unit", "country"}},
+                  {"metrics", {"fee_received"}},
+                  {"dateRange", {{"from", from}, {"to", to}}},
+                  {"revenueBasis", "estimated"},
+                  {"limit", 10000}};
+    Reply report =
+        post(cli, API + "/monetization/reports/query", query, token_of(cli, "orvane", "ops-admin"));
+    ASSERT_EQ(report.status, 200) << report.text;
+    EXPECT_EQ(report.body["rows"].size(), 10000u);
+    EXPECT_EQ(report.body["totalRows"], (9 * 3 + 42 * 6) * 5 * 30);
+    reset(cli);
+}
+
 namespace {
 
 // A local receiver: /ok answers 204, /fail answers 500; it records what arrived.

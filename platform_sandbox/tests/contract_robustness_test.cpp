@@ -50,6 +50,7 @@ TEST(Robustness, BadInputIsRefusedWithAMessage) {
         {"POST", "/monetization/reports/query",
          R"({"groupByList":["date; DROP TABLE users"],"metrics":["cpm"]})", admin, 400},
         {"POST", "/monetization/reports/query", R"({"metrics":["cpm"],"limit":100000000})", admin, 400},
+        {"POST", "/monetization/reports/query", R"({"metrics":["cpm"],"limit":10001})", admin, 400},
         {"POST", "/monetization/reports/query", R"({"metrics":["cpm"],"limit":"20"})", admin, 400},
         {"POST", "/monetization/reports/query",
          R"({"metrics":["cpm"],"dateRange":{"from":"2020-01-01","to":"2026-01-01"}})", admin, 400},

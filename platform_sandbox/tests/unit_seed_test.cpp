@@ -59,3 +59,34 @@ TEST(Seed, TwoSeedsOfTheSameDayHoldTheSameReports) {
     EXPECT_EQ((*one)["last"], "2026-12-12");
     std::filesystem::remove_all(tmpl);
 }
+
+TEST(Seed, BulkMerchantsTopUpToTheCountAskedWithTheirAggregates) {
+    char tmpl[] = "/tmp/orvane-seed-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    {
+        Db db(std::string(tmpl) + "/bulk.db");
+        create_schema(db);
+        seed_database(db, "pw", 20799);
+        const int64_t per_merchant = 6 * 5 * REPORT_DAYS;  // ad sources x countries x days
+        struct Step {
+            int merchants;
+            int64_t added;
+        };
+        // Asking again for as many adds nothing; asking for more adds only the missing ones.
+        for (const Step& s : {Step{3, 3 * per_merchant}, Step{3, 0}, Step{5, 2 * per_merchant}}) {
+            EXPECT_EQ(add_bulk_merchants(db, "ent_northstar", s.merchants, 20799), s.added) << s.merchants;
+            EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM enterprises WHERE parent_id = 'ent_northstar' AND "
+                                    "slug LIKE 'bulk-merchant-%'"),
+                      s.merchants);
+        }
+        EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM report_rows WHERE merchant_id LIKE 'ent_bulk_%'"),
+                  5 * per_merchant);
+        EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM ad_units WHERE enterprise_id = 'ent_bulk_005'"), 6);
+        // Reports read the per-day sums: they must hold the new rows too.
+        EXPECT_EQ(db.scalar_int("SELECT SUM(gross_micros) FROM report_daily"),
+                  db.scalar_int("SELECT SUM(gross_micros) FROM report_rows"));
+        EXPECT_EQ(db.scalar_int("SELECT SUM(gross_micros) FROM report_daily_network"),
+                  db.scalar_int("SELECT SUM(gross_micros) FROM report_rows"));
+    }
+    std::filesystem::remove_all(tmpl);
+}

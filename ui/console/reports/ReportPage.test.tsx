@@ -63,7 +63,7 @@ describe('report page', () => {
       metrics: ['gross_revenue', 'fee_received', 'cpm'],
       dateCompare: 'prev_period',
       revenueBasis: 'estimated',
-      limit: 1000,
+      limit: 10000,
     });
     expect(api.listColumnTemplates).toHaveBeenCalledWith({ pageCode: 'revenue_detail' });
     expect(api.listReportTemplates).toHaveBeenCalledWith({ pageCode: 'revenue_detail' });

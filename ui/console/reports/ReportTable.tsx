@@ -1,9 +1,12 @@
-// A report-shaped answer as a table: columns from the executed query, rows in the server's order.
-import { Button } from '@heroui/react';
-import { useMemo, useState } from 'react';
+// A report-shaped answer as a table: columns from the executed query, rows in the server's order. Only
+// the rows in view (and a margin) are in the document, so that a result of thousands scrolls smoothly;
+// the table still tells assistive technology how many rows it has and where each drawn one sits.
+import { memo, useMemo } from 'react';
 import { EmptyCard } from '../../app/blocks';
 import type { NormalizedReport } from '../api/normalize';
-import { TABLE_PAGE, reportCellText, reportColumns, rowCountOf, tableMinWidth } from './reportModel';
+import type { ReportRow } from '../api/types';
+import { useVirtualRows } from '../shared/useVirtualRows';
+import { reportCellText, reportColumns, rowCountOf, tableMinWidth, type ReportColumn } from './reportModel';
 import { shownOfText, useUiLanguage } from './shownOf';
 
 export interface ReportTableProps {
@@ -12,12 +15,64 @@ export interface ReportTableProps {
   maxHeight?: number;
 }
 
+// A one-line row (text-sm with py-1.5 and a border), until a drawn one is measured.
+const ROW_HEIGHT = 33;
+
+const Row = memo(function Row({
+  row,
+  index,
+  columns,
+}: {
+  row: ReportRow;
+  index: number;
+  columns: readonly ReportColumn[];
+}) {
+  return (
+    <tr aria-rowindex={index + 2} className="border-b border-divider last:border-b-0 hover:bg-content2/50">
+      {columns.map((column) => {
+        const text = reportCellText(row[column.key], column.key);
+        return (
+          <td
+            key={column.key}
+            title={text}
+            translate="no"
+            className={`truncate whitespace-nowrap px-3 py-1.5 ${
+              column.numeric ? 'text-right font-mono tabular-nums' : 'text-left'
+            }`}
+          >
+            {text}
+          </td>
+        );
+      })}
+    </tr>
+  );
+});
+
+/** Stands in for the rows left out, so the scroll range is the whole list's; not a row to read. */
+function Spacer({ height, span }: { height: number; span: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr aria-hidden="true" data-report-spacer="">
+      <td colSpan={span} style={{ height, padding: 0, border: 0 }} />
+    </tr>
+  );
+}
+
 export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
   const columns = useMemo(() => reportColumns(result), [result]);
   const language = useUiLanguage();
-  const [shown, setShown] = useState(TABLE_PAGE);
-  if (result.rows.length === 0) return <EmptyCard label="暂无报表数据" />;
-  const rows = result.rows.slice(0, shown);
+  const rows = result.rows;
+  const {
+    window: shown,
+    scrollRef,
+    onScroll,
+    bodyRef,
+  } = useVirtualRows<HTMLDivElement, HTMLTableSectionElement>({
+    rowCount: rows.length,
+    estimatedRowHeight: ROW_HEIGHT,
+    estimatedViewportHeight: maxHeight,
+  });
+  if (rows.length === 0) return <EmptyCard label="暂无报表数据" />;
   const total = rowCountOf(result);
   return (
     <div className="flex flex-col gap-2" data-report-table="">
@@ -32,6 +87,8 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
       </div>
       {/* Focusable, so that keyboard users can scroll the rows and the wide columns. */}
       <div
+        ref={scrollRef}
+        onScroll={onScroll}
         className="overflow-auto rounded-lg border border-divider"
         style={{ maxHeight }}
         role="region"
@@ -41,6 +98,7 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
         <table
           className="table-fixed border-collapse text-sm"
           style={{ minWidth: tableMinWidth(columns.length), width: '100%' }}
+          aria-rowcount={rows.length + 1}
         >
           <colgroup>
             {columns.map((column) => (
@@ -48,7 +106,7 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
             ))}
           </colgroup>
           <thead className="sticky top-0 z-10 bg-content2">
-            <tr>
+            <tr aria-rowindex={1}>
               {columns.map((column) => (
                 <th
                   key={column.key}
@@ -63,40 +121,15 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
               ))}
             </tr>
           </thead>
-          <tbody>
-            {rows.map((row, index) => (
-              <tr key={index} className="border-b border-divider last:border-b-0 hover:bg-content2/50">
-                {columns.map((column) => {
-                  const text = reportCellText(row[column.key], column.key);
-                  return (
-                    <td
-                      key={column.key}
-                      title={text}
-                      translate="no"
-                      className={`truncate whitespace-nowrap px-3 py-1.5 ${
-                        column.numeric ? 'text-right font-mono tabular-nums' : 'text-left'
-                      }`}
-                    >
-                      {text}
-                    </td>
-                  );
-                })}
-              </tr>
+          <tbody ref={bodyRef}>
+            <Spacer height={shown.before} span={columns.length} />
+            {rows.slice(shown.start, shown.end).map((row, offset) => (
+              <Row key={shown.start + offset} row={row} index={shown.start + offset} columns={columns} />
             ))}
+            <Spacer height={shown.after} span={columns.length} />
           </tbody>
         </table>
       </div>
-      {result.rows.length > rows.length ? (
-        <Button
-          size="sm"
-          variant="flat"
-          className="self-center"
-          data-report-more=""
-          onPress={() => setShown((count) => count + TABLE_PAGE)}
-        >
-          Show more
-        </Button>
-      ) : null}
     </div>
   );
 }

@@ -19,10 +19,11 @@ import type { ReportQuery, RevenueBasis } from '../api/types';
 
 export const REPORT_PAGE_CODE = 'revenue_detail';
 /**
- * The page asks for every row of the period (30 days of daily rows per ad source are a few hundred), so
- * that the table, the chart and the export describe the period the header names; the server's cap.
+ * The page asks for every row of the period (30 days of daily rows per ad source are a few hundred; per
+ * ad unit and country, thousands), so that the table, the chart and the export describe the period the
+ * header names; the server's cap. The table draws only the rows in view.
  */
-export const REPORT_ROW_LIMIT = 1000;
+export const REPORT_ROW_LIMIT = 10000;
 
 /** Which period the query covers: the last 30 UTC days, or the month so far. */
 export type ReportRange = 'last30' | 'monthToDate';
@@ -136,9 +137,6 @@ export function reportCellText(value: unknown, key: string): string {
   const text = cellText(value, key);
   return isPercentKey(key) && isNumeric(value) ? `${text}%` : text;
 }
-
-/** Rows shown at first and added by each "more" press; the rest stay one press away. */
-export const TABLE_PAGE = 50;
 
 export function tableMinWidth(columnCount: number): number {
   return Math.max(1120, 156 * columnCount);
