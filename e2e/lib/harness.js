@@ -22,13 +22,32 @@ export const SSO_SCHEME = 'orvane-monetization';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls `probe` until it returns a truthy value; the last error or value is reported on time-out.
+// Answers what `promise` answers, or fails once `ms` have passed: a WebDriver call to a program that died
+// can stay unanswered for ever, and no wait may hang on it.
+export async function within(promise, ms, what) {
+  let timer;
+  try {
+    return await Promise.race([
+      promise,
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`no answer within ${ms} ms from ${what}`)), ms);
+      }),
+    ]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Polls `probe` until it returns a truthy value; the last error or value is reported on time-out. A probe
+// that does not answer by the deadline (and a short grace) ends the wait too.
 export async function waitFor(probe, { timeout = 30000, interval = 100, what = 'condition' } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
     try {
-      const value = await probe();
+      // A slow check begun before the deadline may still finish a little after it, as it always could.
+      const value = await within(Promise.resolve().then(probe), Math.max(deadline - Date.now(), 0) + 5000,
+        `the check of ${what}`);
       if (value) return value;
       last = value;
     } catch (e) {
@@ -179,15 +198,9 @@ export class Stage {
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
     });
-    const session = WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
     // WebKitWebDriver waits for ever for a program that never connects (one that failed to start).
-    let timer;
-    const driver = await Promise.race([
-      session,
-      new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error(`no WebDriver session with ${program} within 120 s`)), 120000);
-      }),
-    ]).finally(() => clearTimeout(timer));
+    const driver = await within(WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities),
+      120000, `WebKitWebDriver (a new session with ${program})`);
     const page = new ProgramPage(driver, this, program);
     this.cleanups.push(() => page.quit());
     if (waitForBridge) {
