@@ -60,6 +60,16 @@ export async function waitFor(probe, { timeout = 30000, interval = 100, what = '
   }
 }
 
+// Whether a process has ended: gone, or a zombie (whose files, locks and sockets the kernel has closed).
+// A killed process stops showing its environment before that, while it still holds its files.
+export function processEnded(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
 export async function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -198,9 +208,10 @@ export class Stage {
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
     });
-    // WebKitWebDriver waits for ever for a program that never connects (one that failed to start).
-    const driver = await within(WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities),
-      120000, `WebKitWebDriver (a new session with ${program})`);
+    // WebKitWebDriver waits for ever for a program that never connects (one that failed to start). The
+    // driver object comes back at once; its session is the promise that may never settle.
+    const driver = WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
+    await within(driver.getSession(), 120000, `WebKitWebDriver (a new session with ${program})`);
     const page = new ProgramPage(driver, this, program);
     this.cleanups.push(() => page.quit());
     if (waitForBridge) {
@@ -277,10 +288,7 @@ export class Stage {
     for (const pid of leftovers) {
       try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
     }
-    const ended = (pid) => {
-      try { return fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].startsWith('Z'); } catch { return true; }
-    };
-    await waitFor(() => leftovers.every(ended), { timeout: 10000, what: 'the stage processes to end' }).catch(() => {});
+    await waitFor(() => leftovers.every(processEnded), { timeout: 10000, what: 'the stage processes to end' }).catch(() => {});
     fs.rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
-import { freePort, waitFor, within } from './harness.js';
+import { freePort, processEnded, waitFor, within } from './harness.js';
 import { API_BASE, API_PORT, programs, userKeyOf } from './auth-helpers.js';
 
 const SANDBOX = `http://127.0.0.1:${API_PORT}`;
@@ -99,16 +99,19 @@ export async function startCopy(stage, index) {
       }
     },
     // Every process of this copy (the program, its web processes and its driver) at once, as a crash would.
+    killed: [],
     kill() {
-      const pids = processesWithEnv(marker);
-      for (const pid of pids) {
+      copy.killed = processesWithEnv(marker);
+      for (const pid of copy.killed) {
         try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
       }
-      return pids.length;
+      return copy.killed.length;
     },
+    // Until the killed processes have ended, they still hold their single-instance lock and socket.
     async gone() {
       try {
-        await waitFor(() => processesWithEnv(marker).length === 0, { timeout: 20000, what: `copy ${index} to be gone` });
+        await waitFor(() => copy.killed.every(processEnded) && processesWithEnv(marker).length === 0,
+          { timeout: 20000, what: `copy ${index} to be gone` });
       } catch (e) {
         throw await copy.explain(e);
       }
@@ -140,9 +143,10 @@ export async function startCopy(stage, index) {
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: programs.real, args: ['--automation'] },
     });
-    // The driver waits for ever for a program that never connects (one that failed to start).
-    copy.driver = await within(WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities),
-      CALL_MS, `WebKitWebDriver of copy ${index} (a new session)`);
+    // The driver waits for ever for a program that never connects (one that failed to start); the driver
+    // object comes back at once, its session is the promise that may never settle.
+    copy.driver = WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities);
+    await within(copy.driver.getSession(), CALL_MS, `WebKitWebDriver of copy ${index} (a new session)`);
     await waitFor(() => copy.driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
       { timeout: 60000, what: `the page and host bridge of copy ${index}` });
   } catch (e) {
