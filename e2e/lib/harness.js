@@ -288,7 +288,8 @@ export class Stage {
     for (const pid of leftovers) {
       try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
     }
-    await waitFor(() => leftovers.every(processEnded), { timeout: 10000, what: 'the stage processes to end' }).catch(() => {});
+    await waitFor(() => leftovers.every(processEnded), { timeout: 10000, what: 'the stage processes to end' })
+      .catch(() => {});
     fs.rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }

@@ -133,7 +133,8 @@ export async function startCopy(stage, index) {
   const log = fs.openSync(logFile, 'a');
   try {
     const port = await freePort();
-    const driverProcess = stage.spawn('WebKitWebDriver', [`--port=${port}`], { env: stage.env(dirs), stdio: ['ignore', log, log] });
+    const driverProcess = stage.spawn('WebKitWebDriver', [`--port=${port}`],
+      { env: stage.env(dirs), stdio: ['ignore', log, log] });
     const driverUrl = `http://127.0.0.1:${port}`;
     await waitFor(async () => {
       if (driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driverProcess.exitCode}`);
