@@ -22,13 +22,32 @@ export const SSO_SCHEME = 'orvane-monetization';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls `probe` until it returns a truthy value; the last error or value is reported on time-out.
+// Answers what `promise` answers, or fails once `ms` have passed: a WebDriver call to a program that died
+// can stay unanswered for ever, and no wait may hang on it.
+export async function within(promise, ms, what) {
+  let timer;
+  try {
+    return await Promise.race([
+      promise,
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`no answer within ${ms} ms from ${what}`)), ms);
+      }),
+    ]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Polls `probe` until it returns a truthy value; the last error or value is reported on time-out. A probe
+// that does not answer by the deadline (and a short grace) ends the wait too.
 export async function waitFor(probe, { timeout = 30000, interval = 100, what = 'condition' } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
     try {
-      const value = await probe();
+      // A slow check begun before the deadline may still finish a little after it, as it always could.
+      const value = await within(Promise.resolve().then(probe), Math.max(deadline - Date.now(), 0) + 5000,
+        `the check of ${what}`);
       if (value) return value;
       last = value;
     } catch (e) {
@@ -38,6 +57,16 @@ export async function waitFor(probe, { timeout = 30000, interval = 100, what = '
       throw new Error(`timed out after ${timeout} ms waiting for ${what}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
     }
     await sleep(interval);
+  }
+}
+
+// Whether a process has ended: gone, or a zombie (whose files, locks and sockets the kernel has closed).
+// A killed process stops showing its environment before that, while it still holds its files.
+export function processEnded(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].startsWith('Z');
+  } catch {
+    return true;
   }
 }
 
@@ -179,15 +208,10 @@ export class Stage {
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
     });
-    const session = WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
-    // WebKitWebDriver waits for ever for a program that never connects (one that failed to start).
-    let timer;
-    const driver = await Promise.race([
-      session,
-      new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error(`no WebDriver session with ${program} within 120 s`)), 120000);
-      }),
-    ]).finally(() => clearTimeout(timer));
+    // WebKitWebDriver waits for ever for a program that never connects (one that failed to start). The
+    // driver object comes back at once; its session is the promise that may never settle.
+    const driver = WebDriver.createSession(new Executor(new HttpClient(this.driverUrl)), capabilities);
+    await within(driver.getSession(), 120000, `WebKitWebDriver (a new session with ${program})`);
     const page = new ProgramPage(driver, this, program);
     this.cleanups.push(() => page.quit());
     if (waitForBridge) {
@@ -264,10 +288,8 @@ export class Stage {
     for (const pid of leftovers) {
       try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
     }
-    const ended = (pid) => {
-      try { return fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].startsWith('Z'); } catch { return true; }
-    };
-    await waitFor(() => leftovers.every(ended), { timeout: 10000, what: 'the stage processes to end' }).catch(() => {});
+    await waitFor(() => leftovers.every(processEnded), { timeout: 10000, what: 'the stage processes to end' })
+      .catch(() => {});
     fs.rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }

@@ -6,12 +6,14 @@ import path from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
-import { freePort, waitFor } from './harness.js';
+import { freePort, processEnded, waitFor, within } from './harness.js';
 import { API_BASE, API_PORT, programs, userKeyOf } from './auth-helpers.js';
 
 const SANDBOX = `http://127.0.0.1:${API_PORT}`;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// A request to the stand-in server that hangs ends after this long, as a failure.
+const REQUEST_MS = 30000;
 
 // Processes (other than ours) whose environment holds `entry` (for example XDG_RUNTIME_DIR=...).
 function processesWithEnv(entry) {
@@ -25,8 +27,29 @@ function processesWithEnv(entry) {
   return pids;
 }
 
+// How long one WebDriver call to a copy may take on a loaded machine before the copy counts as stuck.
+const CALL_MS = 120000;
+
+function tail(file, bytes = 4000) {
+  try {
+    const text = fs.readFileSync(file, 'latin1');
+    return text.length > bytes ? `...${text.slice(-bytes)}` : text;
+  } catch (e) {
+    return `(no output: ${e.code ?? e.message})`;
+  }
+}
+
+function commandOf(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').split('\0').filter(Boolean).join(' ');
+  } catch {
+    return '(gone)';
+  }
+}
+
 // One copy of the real program with its own single-instance directory and web storage (its own
 // XDG directories, and a driver of its own that passes them on), sharing the stage's session directory.
+// The driver's output, which carries the program's, goes to a file per start under the copy's folder.
 export async function startCopy(stage, index) {
   const root = path.join(stage.root, `copy-${index}`);
   const dirs = {
@@ -37,39 +60,66 @@ export async function startCopy(stage, index) {
   };
   for (const dir of Object.values(dirs)) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
   const marker = `XDG_RUNTIME_DIR=${dirs.XDG_RUNTIME_DIR}`;
-  const port = await freePort();
-  stage.spawn('WebKitWebDriver', [`--port=${port}`], { env: stage.env(dirs) });
-  const driverUrl = `http://127.0.0.1:${port}`;
-  await waitFor(async () => {
-    const res = await fetch(`${driverUrl}/status`);
-    return res.ok && (await res.json()).value?.ready;
-  }, { timeout: 30000, what: `WebKitWebDriver of copy ${index}` });
-  const capabilities = new Capabilities({
-    'webkitgtk:browserOptions': { binary: programs.real, args: ['--automation'] },
-  });
-  let timer;
-  const driver = await Promise.race([
-    WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities),
-    new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`no WebDriver session with copy ${index} within 120 s`)), 120000);
-    }),
-  ]).finally(() => clearTimeout(timer));
+  const starts = fs.readdirSync(root).filter((name) => name.startsWith('output-')).length;
+  const logFile = path.join(root, `output-${starts + 1}.log`);
   const copy = {
     index,
-    driver,
+    driver: null,
+    logFile,
+    // What the copy shows now, for a failure message: its processes, its page and its output's tail.
+    async report() {
+      const processes = processesWithEnv(marker).map((pid) => `  ${pid} ${commandOf(pid).slice(0, 160)}`);
+      let page = '(no WebDriver session)';
+      if (copy.driver) {
+        try {
+          page = JSON.stringify(await within(copy.driver.executeScript(`return {
+            location: location.href, readyState: document.readyState, bridge: !!window.__ORVANE_HOST__,
+            signIn: !!document.querySelector('[data-testid="login-submit"]'),
+            console: !!document.querySelector('[data-testid="monetization-page-shell"]'),
+            text: document.body ? document.body.innerText.slice(0, 300) : null };`), 15000, `copy ${index}'s page`));
+        } catch (e) {
+          page = `(does not answer: ${e.message})`;
+        }
+      }
+      return [`copy ${index}, start ${starts + 1}:`, `processes:`, ...(processes.length ? processes : ['  (none)']),
+        `page: ${page}`, `output (${logFile}):`, tail(logFile)].join('\n');
+    },
+    // The error, with what the copy shows appended.
+    async explain(error) {
+      const report = await copy.report();
+      console.log(report);
+      return new Error(`${error.message}\n${report}`, { cause: error });
+    },
+    // Runs a script in the copy's page; a call that does not answer in time fails with the copy's report.
+    async execute(script, ...args) {
+      try {
+        return await within(copy.driver.executeScript(script, ...args), CALL_MS, `copy ${index}'s page`);
+      } catch (e) {
+        throw await copy.explain(e);
+      }
+    },
     // Every process of this copy (the program, its web processes and its driver) at once, as a crash would.
+    killed: [],
     kill() {
-      const pids = processesWithEnv(marker);
-      for (const pid of pids) {
+      copy.killed = processesWithEnv(marker);
+      for (const pid of copy.killed) {
         try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
       }
-      return pids.length;
+      return copy.killed.length;
     },
+    // Until the killed processes have ended, they still hold their single-instance lock and socket.
     async gone() {
-      await waitFor(() => processesWithEnv(marker).length === 0, { timeout: 20000, what: `copy ${index} to be gone` });
+      try {
+        await waitFor(() => copy.killed.every(processEnded) && processesWithEnv(marker).length === 0,
+          { timeout: 20000, what: `copy ${index} to be gone` });
+      } catch (e) {
+        throw await copy.explain(e);
+      }
     },
     async quit() {
-      try { await driver.quit(); } catch { /* already gone */ }
+      if (copy.driver) {
+        try { await within(copy.driver.quit(), 30000, `copy ${index}'s driver`); } catch { /* already gone */ }
+      }
       try {
         await waitFor(() => processesWithEnv(marker).length === 0, { timeout: 20000, what: `copy ${index} to exit` });
       } catch {
@@ -80,8 +130,31 @@ export async function startCopy(stage, index) {
     },
   };
   stage.cleanups.push(() => copy.quit());
-  await waitFor(() => driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
-    { timeout: 60000, what: `the page and host bridge of copy ${index}` });
+  const log = fs.openSync(logFile, 'a');
+  try {
+    const port = await freePort();
+    const driverProcess = stage.spawn('WebKitWebDriver', [`--port=${port}`],
+      { env: stage.env(dirs), stdio: ['ignore', log, log] });
+    const driverUrl = `http://127.0.0.1:${port}`;
+    await waitFor(async () => {
+      if (driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driverProcess.exitCode}`);
+      const res = await fetch(`${driverUrl}/status`);
+      return res.ok && (await res.json()).value?.ready;
+    }, { timeout: 30000, what: `WebKitWebDriver of copy ${index}` });
+    const capabilities = new Capabilities({
+      'webkitgtk:browserOptions': { binary: programs.real, args: ['--automation'] },
+    });
+    // The driver waits for ever for a program that never connects (one that failed to start); the driver
+    // object comes back at once, its session is the promise that may never settle.
+    copy.driver = WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities);
+    await within(copy.driver.getSession(), CALL_MS, `WebKitWebDriver of copy ${index} (a new session)`);
+    await waitFor(() => copy.driver.executeScript('return !!window.__ORVANE_HOST__ && document.readyState === "complete"'),
+      { timeout: 60000, what: `the page and host bridge of copy ${index}` });
+  } catch (e) {
+    throw await copy.explain(e);
+  } finally {
+    fs.closeSync(log);
+  }
   return copy;
 }
 
@@ -133,12 +206,12 @@ const WATCH_SCRIPT = `
   return true;`;
 
 export async function watchForSignInScreen(copy) {
-  await copy.driver.executeScript(WATCH_SCRIPT);
+  await copy.execute(WATCH_SCRIPT);
 }
 
 // What a copy's page shows now: { watching, loginAt, tokens } (tokens: its own record, or null).
 export async function copyState(copy) {
-  return copy.driver.executeScript(`
+  return copy.execute(`
     const storm = window.__storm;
     const tokens = JSON.parse(sessionStorage.getItem('orvane_tokens') || 'null');
     return { watching: !!storm, loginAt: storm ? storm.loginAt : null, tokensGoneAt: storm ? storm.tokensGoneAt : null,
@@ -149,7 +222,7 @@ export async function copyState(copy) {
 
 // Dispatches the focus event (one of the keep-alive's own triggers) in every copy at the epoch time `at`.
 export async function triggerKeepAliveAt(copies, at) {
-  await Promise.all(copies.map((copy) => copy.driver.executeScript(
+  await Promise.all(copies.map((copy) => copy.execute(
     'const at = arguments[0]; setTimeout(() => window.dispatchEvent(new Event("focus")), Math.max(0, at - Date.now())); return true;',
     at)));
 }
@@ -210,6 +283,7 @@ async function refreshAtPlatform(refreshToken, orgId) {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ organizationId: orgId, refreshToken }),
+    signal: AbortSignal.timeout(REQUEST_MS),
   });
   return { status: res.status, answer: res.ok ? await res.json() : null };
 }
@@ -275,7 +349,7 @@ export function otherProduct(stage, { slowWriteMs = [1000, 2500] } = {}) {
 }
 
 export async function authStats() {
-  const res = await fetch(`${SANDBOX}/sandbox/auth-stats`);
+  const res = await fetch(`${SANDBOX}/sandbox/auth-stats`, { signal: AbortSignal.timeout(REQUEST_MS) });
   if (!res.ok) throw new Error(`auth-stats answered ${res.status}`);
   return res.json();
 }
@@ -305,12 +379,13 @@ export async function addFault(fault) {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(fault),
+    signal: AbortSignal.timeout(REQUEST_MS),
   });
   if (!res.ok) throw new Error(`the fault hook answered ${res.status}: ${await res.text()}`);
 }
 
 export async function clearFaults() {
-  const res = await fetch(`${SANDBOX}/sandbox/faults`, { method: 'DELETE' });
+  const res = await fetch(`${SANDBOX}/sandbox/faults`, { method: 'DELETE', signal: AbortSignal.timeout(REQUEST_MS) });
   if (!res.ok) throw new Error(`clearing the faults answered ${res.status}`);
 }
 

@@ -17,7 +17,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 
-import { Stage, waitFor } from '../lib/harness.js';
+import { Stage, waitFor, within } from '../lib/harness.js';
 import {
   ACCOUNTS,
   readSession,
@@ -62,6 +62,8 @@ const LEAD_MS = 1500;
 // then still has to cross into the page, which takes a moment on a loaded machine.
 const POLL_MS = 2000;
 const DELIVERY_MS = 500;
+// The most a sign-in through a copy's page may take on a loaded machine.
+const WAIT_MS = 180000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -77,11 +79,12 @@ describe('the renewal storm', () => {
     server = await startSandbox(stage, { accessTokenTtl: TTL });
     // The first copy signs in; the others start later and take the shared session.
     copies.push(await startCopy(stage, 0));
-    await signIn(copies[0].driver, ACCOUNTS.platform);
+    await within(signIn(copies[0].driver, ACCOUNTS.platform), WAIT_MS, 'the sign-in of copy 0')
+      .catch(async (e) => { throw await copies[0].explain(e); });
     for (let i = 1; i < COPIES; i += 1) {
       const copy = await startCopy(stage, i);
       copies.push(copy);
-      await waitForConsole(copy.driver, 90000);
+      await waitForConsole(copy.driver, 90000).catch(async (e) => { throw await copy.explain(e); });
     }
     for (const copy of copies) await watchForSignInScreen(copy);
   });
@@ -161,7 +164,7 @@ describe('the renewal storm', () => {
       // platform only when its pause is over.
       await waitFor(async () => {
         if ((await copyState(victim)).refreshing > 0) return true;
-        await victim.driver.executeScript('window.dispatchEvent(new Event("focus")); return true;');
+        await victim.execute('window.dispatchEvent(new Event("focus")); return true;');
         return false;
       }, { timeout: 90000, interval: 500, what: `copy ${victim.index} to send its renewal` });
       await sleep(500);
@@ -172,10 +175,11 @@ describe('the renewal storm', () => {
       await clearFaults();
       // Started again with its own directories: it must take the shared sign-in without asking.
       const again = await startCopy(stage, victim.index);
-      const shown = await waitFor(async () => again.driver.executeScript(`
+      const shown = await waitFor(async () => again.execute(`
         if (document.querySelector('[data-testid="login-submit"]')) return 'sign-in';
         return document.querySelector('[data-testid="monetization-page-shell"]') ? 'console' : null;`),
-      { timeout: 90000, interval: 50, what: `the restarted copy ${victim.index} to show something` });
+      { timeout: 90000, interval: 50, what: `the restarted copy ${victim.index} to show something` })
+        .catch(async (e) => { throw await again.explain(e); });
       if (shown === 'sign-in') {
         incidents.push({ copy: victim.index, round: rounds, what: 'asked to sign in after its restart', ms: Date.now() - start });
       } else {

@@ -111,7 +111,9 @@ std::optional<std::string> read_message(int fd) {
     return body;
 }
 
-enum class Handover { Delivered, NoListener, Failed };
+// Vanished: the primary closed the connection without answering, as one that crashes (or is killed) while
+// taking the launch does; its lock is free once it has ended, and the launch may take over.
+enum class Handover { Delivered, NoListener, Vanished, Failed };
 
 Handover hand_over(const Rendezvous& where, const Launch& launch, std::string& error) {
     auto addr = socket_address(where.socket);
@@ -138,10 +140,14 @@ Handover hand_over(const Rendezvous& where, const Launch& launch, std::string& e
         put_u32(message, static_cast<std::uint32_t>(body.size()));
         message += body;
         char ack = 0;
-        if (write_all(fd, message) && read_exact(fd, &ack, 1) && ack == kAck) {
-            result = Handover::Delivered;
-        } else {
+        errno = 0;  // an end of stream leaves it so
+        if (write_all(fd, message) && read_exact(fd, &ack, 1)) {
+            if (ack == kAck) result = Handover::Delivered;
+            else error = "the running instance did not take the launch";
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             error = "the running instance did not take the launch";
+        } else {
+            result = Handover::Vanished;
         }
     }
     ::close(fd);
@@ -242,6 +248,7 @@ Result<Election> elect(const Rendezvous& where, const Launch& launch, int patien
                 ::close(lock_fd);
                 return Error{error};
             case Handover::NoListener:
+            case Handover::Vanished:
                 break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -198,6 +203,41 @@ TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
     ASSERT_TRUE(fs::exists(rendezvous_in(dir).socket)) << "the dead primary leaves its socket behind";
 
     auto election = si::elect(rendezvous_in(dir), {{"second"}, "/"}, 2000);
+    ASSERT_TRUE(election) << election.error().message;
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Primary>>(*election));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// A primary killed while a launch is being handed to it: the launch takes over instead of failing (the
+// user's program would otherwise not start). The child plays such a primary: it holds the lock, reads
+// the start of the launch and ends without answering.
+TEST(SingleInstance, APrimaryThatEndsWhileTakingALaunchIsTakenOver) {
+    TempDir dir;
+    const auto where = rendezvous_in(dir);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t dying = ::fork();
+    if (dying == 0) {
+        int lock_fd = ::open(where.lock.c_str(), O_RDWR | O_CREAT, 0600);
+        int listen_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, where.socket.c_str(), sizeof addr.sun_path - 1);
+        if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX) != 0 || listen_fd < 0 ||
+            ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listen_fd, 4) != 0 || ::write(ready[1], "r", 1) != 1)
+            ::_exit(30);
+        int conn = ::accept(listen_fd, nullptr, nullptr);
+        char header[8];
+        if (conn < 0 || ::read(conn, header, sizeof header) <= 0) ::_exit(31);
+        ::_exit(0);
+    }
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+
+    auto election = si::elect(where, {{"after-the-crash"}, "/"}, 5000);
+    EXPECT_EQ(wait_exit(dying), 0) << "the dying primary read the launch's start";
     ASSERT_TRUE(election) << election.error().message;
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Primary>>(*election));
     ::close(ready[0]);
