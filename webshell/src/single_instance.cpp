@@ -142,8 +142,10 @@ Handover hand_over(const Rendezvous& where, const Launch& launch, std::string& e
         char ack = 0;
         errno = 0;  // an end of stream leaves it so
         if (write_all(fd, message) && read_exact(fd, &ack, 1)) {
-            if (ack == kAck) result = Handover::Delivered;
-            else error = "the running instance did not take the launch";
+            if (ack == kAck)
+                result = Handover::Delivered;
+            else
+                error = "the running instance did not take the launch";
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             error = "the running instance did not take the launch";
         } else {
