@@ -277,6 +277,8 @@ TEST(Hooks, ResetRestoresTheSeedAndEndsSessions) {
 // Many merchants for the long-list benchmark: a report of 10,000 rows and a downline of some 500.
 TEST(Hooks, BulkMerchantsMakeLongReportsAndDownlines) {
     auto cli = shared_sandbox().client();
+    // Tens of thousands of rows go in at once: seconds alone, minutes under ASan beside the other tests.
+    cli.set_read_timeout(600);
     struct Refusal {
         json body;
         int status;
