@@ -3,8 +3,8 @@
 // pushed notifications (are all of them seen, and the longest gap between animation frames).
 // Usage: flock /tmp/orvane-e2e.lock node bench/host/notifications_idle_burst.mjs <build dir>
 // (needs e2e/node_modules; uses port 4200, hence the lock)
-import fs from 'node:fs';
 import path from 'node:path';
+import { cpuTicks, processKind } from '../lib/processes.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build/default');
 process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
@@ -13,13 +13,10 @@ process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-pla
 process.env.ORVANE_E2E_BUILD_DIR ??= build;
 // The helpers read the program paths when they load, so after the lines above.
 const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, API_PORT, platformLogin, sessionTool, startRealProgram, startSandbox, userKeyOf, waitForConsole } =
+const { ACCOUNTS, API_PORT, platformLogin, startRealProgram, startSandbox, waitForConsole, writeSharedSession } =
   await import('../../e2e/lib/auth-helpers.js');
 
-const ticks = (pid) => {
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return Number(fields[11]) + Number(fields[12]); // utime + stime
-};
+const ticks = cpuTicks;
 const HZ = 100;
 const account = ACCOUNTS.merchant;
 
@@ -28,12 +25,7 @@ try {
   await stage.startDisplay();
   await startSandbox(stage);
   const answer = await platformLogin(account);
-  const r = await sessionTool(stage, ['write'], JSON.stringify({
-    accessToken: answer.access_token, refreshToken: answer.refresh_token, idToken: answer.id_token ?? null,
-    expiresAt: Date.now() + answer.expires_in * 1000, orgId: answer.org_id,
-    userKey: userKeyOf(answer.access_token, answer.org_id), scopes: answer.scopes ?? [], updatedBy: 'bench',
-  }));
-  if (r.status !== 0) throw new Error(r.output);
+  await writeSharedSession(stage, answer, 'bench');
   const page = await startRealProgram(stage);
   const { driver } = page;
   await waitForConsole(driver, 90000);
@@ -42,15 +34,8 @@ try {
   await new Promise((res) => setTimeout(res, 5000));
 
   // Every process of the program: the host, its WebKit web and network processes.
-  const kindOf = (pid) => {
-    try {
-      const exe = fs.readlinkSync(`/proc/${pid}/exe`);
-      if (/WebKitWebProcess/.test(exe)) return 'web process';
-      if (/WebKitNetworkProcess/.test(exe)) return 'network process';
-      if (exe === process.env.ORVANE_E2E_REAL_PROGRAM) return 'host process';
-    } catch { /* gone */ }
-    return null;
-  };
+  const kinds = { host: 'host process', web: 'web process', network: 'network process' };
+  const kindOf = (pid) => kinds[processKind(pid, process.env.ORVANE_E2E_REAL_PROGRAM)] ?? null;
   const watched = stage.stageProcesses().map((pid) => ({ pid, kind: kindOf(pid) })).filter((p) => p.kind);
   // The start-up's after-work (JIT, garbage collection, late chunks) is not idle: wait until a 5-s
   // window of the web process costs at most one clock tick (at most 2 minutes), then measure.

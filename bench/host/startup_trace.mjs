@@ -13,6 +13,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { median } from '../lib/pages.mjs';
+import { processKind } from '../lib/processes.mjs';
 
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
 const at = process.argv.indexOf('--mode');
@@ -28,7 +29,7 @@ process.env.ORVANE_E2E_SESSION_TOOL ??= path.join(build, 'session/orvane-session
 process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
 process.env.ORVANE_E2E_BUILD_DIR ??= build;
 const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, platformLogin, sessionTool, startRealProgram, startSandbox, userKeyOf } =
+const { ACCOUNTS, platformLogin, startRealProgram, startSandbox, writeSharedSession } =
   await import('../../e2e/lib/auth-helpers.js');
 
 const TICK_MS = 1000 / 100;
@@ -39,15 +40,7 @@ const wallToBoot = (() => {
   return (t) => t - wall + mono;
 })();
 const startedAt = (pid) => Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[19]) * TICK_MS;
-const kindOf = (pid) => {
-  try {
-    const exe = fs.readlinkSync(`/proc/${pid}/exe`);
-    if (/WebKitWebProcess/.test(exe)) return 'web';
-    if (/WebKitNetworkProcess/.test(exe)) return 'network';
-    if (exe === process.env.ORVANE_E2E_REAL_PROGRAM) return 'host';
-  } catch { /* gone */ }
-  return null;
-};
+const kindOf = (pid) => processKind(pid, process.env.ORVANE_E2E_REAL_PROGRAM);
 
 async function oneRun() {
   const stage = new Stage();
@@ -57,12 +50,7 @@ async function oneRun() {
       await startSandbox(stage);
       const account = ACCOUNTS.platform;
       const answer = await platformLogin(account);
-      const r = await sessionTool(stage, ['write'], JSON.stringify({
-        accessToken: answer.access_token, refreshToken: answer.refresh_token, idToken: answer.id_token ?? null,
-        expiresAt: Date.now() + answer.expires_in * 1000, orgId: answer.org_id,
-        userKey: userKeyOf(answer.access_token, answer.org_id), scopes: answer.scopes ?? [], updatedBy: 'bench',
-      }));
-      if (r.status !== 0) throw new Error(r.output);
+      await writeSharedSession(stage, answer, 'bench');
     }
     const { driver } = await startRealProgram(stage);
     const endMark = mode === 'console' ? 'orvane:dashboard-painted' : 'orvane:sign-in-painted';
