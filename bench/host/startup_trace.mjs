@@ -10,10 +10,9 @@
 // (`orvane:boot` once the first script's static imports are evaluated, `orvane:i18n-ready`,
 // `orvane:session-adopted`, `orvane:sign-in-painted`, `orvane:dashboard-*`). Every moment is given in ms
 // after the program's process started. Needs e2e/node_modules.
-import fs from 'node:fs';
 import path from 'node:path';
 import { median } from '../lib/pages.mjs';
-import { processKind } from '../lib/processes.mjs';
+import { processKind, startTicks } from '../lib/processes.mjs';
 
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
 const at = process.argv.indexOf('--mode');
@@ -39,7 +38,7 @@ const wallToBoot = (() => {
   const mono = Number(process.hrtime.bigint()) / 1e6;
   return (t) => t - wall + mono;
 })();
-const startedAt = (pid) => Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[19]) * TICK_MS;
+const startedAt = (pid) => startTicks(pid) * TICK_MS;
 const kindOf = (pid) => processKind(pid, process.env.ORVANE_E2E_REAL_PROGRAM);
 
 async function oneRun() {

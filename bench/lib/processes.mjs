@@ -13,8 +13,16 @@ export function processKind(pid, program) {
   return null;
 }
 
+// The fields of /proc/PID/stat after the command name (which may hold spaces), from the state on.
+const statFields = (pid) => fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+
 /** User and system clock ticks (1/100 s) the process has used. */
 export function cpuTicks(pid) {
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  const fields = statFields(pid);
   return Number(fields[11]) + Number(fields[12]);
+}
+
+/** When the process started, in clock ticks (1/100 s) since boot. */
+export function startTicks(pid) {
+  return Number(statFields(pid)[19]);
 }
