@@ -174,21 +174,25 @@ const WATCH_SCRIPT = `
       storm.refreshing += 1;
       return fetchBefore.call(this, input, init).finally(() => { storm.refreshing -= 1; });
     };
-    // Who dropped the record, for the failure message.
-    let removeStack = null;
+    // When the page dropped its token record (a sign-out reached it), whatever it draws next. A removal
+    // is noted as it happens (a timer can run late on a loaded machine, after the sign-in screen showed);
+    // the timer catches any other way the record goes.
+    let held = sessionStorage.getItem('orvane_tokens') !== null;
+    const noteDrop = (stack) => {
+      if (storm.tokensGoneAt === null) storm.tokensGoneAt = Date.now();
+      storm.drops.push({ at: Date.now(), stack });
+      held = false;
+    };
     const removeItem = Storage.prototype.removeItem;
     Storage.prototype.removeItem = function (key) {
-      if (key === 'orvane_tokens' && this === sessionStorage) removeStack = String(new Error('dropped').stack);
-      return removeItem.call(this, key);
+      const had = key === 'orvane_tokens' && this === sessionStorage && this.getItem(key) !== null;
+      const result = removeItem.call(this, key);
+      if (had) noteDrop(String(new Error('dropped').stack));
+      return result;
     };
-    // When the page dropped its token record (a sign-out reached it), whatever it draws next.
-    let held = sessionStorage.getItem('orvane_tokens') !== null;
     setInterval(() => {
       const holds = sessionStorage.getItem('orvane_tokens') !== null;
-      if (held && !holds) {
-        if (storm.tokensGoneAt === null) storm.tokensGoneAt = Date.now();
-        storm.drops.push({ at: Date.now(), stack: removeStack });
-      }
+      if (held && !holds) noteDrop(null);
       held = holds;
     }, 10);
     let showing = false;

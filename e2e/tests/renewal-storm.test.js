@@ -247,8 +247,8 @@ describe('the renewal storm', () => {
     const signedOutAt = Number(fs.readFileSync(sessionPaths(stage).marker, 'utf8'));
     const reached = await waitFor(async () => {
       const states = await Promise.all(copies.map(copyState));
-      return states.every((s) => s.logins.some((l) => l >= signedOutAt)) && states;
-    }, { timeout: 30000, what: 'the sign-in screen in every copy' });
+      return states.every((s) => s.logins.some((l) => l >= signedOutAt) && s.drops.some((d) => d.at >= signedOutAt)) && states;
+    }, { timeout: 30000, what: 'every copy to drop its tokens and show the sign-in screen' });
     const after = (times) => (times.find((at) => at >= signedOutAt) ?? NaN) - signedOutAt;
     const propagation = reached.map((s) => after(s.logins));
     const eventAfter = reached.map((s) => after(s.events));
