@@ -97,7 +97,9 @@ function runToEnd(program, args, env, timeout = 120000) {
     const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${program} did not finish`)); }, timeout);
     child.stdout.on('data', (c) => { out += c; });
     child.stderr.on('data', (c) => { err += c; });
-    child.once('exit', (status) => { clearTimeout(timer); resolve({ status, out, err }); });
+    // 'close', not 'exit': the web view's own processes hold the output pipes until they are gone too, and
+    // the run's directories may be removed only then (they write their caches there as they close).
+    child.once('close', (status) => { clearTimeout(timer); resolve({ status, out, err }); });
   });
 }
 
@@ -125,7 +127,7 @@ async function settled(program, display, sessionSeed, extraEnv = {}) {
     if (mode === 'signin' && program !== bin.reference && kept && kept.light > 0.5) return null;
     return result.settledMs;
   } finally {
-    fs.rmSync(root, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -139,7 +141,7 @@ async function firstCall(program, display) {
     if (!match) throw new Error(`${program}: no first call (${r.out})`);
     return Number(BigInt(match[1]) - start) / 1e6;
   } finally {
-    fs.rmSync(root, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -186,7 +188,7 @@ async function signedInSession() {
     child.stdin.end(JSON.stringify(write));
     await new Promise((r) => child.once('exit', r));
     const seed = fs.readFileSync(path.join(dirs.session, 'orvane-session.json'), 'utf8');
-    fs.rmSync(root, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     return { seed, stop };
   } catch (e) {
     stop();

@@ -1,7 +1,8 @@
 // Where the start-up's time goes: a table of moments from the program's start to the settled screen,
 // the median over several runs.
 //
-//   node bench/host/startup_trace.mjs <build dir> [runs] [--mode signin|console]
+//   node bench/host/startup_trace.mjs <build dir> [runs] [--mode signin|console] [--requests]
+//   (--requests also lists every request of the last run: path, sent, answered)
 //   (console starts the stand-in server on port 4200: run it under flock /tmp/orvane-e2e.lock)
 //
 // Each run starts the real program through WebKitWebDriver (as the end-to-end tests do; the driver's
@@ -103,6 +104,7 @@ async function oneRun() {
       put('sign-in form drawn', mark('orvane:sign-in-drawn'));
       put('sign-in form painted', mark('orvane:sign-in-painted'));
     }
+    row.requests = page.api.map(([p, sent, answered]) => [p, pageTime(sent), pageTime(answered)]);
     return row;
   } finally {
     await stage.close();
@@ -123,4 +125,8 @@ console.log('| moment | median ms | range |\n|---|---:|---|');
 for (const label of labels.sort((a, b) => finiteMedian(rows.map((r) => r.get(a))) - finiteMedian(rows.map((r) => r.get(b))))) {
   const xs = rows.map((r) => r.get(label)).filter((x) => Number.isFinite(x));
   console.log(`| ${label} | ${finiteMedian(xs).toFixed(0)} | ${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)} |`);
+}
+if (process.argv.includes('--requests')) {
+  console.log('\nrequests of the last run (ms after the program\'s process started)\n| path | sent | answered |\n|---|---:|---:|');
+  for (const [p, sent, answered] of rows.at(-1).requests) console.log(`| ${p} | ${sent.toFixed(0)} | ${answered.toFixed(0)} |`);
 }

@@ -205,7 +205,12 @@ export async function submitSignIn(driver, { company, username }, password = DEM
       'return ["company", "username", "password"].map((n) => document.querySelector(`input[name=${n}]`).value)');
     return values.every((v, i) => v === wanted[i]);
   }, { what: 'the sign-in form to hold what was typed' });
-  // The button is enabled by a re-render after the last keystroke; a click before it is lost.
+  await clickSignIn(driver);
+}
+
+// Submits the sign-in form as it stands (typed or filled in from a saved password).
+export async function clickSignIn(driver) {
+  // The button is enabled by a re-render after the last keystroke or fill; a click before it is lost.
   const submit = await driver.findElement(By.css('[data-testid="login-submit"]'));
   await waitFor(() => submit.isEnabled(), { what: 'the sign-in button to be enabled' });
   // A successful sign-in loads the console anew at "/": the form's document is marked so that the console

@@ -9,6 +9,7 @@ import { waitFor } from '../lib/harness.js';
 import {
   ACCOUNTS,
   bodyText,
+  clickSignIn,
   crumbs,
   css,
   dismissSaveOffer,
@@ -142,9 +143,9 @@ describe('password sign-in', () => {
     await waitFor(async () => (await driver.executeScript('return document.querySelector("input[name=password]").value')) !== '',
       { what: 'the saved password to be filled in' });
     await waitForText(driver, '已保存密码 · 点击清除');
-    await driver.findElement(css('[data-testid="login-submit"]')).click();
+    await clickSignIn(driver);
     // A saved password is not offered again: the console loads without a dialog.
-    await waitForConsole(driver);
+    await waitForSignedInConsole(driver);
     await logoutThroughMenu(driver);
   });
 
