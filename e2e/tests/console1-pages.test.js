@@ -29,8 +29,9 @@ const rowsOf = (answer) => (Array.isArray(answer) ? answer : answer.items ?? ans
 const num = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
 const first = (record, ...keys) => keys.map((k) => record?.[k]).find((v) => v !== undefined && v !== null);
 
+// The console's window: the last `days` UTC days, today included (the server counts both ends).
 function lastDays(days = 30, now = new Date()) {
-  const from = new Date(now.getTime() - days * 86_400_000);
+  const from = new Date(now.getTime() - (days - 1) * 86_400_000);
   return { from: from.toISOString().slice(0, 10), to: now.toISOString().slice(0, 10) };
 }
 

@@ -156,14 +156,15 @@ describe('lastDays', () => {
   it('uses UTC calendar dates even shortly after local midnight east of UTC', () => {
     // 00:30 on 1 March at UTC+8 is still 28 February in UTC.
     const now = new Date('2026-02-28T16:30:00Z');
-    expect(lastDays(30, now)).toEqual({ from: '2026-01-29', to: '2026-02-28' });
+    expect(lastDays(30, now)).toEqual({ from: '2026-01-30', to: '2026-02-28' });
   });
 
-  it('defaults to 30 days from now', () => {
+  it('defaults to the last 30 days, both ends counted as the platform counts them', () => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date('2026-12-12T10:00:00Z'));
-    expect(lastDays()).toEqual({ from: '2026-11-12', to: '2026-12-12' });
-    expect(lastDays(7)).toEqual({ from: '2026-12-05', to: '2026-12-12' });
+    expect(lastDays()).toEqual({ from: '2026-11-13', to: '2026-12-12' });
+    expect(lastDays(7)).toEqual({ from: '2026-12-06', to: '2026-12-12' });
+    expect(lastDays(1)).toEqual({ from: '2026-12-12', to: '2026-12-12' });
   });
 });
 

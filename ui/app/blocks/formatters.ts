@@ -149,8 +149,11 @@ export function reportNameText(text: string): string {
   return text.replace(/\b(Daily|Network|margin|revenue)\b/g, (word) => REPORT_NAME_WORDS[word] ?? word);
 }
 
-/** The last `days` days as UTC calendar dates, today included as `to`. */
+/**
+ * The last `days` days as UTC calendar dates, today included as `to`. The platform counts both ends of a
+ * range, so the range starts `days - 1` days back: "the last 30 days" sums 30 days, not 31.
+ */
 export function lastDays(days = 30, now: Date = new Date()): { from: string; to: string } {
-  const from = new Date(now.getTime() - days * 86_400_000);
+  const from = new Date(now.getTime() - (days - 1) * 86_400_000);
   return { from: from.toISOString().slice(0, 10), to: now.toISOString().slice(0, 10) };
 }

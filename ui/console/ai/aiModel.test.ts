@@ -46,7 +46,7 @@ describe('report queries', () => {
     expect(query).toEqual({
       groupByList,
       metrics: ['fee_received', 'rate_fill', 'cpm'],
-      dateRange: { from: '2026-11-13', to: '2026-12-13' },
+      dateRange: { from: '2026-11-14', to: '2026-12-13' },
       revenueBasis: 'estimated',
       limit: 20,
     });
@@ -132,7 +132,7 @@ describe('dry run', () => {
   it('asks for a dry run of one unit over 30 UTC days', () => {
     expect(dryRunBody('unit_b', NOW)).toEqual({
       adUnitIds: ['unit_b'],
-      from: '2026-11-13',
+      from: '2026-11-14',
       to: '2026-12-13',
       approverEmployeeId: 'platform-approval',
       dryRun: true,

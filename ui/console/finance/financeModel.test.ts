@@ -409,7 +409,7 @@ describe('reconciliation query', () => {
     expect(reconcileQuery(view, now)).toEqual({
       groupByList: ['network'],
       metrics,
-      dateRange: { from: '2026-03-01', to: '2026-03-31' },
+      dateRange: { from: '2026-03-02', to: '2026-03-31' },
       revenueBasis: 'estimated',
       limit: 20,
     });

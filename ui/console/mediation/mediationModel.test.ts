@@ -71,7 +71,7 @@ describe('rule input', () => {
     expect(effectiveAdUnit(text)).toBe(unit);
     expect(rankingParams(text, new Date('2026-12-13T01:00:00Z'))).toEqual({
       adUnitId: unit,
-      from: '2026-11-13',
+      from: '2026-11-14',
       to: '2026-12-13',
       country: 'US',
     });

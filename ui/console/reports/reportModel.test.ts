@@ -80,7 +80,7 @@ describe('page state and query', () => {
     expect(reportQueryOf(defaultReportState('platform'), now)).toEqual({
       groupByList: ['date', 'network'],
       metrics: ['gross_revenue', 'fee_received', 'cpm'],
-      dateRange: { from: '2026-11-12', to: '2026-12-12' },
+      dateRange: { from: '2026-11-13', to: '2026-12-12' },
       dateCompare: 'prev_period',
       revenueBasis: 'estimated',
       limit: REPORT_ROW_LIMIT,

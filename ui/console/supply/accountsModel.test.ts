@@ -56,7 +56,7 @@ describe('onboarding steps', () => {
     expect(revenueProbe(view, new Date('2026-12-13T03:00:00Z'))).toEqual({
       groupByList: ['network'],
       metrics,
-      dateRange: { from: '2026-11-13', to: '2026-12-13' },
+      dateRange: { from: '2026-11-14', to: '2026-12-13' },
       revenueBasis: 'estimated',
       limit: 1,
     });
