@@ -157,3 +157,9 @@ export function lastDays(days = 30, now: Date = new Date()): { from: string; to:
   const from = new Date(now.getTime() - (days - 1) * 86_400_000);
   return { from: from.toISOString().slice(0, 10), to: now.toISOString().slice(0, 10) };
 }
+
+/** From the first of this UTC month to today, as UTC calendar dates. */
+export function monthToDate(now: Date = new Date()): { from: string; to: string } {
+  const today = now.toISOString().slice(0, 10);
+  return { from: `${today.slice(0, 8)}01`, to: today };
+}

@@ -21,7 +21,7 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-function fakeApi(report: () => Promise<unknown>) {
+function fakeApi(report: (query?: unknown) => Promise<unknown>) {
   return {
     queryReport: report,
     listBalances: async () => [
@@ -133,5 +133,45 @@ describe('dashboard page', () => {
     await waitFor(() => expect(calls).toBe(2));
     await choose('Review alerts');
     expect(await screen.findByTestId('shown-path')).toHaveTextContent('/alerts');
+  });
+
+  it('a period button loads the figures of its window, and the lenses show their cards', async () => {
+    const ranges: unknown[] = [];
+    const api = fakeApi(async (query?: unknown) => {
+      const { dateRange } = query as { dateRange: { from: string; to: string } };
+      ranges.push(dateRange);
+      return { rows: [ROW], query: { revenueBasis: 'estimated', dateRange } };
+    });
+    renderAtHome(<DashboardPage view="platform" api={api} />);
+    await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
+    const button = (name: string) => screen.getByRole('button', { name });
+    expect(button('7D')).toHaveAttribute('aria-pressed', 'false');
+
+    fireEvent.click(button('7D'));
+    await waitFor(() => expect(ranges).toHaveLength(2));
+    const week = ranges[1] as { from: string; to: string };
+    expect(Date.parse(week.to) - Date.parse(week.from)).toBe(6 * 86_400_000);
+    // The header names the window the figures cover.
+    expect(await screen.findByText(`${week.from} - ${week.to}`)).toBeInTheDocument();
+    await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
+    expect(button('7D')).toHaveAttribute('aria-pressed', 'true');
+
+    // Pressed again, it goes back to the last 30 days.
+    fireEvent.click(button('7D'));
+    await waitFor(() => expect(ranges).toHaveLength(3));
+    const month = ranges[2] as { from: string; to: string };
+    expect(Date.parse(month.to) - Date.parse(month.from)).toBe(29 * 86_400_000);
+
+    const shownParts = () =>
+      [...document.querySelectorAll('[data-dashboard-part]')].map((part) => part.getAttribute('data-dashboard-part'));
+    await waitFor(() => expect(shownParts()).toContain('mix'));
+    fireEvent.click(screen.getByRole('tab', { name: 'Cash' }));
+    await waitFor(() => expect(shownParts()).toEqual(['command', 'decision-rail', 'financial']));
+    expect(document.querySelectorAll('[data-kpi]')).toHaveLength(7);
+    fireEvent.click(screen.getByRole('tab', { name: 'Risk' }));
+    await waitFor(() => expect(shownParts()).toEqual(['command', 'decision-rail', 'opportunities', 'confidence']));
+    expect(document.querySelectorAll('[data-kpi]')).toHaveLength(0);
+    // Choosing a lens sends no request.
+    expect(ranges).toHaveLength(3);
   });
 });

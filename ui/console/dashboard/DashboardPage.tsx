@@ -1,25 +1,37 @@
 // The home page: one panel whose load runs the five requests at once and draws the cockpit.
-import { useCallback, useMemo } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import type { RoleView } from '../../app/access/access';
-import { DataPanel, PageFrame, lastDays } from '../../app/blocks';
+import { DataPanel, PageFrame } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import { usePaintMarks } from '../shared/paintMarks';
 import { DashboardView } from './DashboardView';
-import { loadDashboard } from './dashboardLoad';
-import { buildDashboardModel, previewDashboardModel, type DashboardInput } from './dashboardModel';
+import { loadDashboard, periodRange, type DashboardPeriod } from './dashboardLoad';
+import {
+  buildDashboardModel,
+  previewDashboardModel,
+  type DashboardInput,
+  type DashboardLens,
+} from './dashboardModel';
 
 export interface DashboardPageProps {
   view: RoleView;
   api: MonetizationApi;
 }
 
-function DrawnDashboard({ input, reload }: { input: DashboardInput; reload: () => void }) {
+interface Choices {
+  period: DashboardPeriod;
+  choosePeriod: (period: DashboardPeriod) => void;
+  lens: DashboardLens;
+  chooseLens: (lens: DashboardLens) => void;
+}
+
+function DrawnDashboard({ input, reload, choices }: { input: DashboardInput; reload: () => void; choices: Choices }) {
   const model = useMemo(() => buildDashboardModel(input), [input]);
   const navigate = useNavigate();
   const actions = useMemo(
-    () => ({ open: (path: string) => navigate(path), refresh: reload }),
-    [navigate, reload],
+    () => ({ open: (path: string) => navigate(path), refresh: reload, ...choices }),
+    [navigate, reload, choices],
   );
   // For the navigation benchmark: the figures in the document, then on screen.
   usePaintMarks('orvane:dashboard', model);
@@ -27,21 +39,26 @@ function DrawnDashboard({ input, reload }: { input: DashboardInput; reload: () =
 }
 
 export default function DashboardPage({ view, api }: DashboardPageProps) {
-  const preview = useMemo(() => previewDashboardModel(view, lastDays()), [view]);
+  const [period, choosePeriod] = useState<DashboardPeriod>('last30');
+  const [lens, chooseLens] = useState<DashboardLens>('overview');
+  const choices = useMemo(() => ({ period, choosePeriod, lens, chooseLens }), [period, lens]);
+  // Another period is another query: the panel shows the preview of that window until its figures are in.
+  const preview = useMemo(() => previewDashboardModel(view, periodRange(period)), [view, period]);
   const load = useCallback(async () => {
-    const input = await loadDashboard(api, view);
+    const input = await loadDashboard(api, view, period);
     performance.mark('orvane:dashboard-data');
     return input;
-  }, [api, view]);
+  }, [api, view, period]);
   return (
     <PageFrame title="首页" eyebrow={view}>
       <DataPanel
         title="运营总览"
         summary="查看收益、投放、结算和待处理事项。"
         frame={false}
-        loadingPreview={<DashboardView model={preview} />}
+        loadingPreview={<DashboardView model={preview} actions={{ period, lens }} />}
         load={load}
-        render={(input, reload) => <DrawnDashboard input={input} reload={reload} />}
+        reloadKey={period}
+        render={(input, reload) => <DrawnDashboard input={input} reload={reload} choices={choices} />}
       />
     </PageFrame>
   );

@@ -46,8 +46,11 @@ import {
 import { createContext, useContext, useState, type ReactNode } from 'react';
 import { ToneChip, toneColor } from '../../app/blocks';
 import { CountIcon } from '../shared';
+import type { DashboardPeriod } from './dashboardLoad';
 import {
+  LENS_PARTS,
   initialsOf,
+  isDashboardLens,
   kpiFamily,
   kpiIcon,
   stageHoverText,
@@ -55,6 +58,7 @@ import {
   toneRing,
   urgentCount,
   type DashboardKpi,
+  type DashboardLens,
   type DashboardModel,
   type FlowStage,
   type KpiIcon,
@@ -139,16 +143,35 @@ function CommandBar({ model }: { model: DashboardModel }) {
             </div>
           </div>
           <div className="flex flex-wrap items-center gap-2">
-            <Tabs aria-label="Dashboard lens" size="sm" variant="bordered">
+            <Tabs
+              aria-label="Dashboard lens"
+              size="sm"
+              variant="bordered"
+              selectedKey={actions.lens ?? 'overview'}
+              onSelectionChange={(key) => {
+                if (isDashboardLens(key)) actions.chooseLens?.(key);
+              }}
+            >
               <Tab key="overview" title="Overview" />
               <Tab key="yield" title="Yield" />
               <Tab key="cash" title="Cash" />
               <Tab key="risk" title="Risk" />
             </Tabs>
-            <ButtonGroup size="sm" variant="flat">
-              <Button>Today</Button>
-              <Button>7D</Button>
-              <Button>MTD</Button>
+            <ButtonGroup size="sm" variant="flat" aria-label="Dashboard period">
+              {PERIOD_BUTTONS.map(([period, label]) => {
+                const pressed = (actions.period ?? 'last30') === period;
+                return (
+                  <Button
+                    key={period}
+                    aria-pressed={pressed}
+                    color={pressed ? 'primary' : 'default'}
+                    // Pressed again, a period gives way to the default window, the last 30 days.
+                    onPress={() => actions.choosePeriod?.(pressed ? 'last30' : period)}
+                  >
+                    {label}
+                  </Button>
+                );
+              })}
             </ButtonGroup>
             <Select
               aria-label="Dashboard currency"
@@ -512,7 +535,19 @@ export interface DashboardActions {
   open?: (path: string) => void;
   /** Loads the cockpit's figures again. */
   refresh?: () => void;
+  /** The window the figures cover, and the way to choose another (the figures load again). */
+  period?: DashboardPeriod;
+  choosePeriod?: (period: DashboardPeriod) => void;
+  /** Which cards show. */
+  lens?: DashboardLens;
+  chooseLens?: (lens: DashboardLens) => void;
 }
+
+const PERIOD_BUTTONS: readonly (readonly [DashboardPeriod, string])[] = [
+  ['today', 'Today'],
+  ['last7', '7D'],
+  ['monthToDate', 'MTD'],
+];
 
 const DashboardActionsContext = createContext<DashboardActions>({});
 
@@ -523,27 +558,43 @@ export interface DashboardViewProps {
 }
 
 export function DashboardView({ model, actions = {} }: DashboardViewProps) {
+  const parts = new Set(LENS_PARTS[actions.lens ?? 'overview']);
+  const rail = parts.has('decision-rail');
+  const flowOrCash = parts.has('flow') || parts.has('financial');
+  const lower = parts.has('opportunities') || parts.has('confidence');
   return (
     <DashboardActionsContext.Provider value={actions}>
       <div className="flex flex-col gap-4" data-dashboard-role={model.command.roleLabel}>
         <CommandBar model={model} />
-        <div className="grid grid-cols-2 gap-3 md:grid-cols-4 2xl:grid-cols-7">
-          {model.kpis.map((kpi) => (
-            <KpiCard key={kpi.label} kpi={kpi} />
-          ))}
-        </div>
-        <div className="grid grid-cols-1 gap-4 xl:grid-cols-[360px_minmax(0,1fr)]">
-          <DecisionRail queue={model.queue} model={model} />
-          <div className="flex min-w-0 flex-col gap-4">
-            <FlowTrack model={model} />
-            <FinancialSnapshot model={model} />
+        {parts.has('kpis') ? (
+          <div className="grid grid-cols-2 gap-3 md:grid-cols-4 2xl:grid-cols-7">
+            {model.kpis.map((kpi) => (
+              <KpiCard key={kpi.label} kpi={kpi} />
+            ))}
           </div>
-        </div>
-        <MixTable model={model} />
-        <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
-          <Opportunities model={model} />
-          <DataConfidence model={model} />
-        </div>
+        ) : null}
+        {rail || flowOrCash ? (
+          <div
+            className={`grid grid-cols-1 gap-4 ${rail && flowOrCash ? 'xl:grid-cols-[360px_minmax(0,1fr)]' : ''}`}
+          >
+            {rail ? <DecisionRail queue={model.queue} model={model} /> : null}
+            {flowOrCash ? (
+              <div className="flex min-w-0 flex-col gap-4">
+                {parts.has('flow') ? <FlowTrack model={model} /> : null}
+                {parts.has('financial') ? <FinancialSnapshot model={model} /> : null}
+              </div>
+            ) : null}
+          </div>
+        ) : null}
+        {parts.has('mix') ? <MixTable model={model} /> : null}
+        {lower ? (
+          <div
+            className={`grid grid-cols-1 gap-4 ${parts.has('opportunities') && parts.has('confidence') ? 'lg:grid-cols-2' : ''}`}
+          >
+            {parts.has('opportunities') ? <Opportunities model={model} /> : null}
+            {parts.has('confidence') ? <DataConfidence model={model} /> : null}
+          </div>
+        ) : null}
       </div>
     </DashboardActionsContext.Provider>
   );

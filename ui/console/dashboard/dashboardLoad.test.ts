@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../../app/access/access';
-import { loadDashboard } from './dashboardLoad';
+import { dashboardReportQuery, loadDashboard, periodRange } from './dashboardLoad';
 
 type Calls = { name: string; args: unknown[] }[];
 
@@ -104,5 +104,27 @@ describe('dashboard load', () => {
     const loading = loadDashboard(api, 'platform');
     await settle();
     await expect(loading).rejects.toThrow('listWithdrawals failed');
+  });
+
+  it('the report covers the chosen window', async () => {
+    const { api, calls, settle } = fakeApi();
+    const loading = loadDashboard(api, 'merchant', 'last7');
+    await settle();
+    await loading;
+    expect((calls[0]!.args[0] as { dateRange: unknown }).dateRange).toEqual(periodRange('last7'));
+  });
+});
+
+describe('dashboard periods', () => {
+  // 00:30 on 1 December at UTC+8 is still 30 November in UTC.
+  const NOW = new Date('2026-11-30T16:30:00Z');
+  it.each([
+    ['last30', { from: '2026-11-01', to: '2026-11-30' }],
+    ['today', { from: '2026-11-30', to: '2026-11-30' }],
+    ['last7', { from: '2026-11-24', to: '2026-11-30' }],
+    ['monthToDate', { from: '2026-11-01', to: '2026-11-30' }],
+  ] as const)('%s covers %j (UTC days, both ends counted)', (period, range) => {
+    expect(periodRange(period, NOW)).toEqual(range);
+    expect(dashboardReportQuery('platform', NOW, period).dateRange).toEqual(range);
   });
 });

@@ -1,6 +1,6 @@
 // The dashboard's one load: five requests at the same time; any failure fails the whole load.
 import type { RoleView } from '../../app/access/access';
-import { lastDays } from '../../app/blocks';
+import { lastDays, monthToDate } from '../../app/blocks';
 import type { MonetizationApi } from '../api/monetizationApi';
 import { listOf } from '../api/normalize';
 import type { AdvertiserBalance, Campaign, PayeeBalance, ReportQuery, Withdrawal } from '../api/types';
@@ -28,11 +28,25 @@ const OTHER_METRICS = [
 // An agent's home page is about its merchants: the rows are merchants, and it earns its override on them.
 const AGENT_METRICS = [...OTHER_METRICS, 'agent_override'];
 
-export function dashboardReportQuery(view: RoleView, now: Date = new Date()): ReportQuery {
+/** The window the home page's figures cover: the last 30 days unless a period button is pressed. */
+export type DashboardPeriod = 'last30' | 'today' | 'last7' | 'monthToDate';
+
+export function periodRange(period: DashboardPeriod, now: Date = new Date()): { from: string; to: string } {
+  if (period === 'today') return lastDays(1, now);
+  if (period === 'last7') return lastDays(7, now);
+  if (period === 'monthToDate') return monthToDate(now);
+  return lastDays(30, now);
+}
+
+export function dashboardReportQuery(
+  view: RoleView,
+  now: Date = new Date(),
+  period: DashboardPeriod = 'last30',
+): ReportQuery {
   return {
     groupByList: view === 'agent' ? ['downstream_merchant'] : ['network', 'ad_unit'],
     metrics: view === 'platform' ? PLATFORM_METRICS : view === 'agent' ? AGENT_METRICS : OTHER_METRICS,
-    dateRange: lastDays(30, now),
+    dateRange: periodRange(period, now),
     revenueBasis: 'estimated',
     limit: 20,
   };
@@ -43,11 +57,15 @@ type DashboardApi = Pick<
   'queryReport' | 'listBalances' | 'listWithdrawals' | 'listAdvertiserBalances' | 'listCampaigns'
 >;
 
-export async function loadDashboard(api: DashboardApi, view: RoleView): Promise<DashboardInput> {
+export async function loadDashboard(
+  api: DashboardApi,
+  view: RoleView,
+  period: DashboardPeriod = 'last30',
+): Promise<DashboardInput> {
   const advertiser = view === 'advertiser';
   const none = Promise.resolve([]);
   const [report, balances, withdrawals, advertiserBalances, campaigns] = await Promise.all([
-    api.queryReport(dashboardReportQuery(view)),
+    api.queryReport(dashboardReportQuery(view, new Date(), period)),
     advertiser ? none : api.listBalances({ limit: 10 }),
     advertiser ? none : api.listWithdrawals({ limit: 20 }),
     advertiser ? api.listAdvertiserBalances({ limit: 10 }) : none,

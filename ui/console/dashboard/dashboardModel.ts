@@ -683,3 +683,25 @@ export function previewDashboardModel(
     campaigns: [],
   });
 }
+
+/** The command bar's lenses: each shows the cards that answer its question, "overview" all of them. */
+export type DashboardLens = 'overview' | 'yield' | 'cash' | 'risk';
+export type DashboardPart =
+  | 'kpis'
+  | 'decision-rail'
+  | 'flow'
+  | 'financial'
+  | 'mix'
+  | 'opportunities'
+  | 'confidence';
+
+export const LENS_PARTS: Record<DashboardLens, readonly DashboardPart[]> = {
+  overview: ['kpis', 'decision-rail', 'flow', 'financial', 'mix', 'opportunities', 'confidence'],
+  yield: ['kpis', 'flow', 'mix', 'opportunities'],
+  cash: ['kpis', 'decision-rail', 'financial'],
+  risk: ['decision-rail', 'opportunities', 'confidence'],
+};
+
+export function isDashboardLens(key: unknown): key is DashboardLens {
+  return typeof key === 'string' && Object.hasOwn(LENS_PARTS, key);
+}

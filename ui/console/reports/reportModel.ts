@@ -10,6 +10,7 @@ import {
   fixedDecimals,
   isNumericLikeKey,
   lastDays,
+  monthToDate,
   numberOf,
   splitFieldList,
 } from '../../app/blocks';
@@ -54,9 +55,7 @@ export function defaultReportState(view: RoleView): ReportState {
 }
 
 export function rangeDates(range: ReportRange, now: Date = new Date()): { from: string; to: string } {
-  if (range === 'last30') return lastDays(30, now);
-  const today = now.toISOString().slice(0, 10);
-  return { from: `${today.slice(0, 8)}01`, to: today };
+  return range === 'last30' ? lastDays(30, now) : monthToDate(now);
 }
 
 /** Keys as a saved view stores them: split, trimmed, empties dropped, the first of repeats kept. */
