@@ -3,6 +3,7 @@ import { join, relative, resolve, sep } from 'node:path';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig, type Plugin } from 'vite';
+import { signInFirstFrame } from './root/firstFramePlugin';
 import { firstFrameTheme } from './shell/theme/firstFrameTheme';
 
 const here = import.meta.dirname;
@@ -41,7 +42,13 @@ export default defineConfig({
   root: assetsDir,
   publicDir: false,
   base: '/',
-  plugins: [react(), tailwindcss(), copyStaticAssets(), firstFrameTheme('monetization')],
+  plugins: [
+    react(),
+    tailwindcss(),
+    copyStaticAssets(),
+    firstFrameTheme('monetization'),
+    signInFirstFrame(here, assetsDir),
+  ],
   // The entry document lives in assets/ (the root) while the code sits beside it; "/ui/" names ui/.
   resolve: { alias: [{ find: /^\/ui\//, replacement: `${here}/` }] },
   server: { port: 5114, strictPort: true, fs: { allow: [here] } },

@@ -8,6 +8,7 @@
 
 #include <orvane/host/run.hpp>
 #include <orvane/launch/routing.hpp>
+#include <orvane/session/store.hpp>
 #include <orvane/session/watch.hpp>
 #ifdef ORVANE_HOST_WINDOW_FIT
 #include <orvane/window_fit/window_fit.hpp>
@@ -82,6 +83,13 @@ int run_app(std::vector<std::string> args, const StartHooks& hooks) {
     });
     for (auto& command : host_commands()) builder.command(std::move(command));
     if (hooks.observe_calls) builder.observe_calls(hooks.observe_calls);
+    // Whether the shared file holds a sign-in: the page then waits for the console instead of drawing the
+    // sign-in screen as its first frame.
+    builder.start_facts([] {
+        const auto shared = orvane::session::store::read();
+        return webshell::Json{
+            {"sharedSession", shared && !shared->accessToken.empty() && !shared->refreshToken.empty()}};
+    });
 
 #ifdef ORVANE_HOST_WINDOW_FIT
     InstallWindowFit install = hooks.install ? hooks.install : InstallWindowFit(&orvane::window_fit::install);

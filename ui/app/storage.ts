@@ -27,6 +27,8 @@ export const STORAGE_KEYS = {
   pendingSso: 'orvane_sso_pending',
   /** Who a launcher hand-off signed in while nobody was, until the user says it is them (session). */
   handoffNotice: 'orvane_handoff_notice',
+  /** Set by the entry document's first script: a later document of the window is not its first (session). */
+  documentSeen: 'orvane_document_seen',
   /** UI language, "zh-CN" or "en-US" (local). */
   language: 'orvane_monetization_lang',
   /** Theme preference, "light", "dark" or "auto" (local). */

@@ -9,6 +9,7 @@ import {
   useState,
   type ReactNode,
 } from 'react';
+import { waitingScreen } from '../app/firstFrame';
 import { SESSION_CHANGED, userMessage } from './errorText';
 import { storeLoginTokens } from './hostSession';
 import { logout } from './logout';
@@ -153,7 +154,12 @@ export function useAuth(): AuthValue {
 
 export function FullScreenSpinner() {
   return (
-    <div className="flex min-h-screen items-center justify-center" role="status" aria-label="Loading">
+    <div
+      className="flex min-h-screen items-center justify-center"
+      role="status"
+      aria-label="Loading"
+      {...waitingScreen}
+    >
       <span className="h-8 w-8 animate-spin rounded-full border-2 border-default-300 border-t-[var(--product-action)]" />
     </div>
   );

@@ -10,6 +10,7 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from 'react';
+import { waitingScreen } from '../app/firstFrame';
 import { gateView, type AccessResult, type GateView } from './accessGateModel';
 import { userMessage } from './errorText';
 import { logout } from './logout';
@@ -154,7 +155,10 @@ export function ProductAccessGate({ productId, apiBaseEnv, children }: ProductAc
     );
   }
   return (
-    <main style={{ minHeight: '100vh', padding: 32, fontFamily: 'system-ui, sans-serif', display: 'flex' }}>
+    <main
+      style={{ minHeight: '100vh', padding: 32, fontFamily: 'system-ui, sans-serif', display: 'flex' }}
+      {...(view.error === null ? waitingScreen : {})}
+    >
       {status}
     </main>
   );

@@ -1,9 +1,9 @@
 // The sign-in view's own look: hidden scroll bars, glass inputs, the SSO pulse and the history pop-over.
-import { useEffect } from 'react';
+import { useLayoutEffect } from 'react';
 
 export const LOGIN_STYLE_ID = 'orvane-auth-loginpage-style';
 
-function loginStyle(popoverBg: string): string {
+export function loginStyleText(popoverBg: string): string {
   return `
 .orvane-auth-login { scrollbar-width: none; }
 .orvane-auth-login::-webkit-scrollbar { display: none; }
@@ -19,12 +19,15 @@ function loginStyle(popoverBg: string): string {
 `;
 }
 
-/** Installs the view's own style element and hides the body's overflow while the view is shown. */
+/**
+ * Installs the view's own style element and hides the body's overflow while the view is shown: before the
+ * view's first paint, which must look like the entry document's first frame it replaces.
+ */
 export function useLoginStyle(popoverBg: string) {
-  useEffect(() => {
+  useLayoutEffect(() => {
     const style = document.createElement('style');
     style.id = LOGIN_STYLE_ID;
-    style.textContent = loginStyle(popoverBg);
+    style.textContent = loginStyleText(popoverBg);
     document.head.appendChild(style);
     const previous = document.body.style.overflow;
     document.body.style.overflow = 'hidden';

@@ -1,13 +1,19 @@
 import type { i18n as I18n } from 'i18next';
 import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
+import { waitingScreen } from '../app/firstFrame';
 import { ThemeProvider } from '../shell/theme/ThemeProvider';
 
 const ToastHost = lazy(() => import('./ToastHost'));
 
 function LoadingScreen() {
   return (
-    <div className="flex min-h-screen items-center justify-center text-sm text-default-500">Loading...</div>
+    <div
+      className="flex min-h-screen items-center justify-center text-sm text-default-500"
+      {...waitingScreen}
+    >
+      Loading...
+    </div>
   );
 }
 

@@ -8,6 +8,7 @@ import { DEFAULT_API_BASE } from '../app/api/config';
 import { usePaintMarks } from '../console/shared/paintMarks';
 
 const palette = PRODUCT_PALETTES.monetization;
+export const LOGIN_POPOVER_BG = '#1c1601';
 
 export default function LoginScreen() {
   const { t } = useTranslation('auth');
@@ -28,7 +29,7 @@ export default function LoginScreen() {
       ssoApiBase={DEFAULT_API_BASE}
       ssoProviders={['feishu', 'dingtalk', 'wecom']}
       ssoApp="monetization"
-      autocompletePopoverBg="#1c1601"
+      autocompletePopoverBg={LOGIN_POPOVER_BG}
       bgClassName="login-bg"
       bgOverlay={
         <div

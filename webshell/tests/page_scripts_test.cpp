@@ -90,6 +90,26 @@ TEST(BridgeScript, DefinesTheMarkerOnlyInTheAppOrigin) {
     }
 }
 
+TEST(BridgeScript, HandsThePageItsStartFactsReadOnly) {
+    const std::string channel =
+        "window.webkit = { messageHandlers: { webshell: { postMessage: () => Promise.resolve(undefined) } } "
+        "};";
+    Page page(kAppOrigin);
+    page.run(channel);
+    page.run(webshell::gtk::bridge_script(kGlobal, kAppOrigin, "webshell", "token-123",
+                                          R"({"sharedSession":true,"note":"@TOKEN@"})"));
+    const std::string facts = std::string("window['") + kGlobal + "'].startFacts";
+    EXPECT_EQ(page.run("JSON.stringify(" + facts + ")"), R"({"sharedSession":true,"note":"@TOKEN@"})");
+    EXPECT_EQ(page.run("'use strict'; try { " + facts +
+                       ".sharedSession = false; 'changed' } catch (e) { 'refused' }"),
+              "refused");
+    // Without facts the page finds an empty object, not a missing one.
+    Page bare(kAppOrigin);
+    bare.run(channel);
+    bare.run(webshell::gtk::bridge_script(kGlobal, kAppOrigin, "webshell", "token-123"));
+    EXPECT_EQ(bare.run("JSON.stringify(window['" + std::string(kGlobal) + "'].startFacts)"), "{}");
+}
+
 TEST(BridgeScript, IsInjectedOnlyIntoAddressesOfTheAppOrigin) {
     const std::pair<const char*, const char*> cases[] = {
         {"orvane://localhost", "orvane://localhost/*"},

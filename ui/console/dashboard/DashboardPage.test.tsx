@@ -163,13 +163,17 @@ describe('dashboard page', () => {
     expect(Date.parse(month.to) - Date.parse(month.from)).toBe(29 * 86_400_000);
 
     const shownParts = () =>
-      [...document.querySelectorAll('[data-dashboard-part]')].map((part) => part.getAttribute('data-dashboard-part'));
+      [...document.querySelectorAll('[data-dashboard-part]')].map((part) =>
+        part.getAttribute('data-dashboard-part'),
+      );
     await waitFor(() => expect(shownParts()).toContain('mix'));
     fireEvent.click(screen.getByRole('tab', { name: 'Cash' }));
     await waitFor(() => expect(shownParts()).toEqual(['command', 'decision-rail', 'financial']));
     expect(document.querySelectorAll('[data-kpi]')).toHaveLength(7);
     fireEvent.click(screen.getByRole('tab', { name: 'Risk' }));
-    await waitFor(() => expect(shownParts()).toEqual(['command', 'decision-rail', 'opportunities', 'confidence']));
+    await waitFor(() =>
+      expect(shownParts()).toEqual(['command', 'decision-rail', 'opportunities', 'confidence']),
+    );
     expect(document.querySelectorAll('[data-kpi]')).toHaveLength(0);
     // Choosing a lens sends no request.
     expect(ranges).toHaveLength(3);

@@ -26,7 +26,15 @@ interface Choices {
   chooseLens: (lens: DashboardLens) => void;
 }
 
-function DrawnDashboard({ input, reload, choices }: { input: DashboardInput; reload: () => void; choices: Choices }) {
+function DrawnDashboard({
+  input,
+  reload,
+  choices,
+}: {
+  input: DashboardInput;
+  reload: () => void;
+  choices: Choices;
+}) {
   const model = useMemo(() => buildDashboardModel(input), [input]);
   const navigate = useNavigate();
   const actions = useMemo(

@@ -687,13 +687,7 @@ export function previewDashboardModel(
 /** The command bar's lenses: each shows the cards that answer its question, "overview" all of them. */
 export type DashboardLens = 'overview' | 'yield' | 'cash' | 'risk';
 export type DashboardPart =
-  | 'kpis'
-  | 'decision-rail'
-  | 'flow'
-  | 'financial'
-  | 'mix'
-  | 'opportunities'
-  | 'confidence';
+  'kpis' | 'decision-rail' | 'flow' | 'financial' | 'mix' | 'opportunities' | 'confidence';
 
 export const LENS_PARTS: Record<DashboardLens, readonly DashboardPart[]> = {
   overview: ['kpis', 'decision-rail', 'flow', 'financial', 'mix', 'opportunities', 'confidence'],

@@ -127,6 +127,9 @@ class Builder {
     Builder& setup(SetupStep step);
     // Sees the name of every bridge call before it is judged; for instrumentation (benchmarks).
     Builder& observe_calls(std::function<void(std::string_view command)> observer);
+    // Facts the page can read at once, before any call answers: `startFacts` on the bridge object, taken
+    // when the window is built (so true of the window's first document; later ones ask the host).
+    Builder& start_facts(std::function<Json()> facts);
 
     // Builds the app and runs the main loop. Answers the exit status once the loop ends (0 as well
     // when this launch was handed to a running instance), or the error that stopped start-up; in that
@@ -143,6 +146,7 @@ class Builder {
     std::vector<Command> commands_;
     SetupStep setup_;
     std::function<void(std::string_view)> call_observer_;
+    std::function<Json()> start_facts_;
 
     friend class GtkApp;
 };

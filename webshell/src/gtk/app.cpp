@@ -80,13 +80,14 @@ Status GtkApp::build() {
     bridge_token_ = std::move(*token);
 
     std::string origin = config_.app_origin();
+    const std::string facts = builder_.start_facts_ ? builder_.start_facts_().dump() : "{}";
     for (const auto& wc : config_.windows) {
         if (windows_.count(wc.label) != 0) return Error{"two windows labelled " + wc.label};
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
                                                                                nullptr);
         std::string script =
-            gtk::bridge_script(config_.bridge_global, origin, kMessageHandler, bridge_token_);
+            gtk::bridge_script(config_.bridge_global, origin, kMessageHandler, bridge_token_, facts);
         // Only documents of the app's origin get the script (and its token).
         const std::string pattern = gtk::bridge_script_pattern(origin);
         const gchar* allow[] = {pattern.c_str(), nullptr};
@@ -208,6 +209,11 @@ Builder& Builder::observe_calls(std::function<void(std::string_view)> observer) 
     call_observer_ = std::move(observer);
     return *this;
 }
+Builder& Builder::start_facts(std::function<Json()> facts) {
+    start_facts_ = std::move(facts);
+    return *this;
+}
+
 Builder& Builder::setup(SetupStep step) {
     setup_ = std::move(step);
     return *this;

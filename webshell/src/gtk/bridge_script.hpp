@@ -10,8 +10,9 @@
 
 namespace webshell::gtk {
 
+// `facts_json` (a JSON object) becomes the frozen `startFacts` of the marker object.
 inline std::string bridge_script(std::string_view global, std::string_view origin, std::string_view handler,
-                                 std::string_view token) {
+                                 std::string_view token, std::string_view facts_json = "{}") {
     std::string js = R"JS((() => {
   'use strict';
   const GLOBAL = '@GLOBAL@';
@@ -53,6 +54,7 @@ inline std::string bridge_script(std::string_view global, std::string_view origi
       });
     },
     appVersion: () => call('app.version', {}),
+    startFacts: Object.freeze(@FACTS@),
   };
   Object.defineProperty(host, '__dispatch', { value: dispatch });
   Object.defineProperty(window, GLOBAL, { value: Object.freeze(host), enumerable: true });
@@ -66,6 +68,7 @@ inline std::string bridge_script(std::string_view global, std::string_view origi
     replace("@ORIGIN@", origin);
     replace("@HANDLER@", handler);
     replace("@TOKEN@", token);
+    replace("@FACTS@", facts_json);  // last: nothing is looked for inside it
     return js;
 }
 

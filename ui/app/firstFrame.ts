@@ -1,0 +1,71 @@
+// The entry document's first frame: the sign-in screen as static markup, painted while the scripts load.
+// React renders the same screen underneath; the frame goes the moment React has put anything but a
+// waiting screen into the root, so the user sees one picture from the first paint on.
+//
+// The frame shows only where it is sure to be the screen that follows: in the desktop host, whose start
+// facts say no sign-in is shared, on the window's first document at its start page, with no token record, no
+// remembered company (the form would show it) and the language it was rendered in.
+import { STORAGE_KEYS } from './storage';
+
+/** Marks a screen shown while the app is still deciding (spinners, the access check): the frame stays over it. */
+export const FIRST_FRAME_WAIT = 'data-first-frame-wait';
+export const FIRST_FRAME_TEMPLATE_ID = 'orvane-first-frame';
+export const FIRST_FRAME_ID = 'orvane-first-frame-shown';
+
+/** Spread on a waiting screen's outer element. */
+export const waitingScreen = { [FIRST_FRAME_WAIT]: '' } as const;
+
+/**
+ * The classic script that follows the frame's <template> in the entry document (it runs while the body is
+ * parsed, before the first paint). `language` is the language the frame was rendered in.
+ */
+export function firstFrameScript(language: string, bridgeGlobal = '__ORVANE_HOST__'): string {
+  const q = (value: string) => JSON.stringify(value);
+  return `(function () {
+  try {
+    var first = sessionStorage.getItem(${q(STORAGE_KEYS.documentSeen)}) === null;
+    sessionStorage.setItem(${q(STORAGE_KEYS.documentSeen)}, '1');
+    var host = window[${q(bridgeGlobal)}];
+    var facts = host && host.startFacts;
+    var path = location.pathname;
+    if (!first || !facts || facts.sharedSession !== false || (path !== '/' && path !== '/index.html')) return;
+    if (sessionStorage.getItem(${q(STORAGE_KEYS.tokens)}) !== null) return;
+    if (localStorage.getItem(${q(STORAGE_KEYS.loginHistory)}) !== null) return;
+    var language = localStorage.getItem(${q(STORAGE_KEYS.language)});
+    if (language !== null && language !== ${q(language)}) return;
+    var template = document.getElementById(${q(FIRST_FRAME_TEMPLATE_ID)});
+    var root = document.getElementById('root');
+    if (!template || !root) return;
+    var frame = document.createElement('div');
+    frame.id = ${q(FIRST_FRAME_ID)};
+    frame.setAttribute('inert', '');
+    frame.setAttribute('aria-hidden', 'true');
+    frame.style.cssText = 'position:fixed;inset:0;z-index:2147483646';
+    frame.appendChild(template.content.cloneNode(true));
+    // A picture, not a form: nothing in it answers to the live screen's names.
+    var named = frame.querySelectorAll('[id],[name],[data-testid],[for]');
+    for (var i = 0; i < named.length; i++) {
+      named[i].removeAttribute('id');
+      named[i].removeAttribute('name');
+      named[i].removeAttribute('data-testid');
+      named[i].removeAttribute('for');
+    }
+    document.body.appendChild(frame);
+    var settle = function () {
+      for (var child = root.firstElementChild; child; child = child.nextElementSibling) {
+        if (!child.hasAttribute(${q(FIRST_FRAME_WAIT)})) {
+          observer.disconnect();
+          frame.remove();
+          return;
+        }
+      }
+    };
+    var observer = new MutationObserver(settle);
+    observer.observe(root, { childList: true });
+    settle();
+  } catch (e) {
+    var shown = document.getElementById(${q(FIRST_FRAME_ID)});
+    if (shown) shown.remove();
+  }
+})();`;
+}

@@ -1,0 +1,131 @@
+// The entry document's first frame, end to end in a DOM: the sign-in markup rendered as the build renders
+// it, put into the real entry document, and its script run under each start condition.
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Resource } from 'i18next';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import {
+  FIRST_FRAME_ID,
+  FIRST_FRAME_TEMPLATE_ID,
+  FIRST_FRAME_WAIT,
+  firstFrameScript,
+} from '../app/firstFrame';
+import { STORAGE_KEYS } from '../app/storage';
+import { FIRST_FRAME_LANGUAGE, withFirstFrame } from './firstFramePlugin';
+import { signInFirstFrame } from './signInFirstFrame';
+
+const assets = join(import.meta.dirname, '../assets');
+const entryDocument = readFileSync(join(assets, 'index.html'), 'utf8');
+
+function resources(language: string): Resource {
+  const dir = join(assets, 'locales', language);
+  const namespaces = Object.fromEntries(
+    readdirSync(dir).map((file) => [
+      file.replace(/\.json$/, ''),
+      JSON.parse(readFileSync(join(dir, file), 'utf8')),
+    ]),
+  );
+  return { [language]: namespaces };
+}
+
+let built = '';
+beforeAll(() => {
+  const { markup, style } = signInFirstFrame(FIRST_FRAME_LANGUAGE, resources(FIRST_FRAME_LANGUAGE));
+  built = withFirstFrame(entryDocument, markup, style, FIRST_FRAME_LANGUAGE);
+});
+
+type Start = {
+  facts?: Record<string, unknown> | null;
+  path?: string;
+  session?: Record<string, string>;
+  local?: Record<string, string>;
+};
+
+/** Loads the built document's body and runs its first-frame script as the parser would. */
+function start({
+  facts = { sharedSession: false },
+  path = '/index.html',
+  session = {},
+  local = {},
+}: Start = {}) {
+  window.history.replaceState(null, '', path);
+  for (const [key, value] of Object.entries(session)) sessionStorage.setItem(key, value);
+  for (const [key, value] of Object.entries(local)) localStorage.setItem(key, value);
+  (window as unknown as Record<string, unknown>).__ORVANE_HOST__ =
+    facts === null ? undefined : { startFacts: facts };
+  const body = new DOMParser().parseFromString(built, 'text/html').body;
+  document.body.innerHTML = body.innerHTML;
+  const script = [...document.body.querySelectorAll('script:not([type])')].at(-1)!.textContent!;
+  new Function(script)();
+  return document.getElementById(FIRST_FRAME_ID);
+}
+
+afterEach(() => {
+  document.body.innerHTML = '';
+  sessionStorage.clear();
+  localStorage.clear();
+  delete (window as unknown as Record<string, unknown>).__ORVANE_HOST__;
+});
+
+describe('the first frame', () => {
+  it('is the sign-in form, a picture nobody can type into or find by its names', () => {
+    const frame = start();
+    expect(frame).not.toBeNull();
+    expect(frame!.hasAttribute('inert')).toBe(true);
+    expect(frame!.getAttribute('aria-hidden')).toBe('true');
+    expect(frame!.querySelectorAll('input')).toHaveLength(3);
+    expect(frame!.textContent).toContain('登录');
+    expect(frame!.querySelector('[name],[id],[data-testid],[for]')).toBeNull();
+    expect(document.querySelector('[data-testid="login-submit"]')).toBeNull();
+    // Styled by itself: the sign-in view's own rules travel with it.
+    expect(frame!.querySelector('style')?.textContent).toContain('.orvane-auth-input');
+    expect(sessionStorage.getItem(STORAGE_KEYS.documentSeen)).toBe('1');
+  });
+
+  it.each<[string, Start]>([
+    ['outside the desktop host', { facts: null }],
+    ['with a sign-in in the shared file', { facts: { sharedSession: true } }],
+    ['when the host did not say', { facts: {} }],
+    ['on a later document of the window', { session: { [STORAGE_KEYS.documentSeen]: '1' } }],
+    ['with a token record', { session: { [STORAGE_KEYS.tokens]: '{}' } }],
+    ['with a remembered company', { local: { [STORAGE_KEYS.loginHistory]: '[]' } }],
+    ['in another language', { local: { [STORAGE_KEYS.language]: 'en-US' } }],
+    ['on another path', { path: '/sso/result' }],
+  ])('is not shown %s', (_, conditions) => {
+    expect(start(conditions)).toBeNull();
+  });
+
+  it('stays over waiting screens and goes as soon as the root holds anything else', async () => {
+    const frame = start({ local: { [STORAGE_KEYS.language]: FIRST_FRAME_LANGUAGE } });
+    expect(frame).not.toBeNull();
+    const root = document.getElementById('root')!;
+    const waiting = document.createElement('div');
+    waiting.setAttribute(FIRST_FRAME_WAIT, '');
+    root.append(waiting);
+    await Promise.resolve();
+    expect(document.getElementById(FIRST_FRAME_ID)).not.toBeNull();
+    root.replaceChildren(document.createElement('main'));
+    await Promise.resolve();
+    expect(document.getElementById(FIRST_FRAME_ID)).toBeNull();
+  });
+
+  it('never leaves a half-made frame behind when storage refuses', () => {
+    const script = firstFrameScript(FIRST_FRAME_LANGUAGE);
+    const broken = new Function('sessionStorage', script);
+    expect(() =>
+      broken({
+        getItem: () => {
+          throw new Error('denied');
+        },
+      }),
+    ).not.toThrow();
+    expect(document.getElementById(FIRST_FRAME_ID)).toBeNull();
+  });
+
+  it('needs the empty root of the entry document', () => {
+    expect(() => withFirstFrame('<html><body><main></main></body></html>', '', '', 'zh-CN')).toThrow(/root/);
+    expect(built.indexOf(`<template id="${FIRST_FRAME_TEMPLATE_ID}">`)).toBeGreaterThan(
+      built.indexOf('<div id="root"></div>'),
+    );
+  });
+});
