@@ -226,8 +226,26 @@ export async function waitForSignedInConsole(driver, timeout = 60000) {
   { timeout, what: 'the console loaded anew after the sign-in' });
 }
 
+// What the page shows, for a failure message: its path, the sign-in form's values and the text on screen.
+async function pageState(driver) {
+  try {
+    return await driver.executeScript(`return JSON.stringify({
+      path: location.pathname,
+      form: ['company', 'username'].map((n) => document.querySelector('input[name=' + n + ']')?.value ?? null),
+      submit: document.querySelector('[data-testid="login-submit"]')?.disabled ?? null,
+      text: (document.body ? document.body.innerText : '').replace(/\\s+/g, ' ').slice(0, 400),
+    })`);
+  } catch (e) {
+    return `(the page did not answer: ${e.message})`;
+  }
+}
+
 export async function dismissSaveOffer(driver, timeout = 30000) {
-  await driver.wait(until.alertIsPresent(), timeout);
+  try {
+    await driver.wait(until.alertIsPresent(), timeout);
+  } catch (e) {
+    throw new Error(`no save offer after ${timeout} ms; the page: ${await pageState(driver)}`, { cause: e });
+  }
   const alert = await driver.switchTo().alert();
   const prompt = await alert.getText();
   await alert.dismiss();
