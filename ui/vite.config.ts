@@ -60,6 +60,9 @@ export default defineConfig({
     // The host embeds every file of the output; keep it to what the page loads.
     reportCompressedSize: false,
     chunkSizeWarningLimit: 900,
+    // No preload links in the entry document: they would be fetched before its style sheet, and the entry
+    // script's own imports are found as soon as it is read. Code loaded later keeps its preloads.
+    modulePreload: { resolveDependencies: (_file, deps, { hostType }) => (hostType === 'html' ? [] : deps) },
     rolldownOptions: {
       // The kit defines every component's class variants with tv(...) in shared chunks; the calls are
       // pure, and saying so lets the unused components drop out of the first screen's script.

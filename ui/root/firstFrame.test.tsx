@@ -11,7 +11,7 @@ import {
   firstFrameScript,
 } from '../app/firstFrame';
 import { STORAGE_KEYS } from '../app/storage';
-import { FIRST_FRAME_LANGUAGE, withFirstFrame } from './firstFramePlugin';
+import { FIRST_FRAME_LANGUAGE, scriptsAfterFirstPaint, withFirstFrame } from './firstFramePlugin';
 import { signInFirstFrame } from './signInFirstFrame';
 
 const assets = join(import.meta.dirname, '../assets');
@@ -127,5 +127,24 @@ describe('the first frame', () => {
     expect(built.indexOf(`<template id="${FIRST_FRAME_TEMPLATE_ID}">`)).toBeGreaterThan(
       built.indexOf('<div id="root"></div>'),
     );
+  });
+
+  it('is painted before the scripts are run: style sheet first, entry script last and async', () => {
+    const fromVite = [
+      '<html><head><meta charset="UTF-8" />',
+      '    <script type="module" crossorigin src="/assets/index-a.js"></script>',
+      '    <link rel="stylesheet" crossorigin href="/assets/index-b.css">',
+      '  </head>',
+      '  <body><div id="root"></div><script>first()</script></body></html>',
+    ].join('\n');
+    const ordered = scriptsAfterFirstPaint(fromVite);
+    const at = (text: string) => ordered.indexOf(text);
+    expect(at('index-b.css')).toBeGreaterThan(-1);
+    expect(at('index-b.css')).toBeLessThan(at('</head>'));
+    expect(at('<script type="module" async crossorigin src="/assets/index-a.js"></script>')).toBeGreaterThan(
+      at('first()'),
+    );
+    expect(ordered.match(/index-a\.js/g)).toHaveLength(1);
+    expect(() => scriptsAfterFirstPaint('<html><body></body></html>')).toThrow(/style sheet/);
   });
 });

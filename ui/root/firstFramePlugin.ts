@@ -20,6 +20,24 @@ export function withFirstFrame(html: string, markup: string, style: string, lang
   return `${html.slice(0, at)}${frame}${html.slice(at)}`;
 }
 
+/**
+ * Orders the built entry document for its first paint: the style sheet before anything else is fetched,
+ * and the entry script last in the body and async, so that the parser, and with it the first paint, need
+ * not wait for the scripts (WebKit paints no sooner than the deferred scripts have run).
+ */
+export function scriptsAfterFirstPaint(html: string): string {
+  const sheet = /[ \t]*<link rel="stylesheet"[^>]*>\n?/.exec(html);
+  const entry = /[ \t]*<script type="module"([^>]*)><\/script>\n?/.exec(html);
+  if (!sheet || !entry) throw new Error('the entry document has no style sheet or no entry script to order');
+  let out = html.replace(sheet[0], '').replace(entry[0], '');
+  out = out.replace(
+    /([ \t]*)<script type="module"|([ \t]*)<link rel="modulepreload"/,
+    (first) => `${sheet[0].trim()}\n${first}`,
+  );
+  if (!out.includes(sheet[0].trim())) out = out.replace('</head>', `${sheet[0].trim()}\n</head>`);
+  return out.replace('</body>', `<script type="module" async${entry[1]}></script>\n</body>`);
+}
+
 function localeResources(assetsDir: string, language: string): Resource {
   const dir = join(assetsDir, 'locales', language);
   const namespaces: ResourceLanguage = {};
@@ -55,7 +73,7 @@ export function signInFirstFrame(uiDir: string, assetsDir: string): Plugin {
             FIRST_FRAME_LANGUAGE,
             localeResources(assetsDir, FIRST_FRAME_LANGUAGE),
           );
-          return withFirstFrame(html, markup, style, FIRST_FRAME_LANGUAGE);
+          return scriptsAfterFirstPaint(withFirstFrame(html, markup, style, FIRST_FRAME_LANGUAGE));
         } finally {
           await server.close();
         }
