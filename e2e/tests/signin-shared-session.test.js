@@ -65,6 +65,12 @@ describe('the shared session', () => {
 
   it('renews on the keep-alive without a visible change', async () => {
     const { driver } = app;
+    // The console must stay in the document the whole time (the first renewal of a document once rebuilt
+    // every screen, as if another user had signed in).
+    await driver.executeScript(`window.__shellGone = 0;
+      new MutationObserver(() => {
+        if (!document.querySelector('[data-testid=monetization-page-shell]')) window.__shellGone += 1;
+      }).observe(document.getElementById('root'), { childList: true, subtree: true });`);
     const before = readSession(app.stage);
     await focusWindow(driver);
     const renewed = await waitFor(() => {
@@ -75,6 +81,7 @@ describe('the shared session', () => {
     assert.ok(renewed.expiresAt >= before.expiresAt);
     await waitFor(async () => (await pageTokens(driver))?.refreshToken === renewed.refreshToken, { what: 'the page to hold the new pair' });
     assert.equal(await roleView(driver), 'platform');
+    assert.equal(await driver.executeScript('return window.__shellGone'), 0, 'the console left the document during the renewal');
   });
 
   it('adopts a pair another product rotated while our renewal was on its way (401, no sign-out)', async () => {

@@ -140,6 +140,19 @@ describe('announcements', () => {
     expect(errors).toHaveBeenCalledWith('[auth] onTokensChanged handler error:', expect.any(Error));
   });
 
+  it('a document that starts signed in hears of no new user when its record is renewed', () => {
+    const a = tokenRecord('alice', 'org1');
+    sessionStorage.setItem('orvane_tokens', JSON.stringify(a));
+    resetAnnouncedUserForTests();
+    const seen: [string | null, string | null][] = [];
+    const offUser = onUserChanged((next, old) => seen.push([next, old]));
+    setTokens({ ...a, accessToken: fakeJwt({ sub: 'alice', v: 2 }), refreshToken: 'rt-2' }, null, false);
+    expect(seen).toEqual([]);
+    setTokens(tokenRecord('bob', 'org1'), null, false);
+    offUser();
+    expect(seen).toEqual([['bob:org1', 'alice:org1']]);
+  });
+
   it('keeps and forgets the display name and persisted keys', () => {
     setTokens(tokenRecord('u', 'org1', { refreshToken: 'rt-1' }), 'acme · u', false);
     expect(getDisplayName()).toBe('acme · u');

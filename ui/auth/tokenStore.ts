@@ -205,8 +205,9 @@ export function mockTokens(orgId: string = MOCK_ORG_ID): TokenRecord {
 }
 
 /** For tests: forget the last announced user between cases. */
+/** For tests: the announced user as a document starting now finds it. */
 export function resetAnnouncedUserForTests(): void {
-  lastAnnouncedKey = null;
+  lastAnnouncedKey = announcedKeyOf(storedTokens());
 }
 
 /** The display name as stored (session, else local), or null: the provider shows no default. */
@@ -251,3 +252,7 @@ export function snapshotProfileKeys(): () => void {
     }
   };
 }
+
+// A document that starts with a record (a reload, the console loaded anew after a sign-in) starts with its
+// user: the first renewal then announces the same user, not a sign-in that rebuilds every screen.
+lastAnnouncedKey = announcedKeyOf(storedTokens());
