@@ -19,6 +19,11 @@ export function prefetchConsole(pathname: string): void {
     preload(loadConsolePage),
   ];
   if (row?.load) loads.push(preload(row.load));
+  // The home page's figures too, so that it draws them at once (a chunk of its own: the sign-in's start
+  // does not carry the API client).
+  if (row?.path === '/') {
+    import('./homeDataPrefetch').then(({ prefetchHomeData }) => prefetchHomeData()).catch(() => undefined);
+  }
   // A chunk that fails here fails again where it is rendered, with the page's own error.
   consoleLoads = Promise.allSettled(loads).then(() => {
     consoleLoaded = true;

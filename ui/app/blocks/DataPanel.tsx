@@ -20,6 +20,11 @@ export interface DataPanelProps<T> {
    * panel: pass the filter values (or a text made of them) and read them in `load`.
    */
   reloadKey?: unknown;
+  /**
+   * Data already in when the panel mounts (fetched ahead of it): drawn at once, with no loading preview;
+   * the panel then loads only when asked to (its refresh, a new key).
+   */
+  initialData?: NonNullable<T>;
 }
 
 interface PanelState<T> {
@@ -45,14 +50,16 @@ export function DataPanel<T>({
   load,
   render,
   reloadKey,
+  initialData,
 }: DataPanelProps<T>) {
   const language = useUiLanguage();
-  const [state, setState] = useState<PanelState<T>>({
-    loading: true,
-    error: NO_ERROR,
-    data: undefined,
-    shown: false,
-  });
+  const [state, setState] = useState<PanelState<T>>(() =>
+    initialData === undefined
+      ? { loading: true, error: NO_ERROR, data: undefined, shown: false }
+      : { loading: false, error: NO_ERROR, data: initialData, shown: true },
+  );
+  // The first round's data came with the panel.
+  const [firstRoundLoaded] = useState(initialData !== undefined);
   const [round, setRound] = useState(0);
   const [loadedKey, setLoadedKey] = useState(reloadKey);
   const latestLoad = useRef(load);
@@ -70,6 +77,7 @@ export function DataPanel<T>({
   });
 
   useEffect(() => {
+    if (round === 0 && firstRoundLoaded) return undefined;
     // Only the newest round may settle the panel; an older answer arriving late is dropped.
     let current = true;
     Promise.resolve()
@@ -87,7 +95,7 @@ export function DataPanel<T>({
     return () => {
       current = false;
     };
-  }, [round]);
+  }, [round, firstRoundLoaded]);
 
   const reload = useCallback(() => {
     setState((previous) => ({ ...previous, loading: true, error: NO_ERROR }));

@@ -136,6 +136,28 @@ describe('DataPanel', () => {
   });
 });
 
+describe('DataPanel with data fetched ahead', () => {
+  it('draws it at once, with no preview and no load, and loads only when refreshed', async () => {
+    const load = vi.fn(async () => 'fresh');
+    render(
+      <DataPanel
+        title="T"
+        initialData="ahead"
+        loadingPreview={<p>preview</p>}
+        load={load}
+        render={(s: string) => <b>{s}</b>}
+      />,
+    );
+    expect(screen.getByText('ahead')).toBeInTheDocument();
+    expect(screen.queryByText('preview')).toBeNull();
+    await act(async () => undefined);
+    expect(load).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: '刷新T' }));
+    expect(await screen.findByText('fresh')).toBeInTheDocument();
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('DataPanel reloaded from outside', () => {
   // A page filter kept outside the panel: the panel reloads when its key changes.
   function FilteredPanel({ load }: { load: (network: string) => Promise<string> }) {

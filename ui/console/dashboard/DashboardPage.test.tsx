@@ -1,10 +1,11 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
 import DashboardPage from './DashboardPage';
+import { prefetchHome } from './homePrefetch';
 
 // jsdom has no ResizeObserver; the kit's tabs observe their own size.
 beforeAll(() => {
@@ -177,5 +178,24 @@ describe('dashboard page', () => {
     expect(document.querySelectorAll('[data-kpi]')).toHaveLength(0);
     // Choosing a lens sends no request.
     expect(ranges).toHaveLength(3);
+  });
+
+  it('draws figures fetched ahead at once, without asking again', async () => {
+    let calls = 0;
+    const api = fakeApi(async () => {
+      calls += 1;
+      return { rows: [ROW] };
+    });
+    prefetchHome(api, 'platform', () => true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(calls).toBe(1);
+    renderAtHome(<DashboardPage view="platform" api={api} />);
+    // The figures on the first render: no preview with zeros in between.
+    expect(kpiValue('Gross revenue')).toBe('$1,234.50');
+    await act(async () => undefined);
+    expect(calls).toBe(1);
+    // Another window still asks.
+    fireEvent.click(screen.getByRole('button', { name: '7D' }));
+    await waitFor(() => expect(calls).toBe(2));
   });
 });

@@ -1,5 +1,5 @@
 // The home page: one panel whose load runs the five requests at once and draws the cockpit.
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import type { RoleView } from '../../app/access/access';
 import { DataPanel, PageFrame } from '../../app/blocks';
@@ -7,6 +7,7 @@ import type { MonetizationApi } from '../api/monetizationApi';
 import { usePaintMarks } from '../shared/paintMarks';
 import { DashboardView } from './DashboardView';
 import { loadDashboard, periodRange, type DashboardPeriod } from './dashboardLoad';
+import { takePrefetchedHome } from './homePrefetch';
 import {
   buildDashboardModel,
   previewDashboardModel,
@@ -49,11 +50,16 @@ function DrawnDashboard({
 export default function DashboardPage({ view, api }: DashboardPageProps) {
   const [period, choosePeriod] = useState<DashboardPeriod>('last30');
   const [lens, chooseLens] = useState<DashboardLens>('overview');
+  // Figures asked for while the console was still loading: drawn at once when they are in.
+  const [ahead] = useState(() => takePrefetchedHome(view));
   const choices = useMemo(() => ({ period, choosePeriod, lens, chooseLens }), [period, lens]);
   // Another period is another query: the panel shows the preview of that window until its figures are in.
   const preview = useMemo(() => previewDashboardModel(view, periodRange(period)), [view, period]);
+  const pending = useRef(ahead && 'promise' in ahead ? ahead.promise : null);
   const load = useCallback(async () => {
-    const input = await loadDashboard(api, view, period);
+    const prefetched = period === 'last30' ? pending.current : null;
+    pending.current = null;
+    const input = await (prefetched ?? loadDashboard(api, view, period));
     performance.mark('orvane:dashboard-data');
     return input;
   }, [api, view, period]);
@@ -66,6 +72,7 @@ export default function DashboardPage({ view, api }: DashboardPageProps) {
         loadingPreview={<DashboardView model={preview} actions={{ period, lens }} />}
         load={load}
         reloadKey={period}
+        initialData={ahead && 'value' in ahead ? ahead.value : undefined}
         render={(input, reload) => <DrawnDashboard input={input} reload={reload} choices={choices} />}
       />
     </PageFrame>

@@ -52,7 +52,7 @@ export function dashboardReportQuery(
   };
 }
 
-type DashboardApi = Pick<
+export type DashboardApi = Pick<
   MonetizationApi,
   'queryReport' | 'listBalances' | 'listWithdrawals' | 'listAdvertiserBalances' | 'listCampaigns'
 >;
