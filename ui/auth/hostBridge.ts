@@ -15,6 +15,8 @@ export interface HostBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: HostEvent) => void): Promise<() => void>;
   appVersion?: () => Promise<string>;
+  /** What the host knew when it built the window (true of the window's first document). */
+  startFacts?: { sharedSession?: boolean };
 }
 
 declare global {
@@ -28,6 +30,11 @@ export function hostBridge(): HostBridge | null {
   if (typeof window === 'undefined') return null;
   const bridge = window.__ORVANE_HOST__;
   return bridge && typeof bridge.invoke === 'function' && typeof bridge.listen === 'function' ? bridge : null;
+}
+
+/** Whether the host found a sign-in in the shared file when it built the window. */
+export function hostHadSharedSession(): boolean {
+  return hostBridge()?.startFacts?.sharedSession === true;
 }
 
 /** A host without the session commands: treated as having no shared session at all. */

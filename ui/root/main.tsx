@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../assets/styles.css';
 import { ProductAccessGate } from '../auth/ProductAccessGate';
+import { hostHadSharedSession } from '../auth/hostBridge';
 import { setDefaultProductId } from '../auth/productAccess';
 import { RemountOnUserChange } from '../auth/RemountOnUserChange';
 import { getScopes, getTokenClaims, getValidTokens, onUserChanged, storedTokens } from '../auth/tokenStore';
@@ -13,7 +14,7 @@ import { installTextTables } from '../app/i18n/translate';
 import { PAGE_TEXT_TABLES } from '../console/pageTexts';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
-import { prefetchConsole, prefetchSignIn } from './prefetchConsole';
+import { prefetchConsole, prefetchHomeFigures, prefetchSignIn } from './prefetchConsole';
 
 // Start-up trace marks (bench/host/startup_trace.mjs): the static imports are evaluated here.
 performance.mark('orvane:boot');
@@ -41,15 +42,21 @@ if (import.meta.env.DEV) {
 }
 
 // A signed-in start (this window's tokens, or the shared session once the host has answered) fetches
-// the console's code beside the access check; a start without tokens fetches the sign-in screen's.
-if (storedTokens()) prefetchConsole(window.location.pathname);
-else {
-  prefetchSignIn();
+// the console's code beside the access check, and the home page's figures once there are tokens; a start
+// without a sign-in anywhere fetches the sign-in screen's code.
+const startPath = window.location.pathname;
+if (storedTokens()) {
+  prefetchConsole(startPath);
+  prefetchHomeFigures(startPath);
+} else {
+  if (hostHadSharedSession()) prefetchConsole(startPath);
+  else prefetchSignIn();
   const stop = onUserChanged((key) => {
     if (!key) return;
     stop();
     performance.mark('orvane:session-adopted');
-    prefetchConsole(window.location.pathname);
+    prefetchConsole(startPath);
+    prefetchHomeFigures(startPath);
   });
 }
 

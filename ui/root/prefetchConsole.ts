@@ -19,11 +19,6 @@ export function prefetchConsole(pathname: string): void {
     preload(loadConsolePage),
   ];
   if (row?.load) loads.push(preload(row.load));
-  // The home page's figures too, so that it draws them at once (a chunk of its own: the sign-in's start
-  // does not carry the API client).
-  if (row?.path === '/') {
-    import('./homeDataPrefetch').then(({ prefetchHomeData }) => prefetchHomeData()).catch(() => undefined);
-  }
   // A chunk that fails here fails again where it is rendered, with the page's own error.
   consoleLoads = Promise.allSettled(loads).then(() => {
     consoleLoaded = true;
@@ -37,6 +32,16 @@ export function prefetchConsole(pathname: string): void {
 export function consoleCode(pathname: string): { loaded: boolean; settled: Promise<unknown> } {
   prefetchConsole(pathname);
   return { loaded: consoleLoaded, settled: consoleLoads };
+}
+
+/**
+ * The home page's figures for the user signed in now, when `pathname` shows the home page, so that it
+ * draws them at once (a chunk of its own: the sign-in's start does not carry the API client).
+ */
+export function prefetchHomeFigures(pathname: string): void {
+  const row = CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
+  if (row?.path !== '/') return;
+  import('./homeDataPrefetch').then(({ prefetchHomeData }) => prefetchHomeData()).catch(() => undefined);
 }
 
 let signInStarted = false;
