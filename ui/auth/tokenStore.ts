@@ -204,7 +204,6 @@ export function mockTokens(orgId: string = MOCK_ORG_ID): TokenRecord {
   };
 }
 
-/** For tests: forget the last announced user between cases. */
 /** For tests: the announced user as a document starting now finds it. */
 export function resetAnnouncedUserForTests(): void {
   lastAnnouncedKey = announcedKeyOf(storedTokens());

@@ -1,8 +1,7 @@
 // The entry document's first frame, end to end in a DOM: the sign-in markup rendered as the build renders
 // it, put into the real entry document, and its script run under each start condition.
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Resource } from 'i18next';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   FIRST_FRAME_ID,
@@ -11,26 +10,23 @@ import {
   firstFrameScript,
 } from '../app/firstFrame';
 import { STORAGE_KEYS } from '../app/storage';
-import { FIRST_FRAME_LANGUAGE, scriptsAfterFirstPaint, withFirstFrame } from './firstFramePlugin';
+import {
+  FIRST_FRAME_LANGUAGE,
+  localeResources,
+  scriptsAfterFirstPaint,
+  withFirstFrame,
+} from './firstFramePlugin';
 import { signInFirstFrame } from './signInFirstFrame';
 
 const assets = join(import.meta.dirname, '../assets');
 const entryDocument = readFileSync(join(assets, 'index.html'), 'utf8');
 
-function resources(language: string): Resource {
-  const dir = join(assets, 'locales', language);
-  const namespaces = Object.fromEntries(
-    readdirSync(dir).map((file) => [
-      file.replace(/\.json$/, ''),
-      JSON.parse(readFileSync(join(dir, file), 'utf8')),
-    ]),
-  );
-  return { [language]: namespaces };
-}
-
 let built = '';
 beforeAll(() => {
-  const { markup, style } = signInFirstFrame(FIRST_FRAME_LANGUAGE, resources(FIRST_FRAME_LANGUAGE));
+  const { markup, style } = signInFirstFrame(
+    FIRST_FRAME_LANGUAGE,
+    localeResources(assets, FIRST_FRAME_LANGUAGE),
+  );
   built = withFirstFrame(entryDocument, markup, style, FIRST_FRAME_LANGUAGE);
 });
 

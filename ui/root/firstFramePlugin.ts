@@ -38,7 +38,8 @@ export function scriptsAfterFirstPaint(html: string): string {
   return out.replace('</body>', `<script type="module" async${entry[1]}></script>\n</body>`);
 }
 
-function localeResources(assetsDir: string, language: string): Resource {
+/** The language files of `language` as i18next resources. */
+export function localeResources(assetsDir: string, language: string): Resource {
   const dir = join(assetsDir, 'locales', language);
   const namespaces: ResourceLanguage = {};
   for (const file of readdirSync(dir).filter((name) => name.endsWith('.json'))) {

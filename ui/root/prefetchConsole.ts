@@ -4,6 +4,11 @@ import { CONSOLE_PAGES } from '../console/pages';
 import { loadConsoleFrame, loadConsoleGate, loadConsolePage, loadLoginScreen } from './lazyParts';
 import { forgetPreloadsForTests, preload } from './preloadable';
 
+/** The page a start at `pathname` shows: its registry row, the home page for an unknown path. */
+function startRow(pathname: string) {
+  return CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
+}
+
 let started = false;
 let consoleLoads: Promise<unknown> = Promise.resolve();
 let consoleLoaded = false;
@@ -12,7 +17,7 @@ let consoleLoaded = false;
 export function prefetchConsole(pathname: string): void {
   if (started) return;
   started = true;
-  const row = CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
+  const row = startRow(pathname);
   const loads: Promise<unknown>[] = [
     preload(loadConsoleGate),
     preload(loadConsoleFrame),
@@ -39,8 +44,7 @@ export function consoleCode(pathname: string): { loaded: boolean; settled: Promi
  * draws them at once (a chunk of its own: the sign-in's start does not carry the API client).
  */
 export function prefetchHomeFigures(pathname: string): void {
-  const row = CONSOLE_PAGES.find((r) => r.path === pathname) ?? CONSOLE_PAGES[0];
-  if (row?.path !== '/') return;
+  if (startRow(pathname)?.path !== '/') return;
   import('./homeDataPrefetch').then(({ prefetchHomeData }) => prefetchHomeData()).catch(() => undefined);
 }
 
