@@ -119,15 +119,36 @@ async function focusRingGaps(driver, where) {
 // and the page's markup unchanged between two looks.
 async function settled(driver, what) {
   let last = -1;
+  let quiet = 0;
   await waitFor(async () => {
-    const size = await driver.executeScript(`
+    // The document as a whole, not its length: a style animated by script (an opacity fading in) keeps the
+    // length and changes the colours the checks see.
+    const state = await driver.executeScript(`
       const busy = document.querySelector('[data-testid="page-loading"], [class*="animate-spin"], [aria-busy="true"]');
       const moving = document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity);
-      return busy || moving ? -1 : document.body.innerHTML.length;`);
-    const same = size >= 0 && size === last;
-    last = size;
-    return same;
+      if (busy || moving) return -1;
+      const html = document.body.innerHTML;
+      let hash = 2166136261;
+      for (let i = 0; i < html.length; i += 1) hash = Math.imul(hash ^ html.charCodeAt(i), 16777619);
+      return (hash >>> 0) + ':' + html.length;`);
+    // Unchanged over two intervals: a tooltip or a fade that a timer starts a moment later shows up in between.
+    quiet = state !== -1 && state === last ? quiet + 1 : 0;
+    last = state;
+    return quiet >= 2;
   }, { timeout: 60000, interval: 400, what });
+}
+
+async function screenContext(driver, where) {
+  const layers = await driver.executeScript(`
+    const w = innerWidth, h = innerHeight;
+    return [...document.body.querySelectorAll('*')].filter((e) => {
+      const s = getComputedStyle(e);
+      const r = e.getBoundingClientRect();
+      const covers = (s.position === 'fixed' || s.position === 'absolute') && r.width * r.height > w * h / 2;
+      return e.matches('[role="dialog"], [role="alertdialog"]') || (covers && s.display !== 'none') || Number(s.opacity) < 1;
+    }).slice(0, 8).map((e) => e.outerHTML.slice(0, 160) + ' opacity ' + getComputedStyle(e).opacity);`);
+  return { where, id: 'context', impact: 'note', help: 'what lay over the page', count: layers.length,
+    nodes: layers.map((html) => ({ target: '', html, summary: '' })) };
 }
 
 async function pageTitle(driver) {
@@ -270,6 +291,8 @@ describe('accessibility checks (axe-core)', () => {
               // Focus rings do not change with the language: looked for once per theme.
               ...(language === 'zh-CN' ? await focusRingGaps(driver, where) : []),
             ];
+            // What lay over the page when something was found (a dialog, an overlay, a fading layer).
+            if (found.length > 0) found.push(await screenContext(driver, where));
             WALK.push({ where, ids: found.map((f) => `${f.id} ${f.count}x`) });
             if (SHOTS) {
               const name = `${view}${route === '/' ? '-home' : route.replace(/\//g, '-')}-${language}-${theme.name}.png`;
