@@ -8,7 +8,8 @@
 // Each run starts the real program through WebKitWebDriver (as the end-to-end tests do; the driver's
 // own start is not counted) with a fresh home. Process starts come from /proc (10 ms resolution), page
 // moments from the page's navigation and resource timings, its paint entry and its marks
-// (`orvane:boot` once the first script's static imports are evaluated, `orvane:i18n-ready`,
+// (`orvane:boot` once the first script's static imports are evaluated, `orvane:style` once the whole style
+// sheet applies, `orvane:i18n-ready`,
 // `orvane:session-adopted`, `orvane:sign-in-painted`, `orvane:dashboard-*`). Every moment is given in ms
 // after the program's process started. Needs e2e/node_modules.
 import path from 'node:path';
@@ -65,6 +66,8 @@ async function oneRun() {
         marks: performance.getEntriesByType('mark').map((e) => [e.name, e.startTime]),
         api: performance.getEntriesByType('resource').filter((e) => /^https?:/.test(e.name))
           .map((e) => [new URL(e.name).pathname, e.startTime, e.responseEnd]),
+        sheet: performance.getEntriesByType('resource').filter((e) => /\.css$/.test(e.name))
+          .map((e) => [e.startTime, e.responseEnd])[0],
       };`);
     const procs = {};
     for (const pid of stage.stageProcesses()) {
@@ -84,6 +87,11 @@ async function oneRun() {
     const put = (label, t) => { if (t !== undefined) row.set(label, pageTime(t)); };
     put('first script ran (static imports evaluated)', mark('orvane:boot'));
     put('DOM content loaded (module scripts done)', page.nav.domContentLoaded);
+    if (page.sheet) {
+      put('whole style sheet asked for', page.sheet[0]);
+      put('whole style sheet received', page.sheet[1]);
+    }
+    put('whole style sheet applied (React may draw)', mark('orvane:style'));
     put('language files in', mark('orvane:i18n-ready'));
     put('first contentful paint', page.paint.find(([n]) => n === 'first-contentful-paint')?.[1]);
     if (mode === 'console') {

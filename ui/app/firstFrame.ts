@@ -12,6 +12,9 @@ export const FIRST_FRAME_WAIT = 'data-first-frame-wait';
 export const FIRST_FRAME_TEMPLATE_ID = 'orvane-first-frame';
 export const FIRST_FRAME_ID = 'orvane-first-frame-shown';
 
+/** The entry document's whole style sheet, loaded without holding up the first paint (see below). */
+export const DEFERRED_STYLE_ID = 'orvane-style';
+
 /** Spread on a waiting screen's outer element. */
 export const waitingScreen = { [FIRST_FRAME_WAIT]: '' } as const;
 
@@ -22,6 +25,7 @@ export const waitingScreen = { [FIRST_FRAME_WAIT]: '' } as const;
 export function firstFrameScript(language: string, bridgeGlobal = '__ORVANE_HOST__'): string {
   const q = (value: string) => JSON.stringify(value);
   return `(function () {
+  var shown = false;
   try {
     var first = sessionStorage.getItem(${q(STORAGE_KEYS.documentSeen)}) === null;
     sessionStorage.setItem(${q(STORAGE_KEYS.documentSeen)}, '1');
@@ -63,9 +67,37 @@ export function firstFrameScript(language: string, bridgeGlobal = '__ORVANE_HOST
     var observer = new MutationObserver(settle);
     observer.observe(root, { childList: true });
     settle();
+    shown = true;
   } catch (e) {
-    var shown = document.getElementById(${q(FIRST_FRAME_ID)});
-    if (shown) shown.remove();
+    var half = document.getElementById(${q(FIRST_FRAME_ID)});
+    if (half) half.remove();
+  } finally {
+    // No frame: the whole sheet is needed for the first paint after all, so it holds it up as usual.
+    var sheet = shown ? null : document.getElementById(${q(DEFERRED_STYLE_ID)});
+    if (sheet) sheet.media = 'all';
   }
 })();`;
+}
+
+/**
+ * The built entry document carries inline the rules its first frame needs and loads the whole sheet as a
+ * print sheet, so that the frame's paint does not wait for it (where no frame is shown, the frame's script
+ * turns the sheet on at once, and it holds up the first paint as usual). Resolves once the whole sheet
+ * applies: React draws nothing before, so no screen is ever shown half-styled. At once where the sheet is
+ * not deferred; a sheet that fails to load is applied all the same (as a blocking one was).
+ */
+export function applyDeferredStyle(doc: Document = document): Promise<void> {
+  const link = doc.getElementById(DEFERRED_STYLE_ID);
+  if (!(link instanceof HTMLLinkElement) || link.media === 'all') return Promise.resolve();
+  return new Promise((resolve) => {
+    const apply = () => {
+      link.media = 'all';
+      resolve();
+    };
+    if (link.sheet) apply();
+    else {
+      link.addEventListener('load', apply, { once: true });
+      link.addEventListener('error', apply, { once: true });
+    }
+  });
 }

@@ -4,6 +4,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
+  applyDeferredStyle,
+  DEFERRED_STYLE_ID,
   FIRST_FRAME_ID,
   FIRST_FRAME_TEMPLATE_ID,
   FIRST_FRAME_WAIT,
@@ -11,6 +13,7 @@ import {
 } from '../app/firstFrame';
 import { STORAGE_KEYS } from '../app/storage';
 import {
+  deferStyleSheet,
   FIRST_FRAME_LANGUAGE,
   localeResources,
   scriptsAfterFirstPaint,
@@ -22,12 +25,14 @@ const assets = join(import.meta.dirname, '../assets');
 const entryDocument = readFileSync(join(assets, 'index.html'), 'utf8');
 
 let built = '';
+let frameMarkup = '';
 beforeAll(() => {
   const { markup, style } = signInFirstFrame(
     FIRST_FRAME_LANGUAGE,
     localeResources(assets, FIRST_FRAME_LANGUAGE),
   );
   built = withFirstFrame(entryDocument, markup, style, FIRST_FRAME_LANGUAGE);
+  frameMarkup = markup;
 });
 
 type Start = {
@@ -49,6 +54,9 @@ function start({
   for (const [key, value] of Object.entries(local)) localStorage.setItem(key, value);
   (window as unknown as Record<string, unknown>).__ORVANE_HOST__ =
     facts === null ? undefined : { startFacts: facts };
+  const sheet = document.createElement('link');
+  Object.assign(sheet, { id: DEFERRED_STYLE_ID, rel: 'stylesheet', media: 'print' });
+  document.head.append(sheet);
   const body = new DOMParser().parseFromString(built, 'text/html').body;
   document.body.innerHTML = body.innerHTML;
   const script = [...document.body.querySelectorAll('script:not([type])')].at(-1)!.textContent!;
@@ -56,7 +64,10 @@ function start({
   return document.getElementById(FIRST_FRAME_ID);
 }
 
+const deferredSheet = () => document.getElementById(DEFERRED_STYLE_ID) as HTMLLinkElement;
+
 afterEach(() => {
+  deferredSheet()?.remove();
   document.body.innerHTML = '';
   sessionStorage.clear();
   localStorage.clear();
@@ -76,6 +87,8 @@ describe('the first frame', () => {
     // Styled by itself: the sign-in view's own rules travel with it.
     expect(frame!.querySelector('style')?.textContent).toContain('.orvane-auth-input');
     expect(sessionStorage.getItem(STORAGE_KEYS.documentSeen)).toBe('1');
+    // Painted without waiting for the whole sheet.
+    expect(deferredSheet().media).toBe('print');
   });
 
   it.each<[string, Start]>([
@@ -87,8 +100,9 @@ describe('the first frame', () => {
     ['with a remembered company', { local: { [STORAGE_KEYS.loginHistory]: '[]' } }],
     ['in another language', { local: { [STORAGE_KEYS.language]: 'en-US' } }],
     ['on another path', { path: '/sso/result' }],
-  ])('is not shown %s', (_, conditions) => {
+  ])('is not shown %s, and the whole style sheet holds up the first paint instead', (_, conditions) => {
     expect(start(conditions)).toBeNull();
+    expect(deferredSheet().media).toBe('all');
   });
 
   it('stays over waiting screens and goes as soon as the root holds anything else', async () => {
@@ -108,6 +122,9 @@ describe('the first frame', () => {
   it('never leaves a half-made frame behind when storage refuses', () => {
     const script = firstFrameScript(FIRST_FRAME_LANGUAGE);
     const broken = new Function('sessionStorage', script);
+    document.head.append(
+      Object.assign(document.createElement('link'), { id: DEFERRED_STYLE_ID, media: 'print' }),
+    );
     expect(() =>
       broken({
         getItem: () => {
@@ -116,6 +133,7 @@ describe('the first frame', () => {
       }),
     ).not.toThrow();
     expect(document.getElementById(FIRST_FRAME_ID)).toBeNull();
+    expect(deferredSheet().media).toBe('all');
   });
 
   it('needs the empty root of the entry document', () => {
@@ -142,5 +160,64 @@ describe('the first frame', () => {
     );
     expect(ordered.match(/index-a\.js/g)).toHaveLength(1);
     expect(() => scriptsAfterFirstPaint('<html><body></body></html>')).toThrow(/style sheet/);
+  });
+});
+
+describe('the style sheet behind the first frame', () => {
+  const SHEET =
+    '@layer utilities { .login-bg { color: gold } .orvane-auth-input { color: red } .report-table { color: blue } }';
+  const fromVite =
+    '<head><link rel="stylesheet" crossorigin href="/assets/index-c.css">\n</head><body></body>';
+
+  it("carries the frame's rules inline and loads the whole sheet without holding up the first paint", () => {
+    const read: string[] = [];
+    const html = deferStyleSheet(fromVite, frameMarkup, (path) => (read.push(path), SHEET));
+    expect(read).toEqual(['/assets/index-c.css']);
+    const inline = /<style>([\s\S]*)<\/style>/.exec(html)![1];
+    expect(inline).toContain('.login-bg');
+    expect(inline).toContain('.orvane-auth-input');
+    expect(inline).not.toContain('.report-table');
+    expect(html).toContain(
+      `<link rel="stylesheet" crossorigin href="/assets/index-c.css" media="print" id="${DEFERRED_STYLE_ID}">`,
+    );
+    expect(html.indexOf('<style>')).toBeLessThan(html.indexOf('media="print"'));
+    expect(() => deferStyleSheet('<head></head>', frameMarkup, () => SHEET)).toThrow(/style sheet/);
+    // A rule's text cannot end the inline style element early (built at run time: the test's own transform
+    // escapes the text in a literal).
+    const closing = ['<', '/style>'].join('');
+    const escaped = deferStyleSheet(fromVite, frameMarkup, () => `.login-bg { content: "${closing}" }`);
+    expect(escaped.match(/<\/style>/g)).toHaveLength(1);
+    expect(escaped).toContain('.login-bg');
+  });
+
+  function deferredLink(loaded: boolean): HTMLLinkElement {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.media = 'print';
+    link.id = DEFERRED_STYLE_ID;
+    if (loaded) Object.defineProperty(link, 'sheet', { value: {} });
+    document.head.append(link);
+    return link;
+  }
+
+  afterEach(() => document.getElementById(DEFERRED_STYLE_ID)?.remove());
+
+  it.each([
+    ['loaded already', true, null],
+    ['loading, then loaded', false, 'load'],
+    ['loading, then failed (applied all the same, as a blocking sheet was)', false, 'error'],
+  ])('is turned on before React draws when %s', async (_, loaded, event) => {
+    const link = deferredLink(loaded);
+    let applied = false;
+    const done = applyDeferredStyle().then(() => (applied = true));
+    await Promise.resolve();
+    expect(applied).toBe(loaded);
+    if (event) link.dispatchEvent(new Event(event));
+    await done;
+    expect(link.media).toBe('all');
+  });
+
+  it('lets React draw at once where the sheet is not deferred (the development server)', async () => {
+    await expect(applyDeferredStyle()).resolves.toBeUndefined();
   });
 });

@@ -4,8 +4,14 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Resource, ResourceLanguage } from 'i18next';
-import { createServer, type Plugin } from 'vite';
-import { FIRST_FRAME_TEMPLATE_ID, firstFrameScript } from '../app/firstFrame';
+import { createServer, type IndexHtmlTransformContext, type Plugin } from 'vite';
+import {
+  DEFERRED_STYLE_ID,
+  FIRST_FRAME_ID,
+  FIRST_FRAME_TEMPLATE_ID,
+  firstFrameScript,
+} from '../app/firstFrame';
+import { criticalCss } from './criticalCss';
 
 export const FIRST_FRAME_LANGUAGE = 'zh-CN';
 
@@ -38,6 +44,34 @@ export function scriptsAfterFirstPaint(html: string): string {
   return out.replace('</body>', `<script type="module" async${entry[1]}></script>\n</body>`);
 }
 
+// The root element's attributes the frame is painted under (set by the theme's head script): light and dark.
+const FRAME_ROOTS = ['light', 'dark'].map((theme) => ({ 'data-orvane-theme': 'monetization', class: theme }));
+
+/**
+ * Lets the first paint go without the whole style sheet: the rules the first frame uses go inline into the
+ * head, and the sheet itself becomes a print sheet that `applyDeferredStyle` turns on before React draws.
+ * `sheetText` reads a built file by its URL path.
+ */
+export function deferStyleSheet(html: string, markup: string, sheetText: (path: string) => string): string {
+  const link = /<link rel="stylesheet"([^>]*) href="([^"]+)">/.exec(html);
+  if (!link) throw new Error('the entry document has no style sheet to defer');
+  const body = `<div id="root"></div><div id="${FIRST_FRAME_ID}">${markup}</div>`;
+  const inline = criticalCss(sheetText(link[2]!), body, FRAME_ROOTS);
+  if (/<\/style/i.test(inline)) throw new Error("the first frame's rules cannot be put inline");
+  return html.replace(
+    link[0],
+    `<style>${inline}</style>\n` +
+      `<link rel="stylesheet"${link[1]} href="${link[2]}" media="print" id="${DEFERRED_STYLE_ID}">`,
+  );
+}
+
+/** A built file of `bundle` as text, by its URL path. */
+function bundleText(bundle: IndexHtmlTransformContext['bundle'], path: string): string {
+  const file = bundle?.[path.replace(/^\//, '')];
+  if (!file || file.type !== 'asset') throw new Error(`${path} is not a file of the build`);
+  return typeof file.source === 'string' ? file.source : new TextDecoder().decode(file.source);
+}
+
 /** The language files of `language` as i18next resources. */
 export function localeResources(assetsDir: string, language: string): Resource {
   const dir = join(assetsDir, 'locales', language);
@@ -57,7 +91,7 @@ export function signInFirstFrame(uiDir: string, assetsDir: string): Plugin {
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
-      async handler(html) {
+      async handler(html, context) {
         const server = await createServer({
           configFile: false,
           root: uiDir,
@@ -74,7 +108,8 @@ export function signInFirstFrame(uiDir: string, assetsDir: string): Plugin {
             FIRST_FRAME_LANGUAGE,
             localeResources(assetsDir, FIRST_FRAME_LANGUAGE),
           );
-          return scriptsAfterFirstPaint(withFirstFrame(html, markup, style, FIRST_FRAME_LANGUAGE));
+          const framed = scriptsAfterFirstPaint(withFirstFrame(html, markup, style, FIRST_FRAME_LANGUAGE));
+          return deferStyleSheet(framed, markup, (path) => bundleText(context.bundle, path));
         } finally {
           await server.close();
         }

@@ -9,6 +9,7 @@ import { getScopes, getTokenClaims, getValidTokens, onUserChanged, storedTokens 
 import { applyProductTheme } from '../shell/theme/productTheme';
 import { setScopeSource } from '../app/access/access';
 import { STORAGE_KEYS } from '../app/storage';
+import { applyDeferredStyle } from '../app/firstFrame';
 import { createI18n } from '../app/i18n/i18n';
 import { installTextTables } from '../app/i18n/translate';
 import { PAGE_TEXT_TABLES } from '../console/pageTexts';
@@ -65,15 +66,18 @@ const i18nReady = () => performance.mark('orvane:i18n-ready');
 ready.then(i18nReady, i18nReady);
 const root = document.getElementById('root');
 if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <ProductAccessGate productId="monetization">
-        <RemountOnUserChange>
-          <AppRoot i18n={instance} ready={ready}>
-            <AppRoutes />
-          </AppRoot>
-        </RemountOnUserChange>
-      </ProductAccessGate>
-    </StrictMode>,
-  );
+  void applyDeferredStyle().then(() => {
+    performance.mark('orvane:style');
+    createRoot(root).render(
+      <StrictMode>
+        <ProductAccessGate productId="monetization">
+          <RemountOnUserChange>
+            <AppRoot i18n={instance} ready={ready}>
+              <AppRoutes />
+            </AppRoot>
+          </RemountOnUserChange>
+        </ProductAccessGate>
+      </StrictMode>,
+    );
+  });
 }
