@@ -66,8 +66,6 @@ async function oneRun() {
         marks: performance.getEntriesByType('mark').map((e) => [e.name, e.startTime]),
         api: performance.getEntriesByType('resource').filter((e) => /^https?:/.test(e.name))
           .map((e) => [new URL(e.name).pathname, e.startTime, e.responseEnd]),
-        sheet: performance.getEntriesByType('resource').filter((e) => /\.css$/.test(e.name))
-          .map((e) => [e.startTime, e.responseEnd])[0],
       };`);
     const procs = {};
     for (const pid of stage.stageProcesses()) {
@@ -87,10 +85,6 @@ async function oneRun() {
     const put = (label, t) => { if (t !== undefined) row.set(label, pageTime(t)); };
     put('first script ran (static imports evaluated)', mark('orvane:boot'));
     put('DOM content loaded (module scripts done)', page.nav.domContentLoaded);
-    if (page.sheet) {
-      put('whole style sheet asked for', page.sheet[0]);
-      put('whole style sheet received', page.sheet[1]);
-    }
     put('whole style sheet applied (React may draw)', mark('orvane:style'));
     put('language files in', mark('orvane:i18n-ready'));
     put('first contentful paint', page.paint.find(([n]) => n === 'first-contentful-paint')?.[1]);
