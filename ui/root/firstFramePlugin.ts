@@ -55,7 +55,8 @@ const FRAME_ROOTS = ['light', 'dark'].map((theme) => ({ 'data-orvane-theme': 'mo
 export function deferStyleSheet(html: string, markup: string, sheetText: (path: string) => string): string {
   const link = /<link rel="stylesheet"([^>]*) href="([^"]+)">/.exec(html);
   if (!link) throw new Error('the entry document has no style sheet to defer');
-  const body = `<div id="root"></div><div id="${FIRST_FRAME_ID}">${markup}</div>`;
+  // The frame as its script shows it.
+  const body = `<div id="root"></div><div id="${FIRST_FRAME_ID}" inert aria-hidden="true">${markup}</div>`;
   const inline = criticalCss(sheetText(link[2]!), body, FRAME_ROOTS);
   if (/<\/style/i.test(inline)) throw new Error("the first frame's rules cannot be put inline");
   return html.replace(
