@@ -192,6 +192,18 @@ describe('dashboard page', () => {
     renderAtHome(<DashboardPage view="platform" api={api} />);
     // The figures on the first render: no preview with zeros in between.
     expect(kpiValue('Gross revenue')).toBe('$1,234.50');
+    // Its meters too: drawn at their value, not grown from zero after the figures are in.
+    const meters = screen.getAllByRole('progressbar');
+    expect(meters.length).toBeGreaterThan(3);
+    for (const meter of meters) {
+      if (Number(meter.getAttribute('aria-valuenow')) === 0) continue;
+      const ring = meter.querySelectorAll('circle')[1];
+      if (ring) {
+        const full = ring.getAttribute('stroke-dasharray')!.split(' ')[0];
+        expect(ring.getAttribute('stroke-dashoffset')).not.toBe(full);
+      } else
+        expect(meter.querySelector('[style*="translateX"]')!.getAttribute('style')).not.toContain('-100%');
+    }
     await act(async () => undefined);
     expect(calls).toBe(1);
     // Another window still asks.

@@ -1,4 +1,6 @@
 // The home page's layout over a finished model; every figure and word comes from the model.
+// Meters are drawn at their value (disableAnimation): HeroUI otherwise grows each from zero for 0.6 s after
+// it mounts, so the page kept moving for that long after its figures were in.
 import {
   Accordion,
   AccordionItem,
@@ -228,6 +230,7 @@ function KpiCard({ kpi }: { kpi: DashboardKpi }) {
             <span className="truncate">{kpi.label}</span>
           </div>
           <CircularProgress
+            disableAnimation
             aria-label={`${kpi.label} ${kpi.tone}`}
             size="sm"
             value={toneRing(kpi.tone)}
@@ -371,6 +374,7 @@ function StageTile({ stage }: { stage: FlowStage }) {
           {stage.value}
         </div>
         <Progress
+          disableAnimation
           aria-label={stage.label}
           size="sm"
           value={stageProgress(stage)}
@@ -517,6 +521,7 @@ function DataConfidence({ model }: { model: DashboardModel }) {
             }
           >
             <Progress
+              disableAnimation
               aria-label={item.label}
               size="sm"
               value={toneRing(item.tone)}

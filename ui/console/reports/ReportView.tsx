@@ -334,7 +334,7 @@ function ExportDialog({ open, onClose, data, state, actions }: DialogProps) {
             {readiness.label}
           </Chip>
         </div>
-        <Progress aria-label="导出前检查进度" size="sm" value={readiness.value} color={readiness.color} />
+        <Progress disableAnimation aria-label="导出前检查进度" size="sm" value={readiness.value} color={readiness.color} />
       </div>
       <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
         <Tile label="报表行数" value={String(report.rows.length)} />
