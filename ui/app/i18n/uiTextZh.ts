@@ -125,7 +125,7 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   available: '可用',
   traffic: '流量',
   'delivery cost': '投放成本',
-  'vs previous period': '较上期',
+  'in period': '所选期间内',
   'Decision rail': '决策栏',
   'Payout approvals': '付款审批',
   'cash movement waiting': '资金变动待处理',

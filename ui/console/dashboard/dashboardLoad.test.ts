@@ -71,7 +71,7 @@ describe('dashboard load', () => {
       'advertiser',
       ['network', 'ad_unit'],
       ['queryReport', 'listAdvertiserBalances', 'listCampaigns'],
-      ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
+      ['spend', 'cpm', 'quantity_show', 'quantity_click'],
     ],
   ])('%s sends its requests at the same time', async (view, grouping, names, metrics) => {
     const { api, calls, settle } = fakeApi();

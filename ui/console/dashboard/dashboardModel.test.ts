@@ -329,10 +329,23 @@ describe('dashboard model: platform, agent and merchant', () => {
 });
 
 describe('dashboard model: advertiser', () => {
-  it('with campaigns: spend from their total spend (snake name first), today from today_spend', () => {
+  // The header names the report's window; what was spent in it is the report's, not the campaigns' own
+  // spend since they began.
+  const delivery = (totals?: Record<string, unknown>): DashboardInput['report'] => ({
+    rows: [{ quantity_show: 2000, quantity_click: 50, spend: '6.000000', cpm: '3.000000' }],
+    ...(totals ? { totals } : {}),
+    query: {
+      groupByList: [],
+      metrics: ['spend', 'cpm', 'quantity_show', 'quantity_click'],
+      revenueBasis: 'estimated',
+      dateRange: { from: '2026-11-15', to: '2026-12-14' },
+    },
+  });
+
+  it('spend and eCPM over the window; lifetime spend from the campaigns, today from today_spend', () => {
     const model = buildDashboardModel(
       input('advertiser', {
-        report: { rows: [{ quantity_show: 2000, quantity_click: 50, fee_received: 6 }] },
+        report: delivery(),
         advertiserBalances: [{ currency: 'USD', availableAmount: '500', spent_total: '999' }],
         campaigns: [
           {
@@ -352,9 +365,10 @@ describe('dashboard model: advertiser', () => {
       roleLabel: 'Advertiser cockpit',
       scope: 'Own campaigns',
       currency: 'USD',
+      dateRange: '2026-11-15 - 2026-12-14',
     });
     expect(kpiRows(model)).toEqual([
-      ['Spend', '$150.00', 'vs previous period', 'good'],
+      ['Spend', '$6.00', 'in period', 'good'],
       ['Prepaid balance', '$500.00', 'available', 'good'],
       ['Impressions', '2,000', 'delivery', 'good'],
       ['Clicks', '50', 'traffic', 'good'],
@@ -367,15 +381,19 @@ describe('dashboard model: advertiser', () => {
       model.flow.stages.map((stage) => [stage.label, stage.value, stage.rate, stage.exceptions, stage.tone]),
     ).toEqual([
       ['Budget', '$500.00', 'funded', 0, 'good'],
-      ['Spend', '$150.00', 'active', 0, 'good'],
+      ['Spend', '$6.00', 'active', 0, 'good'],
       ['Impressions', '2,000', 'served', 0, 'good'],
       ['Clicks', '50', '2.5%', 0, 'neutral'],
       ['Conversion', '--', 'not connected', 0, 'neutral'],
     ]);
-    expect(model.financial.map((item) => item.value)).toEqual(['$500.00', '$150.00', '$10.00']);
+    expect(model.financial.map((item) => [item.label, item.value])).toEqual([
+      ['Available', '$500.00'],
+      ['Spent', '$150.00'],
+      ['Today', '$10.00'],
+    ]);
     expect(model.mix).toEqual({
       title: 'Campaign mix',
-      columns: ['Campaign', 'Spend', 'Bid', 'Status'],
+      columns: ['Campaign', 'Total spend', 'Bid', 'Status'],
       rows: [
         { id: 'cmp_1', cells: ['Q3 sponsored traffic', '$120.00', '$1.50', 'active'], tone: 'good' },
         { id: 'cmp_2', cells: ['Holiday', '$30.00', '$2.00', 'paused'], tone: 'warning' },
@@ -388,19 +406,32 @@ describe('dashboard model: advertiser', () => {
     expect(model.confidence[2]).toEqual({ label: 'Wallet state', value: 'Funded', tone: 'good' });
   });
 
-  it('without campaigns or wallet funds: spend from the wallet, zero active, needs funds', () => {
+  it('the server\'s totals win over the rows it sent', () => {
+    const model = buildDashboardModel(
+      input('advertiser', {
+        report: delivery({ spend: '3255.500000', quantity_show: 217162, quantity_click: 3067 }),
+      }),
+    );
+    expect(kpiRows(model).map(([label, value]) => [label, value])).toEqual([
+      ['Spend', '$3,255.50'],
+      ['Prepaid balance', '$0.00'],
+      ['Impressions', '217,162'],
+      ['Clicks', '3,067'],
+      ['CTR', '1.4%'],
+      ['Avg eCPM', '$14.99'],
+      ['Active campaigns', '0'],
+    ]);
+  });
+
+  it('without campaigns or wallet funds: lifetime spend from the wallet, zero active, needs funds', () => {
     const model = buildDashboardModel(
       input('advertiser', {
         report: { rows: [] },
         advertiserBalances: [{ currency: 'EUR', available_amount: '0', spentTotal: '1234.5' }],
       }),
     );
-    expect(model.kpis[0]).toEqual({
-      label: 'Spend',
-      value: '€1,234.50',
-      delta: 'vs previous period',
-      tone: 'good',
-    });
+    expect(model.kpis[0]).toEqual({ label: 'Spend', value: '€0.00', delta: 'in period', tone: 'warning' });
+    expect(model.financial[1]).toMatchObject({ label: 'Spent', value: '€1,234.50' });
     expect(model.kpis[1]!.tone).toBe('danger');
     expect(model.kpis[6]).toEqual({
       label: 'Active campaigns',

@@ -149,6 +149,8 @@ interface Sums {
   margin: number;
   /** What the agent earns on its merchants (its override). */
   agentOverride: number;
+  /** What an advertiser paid for its delivery in the period. */
+  spend: number;
   ecpm: number;
 }
 
@@ -171,6 +173,7 @@ function sumsOf(report: NormalizedReport): Sums {
     net,
     margin: sum('platform_margin'),
     agentOverride: sum('agent_override'),
+    spend: sum('spend'),
     ecpm: impressions > 0 ? (net / impressions) * 1000 : 0,
   };
 }
@@ -216,14 +219,17 @@ function advertiserModel(
     ? normalizeAdvertiserBalance(input.advertiserBalances[0])
     : { currency: 'USD', available: 0, spentTotal: 0 };
   const campaigns = input.campaigns;
-  const spend =
+  // The campaigns' own spend counts from their start; the header's window is the report's.
+  const lifetime =
     campaigns.length > 0
       ? campaigns.reduce((total, campaign) => total + campaignTotalSpend(campaign), 0)
       : wallet.spentTotal;
   const today = campaigns.reduce((total, campaign) => total + numberOf(campaign.today_spend), 0);
   const funded = wallet.available > 0;
   const active = campaigns.filter((campaign) => campaign.status === 'active').length;
-  const { impressions, clicks } = sums;
+  const { impressions, clicks, spend } = sums;
+  // What the advertiser paid per thousand impressions (it has no publisher revenue to divide).
+  const ecpm = impressions > 0 ? (spend / impressions) * 1000 : 0;
 
   return {
     command,
@@ -231,7 +237,7 @@ function advertiserModel(
       {
         label: 'Spend',
         value: money(spend),
-        delta: 'vs previous period',
+        delta: 'in period',
         tone: spend > 0 ? 'good' : 'warning',
       },
       {
@@ -253,7 +259,7 @@ function advertiserModel(
         delta: 'click / impression',
         tone: clicks > 0 ? 'good' : 'warning',
       },
-      { label: 'Avg eCPM', value: money(sums.ecpm), delta: 'delivery cost', tone: 'neutral' },
+      { label: 'Avg eCPM', value: money(ecpm), delta: 'delivery cost', tone: 'neutral' },
       {
         label: 'Active campaigns',
         value: String(active),
@@ -313,12 +319,12 @@ function advertiserModel(
     ],
     financial: [
       { label: 'Available', value: money(wallet.available), hint: 'prepaid wallet' },
-      { label: 'Spent', value: money(spend), hint: 'lifetime direct spend' },
+      { label: 'Spent', value: money(lifetime), hint: 'lifetime direct spend' },
       { label: 'Today', value: money(today), hint: 'campaign spend' },
     ],
     mix: {
       title: 'Campaign mix',
-      columns: ['Campaign', 'Spend', 'Bid', 'Status'],
+      columns: ['Campaign', 'Total spend', 'Bid', 'Status'],
       rows: campaigns.map((campaign, index) => ({
         id: nonBlank(campaign.id) ?? String(index),
         cells: [
