@@ -76,7 +76,8 @@ export async function loadDashboard(
   const none = Promise.resolve([]);
   const [report, balances, withdrawals, advertiserBalances, campaigns] = await Promise.all([
     api.queryReport(dashboardReportQuery(view, new Date(), period)),
-    advertiser ? none : api.listBalances({ limit: 10 }),
+    // The platform adds up every payee's pending amount: it asks for all of them (the API's most).
+    advertiser ? none : api.listBalances({ limit: view === 'platform' ? 1000 : 10 }),
     advertiser ? none : api.listWithdrawals({ limit: 20 }),
     advertiser ? api.listAdvertiserBalances({ limit: 10 }) : none,
     advertiser ? api.listCampaigns({ limit: 20 }) : none,

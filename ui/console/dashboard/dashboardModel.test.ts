@@ -6,6 +6,7 @@ import {
   buildDashboardModel,
   initialsOf,
   kpiFamily,
+  payeesPending,
   kpiIcon,
   previewDashboardModel,
   stageHoverText,
@@ -325,6 +326,35 @@ describe('dashboard model: platform, agent and merchant', () => {
       input(view, { balances: [...balances], advertiserBalances: [...advertiserBalances] }),
     );
     expect(model.command.currency).toBe(currency);
+  });
+});
+
+describe('pending settlement', () => {
+  const BALANCES = [
+    { currency: 'USD', pendingAmount: '320.000000' },
+    { currency: 'USD', pendingAmount: '0.000000' },
+    { currency: 'USD', pending_amount: '1500.000000' },
+    { currency: 'EUR', pendingAmount: '99.000000' },
+    { currency: 'USD', pendingAmount: '800.000000' },
+  ];
+
+  it.each([
+    ['every payee in the currency', 'USD', 2620],
+    ['another currency alone', 'EUR', 99],
+    ['a currency nobody holds', 'CNY', 0],
+  ] as const)('payeesPending: %s', (_case, currency, expected) => {
+    expect(payeesPending(BALANCES, currency)).toBe(expected);
+  });
+
+  it.each([
+    // The platform reads all payees' balances: the first one's pending is not the platform's.
+    ['platform', 'Pending', '$2,620.00'],
+    // A payee reads its own balance.
+    ['merchant', 'Pending', '$320.00'],
+    ['agent', 'Pending', '$320.00'],
+  ] as const)('%s: the financial card\'s %s', (view, label, value) => {
+    const model = buildDashboardModel(input(view, { balances: BALANCES }));
+    expect(model.financial.find((item) => item.label === label)?.value).toBe(value);
   });
 });
 

@@ -377,6 +377,14 @@ export function activeMerchants(report: NormalizedReport): number {
   return Math.max(report.totalRows ?? 0, report.rows.length);
 }
 
+/** What all payees have pending in `currency` (balances in other currencies are not added in). */
+export function payeesPending(balances: readonly PayeeBalance[], currency: string): number {
+  return balances
+    .map(normalizePayeeBalance)
+    .filter((figures) => (figures.currency ?? 'USD') === currency)
+    .reduce((total, figures) => total + figures.pending, 0);
+}
+
 function supplyModel(
   input: DashboardInput,
   report: NormalizedReport,
@@ -388,6 +396,8 @@ function supplyModel(
   const balance = input.balances[0]
     ? normalizePayeeBalance(input.balances[0])
     : { currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0 };
+  // The platform reads every payee's balance: what waits for settlement is theirs together.
+  const pending = view === 'platform' ? payeesPending(input.balances, command.currency) : balance.pending;
   const { requests, fills, impressions, clicks, gross, net, margin, ecpm } = sums;
   const healthy = fills >= 0.9 * requests;
   const low = fills < requests;
@@ -512,7 +522,7 @@ function supplyModel(
     view === 'platform'
       ? [
           { label: 'Net payable', value: money(net), hint: 'payee share' },
-          { label: 'Pending', value: money(balance.pending), hint: 'settlement' },
+          { label: 'Pending', value: money(pending), hint: 'settlement' },
           { label: 'Margin retained', value: money(margin), hint: 'platform' },
         ]
       : [
