@@ -16,8 +16,15 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
     <Card shadow="none" className="border border-divider" data-settlement-statement={statement.id}>
       <CardHeader className="flex items-start justify-between gap-3">
         <div className="min-w-0">
-          <h3 className="text-sm font-semibold">
-            Settlement <span translate="no">{statement.period}</span>
+          <h3 className="text-sm font-semibold" data-statement-period="">
+            Settlement{' '}
+            {statement.period ? (
+              <>
+                <TimeCell value={statement.period.from} /> – <TimeCell value={statement.period.to} />
+              </>
+            ) : (
+              <span translate="no">---- --</span>
+            )}
           </h3>
           <p className="text-xs text-default-500">
             <TimeCell value={statement.issuedAt} />
