@@ -122,6 +122,7 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   'net / impressions': '净额 / 展示',
   'fills / requests': '填充 / 请求',
   'needs review': '待复核',
+  'of rows shown': '所列行中',
   available: '可用',
   traffic: '流量',
   'delivery cost': '投放成本',

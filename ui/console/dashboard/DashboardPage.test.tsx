@@ -81,7 +81,8 @@ describe('dashboard page', () => {
       query: { revenueBasis: 'estimated', dateRange: { from: '2026-11-12', to: '2026-12-12' } },
     });
     await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
-    expect(kpiValue('Open exceptions')).toBe('2');
+    // One approved payout; the one row fills 95%, above the target, so it is no exception.
+    expect(kpiValue('Open exceptions')).toBe('1');
     expect(screen.getByText('admob')).toHaveAttribute('translate', 'no');
     expect(screen.getByText('2026-11-12 - 2026-12-12')).toHaveAttribute('translate', 'no');
   });

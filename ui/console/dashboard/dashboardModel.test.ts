@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../../app/access/access';
+import { normalizeReportResult } from '../api/normalize';
 import type { ReportRow } from '../api/types';
 import {
   actionPage,
   buildDashboardModel,
   initialsOf,
   kpiFamily,
+  lowFillRows,
   payeesPending,
   kpiIcon,
   previewDashboardModel,
@@ -329,6 +331,50 @@ describe('dashboard model: platform, agent and merchant', () => {
   });
 });
 
+describe('rows filled below the target', () => {
+  const row = (request: number, fill: number) => ({ quantity_request: request, quantity_fill: fill });
+  const report = (rows: ReturnType<typeof row>[], totalRows?: number) => ({
+    rows,
+    ...(totalRows === undefined ? {} : { totalRows }),
+    query: { groupByList: ['network', 'ad_unit'], metrics: [] },
+  });
+
+  // The seeded merchant: every unit fills 93-94% while fills stay below requests overall; it showed
+  // "Low ad units 1" with none below the target.
+  it.each([
+    ['every row above the target', [row(1000, 940), row(1000, 936)], undefined, 0, false],
+    ['one row below it', [row(1000, 940), row(1000, 500)], undefined, 1, false],
+    ['two below, rows cut by the limit', [row(1000, 100), row(1000, 890)], 30, 2, true],
+    ['exactly at the target, and a row without requests', [row(1000, 900), row(0, 0)], 2, 0, false],
+  ])('%s', (_case, rows, totalRows, count, cut) => {
+    expect(lowFillRows(normalizeReportResult(report(rows, totalRows)))).toEqual({ count, cut });
+  });
+
+  it.each([
+    ['merchant', 'Low ad units', [row(1000, 940), row(1000, 936)], undefined, ['0', 'needs review', 'good']],
+    [
+      'merchant',
+      'Low ad units',
+      [row(1000, 100), row(1000, 200), row(1000, 950)],
+      40,
+      ['2', 'of rows shown', 'warning'],
+    ],
+    ['agent', 'Downline exceptions', [row(1000, 940)], undefined, ['0', 'needs review', 'good']],
+    // Two approved payouts and one low row.
+    [
+      'platform',
+      'Open exceptions',
+      [row(1000, 940), row(1000, 100)],
+      undefined,
+      ['3', 'needs review', 'warning'],
+    ],
+  ] as const)('%s: %s', (view, label, rows, totalRows, expected) => {
+    const model = buildDashboardModel(input(view, { report: report([...rows], totalRows) }));
+    const kpi = model.kpis.find((item) => item.label === label)!;
+    expect([kpi.value, kpi.delta, kpi.tone]).toEqual(expected);
+  });
+});
+
 describe('pending settlement', () => {
   const BALANCES = [
     { currency: 'USD', pendingAmount: '320.000000' },
@@ -352,7 +398,7 @@ describe('pending settlement', () => {
     // A payee reads its own balance.
     ['merchant', 'Pending', '$320.00'],
     ['agent', 'Pending', '$320.00'],
-  ] as const)('%s: the financial card\'s %s', (view, label, value) => {
+  ] as const)("%s: the financial card's %s", (view, label, value) => {
     const model = buildDashboardModel(input(view, { balances: BALANCES }));
     expect(model.financial.find((item) => item.label === label)?.value).toBe(value);
   });
@@ -436,7 +482,7 @@ describe('dashboard model: advertiser', () => {
     expect(model.confidence[2]).toEqual({ label: 'Wallet state', value: 'Funded', tone: 'good' });
   });
 
-  it('the server\'s totals win over the rows it sent', () => {
+  it("the server's totals win over the rows it sent", () => {
     const model = buildDashboardModel(
       input('advertiser', {
         report: delivery({ spend: '3255.500000', quantity_show: 217162, quantity_click: 3067 }),

@@ -377,6 +377,24 @@ export function activeMerchants(report: NormalizedReport): number {
   return Math.max(report.totalRows ?? 0, report.rows.length);
 }
 
+/** Below this share of requests filled, a row (an ad unit, a merchant) needs review. */
+const FILL_TARGET = 0.9;
+
+function rowFillIsLow(row: Record<string, unknown>): boolean {
+  return numberOf(row.quantity_fill) < FILL_TARGET * numberOf(row.quantity_request);
+}
+
+/**
+ * The report's rows filled below the target: a count of ad units (or merchants), never a yes/no. `cut`
+ * when the server has more rows than it sent, so the count is of the rows shown.
+ */
+export function lowFillRows(report: NormalizedReport): { count: number; cut: boolean } {
+  return {
+    count: report.rows.filter(rowFillIsLow).length,
+    cut: (report.totalRows ?? 0) > report.rows.length,
+  };
+}
+
 /** What all payees have pending in `currency` (balances in other currencies are not added in). */
 export function payeesPending(balances: readonly PayeeBalance[], currency: string): number {
   return balances
@@ -399,13 +417,14 @@ function supplyModel(
   // The platform reads every payee's balance: what waits for settlement is theirs together.
   const pending = view === 'platform' ? payeesPending(input.balances, command.currency) : balance.pending;
   const { requests, fills, impressions, clicks, gross, net, margin, ecpm } = sums;
-  const healthy = fills >= 0.9 * requests;
-  const low = fills < requests;
+  const healthy = fills >= FILL_TARGET * requests;
+  const low = lowFillRows(report);
   const approved = input.withdrawals.filter((withdrawal) => withdrawal.status === 'approved').length;
-  const openExceptions = approved + (low ? 1 : 0);
+  const openExceptions = approved + low.count;
   const fillRatio = ratioText(fills, requests);
   const fillTone: Tone = healthy ? 'good' : 'warning';
-  const lowTone: Tone = low ? 'warning' : 'good';
+  const lowTone: Tone = low.count > 0 ? 'warning' : 'good';
+  const lowDelta = low.cut ? 'of rows shown' : 'needs review';
 
   let kpis: DashboardKpi[];
   if (view === 'platform') {
@@ -441,7 +460,7 @@ function supplyModel(
       { label: 'Average fill', value: fillRatio, delta: 'subtree fill', tone: 'neutral' },
       { label: 'eCPM', value: money(ecpm), delta: 'subtree', tone: 'neutral' },
       { label: 'Pending exposure', value: money(balance.pending), delta: 'settlement', tone: 'warning' },
-      { label: 'Downline exceptions', value: low ? '1' : '0', delta: 'needs review', tone: lowTone },
+      { label: 'Downline exceptions', value: String(low.count), delta: lowDelta, tone: lowTone },
     ];
   } else {
     kpis = [
@@ -461,7 +480,7 @@ function supplyModel(
       { label: 'eCPM', value: money(ecpm), delta: 'net / impressions', tone: 'neutral' },
       { label: 'Fill rate', value: fillRatio, delta: 'fills / requests', tone: fillTone },
       { label: 'Impressions', value: countText(impressions), delta: 'served', tone: 'neutral' },
-      { label: 'Low ad units', value: low ? '1' : '0', delta: 'needs review', tone: lowTone },
+      { label: 'Low ad units', value: String(low.count), delta: lowDelta, tone: lowTone },
     ];
   }
 
@@ -602,7 +621,7 @@ function mixOf(
     const fills = numberOf(row.quantity_fill);
     return {
       id: rowText(row, 'ad_unit', 'downstream_merchant', 'network') ?? String(index),
-      tone: fills >= 0.9 * requests ? 'good' : 'warning',
+      tone: rowFillIsLow(row) ? 'warning' : 'good',
       cells: [
         rowText(row, ...name) ?? '--',
         money(numberOf(row[amounts[0]])),
