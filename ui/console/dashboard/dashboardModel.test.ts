@@ -132,9 +132,10 @@ describe('dashboard model: platform, agent and merchant', () => {
       title: 'Network mix',
       columns: ['Network', 'Gross', 'Net', 'Fill'],
       rows: [
-        { id: 'u1', cells: ['admob', '$100.00', '$80.00', '95.0%'], tone: 'good' },
-        { id: 'u2', cells: ['meta', '$50.50', '$40.25', '50.0%'], tone: 'warning' },
+        { id: 'u1', cells: ['admob · u1', '$100.00', '$80.00', '95.0%'], tone: 'good' },
+        { id: 'u2', cells: ['meta · u2', '$50.50', '$40.25', '50.0%'], tone: 'warning' },
       ],
+      total: 2,
     });
     expect(model.opportunities.map((item) => item.action)).toEqual(['Review', 'Open settlement']);
     expect(model.confidence).toEqual([
@@ -170,8 +171,8 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.flow.stages[4]).toMatchObject({ label: 'Revenue', value: '€120.25' });
     expect(model.mix.title).toBe('Ad unit mix');
     expect(model.mix.rows.map((row) => row.cells)).toEqual([
-      ['u1', '€80.00', '€2.00', '95.0%'],
-      ['u2', '€40.25', '€0.00', '50.0%'],
+      ['u1 · admob', '€80.00', '€2.00', '95.0%'],
+      ['u2 · meta', '€40.25', '€0.00', '50.0%'],
     ]);
     expect(model.opportunities[1]!.action).toBe('Open balance');
   });
@@ -375,6 +376,20 @@ describe('rows filled below the target', () => {
   });
 });
 
+describe('the mix table', () => {
+  it.each([
+    ['all rows sent', undefined, 2],
+    ['rows cut by the limit', 27, 27],
+  ])('%s: total %s', (_case, totalRows, total) => {
+    const report = {
+      rows: ROWS,
+      ...(totalRows === undefined ? {} : { totalRows }),
+      query: { groupByList: ['network', 'ad_unit'], metrics: [] },
+    };
+    expect(buildDashboardModel(input('platform', { report })).mix.total).toBe(total);
+  });
+});
+
 describe('pending settlement', () => {
   const BALANCES = [
     { currency: 'USD', pendingAmount: '320.000000' },
@@ -470,6 +485,8 @@ describe('dashboard model: advertiser', () => {
     expect(model.mix).toEqual({
       title: 'Campaign mix',
       columns: ['Campaign', 'Total spend', 'Bid', 'Status'],
+      total: 2,
+      statusColumn: 3,
       rows: [
         { id: 'cmp_1', cells: ['Q3 sponsored traffic', '$120.00', '$1.50', 'active'], tone: 'good' },
         { id: 'cmp_2', cells: ['Holiday', '$30.00', '$2.00', 'paused'], tone: 'warning' },

@@ -74,7 +74,15 @@ export interface DashboardModel {
   flow: { title: string; stages: FlowStage[] };
   queue: QueueItem[];
   financial: FinancialItem[];
-  mix: { title: string; columns: [string, string, string, string]; rows: MixRow[] };
+  mix: {
+    title: string;
+    columns: [string, string, string, string];
+    rows: MixRow[];
+    /** How many rows the server has for the period; `rows` holds the first of them. */
+    total: number;
+    /** The column whose cells are status words (drawn as labels), if any. */
+    statusColumn?: number;
+  };
   opportunities: { label: string; detail: string; action: string; to?: string }[];
   confidence: { label: string; value: string; tone: Tone }[];
   /** The command bar's actions menu: refresh, and the pages open to the view. */
@@ -325,6 +333,8 @@ function advertiserModel(
     mix: {
       title: 'Campaign mix',
       columns: ['Campaign', 'Total spend', 'Bid', 'Status'],
+      total: campaigns.length,
+      statusColumn: 3,
       rows: campaigns.map((campaign, index) => ({
         id: nonBlank(campaign.id) ?? String(index),
         cells: [
@@ -577,7 +587,8 @@ function supplyModel(
   };
 }
 
-// The mix table of each view: what a row is named by and the two amounts beside its fill rate.
+// The mix table of each view: what a row is named by (its grouping's parts, joined) and the two amounts
+// beside its fill rate.
 const MIX_TABLES: Readonly<
   Record<
     'platform' | 'agent' | 'other',
@@ -592,7 +603,7 @@ const MIX_TABLES: Readonly<
   platform: {
     title: 'Network mix',
     columns: ['Network', 'Gross', 'Net', 'Fill'],
-    name: ['network'],
+    name: ['network', 'ad_unit'],
     amounts: ['gross_revenue', 'fee_received'],
   },
   agent: {
@@ -619,18 +630,20 @@ function mixOf(
   const rows = report.rows.map((row, index): MixRow => {
     const requests = numberOf(row.quantity_request);
     const fills = numberOf(row.quantity_fill);
+    // Rows are one per network and ad unit: either name alone repeats ("admob" three times).
+    const parts = name.map((key) => rowText(row, key)).filter((part) => part !== undefined);
     return {
       id: rowText(row, 'ad_unit', 'downstream_merchant', 'network') ?? String(index),
       tone: rowFillIsLow(row) ? 'warning' : 'good',
       cells: [
-        rowText(row, ...name) ?? '--',
+        parts.length > 0 ? parts.join(' · ') : '--',
         money(numberOf(row[amounts[0]])),
         money(numberOf(row[amounts[1]])),
         ratioText(fills, requests),
       ],
     };
   });
-  return { title, columns, rows };
+  return { title, columns, rows, total: Math.max(report.totalRows ?? 0, rows.length) };
 }
 
 // ---- what the view derives from the model ----
