@@ -165,10 +165,9 @@ describe('relation figures', () => {
 });
 
 describe('commission figures', () => {
-  const fixed = (n: number) =>
-    n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  // The rows are in euros (the first row says so): the figures carry the currency, as the card does.
   it.each([
-    ['platform', [fixed(100), '平台可见', 'good', undefined], [fixed(20), 'good', undefined]],
+    ['platform', ['€100.00', '平台可见', 'good', undefined], ['€20.00', 'good', undefined]],
     ['agent', ['不显示', '当前视角不显示', 'neutral', true], ['不显示', 'warning', true]],
   ] as const)('%s sees gross %j and margin %j', (view, gross, margin) => {
     const metrics = commissionMetrics(platformRows, view);
@@ -178,11 +177,11 @@ describe('commission figures', () => {
     expect(metrics[3]).toMatchObject({ value: '多级', valueIsText: true });
     expect(metrics[1]?.valueIsText).toBeUndefined();
     // Payee net reads fee_received, else net: 70 + 10 + 0.
-    expect(metrics[1]).toMatchObject({ label: 'Payee net', value: fixed(80) });
+    expect(metrics[1]).toMatchObject({ label: 'Payee net', value: '€80.00' });
   });
 
   it('counts each sale once in the platform gross and margin', () => {
     const metrics = commissionMetrics(chain, 'platform');
-    expect([metrics[0]?.value, metrics[2]?.value]).toEqual([fixed(150), fixed(30)]);
+    expect([metrics[0]?.value, metrics[2]?.value]).toEqual(['$150.00', '$30.00']);
   });
 });

@@ -2,7 +2,7 @@
 // split, the relation figures and the commission figures. Gross and the platform's margin belong to
 // the platform view only, even when a row happens to carry them.
 import type { RoleView } from '../../app/access/access';
-import { fixedDecimals, numberOf, type MetricItem } from '../../app/blocks';
+import { formatMoneyFigure, numberOf, type MetricItem } from '../../app/blocks';
 import type { ReportRow } from '../api/types';
 import { nonBlank } from '../shared/fieldText';
 
@@ -141,16 +141,18 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
 
 export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): MetricItem[] {
   const sales = saleRows(rows);
+  // Amounts in the rows' currency, as the revenue share card beside the figures shows them.
+  const money = (amount: number) => formatMoneyFigure(amount, nonBlank(rows[0]?.currency) ?? 'USD');
   // Sale totals are the platform's to read: other views keep the tile, saying it is not shown.
   const saleTotal = (label: string, field: SaleField, hint: string, hidden: HiddenTile): MetricItem =>
     view === 'platform'
-      ? { label, value: fixedDecimals(sum(sales, field)), hint, tone: 'good' }
+      ? { label, value: money(sum(sales, field)), hint, tone: 'good' }
       : { label, value: '不显示', valueIsText: true, ...hidden };
   return [
     saleTotal('总收入', (row) => row.gross_revenue, '平台可见', { hint: '当前视角不显示', tone: 'neutral' }),
     {
       label: 'Payee net',
-      value: fixedDecimals(sum(rows, (row) => row.fee_received ?? row.net)),
+      value: money(sum(rows, (row) => row.fee_received ?? row.net)),
       hint: 'merchant and agent settlement',
     },
     saleTotal('平台留存', (row) => row.platform_margin, '按当前视角展示', {
