@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../../app/access/access';
+import { translateText } from '../../app/i18n/translate';
 import { normalizeReportResult } from '../api/normalize';
 import type { ReportRow } from '../api/types';
 import {
@@ -332,6 +333,39 @@ describe('dashboard model: platform, agent and merchant', () => {
   });
 });
 
+describe('the texts a zh-CN user reads', () => {
+  // The model speaks English; the page's in-place translator gives every word of it in Chinese. The
+  // agent's and merchant's cockpits showed "withdrawable", "not yet 可用" and "下游伙伴 exceptions".
+  const ABBREVIATIONS = /\b(eCPM|CTR|USD|EUR)\b/g;
+  it.each<RoleView>(['platform', 'agent', 'merchant', 'advertiser'])('%s', (view) => {
+    const model = buildDashboardModel(
+      input(view, {
+        campaigns: [{ id: 'c', name: 'c', status: 'active' }],
+        advertiserBalances: [{ currency: 'USD', available_amount: '1' }],
+      }),
+    );
+    const texts = [
+      model.command.roleLabel,
+      model.command.scope,
+      model.command.freshness,
+      ...model.kpis.flatMap((kpi) => [kpi.label, kpi.delta]),
+      model.flow.title,
+      ...model.flow.stages.flatMap((stage) => [stage.label, stage.rate]),
+      ...model.queue.flatMap((item) => [item.label, item.object, item.impact, item.action]),
+      ...model.financial.flatMap((item) => [item.label, item.hint]),
+      model.mix.title,
+      ...model.mix.columns,
+      ...model.opportunities.flatMap((item) => [item.label, item.detail, item.action]),
+      ...model.confidence.flatMap((item) => [item.label, item.value]),
+      ...model.menu.map((item) => item.label),
+    ];
+    const english = texts
+      .map((text) => [text, translateText(text, 'zh-CN')] as const)
+      .filter(([, zh]) => /[A-Za-z]{2,}/.test(zh.replace(ABBREVIATIONS, '')));
+    expect(english).toEqual([]);
+  });
+});
+
 describe('rows filled below the target', () => {
   const row = (request: number, fill: number) => ({ quantity_request: request, quantity_fill: fill });
   const report = (rows: ReturnType<typeof row>[], totalRows?: number) => ({
@@ -465,7 +499,7 @@ describe('dashboard model: advertiser', () => {
       ['Clicks', '50', 'traffic', 'good'],
       ['CTR', '2.5%', 'click / impression', 'good'],
       ['Avg eCPM', '$3.00', 'delivery cost', 'neutral'],
-      ['Active campaigns', '1', '2 total', 'good'],
+      ['Active campaigns', '1', '2 campaigns tracked', 'good'],
     ]);
     expect(model.flow.title).toBe('Delivery flow');
     expect(
@@ -529,7 +563,7 @@ describe('dashboard model: advertiser', () => {
     expect(model.kpis[6]).toEqual({
       label: 'Active campaigns',
       value: '0',
-      delta: '0 total',
+      delta: '0 campaigns tracked',
       tone: 'warning',
     });
     expect(model.flow.stages[0]).toMatchObject({ exceptions: 1, tone: 'danger' });

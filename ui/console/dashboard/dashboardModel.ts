@@ -271,7 +271,7 @@ function advertiserModel(
       {
         label: 'Active campaigns',
         value: String(active),
-        delta: `${campaigns.length} total`,
+        delta: `${campaigns.length} campaigns tracked`,
         tone: active > 0 ? 'good' : 'warning',
       },
     ],
