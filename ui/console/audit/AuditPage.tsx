@@ -3,7 +3,7 @@
 // The page only reads.
 import { Button, Card, CardBody, CardHeader, Chip, Input } from '@heroui/react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { Callout, MetricStrip, downloadText, formatValue } from '../../app/blocks';
+import { Callout, MetricStrip, downloadText, formatValue, useUiLanguage } from '../../app/blocks';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import type { ConsolePageProps } from '../pageContract';
@@ -320,6 +320,7 @@ function FilterBar({
 
 export default function AuditPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
+  const language = useUiLanguage();
   const [exportOpen, setExportOpen] = useState(false);
   // What the filter bar holds, and what the panel shows (applied by "查询").
   const [draft, setDraft] = useState<AuditFilter>(NO_AUDIT_FILTER);
@@ -412,7 +413,8 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
       mark="audit"
       load={load}
       render={(input) => {
-        const entries = evidenceEntries(input);
+        const entries = evidenceEntries(input, language);
+        const records = auditRecords(input, language);
         return (
           <div className="flex flex-col gap-4">
             <div className="flex flex-wrap items-center justify-between gap-2">
@@ -433,8 +435,8 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
               <Packet input={input} />
             </div>
             <RecordTable
-              entries={auditRecords(input)}
-              span={pageSpan(query.list, auditRecords(input).length, auditTotal(input.audit))}
+              entries={records}
+              span={pageSpan(query.list, records.length, auditTotal(input.audit))}
               onBack={() => setQuery((q) => ({ ...q, list: pageBack(q.list) }))}
               onForward={() => setQuery((q) => ({ ...q, list: pageForward(q.list) }))}
             />

@@ -77,6 +77,47 @@ describe.each(LABELS)('%s labels', (_kind, label, cases) => {
   });
 });
 
+describe('cells that hold data, in en-US', () => {
+  // The record, detail and status cells are kept from the in-place translator (they hold ids, names
+  // and URLs): the page's own words in them come in English, the server's data as it came.
+  const everything = input({
+    audit: {
+      data: [
+        IDENTITY_RESET,
+        PAYOUT_RECORD,
+        { id: 'a3', source: 'chatwoot', action: 'conversation.assign', resourceType: 'conversations' },
+      ],
+      total: 3,
+    },
+    withdrawals: [{ id: 'w1', amount: '5', currency: 'USD', payeeEnterpriseId: 'ent_lumen', status: 'paid' }],
+    keys: apiKeysOf([{ id: 'k1', name: 'CI 冒烟', keyPrefix: 'ovk_1' }], NOW),
+    webhooks: webhooksOf([{ id: 'h1', url: 'https://a.example', isActive: false }]),
+    rules: alertRulesOf([{ id: 'r1', metric: 'gross_revenue', windowSpec: '7d' }]),
+  });
+  const HAN = /[\u3400-\u9fff]/;
+
+  it.each([
+    ['the timeline', evidenceEntries(everything, 'en-US')],
+    ['the record table', auditRecords(everything, 'en-US')],
+  ])('%s', (_case, entries) => {
+    const cells = entries.flatMap((e) => [e.record, e.detail.replace('CI 冒烟', ''), e.status]);
+    expect(cells.filter((cell) => HAN.test(cell))).toEqual([]);
+  });
+
+  it("names records and sources in English, and keeps the server's own names", () => {
+    const [reset, payout, chat] = auditRecords(everything, 'en-US');
+    expect([reset?.record, reset?.status]).toEqual(['Audit rows', 'Identity system']);
+    expect([payout?.record, payout?.detail, payout?.status]).toEqual([
+      'Withdrawal records',
+      'Withdrawal records / wd_1',
+      'Core audit',
+    ]);
+    expect([chat?.record, chat?.status]).toEqual(['conversations', 'Support system']);
+    // zh-CN stays as it was.
+    expect(auditRecords(everything, 'zh-CN')[1]?.detail).toBe('提现记录 / wd_1');
+  });
+});
+
 describe('evidence entries', () => {
   it('builds an audit row of an unlisted identity action with the warning tone', () => {
     const [entry] = evidenceEntries(
