@@ -75,7 +75,9 @@ function Timeline({ entries }: { entries: EvidenceEntry[] }) {
                 {entry.family}
               </Chip>
               <div className="min-w-0 flex-1">
-                <div className="text-sm font-semibold">{entry.title}</div>
+                <div className="text-sm font-semibold" translate={entry.actionIsData ? 'no' : undefined}>
+                  {entry.title}
+                </div>
                 <div className="truncate text-xs text-default-500" title={entry.detail} translate="no">
                   {entry.detail}
                 </div>
@@ -174,7 +176,12 @@ function RecordTable({
                     className="border-b border-divider last:border-b-0"
                   >
                     <td className="px-3 py-2">
-                      <Chip size="sm" variant="flat" color={entry.tone}>
+                      <Chip
+                        size="sm"
+                        variant="flat"
+                        color={entry.tone}
+                        translate={entry.actionIsData ? 'no' : undefined}
+                      >
                         {entry.action}
                       </Chip>
                     </td>

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { translateText } from '../../app/i18n/translate';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import { IDENTITY_RESET, PAYOUT_RECORD } from './auditSamples';
@@ -52,8 +53,11 @@ const LABELS: [string, (value: unknown) => string, [unknown, string][]][] = [
       ['withdrawal.pay', '提现付款'],
       ['withdrawal.request', '提现申请'],
       ['mon.placement.optimize', '广告位优化建议'],
-      ['open_api_key.revoke', 'open api key revoke'],
+      ['open_api_key.revoke', '停用 API Key'],
+      ['user.sign_in', '用户登录'],
+      // An action the page has no words for: its code, spaced out.
       ['user.sign-in', 'user sign in'],
+      ['open_api_key.rotate', 'open api key rotate'],
     ],
   ],
   [
@@ -115,6 +119,23 @@ describe('cells that hold data, in en-US', () => {
     expect([chat?.record, chat?.status]).toEqual(['conversations', 'Support system']);
     // zh-CN stays as it was.
     expect(auditRecords(everything, 'zh-CN')[1]?.detail).toBe('提现记录 / wd_1');
+  });
+});
+
+describe('actions the page has no words for', () => {
+  // Such an action is the server's code: the in-place translator turned "open api key revoke" into
+  // "未处理 api key revoke" and "ad unit create" into "广告位 create".
+  it.each([
+    ['open_api_key.rotate', true, 'open api key rotate'],
+    ['ad_unit.archive', true, 'ad unit archive'],
+    ['open_api_key.revoke', false, 'Revoke API key'],
+    ['ad_unit.create', false, 'Create ad unit'],
+    ['sso.connector_update', false, 'Update SSO connector'],
+    ['withdrawal.pay', false, 'Withdrawal payment'],
+  ])('%s: data %s, in en-US "%s"', (action, data, english) => {
+    const [entry] = auditRecords(input({ audit: { data: [{ id: 'a', source: 'enterprise', action }] } }));
+    expect(entry?.actionIsData ?? false).toBe(data);
+    expect(data ? entry?.action : translateText(entry?.action ?? '', 'en-US')).toBe(english);
   });
 });
 

@@ -38,7 +38,25 @@ const ACTION_LABELS: Readonly<Record<string, string>> = {
   'withdrawal.pay': '提现付款',
   'withdrawal.request': '提现申请',
   'mon.placement.optimize': '广告位优化建议',
+  'open_api_key.revoke': '停用 API Key',
+  'ad_unit.create': '创建广告位',
+  'webhook.update': '更新通知地址',
+  'user.sign_in': '用户登录',
+  'user.password-reset': '重置密码',
+  'conversation.assign': '分配会话',
+  'conversation.resolve': '解决会话',
+  'skill.run': '运行 AI 技能',
+  'sso.connector_update': '更新 SSO 连接器',
 };
+
+/**
+ * True when the page has no words of its own for an action: its code, spaced out, is the server's
+ * data and never translated word by word ("open api key revoke" read "未处理 api key revoke").
+ */
+export function auditActionIsData(action: unknown): boolean {
+  const key = nonBlank(action);
+  return key !== undefined && own(ACTION_LABELS, key) === undefined;
+}
 
 const RESOURCE_LABELS: Readonly<Record<string, string>> = {
   mon_withdrawals: '提现记录',
@@ -75,6 +93,8 @@ export interface EvidenceEntry {
   title: string;
   detail: string;
   status: string;
+  /** The action (and title) is the server's code rather than the page's words: shown untranslated. */
+  actionIsData?: boolean;
   /** When it happened, as the server wrote it; absent when the record holds no valid time. */
   at: string | undefined;
   tone: StatusColor;
@@ -125,6 +145,7 @@ export function auditEntry(row: AuditLogEntry, index: number, language: UiLangua
     record,
     object: formatValue(resourceId ?? nonBlank(row.actorEmail) ?? nonBlank(row.actorUserId) ?? row.id),
     title: action,
+    ...(auditActionIsData(row.action) ? { actionIsData: true } : {}),
     detail: resourceId ? `${record} / ${resourceId}` : sourceText,
     status: sourceText,
     at: timeOf(row.occurredAt),
