@@ -625,6 +625,7 @@ describe('what the view derives', () => {
     ['admob', 'A'],
     ['lumen-games', 'LG'],
     ['ad_unit banner top', 'AU'],
+    ['applovin · Lumen Puzzle Banner', 'AL'],
     ['  ', 'M'],
     ['--', 'M'],
   ])('initials of %j are %s', (text, initials) => {

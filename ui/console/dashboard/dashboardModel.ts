@@ -707,7 +707,8 @@ export function urgentCount(queue: readonly Pick<QueueItem, 'severity'>[]): numb
 export function initialsOf(text: string): string {
   const letters = text
     .split(/[\s_-]+/)
-    .filter((word) => word !== '')
+    // Words only: the mix names a row "admob · Lumen Puzzle Banner", whose dot is no initial.
+    .filter((word) => /^[\p{L}\p{N}]/u.test(word))
     .slice(0, 2)
     .map((word) => word[0]!.toUpperCase())
     .join('');
