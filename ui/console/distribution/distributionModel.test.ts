@@ -175,6 +175,7 @@ describe('commission figures', () => {
     expect([metrics[2]?.value, metrics[2]?.tone, metrics[2]?.valueIsText]).toEqual(margin);
     // The share rate is a word too; the payee net a figure.
     expect(metrics[3]).toMatchObject({ value: '多级', valueIsText: true });
+    expect(metrics[4]).toMatchObject({ value: 'Approve', valueIsText: true });
     expect(metrics[1]?.valueIsText).toBeUndefined();
     // Payee net reads fee_received, else net: 70 + 10 + 0.
     expect(metrics[1]).toMatchObject({ label: 'Payee net', value: '€80.00' });

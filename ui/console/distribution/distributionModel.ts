@@ -160,7 +160,14 @@ export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): M
       tone: 'warning',
     }),
     { label: '分成比例', value: '多级', valueIsText: true, hint: '支持多层级分成', tone: 'good' },
-    { label: 'Change control', value: 'Approve', hint: 'effective-period evidence', tone: 'warning' },
+    // A word, not a figure: it is translated like the page's other texts (zh-CN showed "Approve").
+    {
+      label: 'Change control',
+      value: 'Approve',
+      valueIsText: true,
+      hint: 'effective-period evidence',
+      tone: 'warning',
+    },
   ];
 }
 
