@@ -58,7 +58,9 @@ const chain: ReportRow[] = [
 
 describe('revenue share', () => {
   it('gives the platform gross, commission, tiers and net', () => {
-    expect(buildRevenueShare(platformRows, 'platform')).toEqual({
+    expect(buildRevenueShare(platformRows, 'platform', { from: '2026-11-15', to: '2026-12-14' })).toEqual({
+      // The days the amounts are summed over, as the server names them.
+      period: { from: '2026-11-15', to: '2026-12-14' },
       currency: 'EUR',
       gross: 100,
       platformCommission: 20,
@@ -107,6 +109,7 @@ describe('revenue share', () => {
 
   it('is USD without rows', () => {
     expect(buildRevenueShare([], 'platform')).toEqual({
+      period: null,
       currency: 'USD',
       gross: 0,
       platformCommission: 0,

@@ -5,6 +5,7 @@ import type { RoleView } from '../../app/access/access';
 import { formatMoneyFigure, numberOf, type MetricItem } from '../../app/blocks';
 import type { ReportRow } from '../api/types';
 import { nonBlank } from '../shared/fieldText';
+import { statementPeriod, type StatementPeriod } from '../finance/settlementModel';
 
 export interface ShareTier {
   id: string;
@@ -16,6 +17,8 @@ export interface ShareTier {
 }
 
 export interface RevenueShare {
+  /** The server's window the amounts are summed over; null when it names none. */
+  period: StatementPeriod | null;
   currency: string;
   gross?: number;
   platformCommission?: number;
@@ -91,11 +94,16 @@ function partyTiers(rows: readonly ReportRow[]): ShareTier[] {
   return [...parties.values()].sort((a, b) => b.amount - a.amount);
 }
 
-export function buildRevenueShare(rows: readonly ReportRow[], view: RoleView): RevenueShare {
+export function buildRevenueShare(
+  rows: readonly ReportRow[],
+  view: RoleView,
+  window: { from?: string | undefined; to?: string | undefined } = {},
+): RevenueShare {
   const platform = view === 'platform';
   const sales = saleRows(rows);
   const tiers = partyTiers(rows);
   return {
+    period: statementPeriod(window),
     currency: nonBlank(rows[0]?.currency) ?? 'USD',
     gross: platform ? sum(sales, (row) => row.gross_revenue) : undefined,
     platformCommission: platform ? sum(sales, (row) => row.platform_margin) : undefined,
