@@ -1,7 +1,8 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { StatementAmount } from '../finance/StatementAmount';
 import { ShownOfNote } from '../reports/ShownOfNote';
-import { StatusChip, TimeCell } from '../shared';
+import { PeriodText } from '../finance/PeriodText';
+import { StatusChip } from '../shared';
 import type { RevenueShare, ShareParts } from './distributionModel';
 
 function Line({
@@ -35,7 +36,7 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
         {data.period ? (
           // The amounts are sums over this window: the reader must know which days they cover.
           <p className="text-xs text-default-500" data-share-period="">
-            <TimeCell value={data.period.from} /> – <TimeCell value={data.period.to} />
+            <PeriodText period={data.period} />
           </p>
         ) : null}
         <p className="text-xs text-default-500">Amounts use the caller-provided projection.</p>

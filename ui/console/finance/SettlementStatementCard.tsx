@@ -1,6 +1,7 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { ShownOfNote } from '../reports/ShownOfNote';
 import { StatusChip, TimeCell, WordText } from '../shared';
+import { PeriodText } from './PeriodText';
 import { StatementAmount } from './StatementAmount';
 import { visibleLines, type SettlementStatement } from './settlementModel';
 
@@ -19,9 +20,7 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
           <h3 className="text-sm font-semibold" data-statement-period="">
             Settlement{' '}
             {statement.period ? (
-              <>
-                <TimeCell value={statement.period.from} /> – <TimeCell value={statement.period.to} />
-              </>
+              <PeriodText period={statement.period} />
             ) : (
               <span translate="no">---- --</span>
             )}
