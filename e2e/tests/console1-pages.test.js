@@ -54,9 +54,9 @@ const ratio = (part, whole) => (whole <= 0 ? '0.0%' : `${((part / whole) * 100).
 // ad source), and the rows of a grouping counted at the server's largest page.
 const PERIOD_METRICS = ['gross_revenue', 'fee_received', 'platform_margin', 'agent_override',
   'quantity_request', 'quantity_fill'];
-async function periodTotals(token) {
+async function periodTotals(token, metrics = PERIOD_METRICS) {
   const { rows } = await apiOk(token, 'POST', '/monetization/reports/query',
-    { groupByList: [], metrics: PERIOD_METRICS, dateRange: lastDays(), revenueBasis: 'estimated', limit: 1 });
+    { groupByList: [], metrics, dateRange: lastDays(), revenueBasis: 'estimated', limit: 1 });
   return rows[0] ?? {};
 }
 async function groupCount(token, groupByList) {
@@ -115,7 +115,12 @@ const DASHBOARD_CASES = [
       const wallet = rowsOf(await apiOk(token, 'GET', '/monetization/dsp/balances?limit=10'))[0];
       const campaigns = rowsOf(await apiOk(token, 'GET', '/monetization/dsp/campaigns?limit=20'));
       const currency = wallet?.currency ?? 'USD';
+      // What was paid in the header's window, and per thousand impressions: the campaigns' own spend
+      // counts from their start (38 days for the seeded one), and the advertiser has no publisher net.
+      const delivery = await periodTotals(token, ['spend', 'quantity_show']);
       return {
+        Spend: await money(delivery.spend, currency),
+        'Avg eCPM': await money(num(delivery.spend) / num(delivery.quantity_show) * 1000, currency),
         'Prepaid balance': await money(first(wallet, 'availableAmount', 'available_amount'), currency),
         'Active campaigns': String(campaigns.filter((c) => c.status === 'active').length),
       };

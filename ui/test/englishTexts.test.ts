@@ -37,6 +37,8 @@ export function chineseTexts(source: string, tsx: boolean): string[] {
     // "{{...}}" marks an i18n default: en-US reads that key from its resource file.
     if (HAN.test(clean) && !NOT_TEXT.has(clean) && !clean.includes('{{')) found.push(clean);
   };
+  const isText = (node: ts.Node) =>
+    ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node) || ts.isTemplateExpression(node);
   const hanFree = (node: ts.Node | undefined) =>
     node !== undefined &&
     (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node) || ts.isTemplateExpression(node)) &&
@@ -44,7 +46,8 @@ export function chineseTexts(source: string, tsx: boolean): string[] {
   // A text that carries its own English: ['加载更多', 'Load more'] or zh ? '…' : '…'.
   const paired = (node: ts.Node) => {
     const parent = node.parent;
-    if (!parent) return false;
+    // Only a text can carry its own English: `id ? <IdCell label="提现编号" /> : '--'` is no pair.
+    if (!parent || !isText(node)) return false;
     if (ts.isArrayLiteralExpression(parent))
       return parent.elements[0] === node && hanFree(parent.elements[1]);
     if (ts.isConditionalExpression(parent))
@@ -69,8 +72,19 @@ describe('English screens', () => {
   it('finds the Chinese texts of a module', () => {
     const source =
       "const a = '已保存'; const b = `${n} 分钟前`; const c = <p>本页重点 {x}</p>; const d = 'Saved';" +
-      " const e = ['加载更多', 'Load more']; const f = zh ? `共 ${n} 条` : `${n} in all`;";
-    expect(chineseTexts(source, true)).toEqual(['已保存', '7 分钟前', '本页重点']);
+      " const e = ['加载更多', 'Load more']; const f = zh ? `共 ${n} 条` : `${n} in all`;" +
+      ' const g = id ? <IdCell label="提现编号" /> : \'--\';';
+    expect(chineseTexts(source, true)).toEqual(['已保存', '7 分钟前', '本页重点', '提现编号']);
+  });
+
+  // Texts the translator once put together word by word on an en-US screen: a dialog's field read
+  // "rules Status", a copy button "复制 Withdrawals编号", a campaign switch "Enable Advertiser".
+  it.each([
+    ['规则状态', 'Rule status'],
+    ['提现编号', 'Withdrawal ID'],
+    ['启用投放', 'Start delivery'],
+  ])('%s reads "%s" as a whole', (text, english) => {
+    expect(translateText(text, 'en-US')).toBe(english);
   });
 
   it('have an English rendering for every Chinese interface text', () => {

@@ -1,4 +1,4 @@
-import { isServerRefusal, refusalText } from './refusals';
+import { engineFailure, isServerRefusal, refusalText } from './refusals';
 import { useUiLanguage } from './uiLanguage';
 
 /** What an error box says for a failure, and whether it is the server's text (data, not translated). */
@@ -12,6 +12,8 @@ export function failureView(
     // Known refusals are already in the user's language; unknown ones are the server's words.
     return { text: view.text, data: true };
   }
+  const engine = engineFailure(error);
+  if (engine) return { text: language === 'zh-CN' ? engine[0] : engine[1], data: false };
   if (error instanceof Error && error.message !== '') return { text: error.message, data: false };
   return { text: fallback, data: false };
 }

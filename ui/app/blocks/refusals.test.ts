@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { MonetizationApiError } from '../api/monetizationCore';
 import { failureView } from './RefusalBox';
-import { isServerRefusal, refusalText } from './refusals';
+import { translateText } from '../i18n/translate';
+import { ENGINE_FAILURE_TEXTS, isServerRefusal, refusalText } from './refusals';
 
 describe('refusalText', () => {
   it.each([
@@ -87,10 +88,32 @@ describe('failureView', () => {
       true,
     ],
     ['a local error', new Error('Metric is required'), 'zh-CN', 'Metric is required', false],
+    // The web view's own words for a request without an answer: it showed "Load 失败" on a zh-CN screen.
+    ['no answer (WebKit)', new TypeError('Load failed'), 'zh-CN', '无法连接平台，请检查网络后重试。', false],
+    [
+      'no answer (Chromium)',
+      new TypeError('Failed to fetch'),
+      'en-US',
+      'Could not reach the platform. Check the connection and try again.',
+      false,
+    ],
+    [
+      'an answer that is not JSON',
+      new SyntaxError('JSON Parse error: Unexpected identifier "oops"'),
+      'en-US',
+      "The platform's answer could not be read. Try again later.",
+      false,
+    ],
+    // A TypeError of the page's own code is not a lost connection.
+    ['another type error', new TypeError('x is not a function'), 'en-US', 'x is not a function', false],
     ['a thrown text', 'down', 'en-US', 'Failed', false],
     ['nothing useful', { odd: true }, 'en-US', 'Failed', false],
   ] as const)('%s', (_case, error, language, text, data) => {
     expect(failureView(error, 'Failed', language)).toEqual({ text, data });
+  });
+
+  it.each(Object.values(ENGINE_FAILURE_TEXTS))('an en-US screen reads "%s" in English', (zh, en) => {
+    expect(translateText(zh, 'en-US')).toBe(en);
   });
 
   it('a server refusal is an error carrying its HTTP status', () => {

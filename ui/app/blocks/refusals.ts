@@ -341,3 +341,29 @@ export function refusalText(message: string, language: UiLanguage): RefusalView 
 export function isServerRefusal(error: unknown): error is Error & { status: number } {
   return error instanceof Error && typeof (error as { status?: unknown }).status === 'number';
 }
+
+/**
+ * What the web view itself says when a request fails without an answer ("Load failed") or the answer is
+ * not JSON: the engine's English, never the platform's words. Shown as the page's own text instead.
+ */
+export const ENGINE_FAILURE_TEXTS = {
+  network: [
+    '无法连接平台，请检查网络后重试。',
+    'Could not reach the platform. Check the connection and try again.',
+  ],
+  unreadable: [
+    '平台的回答无法读取，请稍后重试。',
+    "The platform's answer could not be read. Try again later.",
+  ],
+} as const satisfies Record<string, Texts>;
+
+// fetch's rejection when no answer came, as WebKit, Chromium and Firefox word it.
+const NETWORK_MESSAGES =
+  /^(Load failed|Failed to fetch|NetworkError when attempting to fetch resource\.?|Network request failed)$/;
+
+/** The texts for a failure of the web view's own (no answer, an unreadable answer), else undefined. */
+export function engineFailure(error: unknown): Texts | undefined {
+  if (error instanceof TypeError && NETWORK_MESSAGES.test(error.message)) return ENGINE_FAILURE_TEXTS.network;
+  if (error instanceof SyntaxError) return ENGINE_FAILURE_TEXTS.unreadable;
+  return undefined;
+}

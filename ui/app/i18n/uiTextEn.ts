@@ -2,6 +2,9 @@
 // names, the page shell, the building blocks, the status words and the shell's own texts. A key may
 // hold "{n}" (a number) or "{x}" (any text without ideographs), which the English repeats.
 export const UI_TEXT_EN: Readonly<Record<string, string>> = {
+  // A request that got no answer, or an answer that is not JSON (app/blocks/refusals.ts).
+  '无法连接平台，请检查网络后重试。': 'Could not reach the platform. Check the connection and try again.',
+  '平台的回答无法读取，请稍后重试。': "The platform's answer could not be read. Try again later.",
   // Navigation and page titles (as the "nav" resources name them).
   总览: 'Overview',
   供给变现: 'Supply Monetization',

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { translateText } from '../../app/i18n/translate';
 import {
   INITIAL_CAMPAIGN_STATE,
   adForm,
@@ -279,14 +280,16 @@ describe('whom a write is for', () => {
 
 describe('campaign delivery switch', () => {
   it.each([
-    ['draft', 'active', '启用投放'],
-    ['paused', 'active', '启用投放'],
-    ['active', 'paused', '暂停投放'],
-    ['archived', undefined, undefined],
-    [undefined, undefined, undefined],
-  ])('%s offers %s', (status, next, label) => {
+    ['draft', 'active', '启用投放', 'Start delivery'],
+    ['paused', 'active', '启用投放', 'Start delivery'],
+    ['active', 'paused', '暂停投放', 'Pause delivery'],
+    ['archived', undefined, undefined, undefined],
+    [undefined, undefined, undefined, undefined],
+  ])('%s offers %s', (status, next, label, english) => {
     expect(campaignSwitch(status)?.next).toBe(next);
     expect(campaignSwitch(status)?.label).toBe(label);
+    // Word by word it read "Enable Advertiser" on an en-US screen.
+    if (label) expect(translateText(label, 'en-US')).toBe(english);
   });
 
   it('a filled preview names the ad and campaign it picked; no fill names none', () => {

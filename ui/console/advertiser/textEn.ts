@@ -66,5 +66,6 @@ export const ADVERTISER_TEXT_EN: Readonly<Record<string, string>> = {
   选择广告主: 'Choose an advertiser',
   正在启用投放: 'Starting delivery',
   正在暂停投放: 'Pausing delivery',
+  启用投放: 'Start delivery',
   暂停投放: 'Pause delivery',
 };

@@ -28,12 +28,13 @@ describe('skills', () => {
   });
 
   it('counts what the skills can see', () => {
-    expect(copilotMetrics(12, 3, 0).map((m) => [m.label, m.value, m.tone])).toEqual([
-      ['可用能力', '5', 'good'],
-      ['可用数据', '12', undefined],
-      ['提现参考', '3', undefined],
-      ['预警规则', '0', undefined],
-      ['执行方式', '需确认', 'warning'],
+    // A word among the figures is marked as one, so an en-US screen shows it in English.
+    expect(copilotMetrics(12, 3, 0).map((m) => [m.label, m.value, m.tone, m.valueIsText])).toEqual([
+      ['可用能力', '5', 'good', undefined],
+      ['可用数据', '12', undefined, undefined],
+      ['提现参考', '3', undefined, undefined],
+      ['预警规则', '0', undefined, undefined],
+      ['执行方式', '需确认', 'warning', true],
     ]);
   });
 });

@@ -63,7 +63,8 @@ export function copilotMetrics(reportRows: number, withdrawals: number, alertRul
     { label: '可用数据', value: String(reportRows), hint: '当前收益行' },
     { label: '提现参考', value: String(withdrawals), hint: '用于预测' },
     { label: '预警规则', value: String(alertRules), hint: '异常判断依据' },
-    { label: '执行方式', value: '需确认', hint: '不会自动付款或改配置', tone: 'warning' },
+    // A word, not a figure: it is translated like the page's other texts.
+    { label: '执行方式', value: '需确认', valueIsText: true, hint: '不会自动付款或改配置', tone: 'warning' },
   ];
 }
 

@@ -3,6 +3,7 @@ export const ALERTS_TEXT_EN: Readonly<Record<string, string>> = {
   未设置通知方式: 'No channel set',
   暂无通知方式: 'No channels yet',
   新增预警规则: 'New alert rule',
+  规则状态: 'Rule status',
   检查指标: 'Metric',
   判断条件: 'Condition',
   检查周期: 'Window',

@@ -3,7 +3,7 @@
 // The page only reads.
 import { Button, Card, CardBody, CardHeader, Chip, Input } from '@heroui/react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { Callout, MetricStrip, downloadText, formatValue } from '../../app/blocks';
+import { Callout, MetricStrip, downloadText, formatValue, useUiLanguage } from '../../app/blocks';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import type { ConsolePageProps } from '../pageContract';
@@ -75,7 +75,9 @@ function Timeline({ entries }: { entries: EvidenceEntry[] }) {
                 {entry.family}
               </Chip>
               <div className="min-w-0 flex-1">
-                <div className="text-sm font-semibold">{entry.title}</div>
+                <div className="text-sm font-semibold" translate={entry.actionIsData ? 'no' : undefined}>
+                  {entry.title}
+                </div>
                 <div className="truncate text-xs text-default-500" title={entry.detail} translate="no">
                   {entry.detail}
                 </div>
@@ -174,7 +176,12 @@ function RecordTable({
                     className="border-b border-divider last:border-b-0"
                   >
                     <td className="px-3 py-2">
-                      <Chip size="sm" variant="flat" color={entry.tone}>
+                      <Chip
+                        size="sm"
+                        variant="flat"
+                        color={entry.tone}
+                        translate={entry.actionIsData ? 'no' : undefined}
+                      >
                         {entry.action}
                       </Chip>
                     </td>
@@ -320,6 +327,7 @@ function FilterBar({
 
 export default function AuditPage({ view, api }: ConsolePageProps) {
   const write = usePageWrite();
+  const language = useUiLanguage();
   const [exportOpen, setExportOpen] = useState(false);
   // What the filter bar holds, and what the panel shows (applied by "查询").
   const [draft, setDraft] = useState<AuditFilter>(NO_AUDIT_FILTER);
@@ -412,7 +420,8 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
       mark="audit"
       load={load}
       render={(input) => {
-        const entries = evidenceEntries(input);
+        const entries = evidenceEntries(input, language);
+        const records = auditRecords(input, language);
         return (
           <div className="flex flex-col gap-4">
             <div className="flex flex-wrap items-center justify-between gap-2">
@@ -433,8 +442,8 @@ export default function AuditPage({ view, api }: ConsolePageProps) {
               <Packet input={input} />
             </div>
             <RecordTable
-              entries={auditRecords(input)}
-              span={pageSpan(query.list, auditRecords(input).length, auditTotal(input.audit))}
+              entries={records}
+              span={pageSpan(query.list, records.length, auditTotal(input.audit))}
               onBack={() => setQuery((q) => ({ ...q, list: pageBack(q.list) }))}
               onForward={() => setQuery((q) => ({ ...q, list: pageForward(q.list) }))}
             />

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { translateText } from '../../app/i18n/translate';
 import { alertRulesOf } from '../alerts/alertsModel';
 import { apiKeysOf, webhooksOf } from '../openApi/openApiModel';
 import { IDENTITY_RESET, PAYOUT_RECORD } from './auditSamples';
@@ -52,8 +53,11 @@ const LABELS: [string, (value: unknown) => string, [unknown, string][]][] = [
       ['withdrawal.pay', '提现付款'],
       ['withdrawal.request', '提现申请'],
       ['mon.placement.optimize', '广告位优化建议'],
-      ['open_api_key.revoke', 'open api key revoke'],
+      ['open_api_key.revoke', '停用 API Key'],
+      ['user.sign_in', '用户登录'],
+      // An action the page has no words for: its code, spaced out.
       ['user.sign-in', 'user sign in'],
+      ['open_api_key.rotate', 'open api key rotate'],
     ],
   ],
   [
@@ -74,6 +78,64 @@ const LABELS: [string, (value: unknown) => string, [unknown, string][]][] = [
 describe.each(LABELS)('%s labels', (_kind, label, cases) => {
   it.each(cases)('%s → %s', (value, text) => {
     expect(label(value)).toBe(text);
+  });
+});
+
+describe('cells that hold data, in en-US', () => {
+  // The record, detail and status cells are kept from the in-place translator (they hold ids, names
+  // and URLs): the page's own words in them come in English, the server's data as it came.
+  const everything = input({
+    audit: {
+      data: [
+        IDENTITY_RESET,
+        PAYOUT_RECORD,
+        { id: 'a3', source: 'chatwoot', action: 'conversation.assign', resourceType: 'conversations' },
+      ],
+      total: 3,
+    },
+    withdrawals: [{ id: 'w1', amount: '5', currency: 'USD', payeeEnterpriseId: 'ent_lumen', status: 'paid' }],
+    keys: apiKeysOf([{ id: 'k1', name: 'CI 冒烟', keyPrefix: 'ovk_1' }], NOW),
+    webhooks: webhooksOf([{ id: 'h1', url: 'https://a.example', isActive: false }]),
+    rules: alertRulesOf([{ id: 'r1', metric: 'gross_revenue', windowSpec: '7d' }]),
+  });
+  const HAN = /[\u3400-\u9fff]/;
+
+  it.each([
+    ['the timeline', evidenceEntries(everything, 'en-US')],
+    ['the record table', auditRecords(everything, 'en-US')],
+  ])('%s', (_case, entries) => {
+    const cells = entries.flatMap((e) => [e.record, e.detail.replace('CI 冒烟', ''), e.status]);
+    expect(cells.filter((cell) => HAN.test(cell))).toEqual([]);
+  });
+
+  it("names records and sources in English, and keeps the server's own names", () => {
+    const [reset, payout, chat] = auditRecords(everything, 'en-US');
+    expect([reset?.record, reset?.status]).toEqual(['Audit rows', 'Identity system']);
+    expect([payout?.record, payout?.detail, payout?.status]).toEqual([
+      'Withdrawal records',
+      'Withdrawal records / wd_1',
+      'Core audit',
+    ]);
+    expect([chat?.record, chat?.status]).toEqual(['conversations', 'Support system']);
+    // zh-CN stays as it was.
+    expect(auditRecords(everything, 'zh-CN')[1]?.detail).toBe('提现记录 / wd_1');
+  });
+});
+
+describe('actions the page has no words for', () => {
+  // Such an action is the server's code: the in-place translator turned "open api key revoke" into
+  // "未处理 api key revoke" and "ad unit create" into "广告位 create".
+  it.each([
+    ['open_api_key.rotate', true, 'open api key rotate'],
+    ['ad_unit.archive', true, 'ad unit archive'],
+    ['open_api_key.revoke', false, 'Revoke API key'],
+    ['ad_unit.create', false, 'Create ad unit'],
+    ['sso.connector_update', false, 'Update SSO connector'],
+    ['withdrawal.pay', false, 'Withdrawal payment'],
+  ])('%s: data %s, in en-US "%s"', (action, data, english) => {
+    const [entry] = auditRecords(input({ audit: { data: [{ id: 'a', source: 'enterprise', action }] } }));
+    expect(entry?.actionIsData ?? false).toBe(data);
+    expect(data ? entry?.action : translateText(entry?.action ?? '', 'en-US')).toBe(english);
   });
 });
 

@@ -10,6 +10,16 @@ import { keyStatusColor } from '../openApi/openApiModel';
 import { enabledLabel, statusLabel, statusTone, type StatusColor } from '../shared/status';
 import { neutralizeCsv } from '../../app/blocks/csvFormula';
 import { nonBlank } from '../shared/fieldText';
+import { translateText } from '../../app/i18n/translate';
+import type { UiLanguage } from '../../app/i18n/language';
+
+/**
+ * The page's own words inside cells that hold data too ("提现记录 / wd_1004"): such a cell is kept from
+ * the in-place translator, so its words come in the UI language from here.
+ */
+function uiWords(zh: string, language: UiLanguage): string {
+  return language === 'en-US' ? translateText(zh, 'en-US') : zh;
+}
 
 export const EXPORT_FALLBACK = '操作记录导出失败';
 export const AUDIT_LIST_LIMIT = 50;
@@ -28,7 +38,25 @@ const ACTION_LABELS: Readonly<Record<string, string>> = {
   'withdrawal.pay': '提现付款',
   'withdrawal.request': '提现申请',
   'mon.placement.optimize': '广告位优化建议',
+  'open_api_key.revoke': '停用 API Key',
+  'ad_unit.create': '创建广告位',
+  'webhook.update': '更新通知地址',
+  'user.sign_in': '用户登录',
+  'user.password-reset': '重置密码',
+  'conversation.assign': '分配会话',
+  'conversation.resolve': '解决会话',
+  'skill.run': '运行 AI 技能',
+  'sso.connector_update': '更新 SSO 连接器',
 };
+
+/**
+ * True when the page has no words of its own for an action: its code, spaced out, is the server's
+ * data and never translated word by word ("open api key revoke" read "未处理 api key revoke").
+ */
+export function auditActionIsData(action: unknown): boolean {
+  const key = nonBlank(action);
+  return key !== undefined && own(ACTION_LABELS, key) === undefined;
+}
 
 const RESOURCE_LABELS: Readonly<Record<string, string>> = {
   mon_withdrawals: '提现记录',
@@ -65,6 +93,8 @@ export interface EvidenceEntry {
   title: string;
   detail: string;
   status: string;
+  /** The action (and title) is the server's code rather than the page's words: shown untranslated. */
+  actionIsData?: boolean;
   /** When it happened, as the server wrote it; absent when the record holds no valid time. */
   at: string | undefined;
   tone: StatusColor;
@@ -96,10 +126,17 @@ export function auditTotal(page: unknown): number {
   return total === undefined || total === null ? auditRows(page).length : numberOf(total);
 }
 
-export function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
+export function auditEntry(row: AuditLogEntry, index: number, language: UiLanguage = 'zh-CN'): EvidenceEntry {
   const source = auditSourceLabel(row.source);
   const action = auditActionLabel(row.action);
-  const record = auditResourceLabel(row.resourceType);
+  const resourceType = nonBlank(row.resourceType);
+  // A record type the page names is its word; any other is the server's own name, shown as it came.
+  const record =
+    resourceType === undefined || own(RESOURCE_LABELS, resourceType) !== undefined
+      ? uiWords(auditResourceLabel(row.resourceType), language)
+      : resourceType;
+  const sourceText =
+    nonBlank(row.source) && own(SOURCE_LABELS, String(row.source)) ? uiWords(source, language) : source;
   const resourceId = nonBlank(row.resourceId);
   return {
     id: `audit-${index}-${String(row.id ?? '')}`,
@@ -108,8 +145,9 @@ export function auditEntry(row: AuditLogEntry, index: number): EvidenceEntry {
     record,
     object: formatValue(resourceId ?? nonBlank(row.actorEmail) ?? nonBlank(row.actorUserId) ?? row.id),
     title: action,
-    detail: resourceId ? `${record} / ${resourceId}` : source,
-    status: source,
+    ...(auditActionIsData(row.action) ? { actionIsData: true } : {}),
+    detail: resourceId ? `${record} / ${resourceId}` : sourceText,
+    status: sourceText,
     at: timeOf(row.occurredAt),
     tone: row.source === 'enterprise' ? 'success' : 'warning',
   };
@@ -121,18 +159,18 @@ const WITHDRAWAL_ACTIONS: Readonly<Record<string, string>> = {
   paid: '付款',
 };
 
-function withdrawalEntry(row: Withdrawal, index: number): EvidenceEntry {
+function withdrawalEntry(row: Withdrawal, index: number, language: UiLanguage): EvidenceEntry {
   const payee = formatValue(row.payeeEnterpriseId);
   const label = statusLabel(row.status);
   return {
     id: `withdrawal-${index}-${String(row.id ?? '')}`,
     family: '提现结算',
     action: (typeof row.status === 'string' && own(WITHDRAWAL_ACTIONS, row.status)) || '更新',
-    record: '提现申请',
+    record: uiWords('提现申请', language),
     object: payee,
     title: `提现${label}`,
     detail: `${fixedDecimals(row.amount)} ${formatValue(row.currency)} / ${payee}`,
-    status: label,
+    status: uiWords(label, language),
     at: timeOf(row.paidAt, row.approvedAt, row.requestedAt),
     tone: statusTone(row.status),
   };
@@ -140,7 +178,7 @@ function withdrawalEntry(row: Withdrawal, index: number): EvidenceEntry {
 
 const KEY_ACTIONS: Readonly<Record<string, string>> = { active: '创建', revoked: '停用', expired: '过期' };
 
-function keyEntry(key: ApiKeyView, index: number): EvidenceEntry {
+function keyEntry(key: ApiKeyView, index: number, language: UiLanguage): EvidenceEntry {
   const label = statusLabel(key.status);
   return {
     id: `key-${index}-${key.id}`,
@@ -149,38 +187,38 @@ function keyEntry(key: ApiKeyView, index: number): EvidenceEntry {
     record: 'API Key',
     object: key.name,
     title: `API Key ${label}`,
-    detail: `${key.name} / ${key.scopes.join(', ') || '未设置权限'}`,
-    status: label,
+    detail: `${key.name} / ${key.scopes.join(', ') || uiWords('未设置权限', language)}`,
+    status: uiWords(label, language),
     at: timeOf(key.createdAt),
     tone: keyStatusColor(key.status),
   };
 }
 
-function webhookEntry(hook: WebhookView, index: number): EvidenceEntry {
+function webhookEntry(hook: WebhookView, index: number, language: UiLanguage): EvidenceEntry {
   return {
     id: `webhook-${index}-${hook.id}`,
     family: '系统通知',
     action: hook.isActive ? '更新' : '停用',
-    record: '通知地址',
+    record: uiWords('通知地址', language),
     object: hook.url,
     title: hook.isActive ? '通知地址有效' : '通知地址已停用',
-    detail: `${hook.url} / ${hook.events.join(', ') || '未设置通知事件'}`,
-    status: statusLabel(hook.status),
+    detail: `${hook.url} / ${hook.events.join(', ') || uiWords('未设置通知事件', language)}`,
+    status: uiWords(statusLabel(hook.status), language),
     at: timeOf(hook.updatedAt, hook.createdAt),
     tone: hook.isActive ? 'success' : 'default',
   };
 }
 
-function ruleEntry(rule: AlertRuleView, index: number): EvidenceEntry {
+function ruleEntry(rule: AlertRuleView, index: number, language: UiLanguage): EvidenceEntry {
   return {
     id: `rule-${index}-${rule.id}`,
     family: '预警规则',
     action: '更新',
-    record: '预警规则',
+    record: uiWords('预警规则', language),
     object: columnLabel(rule.metric),
     title: rule.enabled ? '预警规则已启用' : '预警规则已停用',
-    detail: `阈值规则 / ${rule.windowSpec}`,
-    status: enabledLabel(rule.enabled),
+    detail: `${uiWords('阈值规则', language)} / ${rule.windowSpec}`,
+    status: uiWords(enabledLabel(rule.enabled), language),
     at: timeOf(rule.updatedAt),
     tone: rule.enabled ? 'warning' : 'default',
   };
@@ -190,13 +228,17 @@ function ruleEntry(rule: AlertRuleView, index: number): EvidenceEntry {
  * The timeline: each group from the first rows of its list, merged newest first. Entries without a
  * time go last, in the order they were built.
  */
-export function evidenceEntries(input: AuditInput): EvidenceEntry[] {
+export function evidenceEntries(input: AuditInput, language: UiLanguage = 'zh-CN'): EvidenceEntry[] {
   const built = [
-    ...auditRows(input.audit).slice(0, 8).map(auditEntry),
-    ...listOf<Withdrawal>(input.withdrawals).slice(0, 5).map(withdrawalEntry),
-    ...input.keys.slice(0, 4).map(keyEntry),
-    ...input.webhooks.slice(0, 4).map(webhookEntry),
-    ...input.rules.slice(0, 4).map(ruleEntry),
+    ...auditRows(input.audit)
+      .slice(0, 8)
+      .map((row, index) => auditEntry(row, index, language)),
+    ...listOf<Withdrawal>(input.withdrawals)
+      .slice(0, 5)
+      .map((row, index) => withdrawalEntry(row, index, language)),
+    ...input.keys.slice(0, 4).map((key, index) => keyEntry(key, index, language)),
+    ...input.webhooks.slice(0, 4).map((hook, index) => webhookEntry(hook, index, language)),
+    ...input.rules.slice(0, 4).map((rule, index) => ruleEntry(rule, index, language)),
   ];
   const when = (entry: EvidenceEntry) => (entry.at === undefined ? -Infinity : Date.parse(entry.at));
   return built
@@ -206,8 +248,8 @@ export function evidenceEntries(input: AuditInput): EvidenceEntry[] {
 }
 
 /** The audit log's rows of the page shown, as the record table lists them (the server's order). */
-export function auditRecords(input: AuditInput): EvidenceEntry[] {
-  return auditRows(input.audit).map(auditEntry);
+export function auditRecords(input: AuditInput, language: UiLanguage = 'zh-CN'): EvidenceEntry[] {
+  return auditRows(input.audit).map((row, index) => auditEntry(row, index, language));
 }
 
 // Filters and paging: what the unified audit log's query can narrow by.

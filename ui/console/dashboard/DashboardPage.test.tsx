@@ -78,12 +78,32 @@ describe('dashboard page', () => {
 
     answer.resolve({
       rows: [ROW],
+      totalRows: 27,
       query: { revenueBasis: 'estimated', dateRange: { from: '2026-11-12', to: '2026-12-12' } },
     });
     await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
-    expect(kpiValue('Open exceptions')).toBe('2');
-    expect(screen.getByText('admob')).toHaveAttribute('translate', 'no');
+    // The server has 27 rows for the period and sent the first: the mix says so.
+    expect(document.querySelector('[data-dashboard-part="mix"]')).toHaveTextContent('显示 1 行，共 27 行');
+    // One approved payout; the one row fills 95%, above the target, so it is no exception.
+    expect(kpiValue('Open exceptions')).toBe('1');
+    // One row per network and ad unit: both name it.
+    expect(screen.getByText('admob · =HYPERLINK("x")')).toHaveAttribute('translate', 'no');
     expect(screen.getByText('2026-11-12 - 2026-12-12')).toHaveAttribute('translate', 'no');
+  });
+
+  it("the advertiser's campaign mix shows each status as a label", async () => {
+    const api = {
+      ...fakeApi(async () => ({ rows: [] })),
+      listCampaigns: async () => [{ id: 'cmp_1', name: 'Spring', status: 'paused', total_spend: '5' }],
+    } as unknown as MonetizationApi;
+    renderAtHome(<DashboardPage view="advertiser" api={api} />);
+    const mix = await waitFor(() => {
+      const part = document.querySelector('[data-dashboard-part="mix"]') as HTMLElement;
+      expect(within(part).getByText('Spring')).toBeInTheDocument();
+      return part;
+    });
+    expect(within(mix).getByText('已暂停')).toBeInTheDocument();
+    expect(within(mix).queryByText('paused')).toBeNull();
   });
 
   it('shows only the failure when one request fails, and refresh retries all', async () => {

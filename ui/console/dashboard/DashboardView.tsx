@@ -46,8 +46,9 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { createContext, useContext, useState, type ReactNode } from 'react';
-import { ToneChip, toneColor } from '../../app/blocks';
-import { CountIcon } from '../shared';
+import { ToneChip, toneColor, useUiLanguage } from '../../app/blocks';
+import { shownOfText } from '../reports/shownOf';
+import { CountIcon, StatusChip } from '../shared';
 import type { DashboardPeriod } from './dashboardLoad';
 import {
   LENS_PARTS,
@@ -423,8 +424,13 @@ function FinancialSnapshot({ model }: { model: DashboardModel }) {
 
 function MixTable({ model }: { model: DashboardModel }) {
   const { mix } = model;
+  const language = useUiLanguage();
   return (
-    <PartCard part="mix" title={mix.title} tag={<>{mix.rows.length} rows</>}>
+    <PartCard
+      part="mix"
+      title={mix.title}
+      tag={<span translate="no">{shownOfText(mix.rows.length, mix.total, 'rows', language)}</span>}
+    >
       <Table aria-label={mix.title} removeWrapper isCompact>
         <TableHeader>
           {mix.columns.map((column) => (
@@ -449,6 +455,10 @@ function MixTable({ model }: { model: DashboardModel }) {
                       </span>
                       <ToneChip tone={row.tone} />
                     </div>
+                  </TableCell>
+                ) : cellIndex === mix.statusColumn ? (
+                  <TableCell key={cellIndex}>
+                    <StatusChip status={cell} />
                   </TableCell>
                 ) : (
                   <TableCell key={cellIndex} className="font-mono tabular-nums" translate="no">

@@ -71,7 +71,7 @@ describe('dashboard load', () => {
       'advertiser',
       ['network', 'ad_unit'],
       ['queryReport', 'listAdvertiserBalances', 'listCampaigns'],
-      ['fee_received', 'cpm', 'quantity_request', 'quantity_fill', 'quantity_show', 'quantity_click'],
+      ['spend', 'cpm', 'quantity_show', 'quantity_click'],
     ],
   ])('%s sends its requests at the same time', async (view, grouping, names, metrics) => {
     const { api, calls, settle } = fakeApi();
@@ -87,7 +87,9 @@ describe('dashboard load', () => {
       limit: 20,
     });
     expect(query).not.toHaveProperty('dateCompare');
-    expect(calls.slice(1).map((call) => call.args[0])).toEqual([{ limit: 10 }, { limit: 20 }]);
+    // The platform's pending figure adds up every payee's balance, so it asks for all of them.
+    const balances = view === 'platform' ? 1000 : 10;
+    expect(calls.slice(1).map((call) => call.args[0])).toEqual([{ limit: balances }, { limit: 20 }]);
     expect(loaded.view).toBe(view);
     expect(loaded.withdrawals).toEqual([]);
     if (view === 'advertiser') {

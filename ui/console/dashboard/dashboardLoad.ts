@@ -25,6 +25,9 @@ const OTHER_METRICS = [
   'quantity_click',
 ];
 
+// An advertiser's projection holds its delivery: what it paid, and for how many impressions and clicks.
+const ADVERTISER_METRICS = ['spend', 'cpm', 'quantity_show', 'quantity_click'];
+
 // An agent's home page is about its merchants: the rows are merchants, and it earns its override on them.
 const AGENT_METRICS = [...OTHER_METRICS, 'agent_override'];
 
@@ -45,7 +48,14 @@ export function dashboardReportQuery(
 ): ReportQuery {
   return {
     groupByList: view === 'agent' ? ['downstream_merchant'] : ['network', 'ad_unit'],
-    metrics: view === 'platform' ? PLATFORM_METRICS : view === 'agent' ? AGENT_METRICS : OTHER_METRICS,
+    metrics:
+      view === 'platform'
+        ? PLATFORM_METRICS
+        : view === 'agent'
+          ? AGENT_METRICS
+          : view === 'advertiser'
+            ? ADVERTISER_METRICS
+            : OTHER_METRICS,
     dateRange: periodRange(period, now),
     revenueBasis: 'estimated',
     limit: 20,
@@ -66,7 +76,8 @@ export async function loadDashboard(
   const none = Promise.resolve([]);
   const [report, balances, withdrawals, advertiserBalances, campaigns] = await Promise.all([
     api.queryReport(dashboardReportQuery(view, new Date(), period)),
-    advertiser ? none : api.listBalances({ limit: 10 }),
+    // The platform adds up every payee's pending amount: it asks for all of them (the API's most).
+    advertiser ? none : api.listBalances({ limit: view === 'platform' ? 1000 : 10 }),
     advertiser ? none : api.listWithdrawals({ limit: 20 }),
     advertiser ? api.listAdvertiserBalances({ limit: 10 }) : none,
     advertiser ? api.listCampaigns({ limit: 20 }) : none,

@@ -1,11 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { RoleView } from '../../app/access/access';
+import { translateText } from '../../app/i18n/translate';
+import { normalizeReportResult } from '../api/normalize';
 import type { ReportRow } from '../api/types';
 import {
   actionPage,
   buildDashboardModel,
   initialsOf,
   kpiFamily,
+  lowFillRows,
+  payeesPending,
   kpiIcon,
   previewDashboardModel,
   stageHoverText,
@@ -129,9 +133,10 @@ describe('dashboard model: platform, agent and merchant', () => {
       title: 'Network mix',
       columns: ['Network', 'Gross', 'Net', 'Fill'],
       rows: [
-        { id: 'u1', cells: ['admob', '$100.00', '$80.00', '95.0%'], tone: 'good' },
-        { id: 'u2', cells: ['meta', '$50.50', '$40.25', '50.0%'], tone: 'warning' },
+        { id: 'u1', cells: ['admob · u1', '$100.00', '$80.00', '95.0%'], tone: 'good' },
+        { id: 'u2', cells: ['meta · u2', '$50.50', '$40.25', '50.0%'], tone: 'warning' },
       ],
+      total: 2,
     });
     expect(model.opportunities.map((item) => item.action)).toEqual(['Review', 'Open settlement']);
     expect(model.confidence).toEqual([
@@ -167,8 +172,8 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.flow.stages[4]).toMatchObject({ label: 'Revenue', value: '€120.25' });
     expect(model.mix.title).toBe('Ad unit mix');
     expect(model.mix.rows.map((row) => row.cells)).toEqual([
-      ['u1', '€80.00', '€2.00', '95.0%'],
-      ['u2', '€40.25', '€0.00', '50.0%'],
+      ['u1 · admob', '€80.00', '€2.00', '95.0%'],
+      ['u2 · meta', '€40.25', '€0.00', '50.0%'],
     ]);
     expect(model.opportunities[1]!.action).toBe('Open balance');
   });
@@ -328,11 +333,144 @@ describe('dashboard model: platform, agent and merchant', () => {
   });
 });
 
+describe('the texts a zh-CN user reads', () => {
+  // The model speaks English; the page's in-place translator gives every word of it in Chinese. The
+  // agent's and merchant's cockpits showed "withdrawable", "not yet 可用" and "下游伙伴 exceptions".
+  const ABBREVIATIONS = /\b(eCPM|CTR|USD|EUR)\b/g;
+  it.each<RoleView>(['platform', 'agent', 'merchant', 'advertiser'])('%s', (view) => {
+    const model = buildDashboardModel(
+      input(view, {
+        campaigns: [{ id: 'c', name: 'c', status: 'active' }],
+        advertiserBalances: [{ currency: 'USD', available_amount: '1' }],
+      }),
+    );
+    const texts = [
+      model.command.roleLabel,
+      model.command.scope,
+      model.command.freshness,
+      ...model.kpis.flatMap((kpi) => [kpi.label, kpi.delta]),
+      model.flow.title,
+      ...model.flow.stages.flatMap((stage) => [stage.label, stage.rate]),
+      ...model.queue.flatMap((item) => [item.label, item.object, item.impact, item.action]),
+      ...model.financial.flatMap((item) => [item.label, item.hint]),
+      model.mix.title,
+      ...model.mix.columns,
+      ...model.opportunities.flatMap((item) => [item.label, item.detail, item.action]),
+      ...model.confidence.flatMap((item) => [item.label, item.value]),
+      ...model.menu.map((item) => item.label),
+    ];
+    const english = texts
+      .map((text) => [text, translateText(text, 'zh-CN')] as const)
+      .filter(([, zh]) => /[A-Za-z]{2,}/.test(zh.replace(ABBREVIATIONS, '')));
+    expect(english).toEqual([]);
+  });
+});
+
+describe('rows filled below the target', () => {
+  const row = (request: number, fill: number) => ({ quantity_request: request, quantity_fill: fill });
+  const report = (rows: ReturnType<typeof row>[], totalRows?: number) => ({
+    rows,
+    ...(totalRows === undefined ? {} : { totalRows }),
+    query: { groupByList: ['network', 'ad_unit'], metrics: [] },
+  });
+
+  // The seeded merchant: every unit fills 93-94% while fills stay below requests overall; it showed
+  // "Low ad units 1" with none below the target.
+  it.each([
+    ['every row above the target', [row(1000, 940), row(1000, 936)], undefined, 0, false],
+    ['one row below it', [row(1000, 940), row(1000, 500)], undefined, 1, false],
+    ['two below, rows cut by the limit', [row(1000, 100), row(1000, 890)], 30, 2, true],
+    ['exactly at the target, and a row without requests', [row(1000, 900), row(0, 0)], 2, 0, false],
+  ])('%s', (_case, rows, totalRows, count, cut) => {
+    expect(lowFillRows(normalizeReportResult(report(rows, totalRows)))).toEqual({ count, cut });
+  });
+
+  it.each([
+    ['merchant', 'Low ad units', [row(1000, 940), row(1000, 936)], undefined, ['0', 'needs review', 'good']],
+    [
+      'merchant',
+      'Low ad units',
+      [row(1000, 100), row(1000, 200), row(1000, 950)],
+      40,
+      ['2', 'of rows shown', 'warning'],
+    ],
+    ['agent', 'Downline exceptions', [row(1000, 940)], undefined, ['0', 'needs review', 'good']],
+    // Two approved payouts and one low row.
+    [
+      'platform',
+      'Open exceptions',
+      [row(1000, 940), row(1000, 100)],
+      undefined,
+      ['3', 'needs review', 'warning'],
+    ],
+  ] as const)('%s: %s', (view, label, rows, totalRows, expected) => {
+    const model = buildDashboardModel(input(view, { report: report([...rows], totalRows) }));
+    const kpi = model.kpis.find((item) => item.label === label)!;
+    expect([kpi.value, kpi.delta, kpi.tone]).toEqual(expected);
+  });
+});
+
+describe('the mix table', () => {
+  it.each([
+    ['all rows sent', undefined, 2],
+    ['rows cut by the limit', 27, 27],
+  ])('%s: total %s', (_case, totalRows, total) => {
+    const report = {
+      rows: ROWS,
+      ...(totalRows === undefined ? {} : { totalRows }),
+      query: { groupByList: ['network', 'ad_unit'], metrics: [] },
+    };
+    expect(buildDashboardModel(input('platform', { report })).mix.total).toBe(total);
+  });
+});
+
+describe('pending settlement', () => {
+  const BALANCES = [
+    { currency: 'USD', pendingAmount: '320.000000' },
+    { currency: 'USD', pendingAmount: '0.000000' },
+    { currency: 'USD', pending_amount: '1500.000000' },
+    { currency: 'EUR', pendingAmount: '99.000000' },
+    { currency: 'USD', pendingAmount: '800.000000' },
+  ];
+
+  it.each([
+    ['every payee in the currency', 'USD', 2620],
+    ['another currency alone', 'EUR', 99],
+    ['a currency nobody holds', 'CNY', 0],
+  ] as const)('payeesPending: %s', (_case, currency, expected) => {
+    expect(payeesPending(BALANCES, currency)).toBe(expected);
+  });
+
+  it.each([
+    // The platform reads all payees' balances: the first one's pending is not the platform's.
+    ['platform', 'Pending', '$2,620.00'],
+    // A payee reads its own balance.
+    ['merchant', 'Pending', '$320.00'],
+    ['agent', 'Pending', '$320.00'],
+  ] as const)("%s: the financial card's %s", (view, label, value) => {
+    const model = buildDashboardModel(input(view, { balances: BALANCES }));
+    expect(model.financial.find((item) => item.label === label)?.value).toBe(value);
+  });
+});
+
 describe('dashboard model: advertiser', () => {
-  it('with campaigns: spend from their total spend (snake name first), today from today_spend', () => {
+  // The header names the report's window; what was spent in it is the report's, not the campaigns' own
+  // spend since they began.
+  const delivery = (totals?: Record<string, unknown>): DashboardInput['report'] => ({
+    rows: [{ quantity_show: 2000, quantity_click: 50, spend: '6.000000', cpm: '3.000000' }],
+    ...(totals ? { totals } : {}),
+    query: {
+      groupByList: [],
+      metrics: ['spend', 'cpm', 'quantity_show', 'quantity_click'],
+      revenueBasis: 'estimated',
+      dateRange: { from: '2026-11-15', to: '2026-12-14' },
+    },
+  });
+
+  it('spend and eCPM over the window; lifetime spend from the campaigns, today from today_spend', () => {
     const model = buildDashboardModel(
       input('advertiser', {
-        report: { rows: [{ quantity_show: 2000, quantity_click: 50, fee_received: 6 }] },
+        report: delivery(),
         advertiserBalances: [{ currency: 'USD', availableAmount: '500', spent_total: '999' }],
         campaigns: [
           {
@@ -352,30 +490,37 @@ describe('dashboard model: advertiser', () => {
       roleLabel: 'Advertiser cockpit',
       scope: 'Own campaigns',
       currency: 'USD',
+      dateRange: '2026-11-15 - 2026-12-14',
     });
     expect(kpiRows(model)).toEqual([
-      ['Spend', '$150.00', 'vs previous period', 'good'],
+      ['Spend', '$6.00', 'in period', 'good'],
       ['Prepaid balance', '$500.00', 'available', 'good'],
       ['Impressions', '2,000', 'delivery', 'good'],
       ['Clicks', '50', 'traffic', 'good'],
       ['CTR', '2.5%', 'click / impression', 'good'],
       ['Avg eCPM', '$3.00', 'delivery cost', 'neutral'],
-      ['Active campaigns', '1', '2 total', 'good'],
+      ['Active campaigns', '1', '2 campaigns tracked', 'good'],
     ]);
     expect(model.flow.title).toBe('Delivery flow');
     expect(
       model.flow.stages.map((stage) => [stage.label, stage.value, stage.rate, stage.exceptions, stage.tone]),
     ).toEqual([
       ['Budget', '$500.00', 'funded', 0, 'good'],
-      ['Spend', '$150.00', 'active', 0, 'good'],
+      ['Spend', '$6.00', 'active', 0, 'good'],
       ['Impressions', '2,000', 'served', 0, 'good'],
       ['Clicks', '50', '2.5%', 0, 'neutral'],
       ['Conversion', '--', 'not connected', 0, 'neutral'],
     ]);
-    expect(model.financial.map((item) => item.value)).toEqual(['$500.00', '$150.00', '$10.00']);
+    expect(model.financial.map((item) => [item.label, item.value])).toEqual([
+      ['Available', '$500.00'],
+      ['Spent', '$150.00'],
+      ['Today', '$10.00'],
+    ]);
     expect(model.mix).toEqual({
       title: 'Campaign mix',
-      columns: ['Campaign', 'Spend', 'Bid', 'Status'],
+      columns: ['Campaign', 'Total spend', 'Bid', 'Status'],
+      total: 2,
+      statusColumn: 3,
       rows: [
         { id: 'cmp_1', cells: ['Q3 sponsored traffic', '$120.00', '$1.50', 'active'], tone: 'good' },
         { id: 'cmp_2', cells: ['Holiday', '$30.00', '$2.00', 'paused'], tone: 'warning' },
@@ -388,24 +533,37 @@ describe('dashboard model: advertiser', () => {
     expect(model.confidence[2]).toEqual({ label: 'Wallet state', value: 'Funded', tone: 'good' });
   });
 
-  it('without campaigns or wallet funds: spend from the wallet, zero active, needs funds', () => {
+  it("the server's totals win over the rows it sent", () => {
+    const model = buildDashboardModel(
+      input('advertiser', {
+        report: delivery({ spend: '3255.500000', quantity_show: 217162, quantity_click: 3067 }),
+      }),
+    );
+    expect(kpiRows(model).map(([label, value]) => [label, value])).toEqual([
+      ['Spend', '$3,255.50'],
+      ['Prepaid balance', '$0.00'],
+      ['Impressions', '217,162'],
+      ['Clicks', '3,067'],
+      ['CTR', '1.4%'],
+      ['Avg eCPM', '$14.99'],
+      ['Active campaigns', '0'],
+    ]);
+  });
+
+  it('without campaigns or wallet funds: lifetime spend from the wallet, zero active, needs funds', () => {
     const model = buildDashboardModel(
       input('advertiser', {
         report: { rows: [] },
         advertiserBalances: [{ currency: 'EUR', available_amount: '0', spentTotal: '1234.5' }],
       }),
     );
-    expect(model.kpis[0]).toEqual({
-      label: 'Spend',
-      value: '€1,234.50',
-      delta: 'vs previous period',
-      tone: 'good',
-    });
+    expect(model.kpis[0]).toEqual({ label: 'Spend', value: '€0.00', delta: 'in period', tone: 'warning' });
+    expect(model.financial[1]).toMatchObject({ label: 'Spent', value: '€1,234.50' });
     expect(model.kpis[1]!.tone).toBe('danger');
     expect(model.kpis[6]).toEqual({
       label: 'Active campaigns',
       value: '0',
-      delta: '0 total',
+      delta: '0 campaigns tracked',
       tone: 'warning',
     });
     expect(model.flow.stages[0]).toMatchObject({ exceptions: 1, tone: 'danger' });
@@ -467,6 +625,7 @@ describe('what the view derives', () => {
     ['admob', 'A'],
     ['lumen-games', 'LG'],
     ['ad_unit banner top', 'AU'],
+    ['applovin · Lumen Puzzle Banner', 'AL'],
     ['  ', 'M'],
     ['--', 'M'],
   ])('initials of %j are %s', (text, initials) => {

@@ -74,7 +74,15 @@ export interface DashboardModel {
   flow: { title: string; stages: FlowStage[] };
   queue: QueueItem[];
   financial: FinancialItem[];
-  mix: { title: string; columns: [string, string, string, string]; rows: MixRow[] };
+  mix: {
+    title: string;
+    columns: [string, string, string, string];
+    rows: MixRow[];
+    /** How many rows the server has for the period; `rows` holds the first of them. */
+    total: number;
+    /** The column whose cells are status words (drawn as labels), if any. */
+    statusColumn?: number;
+  };
   opportunities: { label: string; detail: string; action: string; to?: string }[];
   confidence: { label: string; value: string; tone: Tone }[];
   /** The command bar's actions menu: refresh, and the pages open to the view. */
@@ -149,6 +157,8 @@ interface Sums {
   margin: number;
   /** What the agent earns on its merchants (its override). */
   agentOverride: number;
+  /** What an advertiser paid for its delivery in the period. */
+  spend: number;
   ecpm: number;
 }
 
@@ -171,6 +181,7 @@ function sumsOf(report: NormalizedReport): Sums {
     net,
     margin: sum('platform_margin'),
     agentOverride: sum('agent_override'),
+    spend: sum('spend'),
     ecpm: impressions > 0 ? (net / impressions) * 1000 : 0,
   };
 }
@@ -216,14 +227,17 @@ function advertiserModel(
     ? normalizeAdvertiserBalance(input.advertiserBalances[0])
     : { currency: 'USD', available: 0, spentTotal: 0 };
   const campaigns = input.campaigns;
-  const spend =
+  // The campaigns' own spend counts from their start; the header's window is the report's.
+  const lifetime =
     campaigns.length > 0
       ? campaigns.reduce((total, campaign) => total + campaignTotalSpend(campaign), 0)
       : wallet.spentTotal;
   const today = campaigns.reduce((total, campaign) => total + numberOf(campaign.today_spend), 0);
   const funded = wallet.available > 0;
   const active = campaigns.filter((campaign) => campaign.status === 'active').length;
-  const { impressions, clicks } = sums;
+  const { impressions, clicks, spend } = sums;
+  // What the advertiser paid per thousand impressions (it has no publisher revenue to divide).
+  const ecpm = impressions > 0 ? (spend / impressions) * 1000 : 0;
 
   return {
     command,
@@ -231,7 +245,7 @@ function advertiserModel(
       {
         label: 'Spend',
         value: money(spend),
-        delta: 'vs previous period',
+        delta: 'in period',
         tone: spend > 0 ? 'good' : 'warning',
       },
       {
@@ -253,11 +267,11 @@ function advertiserModel(
         delta: 'click / impression',
         tone: clicks > 0 ? 'good' : 'warning',
       },
-      { label: 'Avg eCPM', value: money(sums.ecpm), delta: 'delivery cost', tone: 'neutral' },
+      { label: 'Avg eCPM', value: money(ecpm), delta: 'delivery cost', tone: 'neutral' },
       {
         label: 'Active campaigns',
         value: String(active),
-        delta: `${campaigns.length} total`,
+        delta: `${campaigns.length} campaigns tracked`,
         tone: active > 0 ? 'good' : 'warning',
       },
     ],
@@ -313,12 +327,14 @@ function advertiserModel(
     ],
     financial: [
       { label: 'Available', value: money(wallet.available), hint: 'prepaid wallet' },
-      { label: 'Spent', value: money(spend), hint: 'lifetime direct spend' },
+      { label: 'Spent', value: money(lifetime), hint: 'lifetime direct spend' },
       { label: 'Today', value: money(today), hint: 'campaign spend' },
     ],
     mix: {
       title: 'Campaign mix',
-      columns: ['Campaign', 'Spend', 'Bid', 'Status'],
+      columns: ['Campaign', 'Total spend', 'Bid', 'Status'],
+      total: campaigns.length,
+      statusColumn: 3,
       rows: campaigns.map((campaign, index) => ({
         id: nonBlank(campaign.id) ?? String(index),
         cells: [
@@ -371,6 +387,32 @@ export function activeMerchants(report: NormalizedReport): number {
   return Math.max(report.totalRows ?? 0, report.rows.length);
 }
 
+/** Below this share of requests filled, a row (an ad unit, a merchant) needs review. */
+const FILL_TARGET = 0.9;
+
+function rowFillIsLow(row: Record<string, unknown>): boolean {
+  return numberOf(row.quantity_fill) < FILL_TARGET * numberOf(row.quantity_request);
+}
+
+/**
+ * The report's rows filled below the target: a count of ad units (or merchants), never a yes/no. `cut`
+ * when the server has more rows than it sent, so the count is of the rows shown.
+ */
+export function lowFillRows(report: NormalizedReport): { count: number; cut: boolean } {
+  return {
+    count: report.rows.filter(rowFillIsLow).length,
+    cut: (report.totalRows ?? 0) > report.rows.length,
+  };
+}
+
+/** What all payees have pending in `currency` (balances in other currencies are not added in). */
+export function payeesPending(balances: readonly PayeeBalance[], currency: string): number {
+  return balances
+    .map(normalizePayeeBalance)
+    .filter((figures) => (figures.currency ?? 'USD') === currency)
+    .reduce((total, figures) => total + figures.pending, 0);
+}
+
 function supplyModel(
   input: DashboardInput,
   report: NormalizedReport,
@@ -382,14 +424,17 @@ function supplyModel(
   const balance = input.balances[0]
     ? normalizePayeeBalance(input.balances[0])
     : { currency: 'USD', available: 0, pending: 0, withdrawnTotal: 0 };
+  // The platform reads every payee's balance: what waits for settlement is theirs together.
+  const pending = view === 'platform' ? payeesPending(input.balances, command.currency) : balance.pending;
   const { requests, fills, impressions, clicks, gross, net, margin, ecpm } = sums;
-  const healthy = fills >= 0.9 * requests;
-  const low = fills < requests;
+  const healthy = fills >= FILL_TARGET * requests;
+  const low = lowFillRows(report);
   const approved = input.withdrawals.filter((withdrawal) => withdrawal.status === 'approved').length;
-  const openExceptions = approved + (low ? 1 : 0);
+  const openExceptions = approved + low.count;
   const fillRatio = ratioText(fills, requests);
   const fillTone: Tone = healthy ? 'good' : 'warning';
-  const lowTone: Tone = low ? 'warning' : 'good';
+  const lowTone: Tone = low.count > 0 ? 'warning' : 'good';
+  const lowDelta = low.cut ? 'of rows shown' : 'needs review';
 
   let kpis: DashboardKpi[];
   if (view === 'platform') {
@@ -425,7 +470,7 @@ function supplyModel(
       { label: 'Average fill', value: fillRatio, delta: 'subtree fill', tone: 'neutral' },
       { label: 'eCPM', value: money(ecpm), delta: 'subtree', tone: 'neutral' },
       { label: 'Pending exposure', value: money(balance.pending), delta: 'settlement', tone: 'warning' },
-      { label: 'Downline exceptions', value: low ? '1' : '0', delta: 'needs review', tone: lowTone },
+      { label: 'Downline exceptions', value: String(low.count), delta: lowDelta, tone: lowTone },
     ];
   } else {
     kpis = [
@@ -445,7 +490,7 @@ function supplyModel(
       { label: 'eCPM', value: money(ecpm), delta: 'net / impressions', tone: 'neutral' },
       { label: 'Fill rate', value: fillRatio, delta: 'fills / requests', tone: fillTone },
       { label: 'Impressions', value: countText(impressions), delta: 'served', tone: 'neutral' },
-      { label: 'Low ad units', value: low ? '1' : '0', delta: 'needs review', tone: lowTone },
+      { label: 'Low ad units', value: String(low.count), delta: lowDelta, tone: lowTone },
     ];
   }
 
@@ -506,7 +551,7 @@ function supplyModel(
     view === 'platform'
       ? [
           { label: 'Net payable', value: money(net), hint: 'payee share' },
-          { label: 'Pending', value: money(balance.pending), hint: 'settlement' },
+          { label: 'Pending', value: money(pending), hint: 'settlement' },
           { label: 'Margin retained', value: money(margin), hint: 'platform' },
         ]
       : [
@@ -542,7 +587,8 @@ function supplyModel(
   };
 }
 
-// The mix table of each view: what a row is named by and the two amounts beside its fill rate.
+// The mix table of each view: what a row is named by (its grouping's parts, joined) and the two amounts
+// beside its fill rate.
 const MIX_TABLES: Readonly<
   Record<
     'platform' | 'agent' | 'other',
@@ -557,7 +603,7 @@ const MIX_TABLES: Readonly<
   platform: {
     title: 'Network mix',
     columns: ['Network', 'Gross', 'Net', 'Fill'],
-    name: ['network'],
+    name: ['network', 'ad_unit'],
     amounts: ['gross_revenue', 'fee_received'],
   },
   agent: {
@@ -584,18 +630,20 @@ function mixOf(
   const rows = report.rows.map((row, index): MixRow => {
     const requests = numberOf(row.quantity_request);
     const fills = numberOf(row.quantity_fill);
+    // Rows are one per network and ad unit: either name alone repeats ("admob" three times).
+    const parts = name.map((key) => rowText(row, key)).filter((part) => part !== undefined);
     return {
       id: rowText(row, 'ad_unit', 'downstream_merchant', 'network') ?? String(index),
-      tone: fills >= 0.9 * requests ? 'good' : 'warning',
+      tone: rowFillIsLow(row) ? 'warning' : 'good',
       cells: [
-        rowText(row, ...name) ?? '--',
+        parts.length > 0 ? parts.join(' · ') : '--',
         money(numberOf(row[amounts[0]])),
         money(numberOf(row[amounts[1]])),
         ratioText(fills, requests),
       ],
     };
   });
-  return { title, columns, rows };
+  return { title, columns, rows, total: Math.max(report.totalRows ?? 0, rows.length) };
 }
 
 // ---- what the view derives from the model ----
@@ -659,7 +707,8 @@ export function urgentCount(queue: readonly Pick<QueueItem, 'severity'>[]): numb
 export function initialsOf(text: string): string {
   const letters = text
     .split(/[\s_-]+/)
-    .filter((word) => word !== '')
+    // Words only: the mix names a row "admob · Lumen Puzzle Banner", whose dot is no initial.
+    .filter((word) => /^[\p{L}\p{N}]/u.test(word))
     .slice(0, 2)
     .map((word) => word[0]!.toUpperCase())
     .join('');

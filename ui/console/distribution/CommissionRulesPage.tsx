@@ -21,7 +21,10 @@ export default function CommissionRulesPage({ view, api }: ConsolePageProps) {
       render={(report) => (
         <div className="flex flex-col gap-3">
           <MetricStrip items={commissionMetrics(report.rows, view)} />
-          <RevenueShareCard data={buildRevenueShare(report.rows, view)} parts={shareParts(view)} />
+          <RevenueShareCard
+            data={buildRevenueShare(report.rows, view, report.query.dateRange)}
+            parts={shareParts(view)}
+          />
           <Card shadow="none" className="border border-divider">
             <CardHeader className="text-sm font-semibold">Rule review gates</CardHeader>
             <CardBody className="grid gap-2 pt-0 md:grid-cols-3">

@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { renderPage } from '../../test/consolePage';
 import type { MonetizationApi } from '../api/monetizationApi';
@@ -49,6 +49,20 @@ describe('distribution pages', () => {
       <AgentRelationsPage view="agent" api={failing as unknown as MonetizationApi} apiBase="" scopes={[]} />,
     );
     expect(await screen.findByRole('alert')).toHaveTextContent('scope missing');
+  });
+
+  it.each([
+    ['downline', DownlinePage],
+    ['commission rules', CommissionRulesPage],
+  ] as const)('the %s split names the days its amounts cover', async (_page, Page) => {
+    const answer = { rows, query: { dateRange: { from: '2026-11-15', to: '2026-12-14' } } };
+    renderPage(Page, 'platform', api(answer));
+    const period = await waitFor(() => {
+      const line = document.querySelector('[data-share-period]');
+      expect(line).not.toBeNull();
+      return line;
+    });
+    expect(period).toHaveTextContent('2026年11月15日 – 2026年12月14日');
   });
 
   it('commission rules hide the margin from an agent', async () => {

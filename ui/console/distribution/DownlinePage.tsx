@@ -10,7 +10,7 @@ import type { NormalizedReport } from '../api/normalize';
 import type { RoleView } from '../../app/access/access';
 
 function DownlineBody({ report, view }: { report: NormalizedReport; view: RoleView }) {
-  const share = useMemo(() => buildRevenueShare(report.rows, view), [report, view]);
+  const share = useMemo(() => buildRevenueShare(report.rows, view, report.query.dateRange), [report, view]);
   if (report.rows.length === 0) return <EmptyCard label="暂无下游结算数据" />;
   return <RevenueShareCard data={share} parts={shareParts(view)} />;
 }

@@ -1,6 +1,7 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { StatementAmount } from '../finance/StatementAmount';
 import { ShownOfNote } from '../reports/ShownOfNote';
+import { PeriodText } from '../finance/PeriodText';
 import { StatusChip } from '../shared';
 import type { RevenueShare, ShareParts } from './distributionModel';
 
@@ -32,6 +33,12 @@ export function RevenueShareCard({ data, parts }: { data: RevenueShare; parts: S
     <Card shadow="none" className="border border-divider" data-revenue-share="">
       <CardHeader className="flex flex-col items-start gap-0.5">
         <h3 className="text-sm font-semibold">Revenue share</h3>
+        {data.period ? (
+          // The amounts are sums over this window: the reader must know which days they cover.
+          <p className="text-xs text-default-500" data-share-period="">
+            <PeriodText period={data.period} />
+          </p>
+        ) : null}
         <p className="text-xs text-default-500">Amounts use the caller-provided projection.</p>
       </CardHeader>
       <CardBody className="flex flex-col gap-2 pt-0">

@@ -58,7 +58,9 @@ const chain: ReportRow[] = [
 
 describe('revenue share', () => {
   it('gives the platform gross, commission, tiers and net', () => {
-    expect(buildRevenueShare(platformRows, 'platform')).toEqual({
+    expect(buildRevenueShare(platformRows, 'platform', { from: '2026-11-15', to: '2026-12-14' })).toEqual({
+      // The days the amounts are summed over, as the server names them.
+      period: { from: '2026-11-15', to: '2026-12-14' },
       currency: 'EUR',
       gross: 100,
       platformCommission: 20,
@@ -107,6 +109,7 @@ describe('revenue share', () => {
 
   it('is USD without rows', () => {
     expect(buildRevenueShare([], 'platform')).toEqual({
+      period: null,
       currency: 'USD',
       gross: 0,
       platformCommission: 0,
@@ -165,10 +168,9 @@ describe('relation figures', () => {
 });
 
 describe('commission figures', () => {
-  const fixed = (n: number) =>
-    n.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  // The rows are in euros (the first row says so): the figures carry the currency, as the card does.
   it.each([
-    ['platform', [fixed(100), '平台可见', 'good', undefined], [fixed(20), 'good', undefined]],
+    ['platform', ['€100.00', '平台可见', 'good', undefined], ['€20.00', 'good', undefined]],
     ['agent', ['不显示', '当前视角不显示', 'neutral', true], ['不显示', 'warning', true]],
   ] as const)('%s sees gross %j and margin %j', (view, gross, margin) => {
     const metrics = commissionMetrics(platformRows, view);
@@ -176,13 +178,14 @@ describe('commission figures', () => {
     expect([metrics[2]?.value, metrics[2]?.tone, metrics[2]?.valueIsText]).toEqual(margin);
     // The share rate is a word too; the payee net a figure.
     expect(metrics[3]).toMatchObject({ value: '多级', valueIsText: true });
+    expect(metrics[4]).toMatchObject({ value: 'Approve', valueIsText: true });
     expect(metrics[1]?.valueIsText).toBeUndefined();
     // Payee net reads fee_received, else net: 70 + 10 + 0.
-    expect(metrics[1]).toMatchObject({ label: 'Payee net', value: fixed(80) });
+    expect(metrics[1]).toMatchObject({ label: 'Payee net', value: '€80.00' });
   });
 
   it('counts each sale once in the platform gross and margin', () => {
     const metrics = commissionMetrics(chain, 'platform');
-    expect([metrics[0]?.value, metrics[2]?.value]).toEqual([fixed(150), fixed(30)]);
+    expect([metrics[0]?.value, metrics[2]?.value]).toEqual(['$150.00', '$30.00']);
   });
 });

@@ -2,9 +2,10 @@
 // split, the relation figures and the commission figures. Gross and the platform's margin belong to
 // the platform view only, even when a row happens to carry them.
 import type { RoleView } from '../../app/access/access';
-import { fixedDecimals, numberOf, type MetricItem } from '../../app/blocks';
+import { formatMoneyFigure, numberOf, type MetricItem } from '../../app/blocks';
 import type { ReportRow } from '../api/types';
 import { nonBlank } from '../shared/fieldText';
+import { statementPeriod, type StatementPeriod } from '../finance/settlementModel';
 
 export interface ShareTier {
   id: string;
@@ -16,6 +17,8 @@ export interface ShareTier {
 }
 
 export interface RevenueShare {
+  /** The server's window the amounts are summed over; null when it names none. */
+  period: StatementPeriod | null;
   currency: string;
   gross?: number;
   platformCommission?: number;
@@ -91,11 +94,16 @@ function partyTiers(rows: readonly ReportRow[]): ShareTier[] {
   return [...parties.values()].sort((a, b) => b.amount - a.amount);
 }
 
-export function buildRevenueShare(rows: readonly ReportRow[], view: RoleView): RevenueShare {
+export function buildRevenueShare(
+  rows: readonly ReportRow[],
+  view: RoleView,
+  window: { from?: string | undefined; to?: string | undefined } = {},
+): RevenueShare {
   const platform = view === 'platform';
   const sales = saleRows(rows);
   const tiers = partyTiers(rows);
   return {
+    period: statementPeriod(window),
     currency: nonBlank(rows[0]?.currency) ?? 'USD',
     gross: platform ? sum(sales, (row) => row.gross_revenue) : undefined,
     platformCommission: platform ? sum(sales, (row) => row.platform_margin) : undefined,
@@ -141,16 +149,18 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
 
 export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): MetricItem[] {
   const sales = saleRows(rows);
+  // Amounts in the rows' currency, as the revenue share card beside the figures shows them.
+  const money = (amount: number) => formatMoneyFigure(amount, nonBlank(rows[0]?.currency) ?? 'USD');
   // Sale totals are the platform's to read: other views keep the tile, saying it is not shown.
   const saleTotal = (label: string, field: SaleField, hint: string, hidden: HiddenTile): MetricItem =>
     view === 'platform'
-      ? { label, value: fixedDecimals(sum(sales, field)), hint, tone: 'good' }
+      ? { label, value: money(sum(sales, field)), hint, tone: 'good' }
       : { label, value: '不显示', valueIsText: true, ...hidden };
   return [
     saleTotal('总收入', (row) => row.gross_revenue, '平台可见', { hint: '当前视角不显示', tone: 'neutral' }),
     {
       label: 'Payee net',
-      value: fixedDecimals(sum(rows, (row) => row.fee_received ?? row.net)),
+      value: money(sum(rows, (row) => row.fee_received ?? row.net)),
       hint: 'merchant and agent settlement',
     },
     saleTotal('平台留存', (row) => row.platform_margin, '按当前视角展示', {
@@ -158,7 +168,14 @@ export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): M
       tone: 'warning',
     }),
     { label: '分成比例', value: '多级', valueIsText: true, hint: '支持多层级分成', tone: 'good' },
-    { label: 'Change control', value: 'Approve', hint: 'effective-period evidence', tone: 'warning' },
+    // A word, not a figure: it is translated like the page's other texts (zh-CN showed "Approve").
+    {
+      label: 'Change control',
+      value: 'Approve',
+      valueIsText: true,
+      hint: 'effective-period evidence',
+      tone: 'warning',
+    },
   ];
 }
 

@@ -1,10 +1,11 @@
-// Settled revenue per ad source against the previous period, to find estimate/settlement gaps.
+// Estimated against settled revenue per ad source over the last 30 days, to find the gaps.
 import { useCallback } from 'react';
 import { normalizeReportResult } from '../api/normalize';
 import type { ConsolePageProps } from '../pageContract';
 import { ReportTable } from '../reports/ReportTable';
 import { PanelPage } from '../shared';
-import { reconcileQuery } from './settlementModel';
+import { PeriodText } from './PeriodText';
+import { reconcileQuery, statementPeriod } from './settlementModel';
 
 export default function ReconcilePage({ view, api }: ConsolePageProps) {
   const load = useCallback(
@@ -20,7 +21,20 @@ export default function ReconcilePage({ view, api }: ConsolePageProps) {
       focus="reconcile"
       mark="reconcile"
       load={load}
-      render={(report) => <ReportTable result={report} />}
+      render={(report) => {
+        // The estimates and settlements are sums over the server's window: say which days.
+        const period = statementPeriod(report.query.dateRange);
+        return (
+          <div className="flex flex-col gap-2">
+            {period ? (
+              <p className="text-xs text-default-500" data-reconcile-period="">
+                <PeriodText period={period} />
+              </p>
+            ) : null}
+            <ReportTable result={report} />
+          </div>
+        );
+      }}
     />
   );
 }

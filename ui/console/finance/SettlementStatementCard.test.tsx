@@ -6,7 +6,7 @@ import type { SettlementStatement } from './settlementModel';
 
 const STATEMENT: SettlementStatement = {
   id: 'st_1',
-  period: '2026-12',
+  period: { from: '2026-11-15', to: '2026-12-14' },
   currency: 'USD',
   totals: { net: 1234.5 },
   lineItems: [
@@ -25,16 +25,20 @@ afterEach(() => {
 
 describe('the settlement statement card', () => {
   it.each([
-    ['zh-CN', '2026年12月14日', '已付款'],
-    ['en-US', 'Dec 14, 2026', 'Paid'],
-  ])('in %s: the issue date and pay states in the UI language, amounts in cents', (language, date, paid) => {
-    localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
-    render(<SettlementStatementCard statement={STATEMENT} />);
-    expect(screen.getByText(date)).toHaveAttribute('translate', 'no');
-    expect(screen.getByText(paid)).toHaveAttribute('translate', 'no');
-    // A pay state the vocabulary does not know is shown as it came, never translated.
-    expect(screen.getByText('on_hold')).toHaveAttribute('translate', 'no');
-    expect(document.querySelector('[data-statement-total]')).toHaveTextContent('$1,234.50');
-    expect(document.querySelector('[data-statement-line="a"]')).toHaveTextContent('$1,000.00');
-  });
+    ['zh-CN', '2026年12月14日', '已付款', 'Settlement 2026年11月15日 – 2026年12月14日'],
+    ['en-US', 'Dec 14, 2026', 'Paid', 'Settlement Nov 15, 2026 – Dec 14, 2026'],
+  ])(
+    'in %s: the period, issue date and pay states in the UI language, amounts in cents',
+    (language, date, paid, title) => {
+      localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
+      render(<SettlementStatementCard statement={{ ...STATEMENT, issuedAt: '2026-12-14' }} />);
+      expect(document.querySelector('[data-statement-period]')).toHaveTextContent(title);
+      expect(screen.getAllByText(date)[0]).toHaveAttribute('translate', 'no');
+      expect(screen.getByText(paid)).toHaveAttribute('translate', 'no');
+      // A pay state the vocabulary does not know is shown as it came, never translated.
+      expect(screen.getByText('on_hold')).toHaveAttribute('translate', 'no');
+      expect(document.querySelector('[data-statement-total]')).toHaveTextContent('$1,234.50');
+      expect(document.querySelector('[data-statement-line="a"]')).toHaveTextContent('$1,000.00');
+    },
+  );
 });

@@ -1,6 +1,7 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { ShownOfNote } from '../reports/ShownOfNote';
 import { StatusChip, TimeCell, WordText } from '../shared';
+import { PeriodText } from './PeriodText';
 import { StatementAmount } from './StatementAmount';
 import { visibleLines, type SettlementStatement } from './settlementModel';
 
@@ -16,8 +17,13 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
     <Card shadow="none" className="border border-divider" data-settlement-statement={statement.id}>
       <CardHeader className="flex items-start justify-between gap-3">
         <div className="min-w-0">
-          <h3 className="text-sm font-semibold">
-            Settlement <span translate="no">{statement.period}</span>
+          <h3 className="text-sm font-semibold" data-statement-period="">
+            Settlement{' '}
+            {statement.period ? (
+              <PeriodText period={statement.period} />
+            ) : (
+              <span translate="no">---- --</span>
+            )}
           </h3>
           <p className="text-xs text-default-500">
             <TimeCell value={statement.issuedAt} />

@@ -9,7 +9,7 @@ import { buildStatement, statementRows } from './settlementModel';
 export default function SettlementsPage({ view, api }: ConsolePageProps) {
   const load = useCallback(async () => {
     const report = normalizeReportResult(await api.listDownline());
-    return buildStatement(statementRows(report.rows, view, report.enterpriseId));
+    return buildStatement(statementRows(report.rows, view, report.enterpriseId), report.query.dateRange);
   }, [api, view]);
   return (
     <PanelPage

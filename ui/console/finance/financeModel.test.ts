@@ -311,7 +311,7 @@ describe('settlement statement', () => {
   it('without rows is the empty draft with one Net line of 0', () => {
     expect(buildStatement([])).toEqual(emptyStatement());
     expect(emptyStatement()).toMatchObject({
-      period: '---- --',
+      period: null,
       status: 'draft',
       totals: { net: 0 },
       lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD' }],
@@ -320,12 +320,19 @@ describe('settlement statement', () => {
     expect(formatMoneyFigure(emptyStatement().totals.net, 'USD')).toBe('$0.00');
   });
 
+  // The rows are summed over the server's window (the last 30 days), which spans two months: the month
+  // of the rows' report date is not the statement's period.
   it.each([
-    [{ report_date: '2024-05-31' }, '2024-05'],
-    [{ issued_date: '2024-06-01' }, '2024-06'],
-    [{}, '---- --'],
-  ])('period from %j is %s', (first, period) => {
-    expect(buildStatement([row(first)]).period).toBe(period);
+    [
+      { from: '2026-11-15', to: '2026-12-14' },
+      { from: '2026-11-15', to: '2026-12-14' },
+    ],
+    [{ from: '2026-11-15', to: undefined }, null],
+    [{ from: ' ', to: '2026-12-14' }, null],
+    [{}, null],
+  ])('the period of window %j is %j', (window, period) => {
+    const rows = [row({ report_date: '2026-12-14', issued_date: '2026-12-15' })];
+    expect(buildStatement(rows, window).period).toEqual(period);
   });
 
   it('lists eight lines while the total sums every row', () => {

@@ -14,9 +14,16 @@ export interface StatementLine {
   description: string;
 }
 
+/** The days a statement's rows cover, as the server names them. */
+export interface StatementPeriod {
+  from: string;
+  to: string;
+}
+
 export interface SettlementStatement {
   id: string;
-  period: string;
+  /** The server's window over which the lines are summed; null when it names none. */
+  period: StatementPeriod | null;
   currency: string;
   totals: { net: number };
   lineItems: StatementLine[];
@@ -36,7 +43,7 @@ export function rowAmount(row: ReportRow): number {
 export function emptyStatement(): SettlementStatement {
   return {
     id: 'empty-settlement',
-    period: '---- --',
+    period: null,
     currency: 'USD',
     totals: { net: 0 },
     lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD', description: '' }],
@@ -70,14 +77,27 @@ export function statementRows(rows: readonly ReportRow[], view: RoleView, self?:
   });
 }
 
-export function buildStatement(rows: readonly ReportRow[], now: Date = new Date()): SettlementStatement {
+/** The window the rows were summed over; the rows' own dates only say when it ended or was issued. */
+export function statementPeriod(window: {
+  from?: string | undefined;
+  to?: string | undefined;
+}): StatementPeriod | null {
+  const from = nonBlank(window.from);
+  const to = nonBlank(window.to);
+  return from && to ? { from, to } : null;
+}
+
+export function buildStatement(
+  rows: readonly ReportRow[],
+  window: { from?: string | undefined; to?: string | undefined } = {},
+  now: Date = new Date(),
+): SettlementStatement {
   const first = rows[0];
   if (!first) return emptyStatement();
   const currency = nonBlank(first.currency) ?? 'USD';
-  const dated = nonBlank(first.report_date) ?? nonBlank(first.issued_date);
   return {
     id: nonBlank(first.id) ?? 'settlements',
-    period: dated ? dated.slice(0, 7) : '---- --',
+    period: statementPeriod(window),
     currency,
     totals: { net: rows.reduce((sum, row) => sum + rowAmount(row), 0) },
     lineItems: rows.slice(0, STATEMENT_LINES).map((row, index) => {

@@ -7,6 +7,7 @@ export const FINANCE_TEXT_EN: Readonly<Record<string, string>> = {
   '查看可提现余额、提现申请和付款进度。':
     'See withdrawable balances, withdrawal requests and payment progress.',
   提现处理: 'Withdrawal handling',
+  提现编号: 'Withdrawal ID',
   正在提交提现申请: 'Submitting the withdrawal request',
   提交人: 'Submitter',
   审批人: 'Approver',

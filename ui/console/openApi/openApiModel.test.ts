@@ -210,7 +210,8 @@ describe('figures', () => {
       { label: '访问凭证', value: '2', hint: 'API Key' },
       { label: '通知地址', value: '1/2', hint: '有效地址', tone: 'good' },
       { label: '投递记录', value: '0', hint: '选择通知地址' },
-      { label: '写入权限', value: '受限', hint: '仅开放已授权操作', tone: 'warning' },
+      // A word, marked as one: an en-US screen showed 受限 among the figures.
+      { label: '写入权限', value: '受限', valueIsText: true, hint: '仅开放已授权操作', tone: 'warning' },
     ]);
     const none = openApiMetrics([], webhooksOf([{ is_active: false }]), 7, true);
     expect(none[1]).toMatchObject({ value: '0/1', tone: 'warning' });

@@ -215,6 +215,7 @@ export function openApiMetrics(
       value: String(deliveriesLoaded),
       hint: webhookChosen ? '已选择通知地址' : '选择通知地址',
     },
-    { label: '写入权限', value: '受限', hint: '仅开放已授权操作', tone: 'warning' },
+    // A word, not a figure: it is translated like the page's other texts.
+    { label: '写入权限', value: '受限', valueIsText: true, hint: '仅开放已授权操作', tone: 'warning' },
   ];
 }

@@ -1,5 +1,5 @@
 import { useCallback, useRef, useState } from 'react';
-import { isServerRefusal } from '../../app/blocks/refusals';
+import { engineFailure, isServerRefusal } from '../../app/blocks/refusals';
 
 export const SAVED_STATUS = '已保存';
 
@@ -25,7 +25,11 @@ export async function runPageAction(
   try {
     await operation();
   } catch (error) {
-    if (error instanceof Error && error.message !== '') sink.setError(error.message, isServerRefusal(error));
+    // The page's own text (in Chinese; an en-US screen shows its English rendering).
+    const engine = engineFailure(error);
+    if (engine) sink.setError(engine[0]);
+    else if (error instanceof Error && error.message !== '')
+      sink.setError(error.message, isServerRefusal(error));
     else sink.setError(fallback);
     sink.setStatus('');
     return false;

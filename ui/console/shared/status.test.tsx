@@ -60,6 +60,8 @@ describe('runPageAction', () => {
   it.each([
     ['an error', new Error('amount must be positive'), 'amount must be positive'],
     ['a plain string', 'nope', '保存失败'],
+    // No answer at all: the page's own words (in English on an en-US screen), not the web view's.
+    ['a request without an answer', new TypeError('Load failed'), '无法连接平台，请检查网络后重试。'],
   ])('on %s shows the message, clears the status and does not reload', async (_case, failure, message) => {
     const s = sink();
     const reload = vi.fn();

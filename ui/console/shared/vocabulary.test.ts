@@ -15,6 +15,8 @@ describe('the status vocabulary', () => {
     ['expired', '已过期', 'Expired', 'warning'],
     ['paid', '已付款', 'Paid', 'success'],
     ['critical', '严重', 'Critical', 'danger'],
+    // A creative's type: the library showed "image" beside "Native" and "Video".
+    ['image', '图片', 'Image', 'default'],
   ])('%s → %s / %s in %s', (word, zh, en, tone) => {
     expect(wordView(word, 'zh-CN')).toEqual({ text: zh, tone, known: true });
     expect(wordView(word, 'en-US')).toEqual({ text: en, tone, known: true });

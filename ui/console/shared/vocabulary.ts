@@ -107,6 +107,8 @@ const WORDS: Readonly<Record<string, Entry>> = {
   native: ['原生', 'Native', 'default'],
   splash: ['开屏', 'Splash', 'default'],
   video: ['视频', 'Video', 'default'],
+  // Creative types besides the formats above
+  image: ['图片', 'Image', 'default'],
   // Areas
   overseas: ['海外', 'Overseas', 'default'],
   domestic: ['国内', 'Domestic', 'default'],
