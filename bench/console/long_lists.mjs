@@ -3,7 +3,7 @@
 // some 500 rows, after the server was given many merchants (POST /sandbox/bulk-merchants).
 //
 //   flock /tmp/orvane-e2e.lock node bench/console/long_lists.mjs build/default [--step PX] [--min-frames N]
-//     [--lists report,relations,floor]
+//     [--lists report,relations,floor] [--painting cpu|gl]
 //
 // Each list's scrolling area is scrolled by script, PX pixels per animation frame (default 100), from the
 // top to the bottom, then back and forth until at least N frames (default 600) were seen. Printed per
@@ -13,6 +13,15 @@
 // (the floor this page and machine give when nothing moves). A table that offers "Show more" has it pressed until it holds
 // every row it loaded, as a reader would before scrolling through them. The load average is printed
 // before and after: the figures mean little on a busy machine.
+// Then it scrolls the same way for SCREEN_SECONDS more while it watches the X screen, and prints how many
+// different pictures per second the screen showed: without compositing, animation frames are not paced by
+// what reaches the screen (they come every 8-11 ms here), so their gaps alone overstate the frame rate.
+//
+// --painting: the program paints for its users on the CPU without compositing (unless
+// ORVANE_GPU_COMPOSITING=1), but in automation mode it keeps WebKit's default, GL compositing (on Mesa's
+// software renderer under Xvfb), because WebKitWebDriver's screenshots never finish on the CPU path. `cpu`
+// (the default) turns compositing off in the web process (WEBKIT_DISABLE_COMPOSITING_MODE=1), which is
+// what users get; `gl` measures the automation default, which is also what ORVANE_GPU_COMPOSITING=1 gives.
 // Needs the e2e node modules (scripts/bootstrap) and the port 4200 lock (it starts the stand-in server).
 import os from 'node:os';
 import path from 'node:path';
@@ -30,10 +39,14 @@ const step = option('--step', 100);
 const minFrames = option('--min-frames', 600);
 const listsAt = args.indexOf('--lists');
 const lists = listsAt < 0 ? ['report', 'relations', 'floor'] : args.splice(listsAt, 2)[1].split(',');
+const paintingAt = args.indexOf('--painting');
+const painting = paintingAt < 0 ? 'cpu' : args.splice(paintingAt, 2)[1];
+if (!['gl', 'cpu'].includes(painting)) throw new Error('--painting takes cpu or gl');
 const build = path.resolve(args[0] ?? 'build/default');
 process.env.ORVANE_E2E_BUILD_DIR = build;
 process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
 process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
+process.env.ORVANE_E2E_SCREEN_SETTLE ??= path.join(build, 'bench/host/screen_settle');
 
 const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
 const { ACCOUNTS, API_PORT, css, exists, signIn, startRealProgram, startSandbox } = await import(
@@ -46,6 +59,8 @@ const { go } = await import('../../e2e/lib/real-program.js');
 const BULK_MERCHANTS = 42;
 const REPORT_ROWS = 10000;
 const IDLE_FRAMES = 120;
+// Long enough for some 300 pictures at 60 Hz; the watcher keeps each picture (300 KB of block averages).
+const SCREEN_SECONDS = 5;
 const TABLE = '[data-report-table]';
 const SCROLLER = '[data-report-table] [role="region"]';
 
@@ -138,6 +153,37 @@ async function scrollThrough(driver, selector = SCROLLER) {
   return driver.executeScript('return window.__scroll');
 }
 
+// Scrolls as scrollThrough does, for SCREEN_SECONDS, while the screen is watched: answers the
+// different pictures the screen showed per second and the gaps between them.
+async function screenRate(driver, selector) {
+  const watch = await stage.watchScreen({ quietMs: 1500, timeoutMs: (SCREEN_SECONDS + 60) * 1000 });
+  await driver.executeScript(`
+    const [selector, step, seconds] = arguments;
+    const region = document.querySelector(selector);
+    window.__screenScroll = { done: false, frames: 0 };
+    let start = null, down = true;
+    const tick = (t) => {
+      start ??= t;
+      if (t - start >= seconds * 1000) { window.__screenScroll.done = true; return; }
+      window.__screenScroll.frames += 1;
+      const bottom = region.scrollHeight - region.clientHeight;
+      if (down && region.scrollTop >= bottom - 1) down = false;
+      else if (!down && region.scrollTop <= 0) down = true;
+      region.scrollTop += down ? step : -step;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);`, selector, step, SCREEN_SECONDS);
+  await waitFor(() => driver.executeScript('return window.__screenScroll.done'),
+    { timeout: (SCREEN_SECONDS + 120) * 1000, interval: 250, what: 'the watched scroll to finish' });
+  const { frames } = await watch.done;
+  const animationFrames = await driver.executeScript('return window.__screenScroll.frames');
+  // Frame 0 is the picture before the scroll; the last ones may be the scroll settling.
+  const times = frames.map((f) => f.ms).filter((t) => t > 0);
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  const span = times.length > 1 ? times[times.length - 1] - times[0] : 0;
+  return { pictures: times.length, perSecond: span > 0 ? ((times.length - 1) * 1000) / span : 0, gaps, animationFrames };
+}
+
 function summary(name, shape, r) {
   const sorted = [...r.gaps].sort((a, b) => a - b);
   const over = (limit) => r.gaps.filter((g) => g > limit).length / r.gaps.length;
@@ -149,6 +195,18 @@ function summary(name, shape, r) {
     `row elements in the table: ${r.rowsBefore} at the top, at most ${r.rowsMost} while scrolling`);
   console.log(`  the same page without scrolling, ${idle.length} frames: gap median ${ms(quantile(idle, 0.5))}, ` +
     `p95 ${ms(quantile(idle, 0.95))}`);
+  const s = r.screen;
+  if (s) {
+    console.log(`  on the screen, ${SCREEN_SECONDS} s more of the scroll (${s.animationFrames} animation frames): ` +
+      `${s.pictures} different pictures, ${s.perSecond.toFixed(1)} per second; gap median ` +
+      `${s.gaps.length ? ms(quantile(s.gaps, 0.5)) : '-'}, p95 ${s.gaps.length ? ms(quantile(s.gaps, 0.95)) : '-'}`);
+  }
+}
+
+async function measure(driver, selector) {
+  const result = await scrollThrough(driver, selector);
+  result.screen = await screenRate(driver, selector);
+  return result;
 }
 
 async function tableShape(driver) {
@@ -161,7 +219,8 @@ async function tableShape(driver) {
 
 const stage = new Stage();
 try {
-  console.log(`load average before: ${load()}`);
+  console.log(`load average before: ${load()}; painting: ${painting}`);
+  if (painting === 'cpu') stage.extraEnv.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
   await stage.startDisplay({ width: 1600, height: 1000 });
   await startSandbox(stage);
   const bulk = await fetch(`http://localhost:${API_PORT}/sandbox/bulk-merchants`, {
@@ -204,7 +263,7 @@ async function measureReport(driver) {
   const reportShape = await tableShape(driver);
   if (!reportShape.includes(String(REPORT_ROWS))) console.log(`  (the report holds fewer than ${REPORT_ROWS} rows: ${reportShape})`);
   await quiet(driver);
-  summary('report', `${reportShape}${presses ? `, "Show more" pressed ${presses} times` : ''}`, await scrollThrough(driver));
+  summary('report', `${reportShape}${presses ? `, "Show more" pressed ${presses} times` : ''}`, await measure(driver, SCROLLER));
 }
 
 // The agent relations of the platform view: every merchant's line and its agent's override.
@@ -217,7 +276,7 @@ async function measureRelations(driver) {
   const relationShape = await tableShape(driver);
   await quiet(driver);
   summary('agent relations', `${relationShape}${relationPresses ? `, "Show more" pressed ${relationPresses} times` : ''}`,
-    await scrollThrough(driver));
+    await measure(driver, SCROLLER));
 }
 
 // The floor: a static table of as many rows as the relations, with text like theirs, in a box of the
@@ -236,6 +295,6 @@ async function measureFloor(driver) {
       cells.map(() => '<th style="padding:8px 12px">column</th>').join('') + '</tr></thead><tbody>' + row.repeat(544) + '</tbody></table>';
     document.body.appendChild(box);`);
   await quiet(driver);
-  summary('floor (a static table of 544 rows x 8 columns, no script)', '1280 x 480 px box', await scrollThrough(driver, '#bench-floor'));
+  summary('floor (a static table of 544 rows x 8 columns, no script)', '1280 x 480 px box', await measure(driver, '#bench-floor'));
   await driver.executeScript('document.getElementById("bench-floor").remove()');
 }
