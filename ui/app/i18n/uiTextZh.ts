@@ -238,6 +238,8 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   Saved: '已保存',
   estimated: '预估',
   settled: '已结算',
+  Estimated: '预估',
+  Settled: '已结算',
   'Report actions': '报表操作',
   'Export results': '导出结果',
   'Save report': '保存报表',

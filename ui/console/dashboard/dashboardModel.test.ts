@@ -74,7 +74,7 @@ describe('dashboard model: platform, agent and merchant', () => {
     const model = buildDashboardModel(input('platform'));
     expect(model.command).toEqual({
       roleLabel: 'Platform cockpit',
-      basis: 'estimated',
+      basis: 'Estimated',
       currency: 'USD',
       dateRange: '2026-11-12 - 2026-12-12',
       freshness: 'Synced just now',
@@ -141,7 +141,7 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.opportunities.map((item) => item.action)).toEqual(['Review', 'Open settlement']);
     expect(model.confidence).toEqual([
       { label: 'Revenue sync', value: 'Current', tone: 'good' },
-      { label: 'Estimated basis', value: 'estimated', tone: 'neutral' },
+      { label: 'Estimated basis', value: 'Estimated', tone: 'neutral' },
       { label: 'Credential coverage', value: 'Configured', tone: 'good' },
     ]);
   });
@@ -296,7 +296,7 @@ describe('dashboard model: platform, agent and merchant', () => {
       ]);
       expect(model.queue.find((item) => item.label === 'Fill health')!.severity).toBe('good');
       expect(model.mix.rows).toEqual([]);
-      expect(model.command.basis).toBe('estimated');
+      expect(model.command.basis).toBe('Estimated');
       expect(urgentCount(model.queue)).toBe(0);
     },
   );

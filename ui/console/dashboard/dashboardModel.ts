@@ -196,7 +196,8 @@ function commandOf(input: DashboardInput, report: NormalizedReport, currency: st
   const { from, to } = report.query.dateRange;
   return {
     roleLabel: ROLE_LABEL[input.view],
-    basis: report.query.revenueBasis || 'estimated',
+    // A word of the page (the query's code read 'estimated' on an English screen).
+    basis: report.query.revenueBasis === 'settled' ? 'Settled' : 'Estimated',
     currency,
     dateRange: from !== undefined && to !== undefined ? `${from} - ${to}` : 'Current period',
     freshness: 'Synced just now',
