@@ -116,15 +116,18 @@ async function focusRingGaps(driver, where) {
 }
 
 // Settled: no loading placeholder or spinner, no transition or animation running (colours are measured),
-// and the page's markup unchanged between two looks.
+// no tooltip shown, and the page's markup unchanged between two looks.
 async function settled(driver, what) {
   let last = -1;
   let quiet = 0;
   await waitFor(async () => {
     // The document as a whole, not its length: a style animated by script (an opacity fading in) keeps the
-    // length and changes the colours the checks see.
+    // length and changes the colours the checks see. Nothing focused: a control focused by the walk's own
+    // steps (the theme switch, the menus) shows its tooltip, and a tooltip still fading lies over the page
+    // with a colour the contrast check takes for the text's background.
     const state = await driver.executeScript(`
-      const busy = document.querySelector('[data-testid="page-loading"], [class*="animate-spin"], [aria-busy="true"]');
+      document.activeElement?.blur?.();
+      const busy = document.querySelector('[data-testid="page-loading"], [class*="animate-spin"], [aria-busy="true"], [role="tooltip"]');
       const moving = document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity);
       if (busy || moving) return -1;
       const html = document.body.innerHTML;
