@@ -4,6 +4,7 @@ import { userKeyOf } from './jwt';
 import { adoptHostSession, readHostSession, storeLoginTokens } from './hostSession';
 import { listenHostSessionEvents, syncFromHost } from './renewal';
 import {
+  authGeneration,
   getDisplayName,
   isAuthenticated,
   onUserChanged,
@@ -53,6 +54,13 @@ describe('syncFromHost', () => {
     host.loggedOut = true;
     await expect(syncFromHost()).resolves.toBe(false);
     expect(storedTokens()).toBeNull();
+  });
+
+  it('leaves a window that is signed out already alone: a sign-in under way there is not aborted', async () => {
+    host.loggedOut = true;
+    const generation = authGeneration();
+    await expect(syncFromHost()).resolves.toBe(false);
+    expect(authGeneration()).toBe(generation);
   });
 
   it('clears the old user before taking another user’s session', async () => {

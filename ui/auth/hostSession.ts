@@ -125,7 +125,9 @@ export async function followHostSession(keepOwnPair?: UnwrittenPairHook): Promis
     const view = await readSessionView();
     if (authGeneration() !== before) return isAuthenticated();
     if (view?.loggedOut) {
-      clearLocalAuth();
+      // Signed out here already (the echo of this window's own sign-out, say): nothing to clear, and
+      // clearing would abort a sign-in under way here as if the session had changed elsewhere.
+      if (storedTokens() || currentUserKey()) clearLocalAuth();
       return false;
     }
     const valid = getValidTokens();
