@@ -70,6 +70,11 @@ export interface NormalizedReport {
   };
 }
 
+/** How many rows the grouping has in all (the server says; else the rows it sent). */
+export function rowCountOf(report: NormalizedReport): number {
+  return Math.max(report.totalRows ?? 0, report.rows.length);
+}
+
 export function normalizeReportResult(payload: unknown): NormalizedReport {
   const result: ReportResult = isRecord(payload) ? payload : {};
   const query = isRecord(result.query) ? result.query : {};

@@ -7,6 +7,7 @@ import {
   normalizeAdvertiserBalance,
   normalizePayeeBalance,
   normalizeReportResult,
+  rowCountOf,
   type NormalizedReport,
 } from '../api/normalize';
 import type { AdvertiserBalance, Campaign, PayeeBalance, ReportResult, Withdrawal } from '../api/types';
@@ -385,7 +386,7 @@ export function activeMerchants(report: NormalizedReport): number {
     const named = report.rows.map((row) => rowText(row, 'downstream_merchant'));
     return new Set(named.filter((name) => name !== undefined)).size;
   }
-  return Math.max(report.totalRows ?? 0, report.rows.length);
+  return rowCountOf(report);
 }
 
 /** Below this share of requests filled, a row (an ad unit, a merchant) needs review. */
@@ -402,7 +403,7 @@ function rowFillIsLow(row: Record<string, unknown>): boolean {
 export function lowFillRows(report: NormalizedReport): { count: number; cut: boolean } {
   return {
     count: report.rows.filter(rowFillIsLow).length,
-    cut: (report.totalRows ?? 0) > report.rows.length,
+    cut: rowCountOf(report) > report.rows.length,
   };
 }
 
@@ -644,7 +645,7 @@ function mixOf(
       ],
     };
   });
-  return { title, columns, rows, total: Math.max(report.totalRows ?? 0, rows.length) };
+  return { title, columns, rows, total: rowCountOf(report) };
 }
 
 // ---- what the view derives from the model ----

@@ -97,7 +97,7 @@ function partyTiers(rows: readonly ReportRow[]): ShareTier[] {
 export function buildRevenueShare(
   rows: readonly ReportRow[],
   view: RoleView,
-  window: { from?: string | undefined; to?: string | undefined } = {},
+  window: Partial<StatementPeriod> = {},
 ): RevenueShare {
   const platform = view === 'platform';
   const sales = saleRows(rows);

@@ -78,10 +78,7 @@ export function statementRows(rows: readonly ReportRow[], view: RoleView, self?:
 }
 
 /** The window the rows were summed over; the rows' own dates only say when it ended or was issued. */
-export function statementPeriod(window: {
-  from?: string | undefined;
-  to?: string | undefined;
-}): StatementPeriod | null {
+export function statementPeriod(window: Partial<StatementPeriod>): StatementPeriod | null {
   const from = nonBlank(window.from);
   const to = nonBlank(window.to);
   return from && to ? { from, to } : null;
@@ -89,7 +86,7 @@ export function statementPeriod(window: {
 
 export function buildStatement(
   rows: readonly ReportRow[],
-  window: { from?: string | undefined; to?: string | undefined } = {},
+  window: Partial<StatementPeriod> = {},
   now: Date = new Date(),
 ): SettlementStatement {
   const first = rows[0];

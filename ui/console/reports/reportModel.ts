@@ -168,10 +168,7 @@ export function primaryTotal(report: NormalizedReport): number | undefined {
   return report.rows.reduce((sum, row) => sum + numberOf(row[metric]), 0);
 }
 
-/** How many rows the grouping has in all (the server says; else the rows it sent). */
-export function rowCountOf(report: NormalizedReport): number {
-  return Math.max(report.totalRows ?? 0, report.rows.length);
-}
+export { rowCountOf } from '../api/normalize';
 
 export function summaryTiles(report: NormalizedReport, views: number, fieldSets: number): SummaryTile[] {
   const total = primaryTotal(report);
