@@ -5,6 +5,7 @@ import { ProductAccessGate } from '../auth/ProductAccessGate';
 import { hostHadSharedSession } from '../auth/hostBridge';
 import { setDefaultProductId } from '../auth/productAccess';
 import { RemountOnUserChange } from '../auth/RemountOnUserChange';
+import { startHostSessionSync } from '../auth/useHostSessionSync';
 import { getScopes, getTokenClaims, getValidTokens, onUserChanged, storedTokens } from '../auth/tokenStore';
 import { applyProductTheme } from '../shell/theme/productTheme';
 import { setScopeSource } from '../app/access/access';
@@ -15,7 +16,7 @@ import { installTextTables } from '../app/i18n/translate';
 import { PAGE_TEXT_TABLES } from '../console/pageTexts';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
-import { prefetchConsole, prefetchHomeFigures, prefetchSignIn } from './prefetchConsole';
+import { prefetchConsole, prefetchHomeFigures, prefetchSignIn, preloadHomeFigures } from './prefetchConsole';
 
 // Start-up trace marks (bench/host/startup_trace.mjs): the static imports are evaluated here.
 performance.mark('orvane:boot');
@@ -50,8 +51,6 @@ if (storedTokens()) {
   prefetchConsole(startPath);
   prefetchHomeFigures(startPath);
 } else {
-  if (hostHadSharedSession()) prefetchConsole(startPath);
-  else prefetchSignIn();
   const stop = onUserChanged((key) => {
     if (!key) return;
     stop();
@@ -59,6 +58,13 @@ if (storedTokens()) {
     prefetchConsole(startPath);
     prefetchHomeFigures(startPath);
   });
+  if (hostHadSharedSession()) {
+    startHostSessionSync();
+    preloadHomeFigures(startPath);
+    prefetchConsole(startPath);
+  } else {
+    prefetchSignIn();
+  }
 }
 
 const { instance, ready } = createI18n();

@@ -45,8 +45,21 @@ export function consoleCode(pathname: string): { loaded: boolean; settled: Promi
  */
 export function prefetchHomeFigures(pathname: string): void {
   if (startRow(pathname)?.path !== '/') return;
-  import('./homeDataPrefetch').then(({ prefetchHomeData }) => prefetchHomeData()).catch(() => undefined);
+  homeDataCode()
+    .then(({ prefetchHomeData }) => prefetchHomeData())
+    .catch(() => undefined);
 }
+
+/**
+ * Fetches the code that asks for the home page's figures ahead of the console's (a start where the host
+ * holds a shared session): the requests then go out the moment the session is adopted, instead of
+ * waiting for that small chunk behind the console's large ones.
+ */
+export function preloadHomeFigures(pathname: string): void {
+  if (startRow(pathname)?.path === '/') homeDataCode().catch(() => undefined);
+}
+
+const homeDataCode = () => import('./homeDataPrefetch');
 
 let signInStarted = false;
 
