@@ -1,4 +1,4 @@
-import { Chip } from '@heroui/react';
+import { Tag } from './StaticParts';
 import { toneColor, type Tone } from './tone';
 import { pickText, useUiLanguage, type Bilingual } from './uiLanguage';
 
@@ -14,15 +14,8 @@ export function ToneChip({ tone }: { tone: Tone | undefined }) {
   const language = useUiLanguage();
   if (!tone || tone === 'neutral') return null;
   return (
-    <Chip
-      size="sm"
-      variant="flat"
-      color={toneColor(tone)}
-      className="h-5 text-[11px]"
-      data-tone={tone}
-      translate="no"
-    >
+    <Tag color={toneColor(tone)} className="h-5 text-[11px]" data-tone={tone} translate="no">
       {pickText(TONE_WORDS[tone], language)}
-    </Chip>
+    </Tag>
   );
 }

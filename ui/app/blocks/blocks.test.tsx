@@ -8,6 +8,7 @@ import { DataPanel } from './DataPanel';
 import { MetricStrip } from './MetricStrip';
 import { PAGE_FOCUS } from './pageFocus';
 import { PageFrame } from './PageFrame';
+import { Meter, RingMeter, StaticTable } from './StaticParts';
 import { deferred } from '../../test/deferred';
 
 describe('DataPanel', () => {
@@ -319,5 +320,47 @@ describe('ControlStrip', () => {
       expect(strip.items).toHaveLength(3);
       for (const item of strip.items) expect(item.description).toBeTruthy();
     }
+  });
+});
+
+describe('StaticParts', () => {
+  it.each([
+    ['a share', 42.4, '42.4', '42%'],
+    ['above the whole', 130, '100', '100%'],
+    ['below nothing', -5, '0', '0%'],
+    ['no figure', Number.NaN, '0', '0%'],
+  ])('meters tell assistive technology their share, clamped: %s', (_case, value, now, text) => {
+    render(
+      <>
+        <Meter label="bar" value={value} />
+        <RingMeter label="ring" value={value} />
+      </>,
+    );
+    for (const name of ['bar', 'ring']) {
+      const meter = screen.getByRole('progressbar', { name });
+      expect(meter).toHaveAttribute('aria-valuenow', now);
+      expect(meter).toHaveAttribute('aria-valuetext', text);
+    }
+  });
+
+  it('a static table keeps figures out of translation, and says when it has no rows', () => {
+    const columns = [
+      { title: 'Name', cell: (row: { name: string }) => row.name },
+      { title: 'Gross', data: true, cell: () => '$1.00' },
+    ];
+    const { rerender } = render(
+      <StaticTable
+        label="mix"
+        columns={columns}
+        rows={[{ name: 'Lumen' }]}
+        rowKey={(r) => r.name}
+        empty="Nothing"
+      />,
+    );
+    const cells = within(screen.getByRole('table', { name: 'mix' })).getAllByRole('cell');
+    expect(cells.map((c) => c.getAttribute('translate'))).toEqual([null, 'no']);
+    rerender(<StaticTable label="mix" columns={columns} rows={[]} rowKey={(r) => r.name} empty="Nothing" />);
+    expect(screen.getByRole('cell')).toHaveTextContent('Nothing');
+    expect(screen.getAllByRole('columnheader').map((h) => h.textContent)).toEqual(['Name', 'Gross']);
   });
 });

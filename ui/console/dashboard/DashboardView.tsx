@@ -1,18 +1,11 @@
 // The home page's layout over a finished model; every figure and word comes from the model.
-// Meters are drawn at their value (disableAnimation): HeroUI otherwise grows each from zero for 0.6 s after
-// it mounts, so the page kept moving for that long after its figures were in.
+// Cards, chips, meters and the mix table are the kit's display-only parts (StaticParts): drawn at their
+// value, with none of the interactive machinery, which made most of the console's first render.
 import {
   Accordion,
   AccordionItem,
-  Avatar,
   Button,
   ButtonGroup,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  CircularProgress,
-  Divider,
   Drawer,
   DrawerBody,
   DrawerContent,
@@ -22,16 +15,9 @@ import {
   DropdownItem,
   DropdownMenu,
   DropdownTrigger,
-  Progress,
   Select,
   SelectItem,
   Tab,
-  Table,
-  TableBody,
-  TableCell,
-  TableColumn,
-  TableHeader,
-  TableRow,
   Tabs,
   Tooltip,
 } from '@heroui/react';
@@ -47,6 +33,18 @@ import {
 } from 'lucide-react';
 import { createContext, useContext, useState, type ReactNode } from 'react';
 import { ToneChip, toneColor, useUiLanguage } from '../../app/blocks';
+import {
+  Initials,
+  Meter,
+  Panel,
+  PanelBody,
+  PanelHeader,
+  RingMeter,
+  Rule,
+  StaticTable,
+  Tag,
+  type StaticColumn,
+} from '../../app/blocks/StaticParts';
 import { shownOfText } from '../reports/shownOf';
 import { CountIcon, StatusChip } from '../shared';
 import type { DashboardPeriod } from './dashboardLoad';
@@ -100,17 +98,13 @@ function PartCard({
   children: ReactNode;
 }) {
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part={part}>
-      <CardHeader className={tag === undefined ? undefined : 'flex items-center justify-between'}>
+    <Panel data-dashboard-part={part}>
+      <PanelHeader className={tag === undefined ? undefined : 'flex items-center justify-between'}>
         <h3 className="text-sm font-semibold">{title}</h3>
-        {tag === undefined ? null : (
-          <Chip size="sm" variant="flat">
-            {tag}
-          </Chip>
-        )}
-      </CardHeader>
-      <CardBody className={bodyClassName}>{children}</CardBody>
-    </Card>
+        {tag === undefined ? null : <Tag>{tag}</Tag>}
+      </PanelHeader>
+      <PanelBody className={bodyClassName}>{children}</PanelBody>
+    </Panel>
   );
 }
 
@@ -119,8 +113,8 @@ function CommandBar({ model }: { model: DashboardModel }) {
   const { command } = model;
   const urgent = urgentCount(model.queue);
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="command">
-      <CardBody className="flex flex-col gap-3">
+    <Panel data-dashboard-part="command">
+      <PanelBody className="flex flex-col gap-3">
         <div className="flex flex-wrap items-center justify-between gap-3">
           <div className="flex items-center gap-3">
             <CountIcon count={urgent} color={urgent > 0 ? 'warning' : 'success'}>
@@ -130,14 +124,9 @@ function CommandBar({ model }: { model: DashboardModel }) {
               <div className="flex items-center gap-2">
                 <h2 className="text-lg font-semibold text-foreground">{command.roleLabel}</h2>
                 {/* The flat primary ink is just under WCAG AA on its tint in the light theme: a darker one. */}
-                <Chip
-                  size="sm"
-                  variant="flat"
-                  color="primary"
-                  classNames={{ content: 'text-primary-700 dark:text-primary-600' }}
-                >
+                <Tag color="primary" contentClassName="text-primary-700 dark:text-primary-600">
                   {command.scope}
-                </Chip>
+                </Tag>
               </div>
               <div className="text-xs text-default-500">
                 <span translate="no">{command.dateRange}</span> · {command.basis} ·{' '}
@@ -214,8 +203,8 @@ function CommandBar({ model }: { model: DashboardModel }) {
           </Cell>
           <Cell label="Actions">{urgent} urgent</Cell>
         </div>
-      </CardBody>
-    </Card>
+      </PanelBody>
+    </Panel>
   );
 }
 
@@ -223,33 +212,31 @@ function KpiCard({ kpi }: { kpi: DashboardKpi }) {
   const Icon = ICONS[kpiIcon(kpi.label)];
   const color = toneColor(kpi.tone);
   return (
-    <Card shadow="none" className="border border-divider" data-kpi={kpi.label}>
-      <CardBody className="flex flex-col gap-2 p-3">
+    <Panel data-kpi={kpi.label}>
+      <PanelBody className="flex flex-col gap-2 p-3">
         <div className="flex items-center justify-between gap-2">
           <div className="flex min-w-0 items-center gap-1.5 text-xs text-default-600">
             <Icon size={14} aria-hidden />
             <span className="truncate">{kpi.label}</span>
           </div>
-          <CircularProgress
-            disableAnimation
-            aria-label={`${kpi.label} ${kpi.tone}`}
-            size="sm"
+          <RingMeter
+            label={`${kpi.label} ${kpi.tone}`}
             value={toneRing(kpi.tone)}
             color={color}
-            classNames={{ svg: 'h-6 w-6' }}
+            svgClassName="h-6 w-6"
           />
         </div>
         <div className="truncate font-mono text-xl font-semibold tabular-nums text-foreground" translate="no">
           {kpi.value}
         </div>
         <div className="flex items-center gap-1.5">
-          <Chip size="sm" variant="flat" color={color} className="h-5 text-[11px]">
+          <Tag color={color} className="h-5 text-[11px]">
             {kpiFamily(kpi.label)}
-          </Chip>
+          </Tag>
           <span className="truncate text-xs text-default-500">{kpi.delta}</span>
         </div>
-      </CardBody>
-    </Card>
+      </PanelBody>
+    </Panel>
   );
 }
 
@@ -258,14 +245,12 @@ function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardMo
   const [active, setActive] = useState<QueueItem | null>(null);
   const [open, setOpen] = useState(false);
   return (
-    <Card shadow="none" className="border border-divider" data-dashboard-part="decision-rail">
-      <CardHeader className="flex items-center justify-between">
+    <Panel data-dashboard-part="decision-rail">
+      <PanelHeader className="flex items-center justify-between">
         <h3 className="text-sm font-semibold">Decision rail</h3>
-        <Chip size="sm" variant="flat">
-          {queue.length}
-        </Chip>
-      </CardHeader>
-      <CardBody className="pt-0">
+        <Tag>{queue.length}</Tag>
+      </PanelHeader>
+      <PanelBody className="pt-0">
         <Accordion selectionMode="multiple" defaultExpandedKeys={queue.length > 0 ? ['0'] : []} isCompact>
           {queue.map((item, index) => (
             <AccordionItem
@@ -273,9 +258,7 @@ function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardMo
               aria-label={item.label}
               title={
                 <span className="flex items-center gap-2 text-sm">
-                  <Chip size="sm" variant="flat" color={toneColor(item.severity)}>
-                    {item.object}
-                  </Chip>
+                  <Tag color={toneColor(item.severity)}>{item.object}</Tag>
                   {item.label}
                 </span>
               }
@@ -297,7 +280,7 @@ function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardMo
             </AccordionItem>
           ))}
         </Accordion>
-      </CardBody>
+      </PanelBody>
       <Drawer isOpen={open} onOpenChange={setOpen} placement="right" size="sm">
         <DrawerContent>
           {(close) => (
@@ -338,7 +321,7 @@ function DecisionRail({ queue, model }: { queue: QueueItem[]; model: DashboardMo
           )}
         </DrawerContent>
       </Drawer>
-    </Card>
+    </Panel>
   );
 }
 
@@ -358,26 +341,23 @@ function StageTile({ stage }: { stage: FlowStage }) {
         data-stage={stage.label}
       >
         <div className="flex items-center justify-between gap-1">
-          <Chip size="sm" variant="flat" color={color} className="h-5 text-[11px]" translate="no">
+          <Tag color={color} className="h-5 text-[11px]" translate="no">
             {stage.rate}
-          </Chip>
-          <Chip
-            size="sm"
+          </Tag>
+          <Tag
             variant="solid"
             color={stage.exceptions > 0 ? 'warning' : 'success'}
             className="h-5 min-w-5 text-[11px]"
           >
             {stage.exceptions}
-          </Chip>
+          </Tag>
         </div>
         <div className="text-xs text-default-600">{stage.label}</div>
         <div className="truncate font-mono text-sm font-semibold tabular-nums" translate="no">
           {stage.value}
         </div>
-        <Progress
-          disableAnimation
-          aria-label={stage.label}
-          size="sm"
+        <Meter
+          label={stage.label}
           value={stageProgress(stage)}
           color={color === 'default' ? 'primary' : color}
         />
@@ -406,7 +386,7 @@ function FinancialSnapshot({ model }: { model: DashboardModel }) {
     <PartCard part="financial" title="Financial snapshot">
       {model.financial.map((item, index) => (
         <div key={item.label}>
-          {index > 0 ? <Divider className="my-2" /> : null}
+          {index > 0 ? <Rule className="my-2" /> : null}
           <div className="flex items-center justify-between gap-3">
             <div>
               <div className="text-sm text-foreground">{item.label}</div>
@@ -422,6 +402,35 @@ function FinancialSnapshot({ model }: { model: DashboardModel }) {
   );
 }
 
+type MixRow = DashboardModel['mix']['rows'][number];
+
+/** The mix's columns: the name with its initials and tone, the status as a word, figures as they came. */
+function mixColumns(mix: DashboardModel['mix']): StaticColumn<MixRow>[] {
+  return mix.columns.map((title, column) =>
+    column === 0
+      ? {
+          title,
+          cell: (row) => (
+            <div className="flex items-center gap-2">
+              <Initials text={initialsOf(row.cells[0] ?? '')} className="h-7 w-7 text-[11px]" />
+              <span className="truncate" translate="no">
+                {row.cells[0]}
+              </span>
+              <ToneChip tone={row.tone} />
+            </div>
+          ),
+        }
+      : column === mix.statusColumn
+        ? { title, cell: (row) => <StatusChip status={row.cells[column]} /> }
+        : {
+            title,
+            data: true,
+            className: 'font-mono tabular-nums',
+            cell: (row) => row.cells[column] || '--',
+          },
+  );
+}
+
 function MixTable({ model }: { model: DashboardModel }) {
   const { mix } = model;
   const language = useUiLanguage();
@@ -431,45 +440,13 @@ function MixTable({ model }: { model: DashboardModel }) {
       title={mix.title}
       tag={<span translate="no">{shownOfText(mix.rows.length, mix.total, 'rows', language)}</span>}
     >
-      <Table aria-label={mix.title} removeWrapper isCompact>
-        <TableHeader>
-          {mix.columns.map((column) => (
-            <TableColumn key={column}>{column}</TableColumn>
-          ))}
-        </TableHeader>
-        <TableBody emptyContent="No monetization rows for this scope.">
-          {mix.rows.map((row, index) => (
-            <TableRow key={`${row.id}-${index}`}>
-              {row.cells.map((cell, cellIndex) =>
-                cellIndex === 0 ? (
-                  <TableCell key={cellIndex}>
-                    <div className="flex items-center gap-2">
-                      <Avatar
-                        size="sm"
-                        name={initialsOf(cell)}
-                        getInitials={(name) => name}
-                        className="h-7 w-7 text-[11px]"
-                      />
-                      <span className="truncate" translate="no">
-                        {cell}
-                      </span>
-                      <ToneChip tone={row.tone} />
-                    </div>
-                  </TableCell>
-                ) : cellIndex === mix.statusColumn ? (
-                  <TableCell key={cellIndex}>
-                    <StatusChip status={cell} />
-                  </TableCell>
-                ) : (
-                  <TableCell key={cellIndex} className="font-mono tabular-nums" translate="no">
-                    {cell || '--'}
-                  </TableCell>
-                ),
-              )}
-            </TableRow>
-          ))}
-        </TableBody>
-      </Table>
+      <StaticTable
+        label={mix.title}
+        columns={mixColumns(mix)}
+        rows={mix.rows}
+        rowKey={(row, index) => `${row.id}-${index}`}
+        empty="No monetization rows for this scope."
+      />
     </PartCard>
   );
 }
@@ -524,16 +501,12 @@ function DataConfidence({ model }: { model: DashboardModel }) {
             title={
               <span className="flex items-center justify-between gap-2 text-sm">
                 {item.label}
-                <Chip size="sm" variant="flat" color={toneColor(item.tone)}>
-                  {item.value}
-                </Chip>
+                <Tag color={toneColor(item.tone)}>{item.value}</Tag>
               </span>
             }
           >
-            <Progress
-              disableAnimation
-              aria-label={item.label}
-              size="sm"
+            <Meter
+              label={item.label}
               value={toneRing(item.tone)}
               color={toneColor(item.tone) === 'default' ? 'primary' : toneColor(item.tone)}
               className="pb-2"

@@ -1,9 +1,10 @@
 // Value cells: how a time, an amount, a status word and an id look on every page. Each renders its
 // text in the UI language and marks it translate="no": it is already what the user should read, or it
 // is the server's own text that must not be translated word by word.
-import { Button, Chip } from '@heroui/react';
+import { Button } from '@heroui/react';
 import { Check, Copy } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { Tag } from '../../app/blocks/StaticParts';
 import { pickText, useUiLanguage } from '../../app/blocks/uiLanguage';
 import { MISSING_TEXT, formatMoney, formatRelativeTime, formatTime } from '../../app/blocks/valueFormat';
 import { conditionText, wordView, type StatusColor, type WordLabels } from './vocabulary';
@@ -77,18 +78,16 @@ export function StatusChip({
   const view = wordView(status, language, labels);
   const color = tone ?? view.tone;
   return (
-    <Chip
-      size="sm"
-      variant="flat"
+    <Tag
       color={color}
       translate="no"
       className={className}
       // The kit's flat danger and warning text is too light on its tint to read (WCAG AA): darker ink.
-      classNames={{ content: TONE_INK[color] }}
+      contentClassName={TONE_INK[color]}
       data-status={typeof status === 'string' ? status : undefined}
     >
       {view.text}
-    </Chip>
+    </Tag>
   );
 }
 
