@@ -64,56 +64,59 @@ export function isTranslatable(element: Element): boolean {
   return on;
 }
 
+/** Translates one text node; true when it rewrote it. */
+function visitText(node: Node, language: string, translate: Translate): boolean {
+  const current = node.nodeValue ?? '';
+  const { source, show } = resolveText(current, textSources.get(node), language, translate);
+  if (source !== undefined) textSources.set(node, source);
+  if (show === null) return false;
+  node.nodeValue = show;
+  return true;
+}
+
+/** Translates an element's translated attributes; answers how many it rewrote. */
+function visitAttributes(element: Element, language: string, translate: Translate): number {
+  if (!element.hasAttributes()) return 0;
+  let changed = 0;
+  for (const name of TRANSLATED_ATTRIBUTES) {
+    const current = element.getAttribute(name);
+    if (current === null) continue;
+    let sources = attributeSources.get(element);
+    const { source, show } = resolveText(current, sources?.get(name), language, translate);
+    if (source !== undefined) {
+      if (!sources) attributeSources.set(element, (sources = new Map()));
+      sources.set(name, source);
+    }
+    if (show !== null) {
+      element.setAttribute(name, show);
+      changed += 1;
+    }
+  }
+  return changed;
+}
+
 /** One translation pass over a subtree; returns how many texts it rewrote. */
 export function translateSubtree(root: Element, language: string, options: SubtreePassOptions = {}): number {
   const translate = options.translate ?? translateText;
   let changed = 0;
 
-  const visitText = (node: Node) => {
-    const current = node.nodeValue ?? '';
-    const { source, show } = resolveText(current, textSources.get(node), language, translate);
-    if (source !== undefined) textSources.set(node, source);
-    if (show !== null) {
-      node.nodeValue = show;
-      changed += 1;
-    }
-  };
-
-  const visitAttributes = (element: Element) => {
-    if (!element.hasAttributes()) return;
-    for (const name of TRANSLATED_ATTRIBUTES) {
-      const current = element.getAttribute(name);
-      if (current === null) continue;
-      let sources = attributeSources.get(element);
-      const { source, show } = resolveText(current, sources?.get(name), language, translate);
-      if (source !== undefined) {
-        if (!sources) attributeSources.set(element, (sources = new Map()));
-        sources.set(name, source);
-      }
-      if (show !== null) {
-        element.setAttribute(name, show);
-        changed += 1;
-      }
-    }
-  };
-
   // A plain sibling walk with an explicit stack: much cheaper than tree walkers or selectors, and a
   // deep page cannot overflow the call stack.
   // Each entry carries whether its node (and its siblings) may be translated.
   const rootOn = isTranslatable(root);
-  if (rootOn) visitAttributes(root);
+  if (rootOn) changed += visitAttributes(root, language, translate);
   const stack: [Node | null, boolean][] = [[root.firstChild, rootOn]];
   while (stack.length > 0) {
     const [node, on] = stack.pop()!;
     if (!node) continue;
     stack.push([node.nextSibling, on]);
     if (node.nodeType === TEXT_NODE) {
-      if (on) visitText(node);
+      if (on && visitText(node, language, translate)) changed += 1;
     } else if (node.nodeType === ELEMENT_NODE) {
       const element = node as Element;
       if (SKIPPED_ELEMENTS.has(element.nodeName)) continue;
       const childOn = translateFlag(element, on);
-      if (childOn) visitAttributes(element);
+      if (childOn) changed += visitAttributes(element, language, translate);
       stack.push([element.firstChild, childOn]);
     }
   }
@@ -121,8 +124,54 @@ export function translateSubtree(root: Element, language: string, options: Subtr
 }
 
 /**
- * Keeps a subtree translated: one pass now, then one after every change the observer reports.
- * Our own writes cause one more report whose pass finds nothing to change.
+ * Translates what a batch of changes touched below `root`: the subtrees added, the texts changed, the
+ * attributes set (a subtree whose `translate` attribute changed is passed over again as a whole).
+ * A commit changes a few nodes of a page of thousands: only those are visited.
+ */
+export function translateChanges(
+  root: Element,
+  records: readonly MutationRecord[],
+  language: string,
+): number {
+  const subtrees = new Set<Element>();
+  const texts = new Set<Node>();
+  const attributes = new Set<Element>();
+  for (const record of records) {
+    if (record.type === 'childList') {
+      record.addedNodes.forEach((node) => {
+        if (node.nodeType === ELEMENT_NODE) subtrees.add(node as Element);
+        else if (node.nodeType === TEXT_NODE) texts.add(node);
+      });
+    } else if (record.type === 'characterData') {
+      texts.add(record.target);
+    } else if (record.attributeName === 'translate') {
+      subtrees.add(record.target as Element);
+    } else {
+      attributes.add(record.target as Element);
+    }
+  }
+  const inside = (node: Node) => node.isConnected && root.contains(node);
+  let changed = 0;
+  for (const element of subtrees) {
+    if (inside(element) && !SKIPPED_ELEMENTS.has(element.nodeName))
+      changed += translateSubtree(element, language);
+  }
+  for (const element of attributes) {
+    if (inside(element) && isTranslatable(element))
+      changed += visitAttributes(element, language, translateText);
+  }
+  for (const text of texts) {
+    const parent = text.parentElement;
+    if (!parent || !inside(text) || SKIPPED_ELEMENTS.has(parent.nodeName) || !isTranslatable(parent))
+      continue;
+    if (visitText(text, language, translateText)) changed += 1;
+  }
+  return changed;
+}
+
+/**
+ * Keeps a subtree translated: one pass now, then, after every change the observer reports, a pass over
+ * what changed. Our own writes cause one more report whose pass finds nothing to change.
  */
 export class SubtreeTranslator {
   private observer: MutationObserver | null = null;
@@ -149,8 +198,8 @@ export class SubtreeTranslator {
     const language = this.language;
     this.observer?.disconnect();
     translateSubtree(this.root, language);
-    this.observer = new MutationObserver(() => {
-      translateSubtree(this.root, this.language);
+    this.observer = new MutationObserver((records) => {
+      translateChanges(this.root, records, this.language);
     });
     this.observer.observe(this.root, {
       subtree: true,
