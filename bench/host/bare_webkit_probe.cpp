@@ -11,6 +11,8 @@
 
 #include <webshell/assets.hpp>
 
+#include "gtk/scheme_reply.hpp"
+
 const webshell::AssetTable& orvane_embedded_assets();
 
 namespace {
@@ -28,20 +30,14 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     auto bytes =
         asset ? webshell::decompress(*asset) : webshell::Result<std::string>(webshell::Error{"missing"});
     if (!bytes) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        webshell::gtk::finish_with_error(request, G_IO_ERROR_NOT_FOUND, "not found");
         return;
     }
-    auto* owned = new std::string(std::move(*bytes));
-    GBytes* data = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    const auto size = static_cast<gint64>(bytes->size());
+    GInputStream* stream = webshell::gtk::owning_stream(std::move(*bytes));
     std::string mime(asset->mime);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data)),
-                                     mime.c_str());
+    webkit_uri_scheme_request_finish(request, stream, size, mime.c_str());
     g_object_unref(stream);
-    g_bytes_unref(data);
 }
 
 }  // namespace
