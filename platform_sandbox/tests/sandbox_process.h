@@ -41,6 +41,9 @@ struct Reply {
     httplib::Headers headers;
 };
 
+// What a test reads of an answer.
+Reply reply_of(const httplib::Response& res);
+
 Reply call(httplib::Client& cli, const std::string& method, const std::string& path,
            const std::string& token = "", const json* body = nullptr, const httplib::Headers& extra = {});
 inline Reply get(httplib::Client& cli, const std::string& path, const std::string& token = "") {
@@ -68,6 +71,10 @@ json claims_of(const std::string& token);
 void reset(httplib::Client& cli);
 
 inline const std::string API = "/api/v1";
+
+// A plain TCP socket to `port` on the loopback address, for requests written byte for byte; -1 when
+// it cannot connect.
+int connect_loopback(int port);
 
 // A test on the shared server, put back to its seeded data before the test runs; `cli` talks to it.
 class SeededSandbox : public ::testing::Test {
