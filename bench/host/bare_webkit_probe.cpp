@@ -11,6 +11,7 @@
 
 #include <webshell/assets.hpp>
 
+#include "bare_window.hpp"
 #include "gtk/scheme_reply.hpp"
 
 const webshell::AssetTable& orvane_embedded_assets();
@@ -69,13 +70,9 @@ int main(int argc, char** argv) {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     GtkWidget* view = GTK_WIDGET(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
-    gtk_widget_show_all(window);
+    show_bare_window(view, "orvane://localhost/index.html");
     gtk_main();
     return 0;
 }
