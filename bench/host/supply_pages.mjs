@@ -8,7 +8,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import { e2eHelpers } from '../lib/e2e.mjs';
-import { dataToDrawn, median } from '../lib/pages.mjs';
+import { loadTimes, median } from '../lib/pages.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build/default');
 const visits = Number(process.argv[3] ?? 10);
@@ -41,8 +41,7 @@ try {
   const page = await startRealProgram(stage);
   await signIn(page.driver, ACCOUNTS.platform);
   for (const [route, name] of PAGES) {
-    const times = [];
-    for (let i = 0; i < visits; i += 1) times.push(await dataToDrawn(page.driver, route, name));
+    const times = await loadTimes(page.driver, route, name, visits);
     console.log(`${route}: answers → drawn median ${median(times).toFixed(1)} ms over ${visits} (min ${Math.min(...times).toFixed(1)}, max ${Math.max(...times).toFixed(1)})`);
   }
 } finally {
