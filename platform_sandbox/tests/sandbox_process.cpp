@@ -113,24 +113,40 @@ Reply reply_of(const httplib::Response& res) {
     return reply;
 }
 
-Reply call(httplib::Client& cli, const std::string& method, const std::string& path, const std::string& token,
-           const json* body, const httplib::Headers& extra) {
+namespace {
+
+httplib::Result send_request(httplib::Client& cli, const std::string& method, const std::string& path,
+                             const std::string& token, const httplib::Headers& extra,
+                             const std::string& payload, const char* type) {
     httplib::Headers headers = extra;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    std::string payload = body ? body->dump() : "";
     httplib::Result r{nullptr, httplib::Error::Unknown};
     if (method == "GET")
         r = cli.Get(path, headers);
     else if (method == "DELETE")
         r = cli.Delete(path, headers);
     else if (method == "POST")
-        r = cli.Post(path, headers, payload, body ? "application/json" : "");
+        r = cli.Post(path, headers, payload, type);
     else if (method == "PUT")
-        r = cli.Put(path, headers, payload, "application/json");
+        r = cli.Put(path, headers, payload, type);
     else if (method == "PATCH")
-        r = cli.Patch(path, headers, payload, "application/json");
+        r = cli.Patch(path, headers, payload, type);
     if (!r) throw std::runtime_error(method + " " + path + " failed: " + httplib::to_string(r.error()));
-    return reply_of(*r);
+    return r;
+}
+
+}  // namespace
+
+Reply call(httplib::Client& cli, const std::string& method, const std::string& path, const std::string& token,
+           const json* body, const httplib::Headers& extra) {
+    // A POST without a body says no type; the other writes always send JSON.
+    const char* type = body || method != "POST" ? "application/json" : "";
+    return reply_of(*send_request(cli, method, path, token, extra, body ? body->dump() : "", type));
+}
+
+Reply call_text(httplib::Client& cli, const std::string& method, const std::string& path,
+                const std::string& token, const std::string& text) {
+    return reply_of(*send_request(cli, method, path, token, {}, text, "application/json"));
 }
 
 json login(httplib::Client& cli, const std::string& company, const std::string& user) {

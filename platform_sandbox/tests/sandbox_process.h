@@ -46,6 +46,9 @@ Reply reply_of(const httplib::Response& res);
 
 Reply call(httplib::Client& cli, const std::string& method, const std::string& path,
            const std::string& token = "", const json* body = nullptr, const httplib::Headers& extra = {});
+// Like call, with `text` as the JSON body as it is (it need not be valid JSON).
+Reply call_text(httplib::Client& cli, const std::string& method, const std::string& path,
+                const std::string& token, const std::string& text);
 inline Reply get(httplib::Client& cli, const std::string& path, const std::string& token = "") {
     return call(cli, "GET", path, token);
 }
