@@ -47,10 +47,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                          "orvane");
+    WebKitWebContext* context = app_scheme_context(serve);
 
     GtkWidget* window =
         show_bare_window(webkit_web_view_new_with_context(context), "orvane://localhost/form.html");

@@ -45,11 +45,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, "orvane");
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "orvane");
+    WebKitWebContext* context = app_scheme_context(serve);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(context), "orvane");
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "probe", nullptr);

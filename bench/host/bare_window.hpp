@@ -1,7 +1,18 @@
 #pragma once
-// The window of the bare start-up floors: the host's default size, one web view filling it.
+// What the bare start-up floors share with each other: pages from the app's custom scheme, in a window
+// of the host's default size with one web view filling it.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+// The default web context with the app's scheme ("orvane", secure as the host registers it) answered
+// by `serve`.
+inline WebKitWebContext* app_scheme_context(WebKitURISchemeRequestCallback serve) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          "orvane");
+    return context;
+}
 
 // Puts `view` in a window of the host's size, loads `uri` and shows the window.
 inline GtkWidget* show_bare_window(GtkWidget* view, const char* uri) {
