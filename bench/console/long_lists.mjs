@@ -26,6 +26,8 @@
 import os from 'node:os';
 import path from 'node:path';
 
+import { e2eHelpers } from '../lib/e2e.mjs';
+
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
   const at = args.indexOf(name);
@@ -43,15 +45,9 @@ const paintingAt = args.indexOf('--painting');
 const painting = paintingAt < 0 ? 'cpu' : args.splice(paintingAt, 2)[1];
 if (!['gl', 'cpu'].includes(painting)) throw new Error('--painting takes cpu or gl');
 const build = path.resolve(args[0] ?? 'build/default');
-process.env.ORVANE_E2E_BUILD_DIR = build;
-process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
-process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
-process.env.ORVANE_E2E_SCREEN_SETTLE ??= path.join(build, 'bench/host/screen_settle');
 
-const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, API_PORT, css, exists, signIn, startRealProgram, startSandbox } = await import(
-  '../../e2e/lib/auth-helpers.js'
-);
+const { Stage, waitFor, ACCOUNTS, API_PORT, css, exists, signIn, startRealProgram, startSandbox } =
+  await e2eHelpers(build);
 const { go } = await import('../../e2e/lib/real-program.js');
 
 // 42 merchants x 6 ad sources, a merchant's line and its agent's override each: 504 relation rows beside

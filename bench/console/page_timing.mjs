@@ -13,16 +13,13 @@
 // Needs the e2e node modules (scripts/bootstrap) and the port 4200 lock (it starts the stand-in server).
 import path from 'node:path';
 
+import { e2eHelpers } from '../lib/e2e.mjs';
 import { median, pushRoute } from '../lib/pages.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build/default');
 const runs = Number(process.argv[3] ?? 10);
-process.env.ORVANE_E2E_BUILD_DIR = build;
-process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
-process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
 
-const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, signIn, startRealProgram, startSandbox } = await import('../../e2e/lib/auth-helpers.js');
+const { Stage, waitFor, ACCOUNTS, signIn, startRealProgram, startSandbox } = await e2eHelpers(build);
 
 const ms = (v) => `${v.toFixed(1)} ms`;
 

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "bare_window.hpp"
+
 namespace {
 
 const char* kFormPage = R"HTML(<!doctype html>
@@ -45,18 +47,11 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                          "orvane");
+    WebKitWebContext* context = app_scheme_context(serve);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+    GtkWidget* window =
+        show_bare_window(webkit_web_view_new_with_context(context), "orvane://localhost/form.html");
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    GtkWidget* view = webkit_web_view_new_with_context(context);
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/form.html");
-    gtk_widget_show_all(window);
     gtk_main();
     return 0;
 }

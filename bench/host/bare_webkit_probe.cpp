@@ -11,6 +11,9 @@
 
 #include <webshell/assets.hpp>
 
+#include "bare_window.hpp"
+#include "gtk/scheme_reply.hpp"
+
 const webshell::AssetTable& orvane_embedded_assets();
 
 namespace {
@@ -28,31 +31,23 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     auto bytes =
         asset ? webshell::decompress(*asset) : webshell::Result<std::string>(webshell::Error{"missing"});
     if (!bytes) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        webshell::gtk::finish_with_error(request, G_IO_ERROR_NOT_FOUND, "not found");
         return;
     }
-    auto* owned = new std::string(std::move(*bytes));
-    GBytes* data = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    const auto size = static_cast<gint64>(bytes->size());
+    GInputStream* stream = webshell::gtk::owning_stream(std::move(*bytes));
     std::string mime(asset->mime);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(data)),
-                                     mime.c_str());
+    webkit_uri_scheme_request_finish(request, stream, size, mime.c_str());
     g_object_unref(stream);
-    g_bytes_unref(data);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(context, "orvane", serve, nullptr, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, "orvane");
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "orvane");
+    WebKitWebContext* context = app_scheme_context(serve);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(context), "orvane");
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "probe", nullptr);
@@ -73,13 +68,9 @@ int main(int argc, char** argv) {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     GtkWidget* view = GTK_WIDGET(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "orvane://localhost/index.html");
-    gtk_widget_show_all(window);
+    show_bare_window(view, "orvane://localhost/index.html");
     gtk_main();
     return 0;
 }

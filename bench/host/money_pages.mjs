@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { Stage, waitFor } from '../../e2e/lib/harness.js';
-import { dataToDrawn, fromHome, median, pushRoute } from '../lib/pages.mjs';
+import { fromHome, loadTimes, median, pushRoute } from '../lib/pages.mjs';
 import {
   ACCOUNTS,
   logoutThroughMenu,
@@ -79,8 +79,7 @@ try {
   };
   for (const [view, route, mark] of PAGES) {
     await as(view);
-    const times = [];
-    for (let i = 0; i < RUNS; i += 1) times.push(await dataToDrawn(driver, route, mark));
+    const times = await loadTimes(driver, route, mark, RUNS);
     results.push({ view, route, medianMs: Number(median(times).toFixed(1)), maxMs: Number(Math.max(...times).toFixed(1)) });
     console.log(JSON.stringify(results.at(-1)));
     if (screens) await shoot(driver, view, route, mark);

@@ -4,17 +4,21 @@
 // Usage: flock /tmp/orvane-e2e.lock node bench/host/notifications_idle_burst.mjs <build dir>
 // (needs e2e/node_modules; uses port 4200, hence the lock)
 import path from 'node:path';
+import { e2eHelpers } from '../lib/e2e.mjs';
 import { cpuTicks, processKind } from '../lib/processes.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build/default');
-process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
-process.env.ORVANE_E2E_SESSION_TOOL ??= path.join(build, 'session/orvane-session');
-process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
-process.env.ORVANE_E2E_BUILD_DIR ??= build;
-// The helpers read the program paths when they load, so after the lines above.
-const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, API_PORT, platformLogin, startRealProgram, startSandbox, waitForConsole, writeSharedSession } =
-  await import('../../e2e/lib/auth-helpers.js');
+const {
+  Stage,
+  waitFor,
+  ACCOUNTS,
+  API_PORT,
+  platformLogin,
+  startRealProgram,
+  startSandbox,
+  waitForConsole,
+  writeSharedSession,
+} = await e2eHelpers(build);
 
 const ticks = cpuTicks;
 const HZ = 100;

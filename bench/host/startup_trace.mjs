@@ -13,6 +13,7 @@
 // `orvane:session-adopted`, `orvane:sign-in-painted`, `orvane:dashboard-*`). Every moment is given in ms
 // after the program's process started. Needs e2e/node_modules.
 import path from 'node:path';
+import { e2eHelpers } from '../lib/e2e.mjs';
 import { median } from '../lib/pages.mjs';
 import { processKind, startTicks } from '../lib/processes.mjs';
 
@@ -25,13 +26,8 @@ if (!['signin', 'console'].includes(mode) || !(runs > 0)) {
   console.error('usage: node bench/host/startup_trace.mjs <build dir> [runs] [--mode signin|console]');
   process.exit(2);
 }
-process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
-process.env.ORVANE_E2E_SESSION_TOOL ??= path.join(build, 'session/orvane-session');
-process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
-process.env.ORVANE_E2E_BUILD_DIR ??= build;
-const { Stage, waitFor } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, platformLogin, startRealProgram, startSandbox, writeSharedSession } =
-  await import('../../e2e/lib/auth-helpers.js');
+const { Stage, waitFor, ACCOUNTS, platformLogin, startRealProgram, startSandbox, writeSharedSession } =
+  await e2eHelpers(build);
 
 const TICK_MS = 1000 / 100;
 // Milliseconds since boot (the clock /proc's process start times count in) of a wall-clock time.

@@ -7,16 +7,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { dataToDrawn, median } from '../lib/pages.mjs';
+import { e2eHelpers } from '../lib/e2e.mjs';
+import { loadTimes, median } from '../lib/pages.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build/default');
 const visits = Number(process.argv[3] ?? 10);
-process.env.ORVANE_E2E_BUILD_DIR ??= build;
-process.env.ORVANE_E2E_REAL_PROGRAM ??= path.join(build, 'host/orvane_monetization');
-process.env.ORVANE_E2E_SANDBOX ??= path.join(build, 'platform_sandbox/orvane-platform-sandbox');
-// The helpers read those paths when they load, so they load after them.
-const { Stage } = await import('../../e2e/lib/harness.js');
-const { ACCOUNTS, signIn, startRealProgram, startSandbox } = await import('../../e2e/lib/auth-helpers.js');
+const { Stage, ACCOUNTS, signIn, startRealProgram, startSandbox } = await e2eHelpers(build);
 
 const PAGES = [
   ['/networks', 'networks', 'NetworksPage'],
@@ -45,8 +41,7 @@ try {
   const page = await startRealProgram(stage);
   await signIn(page.driver, ACCOUNTS.platform);
   for (const [route, name] of PAGES) {
-    const times = [];
-    for (let i = 0; i < visits; i += 1) times.push(await dataToDrawn(page.driver, route, name));
+    const times = await loadTimes(page.driver, route, name, visits);
     console.log(`${route}: answers → drawn median ${median(times).toFixed(1)} ms over ${visits} (min ${Math.min(...times).toFixed(1)}, max ${Math.max(...times).toFixed(1)})`);
   }
 } finally {

@@ -1,5 +1,5 @@
 // Steps the page benchmarks share: the median of a run, client-side navigation as the rail does it, and
-// one load of a page timed by its own performance marks.
+// loads of a page timed by its own performance marks.
 // The e2e helpers read their paths from the environment when they load (the scripts set it first), so
 // they are loaded here on first use rather than with this module.
 
@@ -35,4 +35,11 @@ export async function dataToDrawn(driver, route, mark, timeout = 60000) {
     const drawn = performance.getEntriesByName('orvane:' + arguments[0] + '-drawn').at(-1);
     return data && drawn && drawn.startTime >= data.startTime ? drawn.startTime - data.startTime : null;`, mark),
   { timeout, what: `${route} drawn` });
+}
+
+// `runs` loads of the page at `route`, each timed by dataToDrawn.
+export async function loadTimes(driver, route, mark, runs) {
+  const times = [];
+  for (let i = 0; i < runs; i += 1) times.push(await dataToDrawn(driver, route, mark));
+  return times;
 }

@@ -44,15 +44,18 @@ bool BodyReader::has(const std::string& key) const {
     return body_.contains(key) && !body_[key].is_null();
 }
 
+bool BodyReader::given(const std::string& key, bool required) const {
+    if (has(key)) return true;
+    if (required) throw bad_request(key + " is required");
+    return false;
+}
+
 const nlohmann::json& BodyReader::raw(const std::string& key) const {
     return body_.at(key);
 }
 
 std::optional<std::string> BodyReader::str(const std::string& key, bool required, size_t max_len) const {
-    if (!has(key)) {
-        if (required) throw bad_request(key + " is required");
-        return std::nullopt;
-    }
+    if (!given(key, required)) return std::nullopt;
     if (!body_[key].is_string()) throw bad_request(key + " must be a string");
     std::string v = body_[key].get<std::string>();
     if (v.size() > max_len)
@@ -85,10 +88,7 @@ std::optional<std::string> BodyReader::word(const std::string& key, bool require
 }
 
 std::optional<int64_t> BodyReader::money(const std::string& key, bool required, bool allow_zero) const {
-    if (!has(key)) {
-        if (required) throw bad_request(key + " is required");
-        return std::nullopt;
-    }
+    if (!given(key, required)) return std::nullopt;
     if (!body_[key].is_string()) throw bad_request(key + " must be a decimal string such as \"1.000000\"");
     auto v = parse_money(trim(body_[key].get<std::string>()));
     if (!v) throw bad_request(key + " must be a non-negative decimal with at most 6 fractional digits");
@@ -97,20 +97,14 @@ std::optional<int64_t> BodyReader::money(const std::string& key, bool required, 
 }
 
 std::optional<bool> BodyReader::boolean(const std::string& key, bool required) const {
-    if (!has(key)) {
-        if (required) throw bad_request(key + " is required");
-        return std::nullopt;
-    }
+    if (!given(key, required)) return std::nullopt;
     if (!body_[key].is_boolean()) throw bad_request(key + " must be true or false");
     return body_[key].get<bool>();
 }
 
 std::optional<int64_t> BodyReader::integer(const std::string& key, int64_t lo, int64_t hi,
                                            bool required) const {
-    if (!has(key)) {
-        if (required) throw bad_request(key + " is required");
-        return std::nullopt;
-    }
+    if (!given(key, required)) return std::nullopt;
     const auto& v = body_[key];
     if (!v.is_number_integer()) throw bad_request(key + " must be an integer");
     int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
@@ -123,10 +117,7 @@ std::optional<int64_t> BodyReader::integer(const std::string& key, int64_t lo, i
 
 std::optional<std::vector<std::string>> BodyReader::str_list(const std::string& key, bool required,
                                                              size_t max_items, size_t max_len) const {
-    if (!has(key)) {
-        if (required) throw bad_request(key + " is required");
-        return std::nullopt;
-    }
+    if (!given(key, required)) return std::nullopt;
     const auto& v = body_[key];
     if (!v.is_array()) throw bad_request(key + " must be a list of strings");
     if (v.size() > max_items)

@@ -38,6 +38,9 @@ class BodyReader {
     const nlohmann::json& raw(const std::string& key) const;
 
   private:
+    // Whether `key` has a value; a missing one is refused when it is required.
+    bool given(const std::string& key, bool required) const;
+
     const nlohmann::json& body_;
 };
 

@@ -39,6 +39,18 @@ AuditFilter audit_filter(const Req& req) {
     return f;
 }
 
+// One page of the log under the request's filters, newest first; `limit` and `offset` come from the query.
+json audit_rows(Db& db, const Req& req, const AuditFilter& f, int64_t max_limit, int64_t default_limit) {
+    int64_t limit = query_int(req, "limit", 1, max_limit).value_or(default_limit);
+    int64_t offset = query_int(req, "offset", 0, 1000000000).value_or(0);
+    Args args = f.args;
+    args.emplace_back(limit);
+    args.emplace_back(offset);
+    return db.rows(std::string("SELECT ") + AUDIT_COLUMNS + " FROM audit_logs WHERE " + f.where +
+                       " ORDER BY occurred_at DESC, id DESC LIMIT ?6 OFFSET ?7",
+                   args);
+}
+
 std::string csv_cell(const json& v) {
     std::string s = v.is_null() ? "" : v.is_string() ? v.get<std::string>() : v.dump();
     if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
@@ -58,15 +70,8 @@ void register_audit_routes(Router& r) {
     r.authed("GET", "/audit-logs/unified", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, AUDIT_SCOPES);
         AuditFilter f = audit_filter(req);
-        int64_t limit = query_int(req, "limit", 1, 1000).value_or(50);
-        int64_t offset = query_int(req, "offset", 0, 1000000000).value_or(0);
         Db& db = app.db();
-        Args args = f.args;
-        args.emplace_back(limit);
-        args.emplace_back(offset);
-        json data = db.rows(std::string("SELECT ") + AUDIT_COLUMNS + " FROM audit_logs WHERE " + f.where +
-                                " ORDER BY occurred_at DESC, id DESC LIMIT ?6 OFFSET ?7",
-                            args);
+        json data = audit_rows(db, req, f, 1000, 50);
         int64_t total = db.scalar_int("SELECT COUNT(*) FROM audit_logs WHERE " + f.where, f.args).value_or(0);
         send_json(res, {{"data", data}, {"total", total}});
     });
@@ -74,16 +79,9 @@ void register_audit_routes(Router& r) {
     r.authed("GET", "/audit-logs/unified/export", [&app](const Req& req, Res& res, const AuthContext& ctx) {
         require_scope(ctx, AUDIT_SCOPES);
         AuditFilter f = audit_filter(req);
-        int64_t limit = query_int(req, "limit", 1, 10000).value_or(10000);
-        int64_t offset = query_int(req, "offset", 0, 1000000000).value_or(0);
-        Args args = f.args;
-        args.emplace_back(limit);
-        args.emplace_back(offset);
+        json rows = audit_rows(app.db(), req, f, 10000, 10000);
         std::string csv = "id,occurredAt,source,action,resourceType,resourceId,actorEmail,actorUserId";
-        for (const auto& row :
-             app.db().rows(std::string("SELECT ") + AUDIT_COLUMNS + " FROM audit_logs WHERE " + f.where +
-                               " ORDER BY occurred_at DESC, id DESC LIMIT ?6 OFFSET ?7",
-                           args)) {
+        for (const auto& row : rows) {
             csv += "\n";
             bool first = true;
             for (const char* k : {"id", "occurredAt", "source", "action", "resourceType", "resourceId",

@@ -1,8 +1,6 @@
 // What reaches the server from outside: requests under another site's Host name (DNS rebinding),
 // cross-site form posts, the test hooks from a foreign page, and sockets that are opened and left idle.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,13 +27,8 @@ Reply raw(httplib::Client& cli, const std::string& method, const std::string& pa
     if (!body.empty() || !type.empty()) req.set_header("Content-Length", std::to_string(body.size()));
     httplib::Response res;
     httplib::Error error = httplib::Error::Success;
-    Reply out;
-    if (!cli.send(req, res, error)) return out;
-    out.status = res.status;
-    out.text = res.body;
-    out.body = json::parse(res.body, nullptr, false);
-    if (out.body.is_discarded()) out.body = nullptr;
-    return out;
+    if (!cli.send(req, res, error)) return Reply{};
+    return reply_of(res);
 }
 
 int64_t marker_rules(httplib::Client& cli, const std::string& admin) {
@@ -45,19 +38,6 @@ int64_t marker_rules(httplib::Client& cli, const std::string& admin) {
     for (const auto& r : rules.body)
         if (r["metric"] == "rate_fill" && r["threshold"] == "0.42") ++n;
     return n;
-}
-
-int connect_to(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace
@@ -163,14 +143,14 @@ TEST(Boundary, IdleSocketsAndOpenEventStreamsDoNotHoldUpRequests) {
                                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(sb.port()) +
                                        "\r\nAccept: text/event-stream\r\n\r\n";
     for (int i = 0; i < 70; ++i) {
-        int fd = connect_to(sb.port());
+        int fd = connect_loopback(sb.port());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::send(fd, stream_request.data(), stream_request.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(stream_request.size()));
         streams.push_back(fd);
     }
     for (int i = 0; i < 70; ++i) {
-        int fd = connect_to(sb.port());
+        int fd = connect_loopback(sb.port());
         ASSERT_GE(fd, 0);
         idle.push_back(fd);
     }

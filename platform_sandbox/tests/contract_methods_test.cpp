@@ -1,7 +1,5 @@
 // Every method of the console's monetization client, with the verb, path, query and body it sends,
 // is answered with the kind of value the console reads.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -343,13 +341,8 @@ namespace {
 class RawConnection {
   public:
     explicit RawConnection(int port) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-            throw std::runtime_error("cannot connect");
+        fd_ = connect_loopback(port);
+        if (fd_ < 0) throw std::runtime_error("cannot connect");
         // Generous for a loaded machine, yet below the server's 30-second read timeout: a server that
         // waits for the body until the connection closes answers nothing within it.
         timeval tv{20, 0};

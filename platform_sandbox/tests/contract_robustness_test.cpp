@@ -82,16 +82,10 @@ TEST(Robustness, BadInputIsRefusedWithAMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
-        httplib::Headers headers;
-        if (!c.token.empty()) headers.emplace("Authorization", "Bearer " + c.token);
-        auto r = std::string(c.method) == "GET"
-                     ? cli.Get((API + c.path).c_str(), headers)
-                     : cli.Post((API + c.path).c_str(), headers, c.body, "application/json");
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->status, c.status);
-        json body = json::parse(r->body, nullptr, false);
-        ASSERT_TRUE(body.is_object()) << r->body;
-        EXPECT_TRUE(body["message"].is_string());
+        Reply r = call_text(cli, c.method, API + c.path, c.token, c.body);
+        EXPECT_EQ(r.status, c.status);
+        ASSERT_TRUE(r.body.is_object()) << r.text;
+        EXPECT_TRUE(r.body["message"].is_string());
     }
     // Still serving, nothing lost, and the database is sound.
     EXPECT_EQ(get(cli, API + "/users/me", admin).status, 200);
@@ -141,15 +135,10 @@ TEST(Robustness, RefusedWritesNameWhatWasWrong) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
-        httplib::Headers headers{{"Authorization", "Bearer " + c.token}};
-        auto r = std::string(c.method) == "PATCH"
-                     ? cli.Patch((API + c.path).c_str(), headers, c.body, "application/json")
-                     : cli.Post((API + c.path).c_str(), headers, c.body, "application/json");
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->status, c.status) << r->body;
-        json body = json::parse(r->body, nullptr, false);
-        ASSERT_TRUE(body.is_object()) << r->body;
-        EXPECT_EQ(body["message"], c.message);
+        Reply r = call_text(cli, c.method, API + c.path, c.token, c.body);
+        EXPECT_EQ(r.status, c.status) << r.text;
+        ASSERT_TRUE(r.body.is_object()) << r.text;
+        EXPECT_EQ(r.body["message"], c.message);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "sandbox_process.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,30 +103,50 @@ SandboxProcess& shared_sandbox() {
     return process;
 }
 
-Reply call(httplib::Client& cli, const std::string& method, const std::string& path, const std::string& token,
-           const json* body, const httplib::Headers& extra) {
+Reply reply_of(const httplib::Response& res) {
+    Reply reply;
+    reply.status = res.status;
+    reply.text = res.body;
+    reply.headers = res.headers;
+    reply.body = json::parse(res.body, nullptr, false);
+    if (reply.body.is_discarded()) reply.body = nullptr;
+    return reply;
+}
+
+namespace {
+
+httplib::Result send_request(httplib::Client& cli, const std::string& method, const std::string& path,
+                             const std::string& token, const httplib::Headers& extra,
+                             const std::string& payload, const char* type) {
     httplib::Headers headers = extra;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    std::string payload = body ? body->dump() : "";
     httplib::Result r{nullptr, httplib::Error::Unknown};
     if (method == "GET")
         r = cli.Get(path, headers);
     else if (method == "DELETE")
         r = cli.Delete(path, headers);
     else if (method == "POST")
-        r = cli.Post(path, headers, payload, body ? "application/json" : "");
+        r = cli.Post(path, headers, payload, type);
     else if (method == "PUT")
-        r = cli.Put(path, headers, payload, "application/json");
+        r = cli.Put(path, headers, payload, type);
     else if (method == "PATCH")
-        r = cli.Patch(path, headers, payload, "application/json");
+        r = cli.Patch(path, headers, payload, type);
     if (!r) throw std::runtime_error(method + " " + path + " failed: " + httplib::to_string(r.error()));
-    Reply reply;
-    reply.status = r->status;
-    reply.text = r->body;
-    reply.headers = r->headers;
-    reply.body = json::parse(r->body, nullptr, false);
-    if (reply.body.is_discarded()) reply.body = nullptr;
-    return reply;
+    return r;
+}
+
+}  // namespace
+
+Reply call(httplib::Client& cli, const std::string& method, const std::string& path, const std::string& token,
+           const json* body, const httplib::Headers& extra) {
+    // A POST without a body says no type; the other writes always send JSON.
+    const char* type = body || method != "POST" ? "application/json" : "";
+    return reply_of(*send_request(cli, method, path, token, extra, body ? body->dump() : "", type));
+}
+
+Reply call_text(httplib::Client& cli, const std::string& method, const std::string& path,
+                const std::string& token, const std::string& text) {
+    return reply_of(*send_request(cli, method, path, token, {}, text, "application/json"));
 }
 
 json login(httplib::Client& cli, const std::string& company, const std::string& user) {
@@ -145,6 +168,20 @@ json claims_of(const std::string& token) {
     auto second = token.find('.', first + 1);
     auto payload = sandbox::base64url_decode(token.substr(first + 1, second - first - 1));
     return payload ? json::parse(*payload) : json(nullptr);
+}
+
+int connect_loopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void reset(httplib::Client& cli) {

@@ -41,8 +41,14 @@ struct Reply {
     httplib::Headers headers;
 };
 
+// What a test reads of an answer.
+Reply reply_of(const httplib::Response& res);
+
 Reply call(httplib::Client& cli, const std::string& method, const std::string& path,
            const std::string& token = "", const json* body = nullptr, const httplib::Headers& extra = {});
+// Like call, with `text` as the JSON body as it is (it need not be valid JSON).
+Reply call_text(httplib::Client& cli, const std::string& method, const std::string& path,
+                const std::string& token, const std::string& text);
 inline Reply get(httplib::Client& cli, const std::string& path, const std::string& token = "") {
     return call(cli, "GET", path, token);
 }
@@ -68,6 +74,10 @@ json claims_of(const std::string& token);
 void reset(httplib::Client& cli);
 
 inline const std::string API = "/api/v1";
+
+// A plain TCP socket to `port` on the loopback address, for requests written byte for byte; -1 when
+// it cannot connect.
+int connect_loopback(int port);
 
 // A test on the shared server, put back to its seeded data before the test runs; `cli` talks to it.
 class SeededSandbox : public ::testing::Test {

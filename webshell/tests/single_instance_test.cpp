@@ -64,10 +64,12 @@ struct Inbox {
     }
 };
 
-// This process elected at `where`, which nobody holds yet: the primary it became, or null (the failure
-// recorded) when it did not become one.
-std::unique_ptr<si::Primary> elect_primary(const si::Rendezvous& where) {
-    auto election = si::elect(where, {{"self"}, "/"});
+// This process elected at `where` with `launch`, expecting to become the primary (nobody holds it, or
+// only a primary that is gone): the primary it became, or null (the failure recorded) when it did not.
+std::unique_ptr<si::Primary> elect_primary(const si::Rendezvous& where,
+                                           const si::Launch& launch = {{"self"}, "/"},
+                                           int patience_ms = 10000) {
+    auto election = si::elect(where, launch, patience_ms);
     if (!election) {
         ADD_FAILURE() << election.error().message;
         return nullptr;
@@ -202,9 +204,7 @@ TEST(SingleInstance, RendezvousLeftByACrashedPrimaryIsTakenOver) {
     EXPECT_EQ(wait_exit(crashed), 128 + SIGKILL);
     ASSERT_TRUE(fs::exists(rendezvous_in(dir).socket)) << "the dead primary leaves its socket behind";
 
-    auto election = si::elect(rendezvous_in(dir), {{"second"}, "/"}, 2000);
-    ASSERT_TRUE(election) << election.error().message;
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Primary>>(*election));
+    EXPECT_NE(elect_primary(rendezvous_in(dir), {{"second"}, "/"}, 2000), nullptr);
     ::close(ready[0]);
     ::close(ready[1]);
 }
@@ -236,10 +236,9 @@ TEST(SingleInstance, APrimaryThatEndsWhileTakingALaunchIsTakenOver) {
     char r = 0;
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
 
-    auto election = si::elect(where, {{"after-the-crash"}, "/"}, 5000);
+    auto primary = elect_primary(where, {{"after-the-crash"}, "/"}, 5000);
     EXPECT_EQ(wait_exit(dying), 0) << "the dying primary read the launch's start";
-    ASSERT_TRUE(election) << election.error().message;
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<si::Primary>>(*election));
+    EXPECT_NE(primary, nullptr);
     ::close(ready[0]);
     ::close(ready[1]);
 }

@@ -5,6 +5,7 @@
 #include "../downloads.hpp"
 #include "../navigation.hpp"
 #include "app.hpp"
+#include "scheme_reply.hpp"
 
 namespace webshell {
 namespace {
@@ -98,24 +99,17 @@ void GtkApp::serve_scheme(WebKitURISchemeRequest* request) {
     std::string_view p = path ? path : "/";
     const Asset* asset = config_.assets ? resolve_asset(*config_.assets, p) : nullptr;
     if (asset == nullptr) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        gtk::finish_with_error(request, G_IO_ERROR_NOT_FOUND, "not found");
         return;
     }
     auto bytes = decompress(*asset);
     if (!bytes) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, bytes.error().message.c_str());
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        gtk::finish_with_error(request, G_IO_ERROR_FAILED, bytes.error().message.c_str());
         return;
     }
-    auto* owned = new std::string(std::move(*bytes));
-    GBytes* data = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    const auto size = static_cast<gint64>(bytes->size());
+    GInputStream* stream = gtk::owning_stream(std::move(*bytes));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     std::string mime(asset->mime);
     webkit_uri_scheme_response_set_content_type(response, mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
@@ -130,7 +124,6 @@ void GtkApp::serve_scheme(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(data);
 }
 
 gboolean GtkApp::decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,

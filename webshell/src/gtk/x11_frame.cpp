@@ -9,6 +9,28 @@
 #include <gdk/gdkx.h>
 
 namespace webshell::gtk {
+namespace {
+
+// A 32-bit CARDINAL property of `window` (Xlib hands format-32 items as longs), at most `max` items;
+// empty when the window has no such property.
+std::vector<long> cardinal_property(Display* display, ::Window window, Atom property, long max) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(display, window, property, 0, max, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && data != nullptr) {
+        auto* v = reinterpret_cast<long*>(data);
+        out.assign(v, v + count);
+    }
+    if (data != nullptr) XFree(data);
+    return out;
+}
+
+}  // namespace
 
 // The frame a window manager will put around a window that is not mapped yet, asked for with
 // _NET_REQUEST_FRAME_EXTENTS. None without an X11 window manager that answers.
@@ -34,23 +56,13 @@ std::optional<GtkBorder> requested_frame_extents(GtkWindow* window) {
     XFlush(display);
     // The window manager answers by setting the property; give it a moment.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
         gdk_x11_display_error_trap_push(gdk_window_get_display(gdk));
-        int rc = XGetWindowProperty(display, xid, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                                    &after, &data);
+        std::vector<long> v = cardinal_property(display, xid, extents, 4);
         gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(gdk));
-        if (rc == Success && type == XA_CARDINAL && format == 32 && count == 4 && data != nullptr) {
-            auto* v = reinterpret_cast<long*>(data);
-            GtkBorder border{static_cast<gint16>(v[0]), static_cast<gint16>(v[1]), static_cast<gint16>(v[2]),
+        if (v.size() == 4) {
+            return GtkBorder{static_cast<gint16>(v[0]), static_cast<gint16>(v[1]), static_cast<gint16>(v[2]),
                              static_cast<gint16>(v[3])};
-            XFree(data);
-            return border;
         }
-        if (data != nullptr) XFree(data);
         g_usleep(5000);
     }
     return std::nullopt;
@@ -63,21 +75,7 @@ std::optional<GdkRectangle> net_workarea(Display* display) {
     ::Window root = DefaultRootWindow(display);
     auto read_longs = [&](const char* name, long max) -> std::vector<long> {
         Atom atom = XInternAtom(display, name, True);
-        std::vector<long> out;
-        if (atom == None) return out;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, root, atom, 0, max, False, XA_CARDINAL, &type, &format, &count,
-                               &after, &data) == Success &&
-            type == XA_CARDINAL && format == 32 && data != nullptr) {
-            auto* v = reinterpret_cast<long*>(data);
-            out.assign(v, v + count);
-        }
-        if (data != nullptr) XFree(data);
-        return out;
+        return atom == None ? std::vector<long>{} : cardinal_property(display, root, atom, max);
     };
     auto current = read_longs("_NET_CURRENT_DESKTOP", 1);
     auto areas = read_longs("_NET_WORKAREA", 4 * 64);
