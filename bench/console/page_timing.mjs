@@ -23,10 +23,13 @@ const { Stage, waitFor, ACCOUNTS, signIn, startRealProgram, startSandbox } = awa
 
 const ms = (v) => `${v.toFixed(1)} ms`;
 
-// Navigates from an unbuilt page to `route` and answers the marks and the API resource timings after it.
+// Navigates from another page (the ad sources) to `route` and answers the marks and the API resource timings after it.
 async function timedVisit(driver, route, prefix) {
   await pushRoute(driver, '/networks');
-  await waitFor(async () => (await driver.executeScript('return location.pathname')) === '/networks', { what: 'the unbuilt page' });
+  // Until the other page is drawn, the router keeps the page it leaves mounted (its chunk may still be
+  // loading): going back before then would find the timed page still there, and it would mark nothing.
+  await waitFor(() => driver.executeScript(`return location.pathname === '/networks'
+    && !document.querySelector('[data-dashboard-role], [data-report-table]')`), { what: 'the other page' });
   await driver.executeScript(`
     performance.clearMarks(); performance.clearResourceTimings();
     performance.mark('bench:navigate');
