@@ -1,7 +1,8 @@
-import { Chip, Tooltip } from '@heroui/react';
+import { Tooltip } from '@heroui/react';
 import { Info } from 'lucide-react';
 import { PAGE_FOCUS, type PageFocusKind, type StripItem } from './pageFocus';
 import { toneColor } from './tone';
+import { Tag } from './StaticParts';
 
 export interface ControlStripProps {
   title: string;
@@ -18,9 +19,9 @@ export function ControlStrip({ title, items }: ControlStripProps) {
           className="inline-flex items-center gap-1.5 rounded-lg border border-divider bg-content1 px-2 py-1 text-xs"
         >
           <span className="text-default-700">{item.title}</span>
-          <Chip size="sm" variant="flat" color={toneColor(item.tone)} className="h-5 text-[11px]">
+          <Tag color={toneColor(item.tone)} className="h-5 text-[11px]">
             {item.status}
-          </Chip>
+          </Tag>
           {item.description ? (
             <Tooltip content={item.description} placement="top" className="max-w-72">
               <button

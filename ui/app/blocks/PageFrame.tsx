@@ -1,5 +1,5 @@
-import { Chip, Divider } from '@heroui/react';
 import type { ReactNode } from 'react';
+import { Rule, Tag } from './StaticParts';
 
 const EYEBROW_LABELS: Readonly<Record<string, string>> = {
   platform: '平台视角',
@@ -29,13 +29,11 @@ export function PageFrame({ title, eyebrow, children }: PageFrameProps) {
         data-page-visual="page-command-strip"
         className="flex flex-wrap items-center gap-3 rounded-xl border border-divider bg-content1 px-4 py-2.5"
       >
-        <Chip size="sm" color="primary" variant="flat">
-          {eyebrowLabel(eyebrow)}
-        </Chip>
+        <Tag color="primary">{eyebrowLabel(eyebrow)}</Tag>
         <h1 className="text-base font-semibold text-foreground">{title}</h1>
-        <Divider orientation="vertical" className="h-4" />
+        <Rule orientation="vertical" className="h-4" />
         <span className="text-xs text-default-500">优先处理异常</span>
-        <Divider orientation="vertical" className="h-4" />
+        <Rule orientation="vertical" className="h-4" />
         <span className="text-xs text-default-500">记录可导出</span>
       </div>
       {children}

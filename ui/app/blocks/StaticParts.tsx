@@ -158,8 +158,19 @@ export function RingMeter({
   );
 }
 
-export function Rule({ className }: { className?: string }) {
-  return <hr role="separator" className={divider({ class: className } as never)} />;
+export function Rule({
+  orientation = 'horizontal',
+  className,
+}: {
+  orientation?: 'horizontal' | 'vertical';
+  className?: string;
+}) {
+  return (
+    <hr
+      aria-orientation={orientation === 'vertical' ? 'vertical' : undefined}
+      className={divider({ orientation, class: className } as never)}
+    />
+  );
 }
 
 /** Initials in a round badge, as the kit's avatar draws a name without a picture. */

@@ -1,18 +1,9 @@
 // The pieces every record list is made of: a card with its rows, a row, a bar of actions.
-import {
-  Button,
-  Card,
-  CardBody,
-  CardHeader,
-  Chip,
-  Dropdown,
-  DropdownItem,
-  DropdownMenu,
-  DropdownTrigger,
-} from '@heroui/react';
+import { Button, Dropdown, DropdownItem, DropdownMenu, DropdownTrigger } from '@heroui/react';
 import { MoreHorizontal } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { EmptyCard } from '../../app/blocks/EmptyCard';
+import { Panel, PanelBody, PanelHeader, Tag } from '../../app/blocks/StaticParts';
 import type { PageWrite } from './pageAction';
 import { PageWriteStatus } from './PageWriteStatus';
 import { IdCell } from './ValueCells';
@@ -32,12 +23,12 @@ export function ListCard({
 } & Record<`data-${string}`, string>) {
   if (count === 0) return <EmptyCard label={empty} />;
   return (
-    <Card shadow="none" className="border border-divider" {...attributes}>
+    <Panel {...attributes}>
       {title ? (
-        <CardHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</CardHeader>
+        <PanelHeader className="flex flex-col items-start gap-0.5 text-sm font-semibold">{title}</PanelHeader>
       ) : null}
-      <CardBody className={title ? 'pt-0' : undefined}>{children}</CardBody>
-    </Card>
+      <PanelBody className={title ? 'pt-0' : undefined}>{children}</PanelBody>
+    </Panel>
   );
 }
 
@@ -213,11 +204,7 @@ export function CreateBox({
       <div className="flex flex-col gap-1">
         <div className="flex items-center gap-2">
           <span className="text-sm font-semibold">{title}</span>
-          {tag ? (
-            <Chip size="sm" variant="flat" translate="no">
-              {tag}
-            </Chip>
-          ) : null}
+          {tag ? <Tag translate="no">{tag}</Tag> : null}
         </div>
         {dialogOpen ? null : <PageWriteStatus write={write} />}
       </div>
