@@ -178,10 +178,11 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   已保留: 'Kept',
   '保留生效时间、审批人和历史值，便于解释旧账单。':
     'Effective dates, approvers and earlier values are kept to explain older statements.',
-  结算状态: 'Settlement status',
+  付款状态: 'Payment status',
+  逐条显示: 'Per line',
+  '这份 30 天结算单没有整单状态，每条明细显示平台给出的付款状态。':
+    'This 30-day statement has no status of its own; each line shows the payment status the platform gives it.',
   草稿: 'Draft',
-  '核对明细时始终显示当前结算单状态。':
-    "The statement's current status stays visible while lines are checked.",
   收款明细: 'Payee lines',
   按视角展示: 'By role view',
   '商户只看自己的收款明细，平台可看完整上下文。':
