@@ -91,6 +91,8 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   毛利率: 'Margin rate',
   本币金额: 'Local amount',
   调整金额: 'Override amount',
+  收款方角色: 'Payee role',
+  净额: 'Net',
   请求: 'Requests',
   填充: 'Fills',
   展示: 'Impressions',

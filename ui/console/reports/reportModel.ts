@@ -137,6 +137,11 @@ export function reportCellText(value: unknown, key: string): string {
   return isPercentKey(key) && isNumeric(value) ? `${text}%` : text;
 }
 
+/** The width of columns side by side. */
+export function columnsWidth(columns: readonly ReportColumn[]): number {
+  return columns.reduce((sum, column) => sum + column.width, 0);
+}
+
 export function tableMinWidth(columnCount: number): number {
   return Math.max(1120, 156 * columnCount);
 }
