@@ -182,6 +182,7 @@ describe('the relations table', () => {
       metrics: ['gross_revenue', 'platform_margin', 'amount_local', 'own_override_amount', 'net'],
       revenueBasis: 'estimated',
       dateRange: { from: '2026-11-15', to: '2026-12-14' },
+      dateCompare: undefined,
     },
   };
 
