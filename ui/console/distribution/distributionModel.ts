@@ -170,9 +170,10 @@ export function relationColumns(report: NormalizedReport): ReportColumn[] {
 
 /** A relations cell: the payee by the name the server gives (else its id), a role as a word. */
 export function relationCellText(row: ReportRow, key: string, language: UiLanguage): string {
-  if (key === 'payee_enterprise_id') return nonBlank(row.payee_name) ?? reportCellText(row[key], key);
+  if (key === 'payee_enterprise_id')
+    return nonBlank(row.payee_name) ?? reportCellText(row[key], key, language);
   if (key === 'payee_role' && nonBlank(row.payee_role)) return wordView(row.payee_role, language).text;
-  return reportCellText(row[key], key);
+  return reportCellText(row[key], key, language);
 }
 
 export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): MetricItem[] {

@@ -1,7 +1,7 @@
 // A report-shaped answer as a table: columns from the executed query, rows in the server's order. Only
 // the rows in view (and a margin) are in the document, so that a result of thousands scrolls smoothly;
 // the table still tells assistive technology how many rows it has and where each drawn one sits.
-import { memo, useMemo } from 'react';
+import { memo, useCallback, useMemo } from 'react';
 import { EmptyCard } from '../../app/blocks';
 import type { NormalizedReport } from '../api/normalize';
 import type { ReportRow } from '../api/types';
@@ -28,8 +28,6 @@ export interface ReportTableProps {
 
 // A one-line row (text-sm with py-1.5 and a border), until a drawn one is measured.
 const ROW_HEIGHT = 33;
-
-const reportCell = (row: ReportRow, key: string) => reportCellText(row[key], key);
 
 const Row = memo(function Row({
   row,
@@ -73,14 +71,13 @@ function Spacer({ height, span }: { height: number; span: number }) {
   );
 }
 
-export function ReportTable({
-  result,
-  columns: ownColumns,
-  cellText = reportCell,
-  maxHeight = 480,
-}: ReportTableProps) {
+export function ReportTable({ result, columns: ownColumns, cellText, maxHeight = 480 }: ReportTableProps) {
   const columns = useMemo(() => ownColumns ?? reportColumns(result), [ownColumns, result]);
   const language = useUiLanguage();
+  const reportCell = useCallback(
+    (row: ReportRow, key: string) => reportCellText(row[key], key, language),
+    [language],
+  );
   const rows = result.rows;
   const {
     window: shown,
@@ -152,7 +149,7 @@ export function ReportTable({
                 row={row}
                 index={shown.start + offset}
                 columns={columns}
-                cellText={cellText}
+                cellText={cellText ?? reportCell}
               />
             ))}
             <Spacer height={shown.after} span={columns.length} />
