@@ -461,42 +461,43 @@ const pick = (texts: Texts, language: UiLanguage) => (language === 'zh-CN' ? tex
  * Phrases about one request field: the server's pattern (its first capture is the field) and the
  * texts in both languages, where {field} is the field's label and {2}, {3} the later captures.
  */
-const FIELD_PHRASES: readonly (readonly [RegExp, zh: string, en: string])[] = [
-  [/^([\w.]+) is required$/, '请填写{field}', '{field} is required'],
-  [/^([\w.]+) must be true or false$/, '{field}必须是“是”或“否”', '{field} must be yes or no'],
-  [/^([\w.]+) must be a string$/, '{field}必须是文本', '{field} must be text'],
-  [/^([\w.]+) must be an integer$/, '{field}必须是整数', '{field} must be a whole number'],
+const FIELD_PHRASES: readonly (readonly [RegExp, Texts])[] = [
+  [/^([\w.]+) is required$/, ['请填写{field}', '{field} is required']],
+  [/^([\w.]+) must be true or false$/, ['{field}必须是“是”或“否”', '{field} must be yes or no']],
+  [/^([\w.]+) must be a string$/, ['{field}必须是文本', '{field} must be text']],
+  [/^([\w.]+) must be an integer$/, ['{field}必须是整数', '{field} must be a whole number']],
   [
     /^([\w.]+) must be (?:an integer )?between (-?\d+) and (-?\d+)$/,
-    '{field}必须在 {2} 到 {3} 之间',
-    '{field} must be between {2} and {3}',
+    ['{field}必须在 {2} 到 {3} 之间', '{field} must be between {2} and {3}'],
   ],
-  [/^([\w.]+) must be greater than 0$/, '{field}必须大于 0', '{field} must be greater than 0'],
+  [/^([\w.]+) must be greater than 0$/, ['{field}必须大于 0', '{field} must be greater than 0']],
   [
     /^([\w.]+) must be a (?:non-negative decimal with at most 6 fractional digits|decimal string such as "1.000000")$/,
-    '{field}必须是不小于 0 的数，最多 6 位小数',
-    '{field} must be a non-negative number with at most 6 decimals',
+    [
+      '{field}必须是不小于 0 的数，最多 6 位小数',
+      '{field} must be a non-negative number with at most 6 decimals',
+    ],
   ],
-  [/^([\w.]+) must be a list of strings$/, '{field}必须是文本列表', '{field} must be a list of texts'],
+  [/^([\w.]+) must be a list of strings$/, ['{field}必须是文本列表', '{field} must be a list of texts']],
   [
     /^([\w.]+) is too long \(at most (\d+) bytes\)$/,
-    '{field}过长（最多 {2} 字节）',
-    '{field} is too long (at most {2} bytes)',
+    ['{field}过长（最多 {2} 字节）', '{field} is too long (at most {2} bytes)'],
   ],
-  [/^([\w.]+) is too long$/, '{field}过长', '{field} is too long'],
-  [/^([\w.]+) has an item that is too long$/, '{field}中有一项过长', '{field} has an item that is too long'],
+  [/^([\w.]+) is too long$/, ['{field}过长', '{field} is too long']],
+  [
+    /^([\w.]+) has an item that is too long$/,
+    ['{field}中有一项过长', '{field} has an item that is too long'],
+  ],
   [
     /^([\w.]+) must be a date YYYY-MM-DD$/,
-    '{field}格式应为 YYYY-MM-DD',
-    '{field} must be written YYYY-MM-DD',
+    ['{field}格式应为 YYYY-MM-DD', '{field} must be written YYYY-MM-DD'],
   ],
-  [/^([\w.]+) contains control characters$/, '{field}包含控制字符', '{field} contains control characters'],
+  [/^([\w.]+) contains control characters$/, ['{field}包含控制字符', '{field} contains control characters']],
   [
     /^([\w.]+) has too many items \(at most (\d+)\)$/,
-    '{field}最多 {2} 项',
-    '{field} has too many items (at most {2})',
+    ['{field}最多 {2} 项', '{field} has too many items (at most {2})'],
   ],
-  [/^([\w.]+) has too many items$/, '{field}项数过多', '{field} has too many items'],
+  [/^([\w.]+) has too many items$/, ['{field}项数过多', '{field} has too many items']],
 ];
 
 /** The states a record can be in, as a refusal names them ("a withdrawal that is paid …"). */
@@ -523,86 +524,76 @@ const ROLE_VIEWS: Readonly<Record<string, Texts>> = {
  * Phrases carrying values: {1}, {2} are captures shown as they came; {s1}, {s2} are captures that name
  * a state, {r1} a role view. A state or view not known leaves the whole message unknown.
  */
-const VALUE_PHRASES: readonly (readonly [RegExp, zh: string, en: string])[] = [
-  [/^malformed input: /, '请求内容无效', 'The request was not valid'],
+const VALUE_PHRASES: readonly (readonly [RegExp, Texts])[] = [
+  [/^malformed input: /, ['请求内容无效', 'The request was not valid']],
   [
     /^a withdrawal that is (\w+) cannot become (\w+)$/,
-    '{s1}的提现申请不能改为{s2}',
-    'A withdrawal that is {s1} cannot become {s2}',
+    ['{s1}的提现申请不能改为{s2}', 'A withdrawal that is {s1} cannot become {s2}'],
   ],
   [
     /^only a requested withdrawal can go to approval \(it is (\w+)\)$/,
-    '只有待处理的提现申请可以提交审批（当前为{s1}）',
-    'Only a requested withdrawal can go to approval (it is {s1})',
+    [
+      '只有待处理的提现申请可以提交审批（当前为{s1}）',
+      'Only a requested withdrawal can go to approval (it is {s1})',
+    ],
   ],
   [
     /^only an approved withdrawal can be paid \(it is (\w+)\)$/,
-    '只有已通过的提现申请可以付款（当前为{s1}）',
-    'Only an approved withdrawal can be paid (it is {s1})',
+    ['只有已通过的提现申请可以付款（当前为{s1}）', 'Only an approved withdrawal can be paid (it is {s1})'],
   ],
   [
     /^a creative that is (\w+) cannot be submitted for review$/,
-    '{s1}的素材不能提交审核',
-    'A creative that is {s1} cannot be submitted for review',
+    ['{s1}的素材不能提交审核', 'A creative that is {s1} cannot be submitted for review'],
   ],
   [
     /^metric (\S+) is not available to the (\w+) view$/,
-    '{r2}视图不能使用指标 {1}',
-    'The metric {1} is not available to the {r2} view',
+    ['{r2}视图不能使用指标 {1}', 'The metric {1} is not available to the {r2} view'],
   ],
-  [/^no (\w+) balance for this payee$/, '该收款方没有 {1} 余额', 'This payee has no {1} balance'],
+  [/^no (\w+) balance for this payee$/, ['该收款方没有 {1} 余额', 'This payee has no {1} balance']],
   [
     /^the recharge would take the (\w+) wallet above (\S+)$/,
-    '充值后 {1} 钱包的余额将超过上限 {2}',
-    'The recharge would take the {1} wallet above {2}',
+    ['充值后 {1} 钱包的余额将超过上限 {2}', 'The recharge would take the {1} wallet above {2}'],
   ],
   [
     /^the account is not a member of organisation (.+)$/,
-    '该账号不属于组织 {1}',
-    'The account is not a member of organisation {1}',
+    ['该账号不属于组织 {1}', 'The account is not a member of organisation {1}'],
   ],
-  [/^no release train for channel (.+)$/, '没有 {1} 渠道的版本', 'No releases for the channel {1}'],
-  [/^not an http\(s\) origin: (.+)$/, '不是 http(s) 来源：{1}', 'Not an http(s) origin: {1}'],
-  [/^no such account: (.+)$/, '找不到账户：{1}', 'No such account: {1}'],
+  [/^no release train for channel (.+)$/, ['没有 {1} 渠道的版本', 'No releases for the channel {1}']],
+  [/^not an http\(s\) origin: (.+)$/, ['不是 http(s) 来源：{1}', 'Not an http(s) origin: {1}']],
+  [/^no such account: (.+)$/, ['找不到账户：{1}', 'No such account: {1}']],
   [
     /^no stored credential (.+) for this enterprise$/,
-    '本企业没有已存储的凭证 {1}',
-    'This company has no stored credential {1}',
+    ['本企业没有已存储的凭证 {1}', 'This company has no stored credential {1}'],
   ],
   [
     /^network (\S+) does not authorize by OAuth$/,
-    '广告源 {1} 不支持 OAuth 授权',
-    'The network {1} does not authorize by OAuth',
+    ['广告源 {1} 不支持 OAuth 授权', 'The network {1} does not authorize by OAuth'],
   ],
 ];
 
 function fromValues(message: string, language: UiLanguage): string | undefined {
-  for (const [pattern, zh, en] of VALUE_PHRASES) {
+  for (const [pattern, texts] of VALUE_PHRASES) {
     const parts = pattern.exec(message);
     if (!parts) continue;
     let whole = true;
-    const text = (language === 'zh-CN' ? zh : en).replace(
-      /\{([sr]?)(\d)\}/g,
-      (_, kind: string, n: string) => {
-        const value = parts[Number(n)] ?? '';
-        if (!kind) return value;
-        const table = kind === 's' ? STATES : ROLE_VIEWS;
-        if (!Object.hasOwn(table, value)) whole = false;
-        return whole ? pick(table[value]!, language) : '';
-      },
-    );
+    const text = pick(texts, language).replace(/\{([sr]?)(\d)\}/g, (_, kind: string, n: string) => {
+      const value = parts[Number(n)] ?? '';
+      if (!kind) return value;
+      const table = kind === 's' ? STATES : ROLE_VIEWS;
+      if (!Object.hasOwn(table, value)) whole = false;
+      return whole ? pick(table[value]!, language) : '';
+    });
     return whole ? text : undefined;
   }
   return undefined;
 }
 
 /** Phrases naming a kind of thing (first capture) and a value (second capture, shown as it came). */
-const THING_PHRASES: readonly (readonly [RegExp, zh: string, en: string])[] = [
-  [/^no such (.+)$/, '找不到该{thing}', 'No such {thing}'],
+const THING_PHRASES: readonly (readonly [RegExp, Texts])[] = [
+  [/^no such (.+)$/, ['找不到该{thing}', 'No such {thing}']],
   [
     /^unknown (network|metric|dimension|field|channel|ad unit): (.+)$/,
-    '未知{thing}：{2}',
-    'Unknown {thing}: {2}',
+    ['未知{thing}：{2}', 'Unknown {thing}: {2}'],
   ],
 ];
 
@@ -621,18 +612,18 @@ function fill(template: string, name: string, parts: RegExpExecArray): string {
 }
 
 function fromTable(
-  table: readonly (readonly [RegExp, string, string])[],
+  table: readonly (readonly [RegExp, Texts])[],
   names: Readonly<Record<string, Texts>>,
   message: string,
   language: UiLanguage,
 ): (RefusalView & { subject: string }) | undefined {
-  for (const [pattern, zh, en] of table) {
+  for (const [pattern, texts] of table) {
     const parts = pattern.exec(message);
     if (!parts) continue;
     const subject = parts[1] ?? '';
     const name = Object.hasOwn(names, subject) ? names[subject] : undefined;
     if (!name) return undefined;
-    const template = language === 'zh-CN' ? zh : en;
+    const template = pick(texts, language);
     const text = fill(template, pick(name, language), parts);
     // An English sentence starts with a capital even when the label does not.
     return { text: text.charAt(0).toUpperCase() + text.slice(1), known: true, subject };

@@ -5,6 +5,13 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   // A request that got no answer, or an answer that is not JSON (app/blocks/refusals.ts).
   '无法连接平台，请检查网络后重试。': 'Could not reach the platform. Check the connection and try again.',
   '平台的回答无法读取，请稍后重试。': "The platform's answer could not be read. Try again later.",
+  // Refusals the platform words in Chinese (app/blocks/refusals.ts).
+  '企业账号已停用,请联系商务恢复':
+    'The company account is disabled; contact your account manager to restore it',
+  '公司名称、用户名或密码不正确': 'The company name, user name or password is not correct',
+  '该企业已启用强制 SSO 登录,请使用第三方账号登录':
+    'This company signs in by SSO only; sign in with your third-party account',
+  'Android 应用必须填写包名': 'An Android app needs a package name',
   // Navigation and page titles (as the "nav" resources name them).
   总览: 'Overview',
   供给变现: 'Supply Monetization',
