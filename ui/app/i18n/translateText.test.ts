@@ -175,6 +175,17 @@ describe('UI_TEXT_ZH', () => {
     // URL schemes a form asks for.
     'http',
     'https',
+    // Codes the alert rule form asks for: operators, window units ("1d, 24h or 2w"), channel names.
+    'gt',
+    'gte',
+    'lt',
+    'lte',
+    'eq',
+    'd',
+    'h',
+    'w',
+    'inapp',
+    'email',
   ]);
 
   it('leaves no English word in any fully translated key', () => {
