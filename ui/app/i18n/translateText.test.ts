@@ -99,13 +99,13 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  // Page groups add their own texts; none of them may take over a key of the product's 881.
+  // Page groups add their own texts; none of them may take over a key of the product's 883.
   const added = new Set(PAGE_GROUP_TABLES.flatMap((group) => Object.keys(group)));
   const own = ALL_ZH_ENTRIES.filter(([key]) => !added.has(key));
 
-  it("has 881 unique keys besides the page groups' own", () => {
-    expect(own).toHaveLength(881);
-    expect(ALL_ZH_ENTRIES).toHaveLength(881 + added.size);
+  it("has 883 unique keys besides the page groups' own", () => {
+    expect(own).toHaveLength(883);
+    expect(ALL_ZH_ENTRIES).toHaveLength(883 + added.size);
   });
 
   it('gives a text that two page groups share the same translation in both', () => {

@@ -363,6 +363,11 @@ describe('the texts a zh-CN user reads', () => {
       .map((text) => [text, translateText(text, 'zh-CN')] as const)
       .filter(([, zh]) => /[A-Za-z]{2,}/.test(zh.replace(ABBREVIATIONS, '')));
     expect(english).toEqual([]);
+    // Translated word by word, a phrase keeps its English space between Chinese words ("下游伙伴 复核").
+    const wordByWord = texts
+      .map((text) => [text, translateText(text, 'zh-CN')] as const)
+      .filter(([, zh]) => /\p{Script=Han} \p{Script=Han}/u.test(zh));
+    expect(wordByWord).toEqual([]);
   });
 });
 
