@@ -2,12 +2,14 @@ import { describe, expect, it } from 'vitest';
 import type { ReportRow } from '../api/types';
 import { translateText } from '../../app/i18n/translate';
 import type { NormalizedReport } from '../api/normalize';
+import { columnsWidth } from '../reports/reportModel';
 import {
   buildRevenueShare,
   commissionMetrics,
   relationCellText,
   relationColumns,
   relationMetrics,
+  RELATIONS_TABLE_ROOM,
   saleRows,
   shareParts,
 } from './distributionModel';
@@ -197,6 +199,10 @@ describe('the relations table', () => {
       ['own_override_amount', '调整金额', 'Override amount'],
       ['net', '净额', 'Net'],
     ]);
+  });
+
+  it("fits the platform's eight columns in the room a 1280-px screen's window gives the table", () => {
+    expect(columnsWidth(relationColumns(report))).toBeLessThanOrEqual(RELATIONS_TABLE_ROOM);
   });
 
   it.each([

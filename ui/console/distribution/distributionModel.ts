@@ -151,14 +151,16 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
   ];
 }
 
-// Widths that fit the relations table beside the rail of a 1280-px window, the platform's two more
-// columns included: a payee's name needs room, a role word and an amount little.
+// Widths that fit the platform's eight columns beside the rail in a window 1,152 px wide (a 1280-px
+// screen's window, fitted): a payee's name needs room, a role word and an amount little.
 const RELATION_COLUMN_WIDTHS: Readonly<Record<string, number>> = {
-  payee_enterprise_id: 200,
-  payee_role: 96,
-  network: 112,
+  payee_enterprise_id: 176,
+  payee_role: 84,
+  network: 100,
 };
-const AMOUNT_COLUMN_WIDTH = 116;
+const AMOUNT_COLUMN_WIDTH = 120;
+/** The width the table has there (the region's inside, its scroll bar left out). */
+export const RELATIONS_TABLE_ROOM = 962;
 
 /** The relations table's columns: the server's, labelled, at widths that show every one of them. */
 export function relationColumns(report: NormalizedReport): ReportColumn[] {
