@@ -10,6 +10,7 @@ import {
   kpiFamily,
   lowFillRows,
   payeesPending,
+  periodText,
   kpiIcon,
   previewDashboardModel,
   stageHoverText,
@@ -76,7 +77,7 @@ describe('dashboard model: platform, agent and merchant', () => {
       roleLabel: 'Platform cockpit',
       basis: 'Estimated',
       currency: 'USD',
-      dateRange: '2026-11-12 - 2026-12-12',
+      period: { from: '2026-11-12', to: '2026-12-12' },
       freshness: 'Synced just now',
       scope: 'All monetization',
     });
@@ -204,7 +205,7 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.command).toMatchObject({
       roleLabel: 'Agent cockpit',
       scope: 'Subtree',
-      dateRange: 'Current period',
+      period: null,
     });
     expect(kpiRows(model).slice(0, 3)).toEqual([
       ['Downline net', '$100.00', 'subtree revenue', 'good'],
@@ -330,6 +331,17 @@ describe('dashboard model: platform, agent and merchant', () => {
       input(view, { balances: [...balances], advertiserBalances: [...advertiserBalances] }),
     );
     expect(model.command.currency).toBe(currency);
+  });
+});
+
+describe('the period of the figures', () => {
+  // The days in the screen language's format, as every time cell writes them (they read ISO).
+  it.each([
+    [{ from: '2026-11-15', to: '2026-12-14' }, 'zh-CN', '2026年11月15日 – 2026年12月14日'],
+    [{ from: '2026-11-15', to: '2026-12-14' }, 'en-US', 'Nov 15, 2026 – Dec 14, 2026'],
+    [null, 'en-US', undefined],
+  ] as const)('%j in %s reads %j', (period, language, text) => {
+    expect(periodText(period, language)).toBe(text);
   });
 });
 
@@ -495,7 +507,7 @@ describe('dashboard model: advertiser', () => {
       roleLabel: 'Advertiser cockpit',
       scope: 'Own campaigns',
       currency: 'USD',
-      dateRange: '2026-11-15 - 2026-12-14',
+      period: { from: '2026-11-15', to: '2026-12-14' },
     });
     expect(kpiRows(model)).toEqual([
       ['Spend', '$6.00', 'in period', 'good'],
@@ -643,7 +655,7 @@ describe('what the view derives', () => {
       const model = previewDashboardModel(view, { from: '2026-11-12', to: '2026-12-12' });
       expect(model.kpis).toHaveLength(7);
       expect(model.flow.stages).toHaveLength(5);
-      expect(model.command.dateRange).toBe('2026-11-12 - 2026-12-12');
+      expect(model.command.period).toEqual({ from: '2026-11-12', to: '2026-12-12' });
       for (const kpi of model.kpis) expect(kpi.value).toMatch(/^(\$0\.00|0|0\.0%)$/);
     },
   );
