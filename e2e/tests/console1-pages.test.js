@@ -301,7 +301,9 @@ describe('console home page and revenue report', () => {
       `${allRows} 行`);
     assert.equal(await driver.executeScript('return document.querySelector("[data-report-table] table").getAttribute("aria-rowcount")'),
       String(allRows + 1), 'the table tells its number of rows, the header row included');
-    assert.match(await headerLine(driver), new RegExp(`^${lastDays().from} - ${lastDays().to} · `));
+    // The period's days as a Chinese screen writes dates ("2026年11月15日").
+    const zhDay = (iso) => iso.replace(/^(\d{4})-0?(\d{1,2})-0?(\d{1,2})$/, '$1年$2月$3日');
+    assert.match(await headerLine(driver), new RegExp(`^${zhDay(lastDays().from)} – ${zhDay(lastDays().to)} · `));
 
     // The basis switch re-runs the query: the primary total follows the settled figures.
     const settledTotal = await localeText(await periodTotal('settled'));

@@ -304,8 +304,8 @@ describe('money pages', () => {
     assert.equal(other.status, 200);
     await chooseRowAction(driver, '[data-withdrawal="wd_1002"]', '通过');
     await clickButton(driver, '确认通过', '[role=alertdialog]');
-    // The server's own words (the in-place translator may turn its status word into Chinese).
-    await waitFor(async () => /a withdrawal that is \S+ cannot become/.test(await alertText(driver)), { what: 'the refusal' });
+    // The server's refusal in the screen's language: "已通过的提现申请不能改为已通过".
+    await waitFor(async () => /已通过的提现申请不能改为已通过/.test(await alertText(driver)), { what: 'the refusal' });
     assert.equal(await rowStatus(driver, 'wd_1002'), 'requested', 'a refused action does not reload the list');
     // The confirmation stays open with the refusal; closing it leaves the page as it was.
     await clickButton(driver, '取消', '[role=alertdialog]');

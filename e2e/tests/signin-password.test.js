@@ -36,7 +36,8 @@ const VIEWS = [
   ['platform', ['overview', 'supply', 'distribution', 'finance', 'advertiser', 'platformOps'], '平台视角', ['总览', '首页']],
   ['agent', ['overview', 'distribution', 'finance', 'platformOps'], '代理视角', ['总览', '首页']],
   ['merchant', ['overview', 'supply', 'finance', 'platformOps'], '商户视角', ['总览', '首页']],
-  ['advertiser', ['advertiser'], '投放视角', ['投放']],
+  // The advertiser has no overview group; its home page still reads as home.
+  ['advertiser', ['advertiser'], '投放视角', ['首页']],
 ];
 
 describe('password sign-in', () => {

@@ -60,6 +60,8 @@ describe('refusalText', () => {
     // Unknown phrases, and known phrases about unknown fields or things, come back whole.
     'no such 广告位 today',
     'no such gizmo',
+    // A state the texts do not know leaves the whole sentence untranslated.
+    'a withdrawal that is weird cannot become paid',
     'frobnicator is required',
     'toString is required',
     'constructor',

@@ -99,13 +99,13 @@ describe('Translator equals the plain algorithm', () => {
 });
 
 describe('UI_TEXT_ZH', () => {
-  // Page groups add their own texts; none of them may take over a key of the product's 881.
+  // Page groups add their own texts; none of them may take over a key of the product's 883.
   const added = new Set(PAGE_GROUP_TABLES.flatMap((group) => Object.keys(group)));
   const own = ALL_ZH_ENTRIES.filter(([key]) => !added.has(key));
 
-  it("has 881 unique keys besides the page groups' own", () => {
-    expect(own).toHaveLength(881);
-    expect(ALL_ZH_ENTRIES).toHaveLength(881 + added.size);
+  it("has 883 unique keys besides the page groups' own", () => {
+    expect(own).toHaveLength(883);
+    expect(ALL_ZH_ENTRIES).toHaveLength(883 + added.size);
   });
 
   it('gives a text that two page groups share the same translation in both', () => {
@@ -175,6 +175,17 @@ describe('UI_TEXT_ZH', () => {
     // URL schemes a form asks for.
     'http',
     'https',
+    // Codes the alert rule form asks for: operators, window units ("1d, 24h or 2w"), channel names.
+    'gt',
+    'gte',
+    'lt',
+    'lte',
+    'eq',
+    'd',
+    'h',
+    'w',
+    'inapp',
+    'email',
   ]);
 
   it('leaves no English word in any fully translated key', () => {

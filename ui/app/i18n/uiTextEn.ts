@@ -5,6 +5,13 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   // A request that got no answer, or an answer that is not JSON (app/blocks/refusals.ts).
   '无法连接平台，请检查网络后重试。': 'Could not reach the platform. Check the connection and try again.',
   '平台的回答无法读取，请稍后重试。': "The platform's answer could not be read. Try again later.",
+  // Refusals the platform words in Chinese (app/blocks/refusals.ts).
+  '企业账号已停用,请联系商务恢复':
+    'The company account is disabled; contact your account manager to restore it',
+  '公司名称、用户名或密码不正确': 'The company name, user name or password is not correct',
+  '该企业已启用强制 SSO 登录,请使用第三方账号登录':
+    'This company signs in by SSO only; sign in with your third-party account',
+  'Android 应用必须填写包名': 'An Android app needs a package name',
   // Navigation and page titles (as the "nav" resources name them).
   总览: 'Overview',
   供给变现: 'Supply Monetization',
@@ -91,6 +98,8 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   毛利率: 'Margin rate',
   本币金额: 'Local amount',
   调整金额: 'Override amount',
+  收款方角色: 'Payee role',
+  净额: 'Net',
   请求: 'Requests',
   填充: 'Fills',
   展示: 'Impressions',
@@ -178,10 +187,11 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   已保留: 'Kept',
   '保留生效时间、审批人和历史值，便于解释旧账单。':
     'Effective dates, approvers and earlier values are kept to explain older statements.',
-  结算状态: 'Settlement status',
+  付款状态: 'Payment status',
+  逐条显示: 'Per line',
+  '这份 30 天结算单没有整单状态，每条明细显示平台给出的付款状态。':
+    'This 30-day statement has no status of its own; each line shows the payment status the platform gives it.',
   草稿: 'Draft',
-  '核对明细时始终显示当前结算单状态。':
-    "The statement's current status stays visible while lines are checked.",
   收款明细: 'Payee lines',
   按视角展示: 'By role view',
   '商户只看自己的收款明细，平台可看完整上下文。':

@@ -9,6 +9,8 @@ export const UI_TEXT_ZH: Readonly<Record<string, string>> = {
   Accounts: '授权账户',
   'Ad units': '广告位',
   Downline: '下游伙伴',
+  'Downline review': '下游伙伴复核',
+  'Campaign delivery': '活动投放',
   'Agent relations': '代理关系',
   'Commission rules': '分成规则',
   Settlements: '结算单',

@@ -99,6 +99,26 @@ describe('alert page', () => {
     await waitFor(() => expect(api.listAlertRules).toHaveBeenCalledTimes(2));
   });
 
+  it('shows every wrong field at its field at once, where the platform would refuse one at a time', async () => {
+    const api = fakeApi();
+    await opened(api);
+    fireEvent.click(screen.getByRole('button', { name: '新增预警规则' }));
+    const dialog = await screen.findByRole('dialog');
+    fireEvent.change(field('判断条件'), { target: { value: 'between' } });
+    fireEvent.change(field('检查周期'), { target: { value: '3 days' } });
+    fireEvent.change(field('通知方式'), { target: { value: 'inapp, Pager!' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '新增规则' }));
+    expect(await within(dialog).findByText('Operator must be gt, gte, lt, lte or eq')).toBeInTheDocument();
+    expect(within(dialog).getByText('Window must look like 1d, 24h or 2w')).toBeInTheDocument();
+    expect(
+      within(dialog).getByText('Channels are lower-case names such as inapp or email'),
+    ).toBeInTheDocument();
+    for (const label of ['判断条件', '检查周期', '通知方式'])
+      expect(field(label)).toHaveAttribute('aria-invalid', 'true');
+    expect(field('阈值')).not.toHaveAttribute('aria-invalid', 'true');
+    expect(api.createAlertRule).not.toHaveBeenCalled();
+  });
+
   it('edits a rule in place and keeps the dialog open with the message when the save fails', async () => {
     const api = fakeApi({
       updateAlertRule: vi

@@ -126,6 +126,27 @@ describe('rule form', () => {
         ['windowSpec', 'Window is required'],
       ],
     ],
+    ['a window of 366 days', { windowSpec: '366d' }, []],
+    ['a window of hours', { windowSpec: '48h' }, []],
+    ['channels with a dash or an underscore', { channelsText: 'in-app, sms_cn' }, []],
+    // What the platform would refuse one field at a time, all shown at once.
+    [
+      'every field wrong in form',
+      { op: 'between', threshold: '1,5', windowSpec: '3 days', channelsText: 'inapp, Pager!' },
+      [
+        ['op', 'Operator must be gt, gte, lt, lte or eq'],
+        ['threshold', 'Threshold must be numeric'],
+        ['windowSpec', 'Window must look like 1d, 24h or 2w'],
+        ['channelsText', 'Channels are lower-case names such as inapp or email'],
+      ],
+    ],
+    [
+      'a window over 366 days',
+      { windowSpec: '53w' },
+      [['windowSpec', 'Window must look like 1d, 24h or 2w']],
+    ],
+    ['a window of zero', { windowSpec: '0d' }, [['windowSpec', 'Window must look like 1d, 24h or 2w']]],
+    ['eleven channels', { channelsText: 'a,b,c,d,e,f,g,h,i,j,k' }, [['channelsText', 'At most 10 channels']]],
     [
       'everything empty',
       { metric: '', threshold: '', windowSpec: '', op: ' ' },

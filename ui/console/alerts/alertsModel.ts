@@ -78,16 +78,46 @@ export function ruleFormOf(rule: AlertRuleView): RuleForm {
 
 export type RuleField = 'metric' | 'op' | 'threshold' | 'windowSpec' | 'channelsText';
 
-/** What is wrong with the form, each under its field. */
+const OPERATORS = ['gt', 'gte', 'lt', 'lte', 'eq'];
+// 1 to 999 hours, days or weeks, covering at most 366 days: the windows the platform accepts.
+const WINDOW = /^([1-9]\d{0,2})([hdw])$/;
+const MAX_WINDOW_DAYS = 366;
+const CHANNEL = /^[a-z][a-z0-9_-]{0,31}$/;
+const MAX_CHANNELS = 10;
+
+function windowFits(windowSpec: string): boolean {
+  const parts = WINDOW.exec(windowSpec);
+  if (!parts) return false;
+  const count = Number(parts[1]);
+  const days = parts[2] === 'h' ? Math.ceil(count / 24) : parts[2] === 'w' ? count * 7 : count;
+  return days <= MAX_WINDOW_DAYS;
+}
+
+/**
+ * What is wrong with the form, every problem under its field at once. The platform refuses a rule at
+ * its first wrong field, so each of its rules the form can check is checked here; whether the metric
+ * is one the caller may watch only the platform knows.
+ */
 export function ruleProblems(form: RuleForm): FieldProblem<RuleField>[] {
   const problems: FieldProblem<RuleField>[] = [];
   if (form.metric.trim() === '') problems.push({ field: 'metric', message: 'Metric is required' });
-  if (form.op.trim() === '') problems.push({ field: 'op', message: 'Operator is required' });
+  const op = form.op.trim();
+  if (op === '') problems.push({ field: 'op', message: 'Operator is required' });
+  else if (!OPERATORS.includes(op))
+    problems.push({ field: 'op', message: 'Operator must be gt, gte, lt, lte or eq' });
   const threshold = form.threshold.trim();
   if (threshold === '') problems.push({ field: 'threshold', message: 'Threshold is required' });
   else if (!Number.isFinite(Number(threshold)))
     problems.push({ field: 'threshold', message: 'Threshold must be numeric' });
-  if (form.windowSpec.trim() === '') problems.push({ field: 'windowSpec', message: 'Window is required' });
+  const windowSpec = form.windowSpec.trim();
+  if (windowSpec === '') problems.push({ field: 'windowSpec', message: 'Window is required' });
+  else if (!windowFits(windowSpec))
+    problems.push({ field: 'windowSpec', message: 'Window must look like 1d, 24h or 2w' });
+  const channels = wordList(form.channelsText);
+  if (channels.some((channel) => !CHANNEL.test(channel)))
+    problems.push({ field: 'channelsText', message: 'Channels are lower-case names such as inapp or email' });
+  else if (channels.length > MAX_CHANNELS)
+    problems.push({ field: 'channelsText', message: 'At most 10 channels' });
   return problems;
 }
 

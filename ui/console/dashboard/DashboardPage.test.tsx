@@ -4,6 +4,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { MonetizationApiError } from '../../app/api/monetizationCore';
 import type { MonetizationApi } from '../api/monetizationApi';
+import { periodText } from './dashboardModel';
 import DashboardPage from './DashboardPage';
 import { prefetchHome } from './homePrefetch';
 
@@ -88,7 +89,7 @@ describe('dashboard page', () => {
     expect(kpiValue('Open exceptions')).toBe('1');
     // One row per network and ad unit: both name it.
     expect(screen.getByText('admob · =HYPERLINK("x")')).toHaveAttribute('translate', 'no');
-    expect(screen.getByText('2026-11-12 - 2026-12-12')).toHaveAttribute('translate', 'no');
+    expect(screen.getByText('2026年11月12日 – 2026年12月12日')).toHaveAttribute('translate', 'no');
   });
 
   it("the advertiser's campaign mix shows each status as a label", async () => {
@@ -173,7 +174,7 @@ describe('dashboard page', () => {
     const week = ranges[1] as { from: string; to: string };
     expect(Date.parse(week.to) - Date.parse(week.from)).toBe(6 * 86_400_000);
     // The header names the window the figures cover.
-    expect(await screen.findByText(`${week.from} - ${week.to}`)).toBeInTheDocument();
+    expect(await screen.findByText(periodText(week, 'zh-CN')!)).toBeInTheDocument();
     await waitFor(() => expect(kpiValue('Gross revenue')).toBe('$1,234.50'));
     expect(button('7D')).toHaveAttribute('aria-pressed', 'true');
 

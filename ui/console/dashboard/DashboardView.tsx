@@ -57,6 +57,7 @@ import {
   stageHoverText,
   stageProgress,
   toneRing,
+  periodText,
   urgentCount,
   type DashboardKpi,
   type DashboardLens,
@@ -111,6 +112,8 @@ function PartCard({
 function CommandBar({ model }: { model: DashboardModel }) {
   const actions = useContext(DashboardActionsContext);
   const { command } = model;
+  const language = useUiLanguage();
+  const period = periodText(command.period, language);
   const urgent = urgentCount(model.queue);
   return (
     <Panel data-dashboard-part="command">
@@ -129,8 +132,8 @@ function CommandBar({ model }: { model: DashboardModel }) {
                 </Tag>
               </div>
               <div className="text-xs text-default-500">
-                <span translate="no">{command.dateRange}</span> · {command.basis} ·{' '}
-                <span translate="no">{command.currency}</span>
+                {period ? <span translate="no">{period}</span> : <span>Current period</span>} ·{' '}
+                {command.basis} · <span translate="no">{command.currency}</span>
               </div>
             </div>
           </div>

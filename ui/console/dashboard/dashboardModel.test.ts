@@ -10,6 +10,7 @@ import {
   kpiFamily,
   lowFillRows,
   payeesPending,
+  periodText,
   kpiIcon,
   previewDashboardModel,
   stageHoverText,
@@ -76,7 +77,7 @@ describe('dashboard model: platform, agent and merchant', () => {
       roleLabel: 'Platform cockpit',
       basis: 'Estimated',
       currency: 'USD',
-      dateRange: '2026-11-12 - 2026-12-12',
+      period: { from: '2026-11-12', to: '2026-12-12' },
       freshness: 'Synced just now',
       scope: 'All monetization',
     });
@@ -204,7 +205,7 @@ describe('dashboard model: platform, agent and merchant', () => {
     expect(model.command).toMatchObject({
       roleLabel: 'Agent cockpit',
       scope: 'Subtree',
-      dateRange: 'Current period',
+      period: null,
     });
     expect(kpiRows(model).slice(0, 3)).toEqual([
       ['Downline net', '$100.00', 'subtree revenue', 'good'],
@@ -333,6 +334,17 @@ describe('dashboard model: platform, agent and merchant', () => {
   });
 });
 
+describe('the period of the figures', () => {
+  // The days in the screen language's format, as every time cell writes them (they read ISO).
+  it.each([
+    [{ from: '2026-11-15', to: '2026-12-14' }, 'zh-CN', '2026年11月15日 – 2026年12月14日'],
+    [{ from: '2026-11-15', to: '2026-12-14' }, 'en-US', 'Nov 15, 2026 – Dec 14, 2026'],
+    [null, 'en-US', undefined],
+  ] as const)('%j in %s reads %j', (period, language, text) => {
+    expect(periodText(period, language)).toBe(text);
+  });
+});
+
 describe('the texts a zh-CN user reads', () => {
   // The model speaks English; the page's in-place translator gives every word of it in Chinese. The
   // agent's and merchant's cockpits showed "withdrawable", "not yet 可用" and "下游伙伴 exceptions".
@@ -363,6 +375,11 @@ describe('the texts a zh-CN user reads', () => {
       .map((text) => [text, translateText(text, 'zh-CN')] as const)
       .filter(([, zh]) => /[A-Za-z]{2,}/.test(zh.replace(ABBREVIATIONS, '')));
     expect(english).toEqual([]);
+    // Translated word by word, a phrase keeps its English space between Chinese words ("下游伙伴 复核").
+    const wordByWord = texts
+      .map((text) => [text, translateText(text, 'zh-CN')] as const)
+      .filter(([, zh]) => /\p{Script=Han} \p{Script=Han}/u.test(zh));
+    expect(wordByWord).toEqual([]);
   });
 });
 
@@ -490,7 +507,7 @@ describe('dashboard model: advertiser', () => {
       roleLabel: 'Advertiser cockpit',
       scope: 'Own campaigns',
       currency: 'USD',
-      dateRange: '2026-11-15 - 2026-12-14',
+      period: { from: '2026-11-15', to: '2026-12-14' },
     });
     expect(kpiRows(model)).toEqual([
       ['Spend', '$6.00', 'in period', 'good'],
@@ -638,7 +655,7 @@ describe('what the view derives', () => {
       const model = previewDashboardModel(view, { from: '2026-11-12', to: '2026-12-12' });
       expect(model.kpis).toHaveLength(7);
       expect(model.flow.stages).toHaveLength(5);
-      expect(model.command.dateRange).toBe('2026-11-12 - 2026-12-12');
+      expect(model.command.period).toEqual({ from: '2026-11-12', to: '2026-12-12' });
       for (const kpi of model.kpis) expect(kpi.value).toMatch(/^(\$0\.00|0|0\.0%)$/);
     },
   );

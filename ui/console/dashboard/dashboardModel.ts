@@ -1,7 +1,7 @@
 // The home page's figures, computed from one report and four lists. Pure: no fetching, no DOM.
 import type { RoleView } from '../../app/access/access';
 import { resolveRoleRoute } from '../../app/access/navigation';
-import { formatMoneyFigure, numberOf, type Tone } from '../../app/blocks';
+import { formatMoneyFigure, formatTime, numberOf, type Tone } from '../../app/blocks';
 import {
   campaignTotalSpend,
   normalizeAdvertiserBalance,
@@ -11,7 +11,7 @@ import {
   type NormalizedReport,
 } from '../api/normalize';
 import type { AdvertiserBalance, Campaign, PayeeBalance, ReportResult, Withdrawal } from '../api/types';
-import { displayLocale } from '../../app/i18n/language';
+import { displayLocale, type UiLanguage } from '../../app/i18n/language';
 import { nonBlank } from '../shared/fieldText';
 
 export interface DashboardInput {
@@ -27,7 +27,8 @@ export interface DashboardCommand {
   roleLabel: string;
   basis: string;
   currency: string;
-  dateRange: string;
+  /** The days the figures cover, as the server names them; null when it names none. */
+  period: { from: string; to: string } | null;
   freshness: string;
   scope: string;
 }
@@ -200,10 +201,16 @@ function commandOf(input: DashboardInput, report: NormalizedReport, currency: st
     // A word of the page (the query's code read 'estimated' on an English screen).
     basis: report.query.revenueBasis === 'settled' ? 'Settled' : 'Estimated',
     currency,
-    dateRange: from !== undefined && to !== undefined ? `${from} - ${to}` : 'Current period',
+    period: from !== undefined && to !== undefined ? { from, to } : null,
     freshness: 'Synced just now',
     scope: SCOPE[input.view],
   };
+}
+
+/** The days of the figures in the screen's language, as the kit's time cells write them. */
+export function periodText(period: DashboardCommand['period'], language: UiLanguage): string | undefined {
+  if (!period) return undefined;
+  return `${formatTime(period.from, language).text} – ${formatTime(period.to, language).text}`;
 }
 
 export function buildDashboardModel(input: DashboardInput): DashboardModel {

@@ -1,10 +1,13 @@
 // Agent relations: what the caller may see of the chain, and the rules for changing it.
 import { Card, CardBody, CardHeader } from '@heroui/react';
-import { EmptyCard, MetricStrip } from '../../app/blocks';
+import { useCallback, useMemo } from 'react';
+import { EmptyCard, MetricStrip, useUiLanguage } from '../../app/blocks';
+import type { NormalizedReport } from '../api/normalize';
+import type { ReportRow } from '../api/types';
 import { PanelPage } from '../shared';
 import { ReportTable } from '../reports/ReportTable';
 import type { ConsolePageProps } from '../pageContract';
-import { relationMetrics } from './distributionModel';
+import { relationCellText, relationColumns, relationMetrics } from './distributionModel';
 import { useDownlineLoad } from './useDownline';
 
 const APPROVAL_BOXES: readonly [string, string][] = [
@@ -38,9 +41,19 @@ export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
               ))}
             </CardBody>
           </Card>
-          {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <ReportTable result={report} />}
+          {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <RelationTable report={report} />}
         </div>
       )}
     />
   );
+}
+
+function RelationTable({ report }: { report: NormalizedReport }) {
+  const language = useUiLanguage();
+  const columns = useMemo(() => relationColumns(report), [report]);
+  const cellText = useCallback(
+    (row: ReportRow, key: string) => relationCellText(row, key, language),
+    [language],
+  );
+  return <ReportTable result={report} columns={columns} cellText={cellText} />;
 }

@@ -51,6 +51,46 @@ describe('distribution pages', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('scope missing');
   });
 
+  it('the relations table names payees and roles, under headers in the screen language', async () => {
+    const answer = {
+      rows: [
+        {
+          id: 'dl_1',
+          payee_enterprise_id: 'ent_lumen',
+          payee_name: 'Lumen Games',
+          payee_role: 'merchant',
+          network: 'admob',
+          amount_local: '70',
+          net: '70',
+        },
+        {
+          id: 'dl_2',
+          payee_enterprise_id: 'ent_north',
+          payee_name: 'Northstar Agency',
+          payee_role: 'agent',
+          network: 'admob',
+          own_override_amount: '10',
+          net: '10',
+        },
+      ],
+      query: {
+        groupByList: ['payee_enterprise_id', 'payee_role', 'network'],
+        metrics: ['amount_local', 'own_override_amount', 'net'],
+      },
+    };
+    renderPage(AgentRelationsPage, 'agent', api(answer));
+    const table = await screen.findByRole('table');
+    const headers = [...table.querySelectorAll('th')].map((th) => th.textContent);
+    expect(headers).toEqual(['收款方', '收款方角色', '广告源', '本币金额', '调整金额', '净额']);
+    const cells = [...table.querySelectorAll('tbody tr:not([data-report-spacer])')].map((tr) =>
+      [...tr.querySelectorAll('td')].slice(0, 2).map((td) => td.textContent),
+    );
+    expect(cells).toEqual([
+      ['Lumen Games', '商户'],
+      ['Northstar Agency', '代理'],
+    ]);
+  });
+
   it.each([
     ['downline', DownlinePage],
     ['commission rules', CommissionRulesPage],

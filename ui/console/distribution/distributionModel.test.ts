@@ -1,9 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { ReportRow } from '../api/types';
+import { translateText } from '../../app/i18n/translate';
+import type { NormalizedReport } from '../api/normalize';
+import { columnsWidth } from '../reports/reportModel';
 import {
   buildRevenueShare,
   commissionMetrics,
+  relationCellText,
+  relationColumns,
   relationMetrics,
+  RELATIONS_TABLE_ROOM,
   saleRows,
   shareParts,
 } from './distributionModel';
@@ -164,6 +170,58 @@ describe('relation figures', () => {
     const metrics = relationMetrics([{}, {}, { payee_enterprise_id: '' }], 'platform');
     expect(metrics[0]).toMatchObject({ value: '0', hint: '全部管理关系' });
     expect(metrics[1]?.value).toBe('3');
+  });
+});
+
+describe('the relations table', () => {
+  // The platform's projection of the downline, as the server answers it (agents get the last three).
+  const report: NormalizedReport = {
+    enterpriseId: 'ent_orvane',
+    projection: { view: 'platform', columns: [] },
+    rows: [],
+    query: {
+      groupByList: ['payee_enterprise_id', 'payee_role', 'network'],
+      metrics: ['gross_revenue', 'platform_margin', 'amount_local', 'own_override_amount', 'net'],
+      revenueBasis: 'estimated',
+      dateRange: { from: '2026-11-15', to: '2026-12-14' },
+      dateCompare: undefined,
+    },
+  };
+
+  it('labels every column in both languages', () => {
+    expect(relationColumns(report).map((c) => [c.key, c.label, translateText(c.label, 'en-US')])).toEqual([
+      ['payee_enterprise_id', '收款方', 'Payee'],
+      ['payee_role', '收款方角色', 'Payee role'],
+      ['network', '广告源', 'Network'],
+      ['gross_revenue', '总收入', 'Gross revenue'],
+      ['platform_margin', '平台毛利', 'Platform margin'],
+      ['amount_local', '本币金额', 'Local amount'],
+      ['own_override_amount', '调整金额', 'Override amount'],
+      ['net', '净额', 'Net'],
+    ]);
+  });
+
+  it("fits the platform's eight columns in the room a 1280-px screen's window gives the table", () => {
+    expect(columnsWidth(relationColumns(report))).toBeLessThanOrEqual(RELATIONS_TABLE_ROOM);
+  });
+
+  it.each([
+    [
+      'payee_enterprise_id',
+      { payee_enterprise_id: 'ent_lumen', payee_name: 'Lumen Games' },
+      'zh-CN',
+      'Lumen Games',
+    ],
+    ['payee_enterprise_id', { payee_enterprise_id: 'ent_lumen', payee_name: ' ' }, 'zh-CN', 'ent_lumen'],
+    ['payee_enterprise_id', {}, 'en-US', '--'],
+    ['payee_role', { payee_role: 'merchant' }, 'zh-CN', '商户'],
+    ['payee_role', { payee_role: 'agent' }, 'en-US', 'Agent'],
+    // A role the vocabulary does not know is shown as it came.
+    ['payee_role', { payee_role: 'reseller' }, 'zh-CN', 'reseller'],
+    ['network', { network: 'admob' }, 'zh-CN', 'admob'],
+    ['net', { net: '1234.5' }, 'en-US', '1,234.50'],
+  ] as const)('%s of %j in %s reads %j', (key, row, language, text) => {
+    expect(relationCellText(row, key, language)).toBe(text);
   });
 });
 

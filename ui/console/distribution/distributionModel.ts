@@ -3,8 +3,12 @@
 // the platform view only, even when a row happens to carry them.
 import type { RoleView } from '../../app/access/access';
 import { formatMoneyFigure, numberOf, type MetricItem } from '../../app/blocks';
+import type { UiLanguage } from '../../app/i18n/language';
+import type { NormalizedReport } from '../api/normalize';
 import type { ReportRow } from '../api/types';
+import { reportCellText, reportColumns, type ReportColumn } from '../reports/reportModel';
 import { nonBlank } from '../shared/fieldText';
+import { wordView } from '../shared/vocabulary';
 import { statementPeriod, type StatementPeriod } from '../finance/settlementModel';
 
 export interface ShareTier {
@@ -145,6 +149,33 @@ export function relationMetrics(rows: readonly ReportRow[], view: RoleView, self
     { label: '审批要求', value: '需要', valueIsText: true, hint: '变更上级或分成时', tone: 'warning' },
     { label: '数据边界', value: '已限制', valueIsText: true, hint: '同级代理不可见', tone: 'good' },
   ];
+}
+
+// Widths that fit the platform's eight columns beside the rail in a window 1,152 px wide (a 1280-px
+// screen's window, fitted): a payee's name needs room, a role word and an amount little.
+const RELATION_COLUMN_WIDTHS: Readonly<Record<string, number>> = {
+  payee_enterprise_id: 176,
+  payee_role: 84,
+  network: 100,
+};
+const AMOUNT_COLUMN_WIDTH = 120;
+/** The width the table has there (the region's inside, its scroll bar left out). */
+export const RELATIONS_TABLE_ROOM = 962;
+
+/** The relations table's columns: the server's, labelled, at widths that show every one of them. */
+export function relationColumns(report: NormalizedReport): ReportColumn[] {
+  return reportColumns(report).map((column) => ({
+    ...column,
+    width: RELATION_COLUMN_WIDTHS[column.key] ?? AMOUNT_COLUMN_WIDTH,
+  }));
+}
+
+/** A relations cell: the payee by the name the server gives (else its id), a role as a word. */
+export function relationCellText(row: ReportRow, key: string, language: UiLanguage): string {
+  if (key === 'payee_enterprise_id')
+    return nonBlank(row.payee_name) ?? reportCellText(row[key], key, language);
+  if (key === 'payee_role' && nonBlank(row.payee_role)) return wordView(row.payee_role, language).text;
+  return reportCellText(row[key], key, language);
 }
 
 export function commissionMetrics(rows: readonly ReportRow[], view: RoleView): MetricItem[] {

@@ -2,7 +2,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { LANGUAGE_STORAGE_KEY } from '../../app/i18n/language';
 import { SettlementStatementCard } from './SettlementStatementCard';
-import type { SettlementStatement } from './settlementModel';
+import { buildStatement, type SettlementStatement } from './settlementModel';
 
 const STATEMENT: SettlementStatement = {
   id: 'st_1',
@@ -14,7 +14,6 @@ const STATEMENT: SettlementStatement = {
     { key: 'b', label: 'Lumen Games · meta', amount: 234.5, currency: 'USD', description: 'on_hold' },
   ],
   lineCount: 2,
-  status: 'draft',
   issuedAt: '2026-12-14',
 };
 
@@ -41,4 +40,16 @@ describe('the settlement statement card', () => {
       expect(document.querySelector('[data-statement-line="a"]')).toHaveTextContent('$1,000.00');
     },
   );
+
+  // The server gives the 30-day statement no status and here no issue day: the card claims neither.
+  it.each(['zh-CN', 'en-US'])('in %s names no status or day the server does not give', (language) => {
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
+    const rows = [
+      { id: 'dl_1', currency: 'USD', payee_name: 'Lumen Games', amount_local: '5', pay_status: 'paid' },
+    ];
+    render(<SettlementStatementCard statement={buildStatement(rows)} />);
+    for (const word of ['草稿', '已出账', 'Draft', 'Issued', 'open', '1970'])
+      expect(document.body.textContent).not.toContain(word);
+    expect(document.querySelector('[data-statement-issued]')).toBeNull();
+  });
 });

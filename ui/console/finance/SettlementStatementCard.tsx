@@ -1,6 +1,6 @@
 import { Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { ShownOfNote } from '../reports/ShownOfNote';
-import { StatusChip, TimeCell, WordText } from '../shared';
+import { TimeCell, WordText } from '../shared';
 import { PeriodText } from './PeriodText';
 import { StatementAmount } from './StatementAmount';
 import { visibleLines, type SettlementStatement } from './settlementModel';
@@ -25,11 +25,12 @@ export function SettlementStatementCard({ statement, visibleKeys }: SettlementSt
               <span translate="no">---- --</span>
             )}
           </h3>
-          <p className="text-xs text-default-500">
-            <TimeCell value={statement.issuedAt} />
-          </p>
+          {statement.issuedAt ? (
+            <p className="text-xs text-default-500" data-statement-issued="">
+              <TimeCell value={statement.issuedAt} />
+            </p>
+          ) : null}
         </div>
-        <StatusChip status={statement.status} />
       </CardHeader>
       <Divider />
       <CardBody className="flex flex-col gap-2">

@@ -16,7 +16,7 @@ export default function SettlementsPage({ view, api }: ConsolePageProps) {
       page="结算单"
       view={view}
       title="Settlement statement"
-      summary="核对本期结算金额、收款明细和关账状态。"
+      summary="核对本期结算金额，以及每条收款明细的付款状态。"
       focus="settlements"
       mark="settlements"
       load={load}

@@ -100,7 +100,7 @@ describe('withdrawal page', () => {
     await screen.findByText('提现申请');
     fireEvent.click(within(rowOf('wd_1')).getByRole('button', { name: '创建审批' }));
     expect(await screen.findByRole('alert')).toHaveTextContent(
-      'only a requested withdrawal can go to approval',
+      '只有待处理的提现申请可以提交审批（当前为已通过）',
     );
     expect(api.listWithdrawals).toHaveBeenCalledTimes(1);
     expect(rowOf('wd_1')).toBeInTheDocument();

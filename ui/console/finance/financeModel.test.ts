@@ -308,15 +308,15 @@ describe('withdrawal rows', () => {
 const row = (extra: ReportRow): ReportRow => ({ currency: 'USD', ...extra });
 
 describe('settlement statement', () => {
-  it('without rows is the empty draft with one Net line of 0', () => {
+  it('without rows is one Net line of 0, with no issue day and no status', () => {
     expect(buildStatement([])).toEqual(emptyStatement());
     expect(emptyStatement()).toMatchObject({
       period: null,
-      status: 'draft',
       totals: { net: 0 },
       lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD' }],
-      issuedAt: '1970-01-01T00:00:00.000Z',
+      issuedAt: null,
     });
+    expect(emptyStatement()).not.toHaveProperty('status');
     expect(formatMoneyFigure(emptyStatement().totals.net, 'USD')).toBe('$0.00');
   });
 
@@ -335,6 +335,17 @@ describe('settlement statement', () => {
     expect(buildStatement(rows, window).period).toEqual(period);
   });
 
+  // The server gives the statement no status (only each line's pay_status) and names its issue day.
+  it.each([
+    [{ issued_date: '2026-12-15' }, '2026-12-15'],
+    [{ issued_date: ' ' }, null],
+    [{}, null],
+  ])('of rows %j says no status and the issue day %j', (extra, issuedAt) => {
+    const statement = buildStatement([row({ pay_status: 'pending', ...extra })]);
+    expect(statement).not.toHaveProperty('status');
+    expect(statement.issuedAt).toBe(issuedAt);
+  });
+
   it('lists eight lines while the total sums every row', () => {
     const rows = Array.from({ length: 10 }, (_, i) =>
       row({ id: `dl_${i}`, payee_role: 'merchant', payee_enterprise_id: `ent_${i}`, amount_local: '1.5' }),
@@ -343,7 +354,7 @@ describe('settlement statement', () => {
     expect(statement.lineItems).toHaveLength(8);
     expect(statement.lineCount).toBe(10);
     expect(statement.totals.net).toBe(15);
-    expect(statement).toMatchObject({ id: 'dl_0', status: 'issued' });
+    expect(statement).toMatchObject({ id: 'dl_0' });
   });
 
   it('reads each line amount from amount_local, then the override, then 0', () => {

@@ -29,8 +29,11 @@ export interface SettlementStatement {
   lineItems: StatementLine[];
   /** How many lines the statement has in all; `lineItems` holds the first of them. */
   lineCount: number;
-  status: string;
-  issuedAt: string;
+  /**
+   * The day the server names as the statement's issue day; null when it names none. The server gives
+   * the 30-day statement no status of its own: each line carries its payment status instead.
+   */
+  issuedAt: string | null;
 }
 
 export const STATEMENT_LINES = 8;
@@ -48,8 +51,7 @@ export function emptyStatement(): SettlementStatement {
     totals: { net: 0 },
     lineItems: [{ key: 'net', label: 'Net', amount: 0, currency: 'USD', description: '' }],
     lineCount: 1,
-    status: 'draft',
-    issuedAt: new Date(0).toISOString(),
+    issuedAt: null,
   };
 }
 
@@ -87,7 +89,6 @@ export function statementPeriod(window: Partial<StatementPeriod>): StatementPeri
 export function buildStatement(
   rows: readonly ReportRow[],
   window: Partial<StatementPeriod> = {},
-  now: Date = new Date(),
 ): SettlementStatement {
   const first = rows[0];
   if (!first) return emptyStatement();
@@ -109,8 +110,7 @@ export function buildStatement(
       };
     }),
     lineCount: rows.length,
-    status: 'issued',
-    issuedAt: nonBlank(first.issued_date) ?? now.toISOString(),
+    issuedAt: nonBlank(first.issued_date) ?? null,
   };
 }
 

@@ -2,8 +2,8 @@
 export const FINANCE_TEXT_EN: Readonly<Record<string, string>> = {
   '对比预估收益和实际结算，处理差异。':
     'Compare estimated revenue with actual settlement and handle the differences.',
-  '核对本期结算金额、收款明细和关账状态。':
-    "Check this period's settlement amounts, payee lines and close status.",
+  '核对本期结算金额，以及每条收款明细的付款状态。':
+    "Check this period's settlement amounts and each payee line's payment status.",
   '查看可提现余额、提现申请和付款进度。':
     'See withdrawable balances, withdrawal requests and payment progress.',
   提现处理: 'Withdrawal handling',

@@ -1,16 +1,27 @@
 // A report-shaped answer as a table: columns from the executed query, rows in the server's order. Only
 // the rows in view (and a margin) are in the document, so that a result of thousands scrolls smoothly;
 // the table still tells assistive technology how many rows it has and where each drawn one sits.
-import { memo, useMemo } from 'react';
+import { memo, useCallback, useMemo } from 'react';
 import { EmptyCard } from '../../app/blocks';
 import type { NormalizedReport } from '../api/normalize';
 import type { ReportRow } from '../api/types';
 import { useVirtualRows } from '../shared/useVirtualRows';
-import { reportCellText, reportColumns, rowCountOf, tableMinWidth, type ReportColumn } from './reportModel';
+import {
+  columnsWidth,
+  reportCellText,
+  reportColumns,
+  rowCountOf,
+  tableMinWidth,
+  type ReportColumn,
+} from './reportModel';
 import { shownOfText, useUiLanguage } from './shownOf';
 
 export interface ReportTableProps {
   result: NormalizedReport;
+  /** Columns of the page's own (labels, widths); the query's columns when absent. */
+  columns?: readonly ReportColumn[];
+  /** A cell's text of the page's own; the report's cell text when absent. */
+  cellText?: (row: ReportRow, key: string) => string;
   /** Height of the scrolling area; the header stays in view while the rows scroll. */
   maxHeight?: number;
 }
@@ -22,15 +33,17 @@ const Row = memo(function Row({
   row,
   index,
   columns,
+  cellText,
 }: {
   row: ReportRow;
   index: number;
   columns: readonly ReportColumn[];
+  cellText: (row: ReportRow, key: string) => string;
 }) {
   return (
     <tr aria-rowindex={index + 2} className="border-b border-divider last:border-b-0 hover:bg-content2/50">
       {columns.map((column) => {
-        const text = reportCellText(row[column.key], column.key);
+        const text = cellText(row, column.key);
         return (
           <td
             key={column.key}
@@ -58,9 +71,13 @@ function Spacer({ height, span }: { height: number; span: number }) {
   );
 }
 
-export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
-  const columns = useMemo(() => reportColumns(result), [result]);
+export function ReportTable({ result, columns: ownColumns, cellText, maxHeight = 480 }: ReportTableProps) {
+  const columns = useMemo(() => ownColumns ?? reportColumns(result), [ownColumns, result]);
   const language = useUiLanguage();
+  const reportCell = useCallback(
+    (row: ReportRow, key: string) => reportCellText(row[key], key, language),
+    [language],
+  );
   const rows = result.rows;
   const {
     window: shown,
@@ -97,7 +114,10 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
       >
         <table
           className="table-fixed border-collapse text-sm"
-          style={{ minWidth: tableMinWidth(columns.length), width: '100%' }}
+          style={{
+            minWidth: ownColumns ? columnsWidth(ownColumns) : tableMinWidth(columns.length),
+            width: '100%',
+          }}
           aria-rowcount={rows.length + 1}
         >
           <colgroup>
@@ -124,7 +144,13 @@ export function ReportTable({ result, maxHeight = 480 }: ReportTableProps) {
           <tbody ref={bodyRef}>
             <Spacer height={shown.before} span={columns.length} />
             {rows.slice(shown.start, shown.end).map((row, offset) => (
-              <Row key={shown.start + offset} row={row} index={shown.start + offset} columns={columns} />
+              <Row
+                key={shown.start + offset}
+                row={row}
+                index={shown.start + offset}
+                columns={columns}
+                cellText={cellText ?? reportCell}
+              />
             ))}
             <Spacer height={shown.after} span={columns.length} />
           </tbody>

@@ -334,7 +334,13 @@ function ExportDialog({ open, onClose, data, state, actions }: DialogProps) {
             {readiness.label}
           </Chip>
         </div>
-        <Progress disableAnimation aria-label="导出前检查进度" size="sm" value={readiness.value} color={readiness.color} />
+        <Progress
+          disableAnimation
+          aria-label="导出前检查进度"
+          size="sm"
+          value={readiness.value}
+          color={readiness.color}
+        />
       </div>
       <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
         <Tile label="报表行数" value={String(report.rows.length)} />
@@ -383,7 +389,8 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const tiles = summaryTiles(report, views.length, fieldSets.length);
-  const chart = useMemo(() => chartData(report), [report]);
+  const language = useUiLanguage();
+  const chart = useMemo(() => chartData(report, language), [report, language]);
   const rows = report.rows.length;
   const idle = !actions;
 
@@ -402,7 +409,7 @@ export function ReportView({ view, data, state, actions }: ReportViewProps) {
               </Chip>
             </div>
             <div className="text-xs text-default-500" data-report-header-line="">
-              {headerLine(report, state.basis)}
+              {headerLine(report, state.basis, language)}
             </div>
           </div>
         </div>

@@ -148,14 +148,17 @@ describe('table', () => {
 
 describe('header, summary and chart', () => {
   it('header line, tiles and chart of a result', () => {
-    expect(headerLine(COMPARED, 'settled')).toBe('2026-11-12 - 2026-12-12 · 已结算 · 总收入');
+    expect(headerLine(COMPARED, 'settled', 'zh-CN')).toBe(
+      '2026年11月12日 – 2026年12月12日 · 已结算 · 总收入',
+    );
+    expect(headerLine(COMPARED, 'settled', 'en-US')).toBe('Nov 12, 2026 – Dec 12, 2026 · 已结算 · 总收入');
     expect(summaryTiles(COMPARED, 2, 1)).toEqual([
       { label: '主指标合计', value: '1,244.00' },
       { label: '汇总方式', value: '日期、广告源' },
       { label: '指标', value: '总收入、净收入、千次展示收益' },
       { label: '常用配置', value: '2 个视图 · 1 组导出字段' },
     ]);
-    expect(chartData(COMPARED)).toEqual({
+    expect(chartData(COMPARED, 'zh-CN')).toEqual({
       categories: ['admob', 'meta'],
       values: [1234, 10],
       seriesName: 'gross_revenue',
@@ -191,18 +194,18 @@ describe('header, summary and chart', () => {
       ],
       query: { groupByList: ['date', 'network'], metrics: ['gross_revenue'] },
     });
-    expect(chartData(daily)).toEqual({
+    expect(chartData(daily, 'zh-CN')).toEqual({
       categories: ['admob', 'meta'],
       values: [17, 5],
       seriesName: 'gross_revenue',
     });
     const byCpm = report({ ...daily, query: { groupByList: ['date', 'network'], metrics: ['cpm'] } });
-    expect(chartData(byCpm).values).toEqual([3, 1]);
+    expect(chartData(byCpm, 'zh-CN').values).toEqual([3, 1]);
   });
 
   it('an empty result: dashes, zero total, fee_received as the chart metric, categories by date or position', () => {
     const empty = report({});
-    expect(headerLine(empty, 'estimated')).toBe('-- - -- · 预估 · 净收入');
+    expect(headerLine(empty, 'estimated', 'en-US')).toBe('-- – -- · 预估 · 净收入');
     expect(summaryTiles(empty, 0, 0).map((tile) => tile.value)).toEqual([
       '0.00',
       'none',
@@ -210,11 +213,12 @@ describe('header, summary and chart', () => {
       '0 个视图 · 0 组导出字段',
     ]);
     const byDate = report({ rows: [{ date: '2026-12-01', fee_received: '2.5' }, { fee_received: 'x' }] });
-    expect(chartData(byDate)).toEqual({
-      categories: ['2026-12-01', '2'],
+    expect(chartData(byDate, 'zh-CN')).toEqual({
+      categories: ['2026年12月1日', '2'],
       values: [2.5, 0],
       seriesName: 'fee_received',
     });
+    expect(chartData(byDate, 'en-US').categories).toEqual(['Dec 1, 2026', '2']);
   });
 });
 
@@ -421,7 +425,22 @@ describe('saving and applying', () => {
   });
 });
 
-describe('percent cells', () => {
+describe('table cells', () => {
+  // Days in the screen's language, as every time cell of the kit; the CSV keeps the server's values.
+  it.each([
+    ['2026-11-15', 'date', 'zh-CN', '2026年11月15日'],
+    ['2026-11-15', 'date', 'en-US', 'Nov 15, 2026'],
+    ['2026-12-15', 'issued_date', 'en-US', 'Dec 15, 2026'],
+    ['2026-12-14', 'report_date', 'zh-CN', '2026年12月14日'],
+    ['2026-02-30', 'date', 'en-US', '2026-02-30'],
+    ['soon', 'date', 'zh-CN', 'soon'],
+    [null, 'date', 'zh-CN', '--'],
+    // Only days are written as dates: another key's value stays as it came.
+    ['2026-11-15', 'network', 'en-US', '2026-11-15'],
+  ] as const)('%j under %s in %s reads %s', (value, key, language, text) => {
+    expect(reportCellText(value, key, language)).toBe(text);
+  });
+
   it.each([
     [97.5, 'rate_real', '97.50%'],
     ['97.5', 'rate_real_prev', '97.50%'],
@@ -432,6 +451,6 @@ describe('percent cells', () => {
     ['12.50', 'fee_received', '12.50'],
     ['n/a', 'rate_real', 'n/a'],
   ])('%j under %s reads %s', (value, key, text) => {
-    expect(reportCellText(value, key)).toBe(text);
+    expect(reportCellText(value, key, 'en-US')).toBe(text);
   });
 });

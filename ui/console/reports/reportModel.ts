@@ -8,6 +8,7 @@ import {
   csvCell,
   fieldListText,
   fixedDecimals,
+  formatTime,
   isNumericLikeKey,
   lastDays,
   monthToDate,
@@ -15,6 +16,7 @@ import {
   splitFieldList,
 } from '../../app/blocks';
 import { neutralizeFormula } from '../../app/blocks/csvFormula';
+import type { UiLanguage } from '../../app/i18n/language';
 import type { NormalizedReport, SavedColumnTemplate, SavedReportTemplate } from '../api/normalize';
 import type { ReportQuery, RevenueBasis } from '../api/types';
 
@@ -131,10 +133,33 @@ function isNumeric(value: unknown): boolean {
   return typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value));
 }
 
-/** A table cell: the shared cell text, with "%" after a percentage so it never reads as an amount. */
-export function reportCellText(value: unknown, key: string): string {
+/** Keys whose values are calendar days ("2026-11-15"). */
+export function isDateKey(key: string): boolean {
+  return key === 'date' || key.endsWith('_date');
+}
+
+/** A day as the screen's language writes it; anything that is not a readable day as it came. */
+function dayText(value: unknown, language: UiLanguage): string | undefined {
+  const day = formatTime(value, language);
+  return day.readable ? day.text : undefined;
+}
+
+/**
+ * A table cell: days in the screen's language, the shared cell text otherwise, with "%" after a
+ * percentage so it never reads as an amount. (The CSV export keeps the server's values.)
+ */
+export function reportCellText(value: unknown, key: string, language: UiLanguage): string {
+  if (isDateKey(key)) {
+    const day = dayText(value, language);
+    if (day !== undefined) return day;
+  }
   const text = cellText(value, key);
   return isPercentKey(key) && isNumeric(value) ? `${text}%` : text;
+}
+
+/** The width of columns side by side. */
+export function columnsWidth(columns: readonly ReportColumn[]): number {
+  return columns.reduce((sum, column) => sum + column.width, 0);
 }
 
 export function tableMinWidth(columnCount: number): number {
@@ -147,9 +172,10 @@ export function firstMetricOf(report: NormalizedReport): string {
   return report.query.metrics[0] ?? 'fee_received';
 }
 
-export function headerLine(report: NormalizedReport, basis: string): string {
+export function headerLine(report: NormalizedReport, basis: string, language: UiLanguage): string {
   const { from, to } = report.query.dateRange;
-  return `${from || '--'} - ${to || '--'} · ${basisLabel(basis)} · ${columnLabel(firstMetricOf(report))}`;
+  const day = (value: string | undefined) => (value ? (dayText(value, language) ?? value) : '--');
+  return `${day(from)} – ${day(to)} · ${basisLabel(basis)} · ${columnLabel(firstMetricOf(report))}`;
 }
 
 export interface SummaryTile {
@@ -195,7 +221,7 @@ function isRatioMetric(key: string): boolean {
  * One bar per ad source (else per day) over every row of the result, so the chart covers the same
  * period as the total; rows without either are their own bars.
  */
-export function chartData(report: NormalizedReport): ChartData {
+export function chartData(report: NormalizedReport, language: UiLanguage): ChartData {
   const metric = firstMetricOf(report);
   const bars = new Map<string, { sum: number; count: number }>();
   report.rows.forEach((row, index) => {
@@ -203,7 +229,7 @@ export function chartData(report: NormalizedReport): ChartData {
     for (const key of ['network', 'date']) {
       const value = row[key];
       if (value !== undefined && value !== null && value !== '') {
-        category = String(value);
+        category = (isDateKey(key) ? dayText(value, language) : undefined) ?? String(value);
         break;
       }
     }

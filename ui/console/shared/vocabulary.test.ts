@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { statusLabel, statusTone } from './status';
+import { STATES } from '../../app/blocks/refusals';
 import { conditionText, windowText, wordView } from './vocabulary';
 
 describe('the status vocabulary', () => {
@@ -70,5 +71,13 @@ describe('alert conditions', () => {
   ])('window %s', (span, zh, en) => {
     expect(windowText(span, 'zh-CN').text).toBe(zh);
     expect(windowText(span, 'en-US').text).toBe(en);
+  });
+});
+
+describe('states named in refusals', () => {
+  // The refusal texts live below the page kit and cannot read its vocabulary; they must say the same.
+  it.each(Object.entries(STATES))('%s reads as its status label', (word, [zh, en]) => {
+    expect(zh).toBe(wordView(word, 'zh-CN').text);
+    expect(en).toBe(wordView(word, 'en-US').text.toLowerCase());
   });
 });

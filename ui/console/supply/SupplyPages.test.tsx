@@ -200,9 +200,8 @@ describe('network accounts page', () => {
     choose('vaultCredentialId', 'vault_pangle_1');
     typeInDialog('externalAccountId', ' pg-9 ');
     fireEvent.click(dialogButton('保存账户'));
-    await within(screen.getByRole('dialog')).findByText(
-      'no stored credential vault_pangle_1 for this enterprise',
-    );
+    // The platform's refusal, in the screen's language.
+    await within(screen.getByRole('dialog')).findByText('本企业没有已存储的凭证 vault_pangle_1');
     expect(api.linkAccount).toHaveBeenCalledWith({
       network: 'pangle',
       vaultCredentialId: 'vault_pangle_1',

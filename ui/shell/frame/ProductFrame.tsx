@@ -170,7 +170,12 @@ export function ProductFrame({
     [visible, t],
   );
   const active = activeGroupOf(labelled, location.pathname, location.search);
-  const crumbs = breadcrumbsOf(labelled, location.pathname, location.search);
+  const crumbs = breadcrumbsOf(
+    labelled,
+    location.pathname,
+    location.search,
+    t('items.dashboard', { defaultValue: '首页' }),
+  );
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const user = useMemo(() => auth.getUser(), [auth, authVersion]);
   const [dialogOpen, setDialogOpen] = useState(false);

@@ -58,6 +58,17 @@ describe('breadcrumbs and the active group', () => {
     expect(breadcrumbsOf([], '/x', '')).toEqual([{ label: '首页' }]);
   });
 
+  // An advertiser's groups hold no home item: its home page said "投放", the first group's name.
+  const ADVERTISER: FrameGroup[] = [
+    { id: 'advertiser', label: '投放', items: [{ path: '/campaigns', label: '广告活动' }] },
+  ];
+  it.each([
+    [ADVERTISER, '/', ['首页']],
+    [ADVERTISER, '/campaigns', ['投放', '广告活动']],
+  ] as const)('%#: at %s the crumbs read %j', (groups, path, labels) => {
+    expect(breadcrumbsOf(groups, path, '', '首页').map((c) => c.label)).toEqual(labels);
+  });
+
   it('finds the group by prefix when no item matches exactly', () => {
     expect(activeGroupOf(NAV_ZH, '/networks/n1', '')?.id).toBe('supply');
     expect(activeGroupOf(NAV_ZH, '/unknown', '')).toBeNull();

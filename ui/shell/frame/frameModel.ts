@@ -46,7 +46,7 @@ export function activeGroupOf(
   );
 }
 
-export function breadcrumbsOf(groups: readonly FrameGroup[], pathname: string, search: string): Crumb[] {
+function crumbsAt(groups: readonly FrameGroup[], pathname: string, search: string): Crumb[] | undefined {
   for (const group of groups) {
     const item = group.items.find((i) => matchesNavPath(pathname, search, i.path));
     if (!item) continue;
@@ -56,7 +56,24 @@ export function breadcrumbsOf(groups: readonly FrameGroup[], pathname: string, s
       { label: item.label, path: item.path },
     ];
   }
-  return [{ label: groups[0]?.label ?? '首页' }];
+  return undefined;
+}
+
+/**
+ * Where the page sits in the navigation. The home page reads as home even when none of the user's
+ * groups holds it (an advertiser has no overview group: naming its first group said the home page
+ * was "投放"); another path no item holds keeps the first group's name.
+ */
+export function breadcrumbsOf(
+  groups: readonly FrameGroup[],
+  pathname: string,
+  search: string,
+  homeLabel = '首页',
+): Crumb[] {
+  const found = crumbsAt(groups, pathname, search);
+  if (found) return found;
+  if (pathname === '/') return [{ label: homeLabel }];
+  return [{ label: groups[0]?.label ?? homeLabel }];
 }
 
 export const FLYOUT_OPEN_DELAY_MS = 60;
