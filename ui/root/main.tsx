@@ -16,6 +16,7 @@ import { installTextTables } from '../app/i18n/translate';
 import { PAGE_TEXT_TABLES } from '../console/pageTexts';
 import { AppRoot } from './AppRoot';
 import { AppRoutes } from './AppRoutes';
+import { settleEntryPath } from './entryPath';
 import { prefetchConsole, prefetchHomeFigures, prefetchSignIn, preloadHomeFigures } from './prefetchConsole';
 
 // Start-up trace marks (bench/host/startup_trace.mjs): the static imports are evaluated here.
@@ -46,6 +47,7 @@ if (import.meta.env.DEV) {
 // A signed-in start (this window's tokens, or the shared session once the host has answered) fetches
 // the console's code beside the access check, and the home page's figures once there are tokens; a start
 // without a sign-in anywhere fetches the sign-in screen's code.
+settleEntryPath();
 const startPath = window.location.pathname;
 if (storedTokens()) {
   prefetchConsole(startPath);
