@@ -1,7 +1,7 @@
 // Start-up benchmark, run by run in alternating pairs under one private Xvfb, against a floor measured
 // in the same run.
 //
-//   node bench/host/startup.mjs <build dir> [rounds] [--mode signin|console|first-call] [--save DIR]
+//   node bench/host/startup.mjs <build dir> [rounds] [--mode signin|console|first-call] [--save DIR] [--frames]
 //
 // signin (default): exec -> the sign-in form settled on screen, the real program (no session) against two
 //   floors: floor_window (the reference: a bare GTK 3 + WebKitGTK window with a small light form from a
@@ -32,6 +32,8 @@ const build = path.resolve(positional[0] ?? 'build/default');
 const pairs = Number(positional[1] ?? 15);
 const mode = flag('mode', 'signin');
 const saveDir = flag('save', '');
+// --frames: also print, for each run of the program, the distinct frames the screen showed (ms after exec).
+const showFrames = process.argv.includes('--frames');
 if (!['signin', 'console', 'first-call'].includes(mode) || !(pairs > 0)) {
   console.error('usage: node bench/host/startup.mjs <build dir> [pairs] [--mode signin|console|first-call] [--save DIR]');
   process.exit(2);
@@ -119,6 +121,7 @@ async function settled(program, display, sessionSeed, extraEnv = {}) {
     const r = await runToEnd(bin.settle, [...args, '--', program], { ...envFor(display, dirs), ...extraEnv });
     const lines = r.out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     const result = lines.pop();
+    if (showFrames && program === bin.real) console.log(`frames of run ${runNumber}: ${JSON.stringify(lines)}`);
     if (result.timedOut || result.exited) throw new Error(`${program} never settled: ${JSON.stringify(result)} ${r.err}`);
     // Our sign-in screens are dark. On a loaded machine the blank (light) page before the form can stay
     // quiet for longer than the quiet period and pass for the kept frame: such a run measured nothing.
