@@ -17,6 +17,11 @@ import type { HTMLAttributes, ReactNode } from 'react';
 
 type DataAttributes = Record<`data-${string}`, string | undefined>;
 
+// Slots whose variants never change: worked out once, not on every render.
+const CARD = card({ shadow: 'none' });
+const AVATAR = avatar({ size: 'sm' });
+const TABLE = table({ isCompact: true });
+
 /** A borderless-shadow card with a thin border, as every console card is drawn. */
 export function Panel({
   className = 'border border-divider',
@@ -24,18 +29,18 @@ export function Panel({
   ...attributes
 }: { className?: string; children: ReactNode } & DataAttributes) {
   return (
-    <div className={card({ shadow: 'none' }).base({ class: className })} {...attributes}>
+    <div className={CARD.base({ class: className })} {...attributes}>
       {children}
     </div>
   );
 }
 
 export function PanelHeader({ className, children }: { className?: string; children: ReactNode }) {
-  return <div className={card().header({ class: className })}>{children}</div>;
+  return <div className={CARD.header({ class: className })}>{children}</div>;
 }
 
 export function PanelBody({ className, children }: { className?: string; children: ReactNode }) {
-  return <div className={card().body({ class: className })}>{children}</div>;
+  return <div className={CARD.body({ class: className })}>{children}</div>;
 }
 
 /** A chip that only shows a word or a figure. */
@@ -175,10 +180,9 @@ export function Rule({
 
 /** Initials in a round badge, as the kit's avatar draws a name without a picture. */
 export function Initials({ text, className }: { text: string; className?: string }) {
-  const slots = avatar({ size: 'sm' });
   return (
-    <span className={slots.base({ class: className })} aria-hidden>
-      <span className={slots.name()}>{text}</span>
+    <span className={AVATAR.base({ class: className })} aria-hidden>
+      <span className={AVATAR.name()}>{text}</span>
     </span>
   );
 }
@@ -205,7 +209,7 @@ export function StaticTable<T>({
   rowKey: (row: T, index: number) => string;
   empty: string;
 }) {
-  const slots = table({ isCompact: true });
+  const slots = TABLE;
   return (
     <div className={slots.base()}>
       <table aria-label={label} className={slots.table()}>
