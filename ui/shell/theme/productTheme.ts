@@ -8,7 +8,8 @@ import {
 
 export const PRODUCT_THEME_STYLE_ID = 'orvane-product-theme';
 const KIT_PREFIX = '--heroui';
-const FONT_LIST = "'SF Pro Text',-apple-system,BlinkMacSystemFont,'PingFang SC','Microsoft YaHei',sans-serif";
+export const PRODUCT_FONT_LIST =
+  "'SF Pro Text',-apple-system,BlinkMacSystemFont,'PingFang SC','Microsoft YaHei',sans-serif";
 
 function colorRule(selector: string, product: ProductKey, dark: boolean): string {
   const lines = [`color-scheme: ${dark ? 'dark' : 'light'};`];
@@ -25,7 +26,7 @@ export function productStyleSheet(product: ProductKey): string {
   return [
     colorRule(`${root}:not(.dark)`, product, false),
     colorRule(`${root}.dark`, product, true),
-    `${root} body { background: var(--product-canvas); color: var(--product-ink); font-family: ${FONT_LIST}; }`,
+    `${root} body { background: var(--product-canvas); color: var(--product-ink); font-family: ${PRODUCT_FONT_LIST}; }`,
     `${root} :focus-visible { outline: 2px solid var(--product-action); outline-offset: 3px; }`,
     `${root} .login-bg { background-color: #14181D; background-image: radial-gradient(circle at 20% 20%, var(--product-identity), transparent 70%), radial-gradient(circle at 80% 80%, var(--product-action), transparent 70%); }`,
     // The sign-in screen is dark in both themes: its focus ring takes the bright accent to stand out.
