@@ -101,3 +101,23 @@ export function applyDeferredStyle(doc: Document = document): Promise<void> {
     }
   });
 }
+
+/**
+ * The classic script that starts the entry module. Where the frame shows, the module waits until the frame
+ * is on screen: compiling and running it before then would hold up the first paint, and the frame is all
+ * the user can see until React draws anyway. Without a frame it starts at once.
+ */
+export function entryLoaderScript(entrySrc: string): string {
+  return `(function () {
+  var script = document.createElement('script');
+  script.type = 'module';
+  script.crossOrigin = '';
+  script.src = ${JSON.stringify(entrySrc)};
+  var start = function () { document.body.appendChild(script); };
+  if (document.getElementById(${JSON.stringify(FIRST_FRAME_ID)})) {
+    requestAnimationFrame(function () { setTimeout(start, 0); });
+  } else {
+    start();
+  }
+})();`;
+}

@@ -6,6 +6,7 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   applyDeferredStyle,
   DEFERRED_STYLE_ID,
+  entryLoaderScript,
   FIRST_FRAME_ID,
   FIRST_FRAME_TEMPLATE_ID,
   FIRST_FRAME_WAIT,
@@ -143,7 +144,7 @@ describe('the first frame', () => {
     );
   });
 
-  it('is painted before the scripts are run: style sheet first, entry script last and async', () => {
+  it('is painted before the scripts are run: style sheet first, entry script started last by the loader', () => {
     const fromVite = [
       '<html><head><meta charset="UTF-8" />',
       '    <script type="module" crossorigin src="/assets/index-a.js"></script>',
@@ -155,11 +156,29 @@ describe('the first frame', () => {
     const at = (text: string) => ordered.indexOf(text);
     expect(at('index-b.css')).toBeGreaterThan(-1);
     expect(at('index-b.css')).toBeLessThan(at('</head>'));
-    expect(at('<script type="module" async crossorigin src="/assets/index-a.js"></script>')).toBeGreaterThan(
-      at('first()'),
-    );
+    expect(ordered).not.toMatch(/<script type="module"/);
+    expect(at(entryLoaderScript('/assets/index-a.js'))).toBeGreaterThan(at('first()'));
     expect(ordered.match(/index-a\.js/g)).toHaveLength(1);
     expect(() => scriptsAfterFirstPaint('<html><body></body></html>')).toThrow(/style sheet/);
+  });
+
+  it.each([
+    ['shows', true, 0],
+    ['does not show', false, 1],
+  ])('starts the entry module after the first paint when the frame %s', (_, frameShown, atOnce) => {
+    document.body.innerHTML = frameShown ? `<div id="${FIRST_FRAME_ID}"></div>` : '';
+    const frames: FrameRequestCallback[] = [];
+    const timers: (() => void)[] = [];
+    const entries = () => document.querySelectorAll('script[type="module"][src="/assets/index-a.js"]').length;
+    new Function('requestAnimationFrame', 'setTimeout', entryLoaderScript('/assets/index-a.js'))(
+      (callback: FrameRequestCallback) => frames.push(callback),
+      (callback: () => void) => timers.push(callback),
+    );
+    expect(entries()).toBe(atOnce);
+    frames.forEach((callback) => callback(0));
+    expect(entries()).toBe(atOnce);
+    timers.forEach((callback) => callback());
+    expect(entries()).toBe(1);
   });
 });
 

@@ -7,6 +7,7 @@ import type { Resource, ResourceLanguage } from 'i18next';
 import { createServer, type IndexHtmlTransformContext, type Plugin } from 'vite';
 import {
   DEFERRED_STYLE_ID,
+  entryLoaderScript,
   FIRST_FRAME_ID,
   FIRST_FRAME_TEMPLATE_ID,
   firstFrameScript,
@@ -28,8 +29,9 @@ export function withFirstFrame(html: string, markup: string, style: string, lang
 
 /**
  * Orders the built entry document for its first paint: the style sheet before anything else is fetched,
- * and the entry script last in the body and async, so that the parser, and with it the first paint, need
- * not wait for the scripts (WebKit paints no sooner than the deferred scripts have run).
+ * and the entry script started last in the body by a loader (`entryLoaderScript`), so that neither the
+ * parser nor the first paint waits for the scripts (WebKit paints no sooner than the deferred scripts have
+ * run, and a module compiled before the first paint holds it up).
  */
 export function scriptsAfterFirstPaint(html: string): string {
   const sheet = /[ \t]*<link rel="stylesheet"[^>]*>\n?/.exec(html);
@@ -41,7 +43,9 @@ export function scriptsAfterFirstPaint(html: string): string {
     (first) => `${sheet[0].trim()}\n${first}`,
   );
   if (!out.includes(sheet[0].trim())) out = out.replace('</head>', `${sheet[0].trim()}\n</head>`);
-  return out.replace('</body>', `<script type="module" async${entry[1]}></script>\n</body>`);
+  const src = /\ssrc="([^"]+)"/.exec(entry[1] ?? '');
+  if (!src) throw new Error('the entry script has no src');
+  return out.replace('</body>', `<script>\n${entryLoaderScript(src[1]!)}\n</script>\n</body>`);
 }
 
 // The root element's attributes the frame is painted under (set by the theme's head script): light and dark.
