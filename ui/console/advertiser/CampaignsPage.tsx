@@ -2,6 +2,8 @@
 import { Button, Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { EmptyCard, MetricStrip, formatValue } from '../../app/blocks';
+import { listOf } from '../api/normalize';
+import type { AdGroup, Campaign, DirectAd } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionButtons,
@@ -131,9 +133,9 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
       loadAdvertisers(api, view),
     ]);
     return {
-      campaigns: Array.isArray(campaigns) ? campaigns : [],
-      adGroups: Array.isArray(adGroups) ? adGroups : [],
-      ads: Array.isArray(ads) ? ads : [],
+      campaigns: listOf<Campaign>(campaigns),
+      adGroups: listOf<AdGroup>(adGroups),
+      ads: listOf<DirectAd>(ads),
       advertisers,
     };
   }, [api, view]);
