@@ -1,7 +1,9 @@
 // Campaigns: the launch flow (campaign, ad group, ad), recording spend and previewing direct fill.
 import { Button, Card, CardBody, CardHeader, Divider } from '@heroui/react';
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { EmptyCard, MetricStrip, formatValue } from '../../app/blocks';
+import { EmptyCard, formatValue } from '../../app/blocks';
+import { listOf } from '../api/normalize';
+import type { AdGroup, Campaign, DirectAd } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
   ActionButtons,
@@ -131,9 +133,9 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
       loadAdvertisers(api, view),
     ]);
     return {
-      campaigns: Array.isArray(campaigns) ? campaigns : [],
-      adGroups: Array.isArray(adGroups) ? adGroups : [],
-      ads: Array.isArray(ads) ? ads : [],
+      campaigns: listOf<Campaign>(campaigns),
+      adGroups: listOf<AdGroup>(adGroups),
+      ads: listOf<DirectAd>(ads),
       advertisers,
     };
   }, [api, view]);
@@ -193,9 +195,9 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
       summary="管理投放活动、预算、素材和消耗。"
       mark="campaigns"
       load={load}
+      metrics={campaignMetrics}
       render={(data, reload) => (
-        <div className="flex flex-col gap-3">
-          <MetricStrip items={campaignMetrics(data)} />
+        <>
           <div className="flex items-center gap-2">
             <span className="text-sm font-semibold">广告上线操作</span>
             <Button size="sm" color="primary" onPress={() => setLaunchOpen(true)}>
@@ -274,7 +276,7 @@ export default function CampaignsPage({ view, api }: ConsolePageProps) {
               />
             </CardBody>
           </Card>
-        </div>
+        </>
       )}
     />
   );

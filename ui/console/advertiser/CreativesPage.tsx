@@ -1,6 +1,7 @@
 // Creatives: creating them and submitting them for review.
 import { useCallback } from 'react';
 import { formatValue } from '../../app/blocks';
+import { listOf } from '../api/normalize';
 import type { Creative } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
@@ -41,7 +42,7 @@ export default function CreativesPage({ view, api }: ConsolePageProps) {
       api.listCreatives({ limit: 40 }),
       loadAdvertisers(api, view),
     ]);
-    return { creatives: Array.isArray(creatives) ? creatives : ([] as Creative[]), advertisers };
+    return { creatives: listOf<Creative>(creatives), advertisers };
   }, [api, view]);
 
   const check = (form: CreativeValues, advertiserId: string) =>

@@ -1,5 +1,6 @@
 // Prepaid wallets of the advertiser and recording a recharge.
 import { useCallback, useState } from 'react';
+import { listOf } from '../api/normalize';
 import type { AdvertiserBalance } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
 import {
@@ -38,7 +39,7 @@ export default function PrepayPage({ view, api }: ConsolePageProps) {
       // The platform sees every advertiser's wallets and chooses whose to recharge.
       loadAdvertisers(api, view),
     ]);
-    return { balances: Array.isArray(balances) ? balances : ([] as AdvertiserBalance[]), advertisers };
+    return { balances: listOf<AdvertiserBalance>(balances), advertisers };
   }, [api, view]);
 
   const check = (form: RechargeValues, advertiserId: string) =>

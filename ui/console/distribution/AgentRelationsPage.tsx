@@ -1,7 +1,7 @@
 // Agent relations: what the caller may see of the chain, and the rules for changing it.
 import { Card, CardBody, CardHeader } from '@heroui/react';
 import { useCallback, useMemo } from 'react';
-import { EmptyCard, MetricStrip, useUiLanguage } from '../../app/blocks';
+import { EmptyCard, useUiLanguage } from '../../app/blocks';
 import type { NormalizedReport } from '../api/normalize';
 import type { ReportRow } from '../api/types';
 import { PanelPage } from '../shared';
@@ -27,9 +27,9 @@ export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
       summary="管理代理上下级关系，并确认变更是否需要审批。"
       mark="agent-relations"
       load={load}
+      metrics={(report) => relationMetrics(report.rows, view, report.enterpriseId)}
       render={(report) => (
-        <div className="flex flex-col gap-3">
-          <MetricStrip items={relationMetrics(report.rows, view, report.enterpriseId)} />
+        <>
           <Card shadow="none" className="border border-divider">
             <CardHeader className="text-sm font-semibold">关系变更审批</CardHeader>
             <CardBody className="grid gap-2 pt-0 md:grid-cols-3">
@@ -42,7 +42,7 @@ export default function AgentRelationsPage({ view, api }: ConsolePageProps) {
             </CardBody>
           </Card>
           {report.rows.length === 0 ? <EmptyCard label="暂无关系记录" /> : <RelationTable report={report} />}
-        </div>
+        </>
       )}
     />
   );

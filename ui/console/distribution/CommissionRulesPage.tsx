@@ -1,6 +1,6 @@
 // Commission rules: totals of the split as the caller may see them, and the review gates.
 import { Card, CardBody, CardHeader } from '@heroui/react';
-import { Callout, MetricStrip } from '../../app/blocks';
+import { Callout } from '../../app/blocks';
 import { PanelPage } from '../shared';
 import type { ConsolePageProps } from '../pageContract';
 import { buildRevenueShare, commissionMetrics, shareParts } from './distributionModel';
@@ -18,9 +18,9 @@ export default function CommissionRulesPage({ view, api }: ConsolePageProps) {
       summary="查看分成比例、生效时间和对结算金额的影响。"
       mark="commission-rules"
       load={load}
+      metrics={(report) => commissionMetrics(report.rows, view)}
       render={(report) => (
-        <div className="flex flex-col gap-3">
-          <MetricStrip items={commissionMetrics(report.rows, view)} />
+        <>
           <RevenueShareCard
             data={buildRevenueShare(report.rows, view, report.query.dateRange)}
             parts={shareParts(view)}
@@ -45,7 +45,7 @@ export default function CommissionRulesPage({ view, api }: ConsolePageProps) {
               />
             </CardBody>
           </Card>
-        </div>
+        </>
       )}
     />
   );

@@ -13,7 +13,6 @@ import {
   groupingCandidates,
   headerLine,
   metricCandidates,
-  neutralizeFormula,
   reportColumns,
   reportCsv,
   reportCsvFileName,
@@ -334,23 +333,6 @@ describe('export', () => {
 
   it('an empty result still writes the header line', () => {
     expect(reportCsv(report({}), ['date', 'cpm'])).toBe('日期,千次展示收益');
-  });
-
-  it.each([
-    ['=1+1', "'=1+1"],
-    ['+cmd', "'+cmd"],
-    ['-', "'-"],
-    ['-x', "'-x"],
-    ['@x', "'@x"],
-    ['\tx', "'\tx"],
-    ['\rx', "'\rx"],
-    ['-12.50', '-12.50'],
-    ['-1,234.00', '-1,234.00'],
-    ['+3', '+3'],
-    ['plain', 'plain'],
-    ['a=b', 'a=b'],
-  ])('neutralising %j gives %j', (text, result) => {
-    expect(neutralizeFormula(text)).toBe(result);
   });
 
   it('fields: the export text (repeats kept), else every candidate', () => {

@@ -323,8 +323,6 @@ export function exportFields(report: NormalizedReport, exportText: string): stri
   return keys.length > 0 ? keys : exportCandidates(report, exportText);
 }
 
-export { neutralizeFormula };
-
 function isMissing(value: unknown): boolean {
   return value === null || value === undefined || value === '';
 }

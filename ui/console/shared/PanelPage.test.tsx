@@ -51,6 +51,24 @@ describe('PanelPage', () => {
     expect(screen.queryByText('本页重点')).toBeNull();
   });
 
+  it("draws the page's figures from what it loaded, above the view", async () => {
+    render(
+      <PanelPage
+        page="广告源库"
+        view="platform"
+        title="广告源库"
+        focus="networks"
+        load={async () => ['admob', 'unity']}
+        metrics={(rows) => [{ label: '广告源', value: String(rows.length) }]}
+        render={(rows) => <p>{rows.join(',')}</p>}
+      />,
+    );
+    const view = await screen.findByText('admob,unity');
+    const strip = screen.getByTestId('metric-strip');
+    expect(strip).toHaveTextContent('广告源2');
+    expect(strip.compareDocumentPosition(view) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
   it('leaves no marks for a page without a mark name', async () => {
     drawPage('row two');
     expect(await screen.findByText('row two')).toBeInTheDocument();

@@ -1,6 +1,7 @@
 // A page of one data panel: the page frame, the panel, and the page's focus strip above what it loads.
 import { useCallback, type Key, type ReactNode } from 'react';
 import { DataPanel, type DataPanelProps } from '../../app/blocks/DataPanel';
+import { MetricStrip, type MetricItem } from '../../app/blocks/MetricStrip';
 import { ControlStrip, PageFocus } from '../../app/blocks/ControlStrip';
 import { PageFrame } from '../../app/blocks/PageFrame';
 import type { PageFocusKind, StripDefinition } from '../../app/blocks/pageFocus';
@@ -14,6 +15,8 @@ export type PanelPageProps<T> = Omit<DataPanelProps<T>, 'prelude'> & {
   focus: PageFocusKind | StripDefinition;
   /** More above the panel's content, under the focus strip. */
   prelude?: ReactNode;
+  /** The page's figures from what it loaded: a strip first in the panel's view, above what `render` draws. */
+  metrics?: (data: T) => readonly MetricItem[];
   /** After the panel: the page's write status, its dialogs. */
   children?: ReactNode;
   /** A new key starts the panel over (a new query), leaving the frame and `children` mounted. */
@@ -30,6 +33,7 @@ export function PanelPage<T>({
   view,
   focus,
   prelude,
+  metrics,
   children,
   panelKey,
   mark,
@@ -50,7 +54,14 @@ export function PanelPage<T>({
         load={marked}
         render={(data, reload) => (
           <>
-            {render(data, reload)}
+            {metrics ? (
+              <div className="flex flex-col gap-3">
+                <MetricStrip items={metrics(data)} />
+                {render(data, reload)}
+              </div>
+            ) : (
+              render(data, reload)
+            )}
             {mark ? <PaintMark name={`orvane:${mark}-drawn`} /> : null}
           </>
         )}

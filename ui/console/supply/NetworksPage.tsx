@@ -1,7 +1,6 @@
 // The ad source registry: what every supported ad source offers and what linking one asks for.
 import { Chip } from '@heroui/react';
 import { useCallback } from 'react';
-import { MetricStrip } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { NetworkDescriptor } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
@@ -58,19 +57,17 @@ export default function NetworksPage({ view, api }: ConsolePageProps) {
       summary="查看可接入的广告源、支持能力和接入要求。"
       mark="networks"
       load={load}
+      metrics={registryMetrics}
       render={(rows) => (
-        <div className="flex flex-col gap-3">
-          <MetricStrip items={registryMetrics(rows)} />
-          <DataTable
-            title="广告源接入能力"
-            label="广告源库"
-            columns={COLUMNS}
-            rows={rows}
-            rowKey={(row) => row.network}
-            rowData={(row) => ({ 'data-network': row.network })}
-            empty="暂无广告源"
-          />
-        </div>
+        <DataTable
+          title="广告源接入能力"
+          label="广告源库"
+          columns={COLUMNS}
+          rows={rows}
+          rowKey={(row) => row.network}
+          rowData={(row) => ({ 'data-network': row.network })}
+          empty="暂无广告源"
+        />
       )}
     />
   );

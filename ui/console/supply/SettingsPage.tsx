@@ -3,7 +3,6 @@
 // dropped from the page when their dialog closes or the save succeeds.
 import { Chip } from '@heroui/react';
 import { useCallback, useState } from 'react';
-import { MetricStrip } from '../../app/blocks';
 import { listOf } from '../api/normalize';
 import type { IntegrationSetting } from '../api/types';
 import type { ConsolePageProps } from '../pageContract';
@@ -179,9 +178,9 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
       summary="管理广告源授权，确认哪些账号可以拉取收益。"
       mark="settings"
       load={load}
+      metrics={settingsMetrics}
       render={(rows, reload) => (
-        <div className="flex flex-col gap-3">
-          <MetricStrip items={settingsMetrics(rows)} />
+        <>
           <ActionBar
             title="第三方聚合商授权"
             description="密钥加密保存后，只把已保存授权分配给对应广告源。"
@@ -205,7 +204,7 @@ export default function SettingsPage({ view, api }: ConsolePageProps) {
             onSubmit={() => (dialog === 'aggregator' ? saveAggregator(reload) : saveRoute(reload))}
             onClose={close}
           />
-        </div>
+        </>
       )}
     />
   );
