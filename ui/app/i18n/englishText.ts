@@ -2,11 +2,21 @@
 // Chinese has no spaces between words, so a key matches anywhere; a whole text is looked up first,
 // then templates with numbers in them, then the longest known phrase at each place of the text.
 
-/** [chinese, english] pairs; "{n}" in a key stands for a number, "{x}" for any text without ideographs. */
+/**
+ * [chinese, english] pairs; "{n}" in a key stands for a number, "{x}" for any text without ideographs. The
+ * English repeats them in order; "{n|view|views}" there writes the number with the word that fits it.
+ */
 export type ReverseDictionary = readonly (readonly [chinese: string, english: string])[];
 
 const HAN = /[\u3400-\u9fff]/;
 const PLACEHOLDER = /\{([nx])\}/g;
+const ENGLISH_PLACEHOLDER = /\{([nx])(?:\|([^|}]*)\|([^}]*))?\}/g;
+
+/** "1 view", "2 views", "0 views", "1.5 views": only a count of exactly one takes the singular. */
+function counted(value: string, one: string | undefined, other: string | undefined): string {
+  if (one === undefined || other === undefined) return value;
+  return `${value} ${/^[-+]?1$/.test(value) ? one : other}`;
+}
 
 export function hasHan(text: string): boolean {
   return HAN.test(text);
@@ -113,7 +123,9 @@ export class EnglishTranslator {
       const match = template.pattern.exec(core);
       if (!match) continue;
       let at = 1;
-      return template.english.replace(PLACEHOLDER, () => (match[at++] ?? '').trim());
+      return template.english.replace(ENGLISH_PLACEHOLDER, (_, _kind, one?: string, other?: string) =>
+        counted((match[at++] ?? '').trim(), one, other),
+      );
     }
     return tidy(this.byPhrase(core));
   }

@@ -1,6 +1,7 @@
 // Texts the product writes in Chinese and what an en-US user sees for each: the navigation and page
 // names, the page shell, the building blocks, the status words and the shell's own texts. A key may
-// hold "{n}" (a number) or "{x}" (any text without ideographs), which the English repeats.
+// hold "{n}" (a number) or "{x}" (any text without ideographs), which the English repeats; "{n|item|items}"
+// there writes a count with the word that fits it.
 export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   // A request that got no answer, or an answer that is not JSON (app/blocks/refusals.ts).
   '无法连接平台，请检查网络后重试。': 'Could not reach the platform. Check the connection and try again.',
@@ -59,7 +60,7 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   本期还有待确认事项: 'Items of this period still need confirming',
   素材待审核: 'Creatives awaiting review',
   授权连接: 'Network authorization',
-  '{n} 项需要处理': '{n} items need attention',
+  '{n} 项需要处理': '{n|item needs|items need} attention',
   '{n} 分钟前更新': 'Updated {n} min ago',
   按消耗统计: 'By spend',
   按预估收益统计: 'By estimated revenue',
@@ -252,7 +253,7 @@ export const UI_TEXT_EN: Readonly<Record<string, string>> = {
   可查看: 'Viewable',
   '查看通知是否成功发送到外部系统。': 'See whether notifications reached the external systems.',
   可用建议: 'Available suggestions',
-  '{n} 类': '{n} kinds',
+  '{n} 类': '{n|kind|kinds}',
   '支持收益解释、付款预测、广告源推荐、异常发现和广告位优化。':
     'Revenue explanation, payout forecast, network recommendation, anomaly detection and ad unit optimization.',
   人工确认: 'Human confirmation',

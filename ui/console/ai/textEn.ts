@@ -45,7 +45,7 @@ export const AI_TEXT_EN: Readonly<Record<string, string>> = {
   人工复核: 'Human review',
   规则优先: 'Rules first',
   需要审批: 'Approval required',
-  '{x} · {n} 个审批 · {n} 条建议': '{x} · {n} approvals · {n} proposals',
+  '{x} · {n} 个审批 · {n} 条建议': '{x} · {n|approval|approvals} · {n|proposal|proposals}',
   个审批: 'approvals',
   条建议: 'proposals',
   预演广告位: 'Ad unit to dry-run',

@@ -9,7 +9,7 @@ export const AUDIT_TEXT_EN: Readonly<Record<string, string>> = {
   '操作记录只追加，不覆盖历史；页面只汇总展示，不改写记录。':
     'Audit records are append-only; the page summarises them and never rewrites history.',
   操作记录明细: 'Audit record details',
-  '最近 {n} 条操作记录 · CSV': 'Latest {n} audit records · CSV',
+  '最近 {n} 条操作记录 · CSV': 'Latest {n|audit record|audit records} · CSV',
   提现证据: 'Withdrawal evidence',
   '提现审批和付款状态。': 'Withdrawal approvals and payment states.',
   接口证据: 'API evidence',
@@ -49,7 +49,7 @@ export const AUDIT_TEXT_EN: Readonly<Record<string, string>> = {
   外部访问: 'External access',
   投递证据: 'Delivery evidence',
   合规包: 'Compliance package',
-  '{n} 条记录 · 可导出 CSV': '{n} records · CSV export available',
+  '{n} 条记录 · 可导出 CSV': '{n|record|records} · CSV export available',
   '当前筛选下最近 10,000 条操作记录 · CSV': 'The latest 10,000 audit records of this filter · CSV',
   全部来源: 'All sources',
   全部操作人: 'All actors',
