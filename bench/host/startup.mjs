@@ -2,6 +2,7 @@
 // in the same run.
 //
 //   node bench/host/startup.mjs <build dir> [rounds] [--mode signin|console|first-call] [--save DIR] [--frames]
+//     [--font-asks]
 //
 // signin (default): exec -> the sign-in form settled on screen, the real program (no session) against two
 //   floors: floor_window (the reference: a bare GTK 3 + WebKitGTK window with a small light form from a
@@ -34,8 +35,11 @@ const mode = flag('mode', 'signin');
 const saveDir = flag('save', '');
 // --frames: also print, for each run of the program, the distinct frames the screen showed (ms after exec).
 const showFrames = process.argv.includes('--frames');
+// --font-asks: also print, for each run of the program, the font searches of its web process by family
+// (fontconfig_asks preloaded; the searches slow the run a little, so its times are not the benchmark's).
+const fontAsks = process.argv.includes('--font-asks');
 if (!['signin', 'console', 'first-call'].includes(mode) || !(pairs > 0)) {
-  console.error('usage: node bench/host/startup.mjs <build dir> [pairs] [--mode signin|console|first-call] [--save DIR]');
+  console.error('usage: node bench/host/startup.mjs <build dir> [pairs] [--mode signin|console|first-call] [--save DIR] [--frames] [--font-asks]');
   process.exit(2);
 }
 
@@ -48,6 +52,7 @@ const bin = {
   probeFloor: path.join(build, 'bench/host/bare_webkit_probe'),
   sandbox: path.join(build, 'platform_sandbox/orvane-platform-sandbox'),
   session: path.join(build, 'session/orvane-session'),
+  ...(fontAsks ? { fontAsks: path.join(build, 'bench/host/libfontconfig_asks.so') } : {}),
 };
 for (const [name, file] of Object.entries(bin)) {
   if (!fs.existsSync(file)) throw new Error(`missing ${name}: ${file} (build the default preset first)`);
@@ -105,6 +110,16 @@ function runToEnd(program, args, env, timeout = 120000) {
   });
 }
 
+// The searches of the process that searched most (the web process), by family: "total (family count, ...)".
+function fontSearches(dir) {
+  const lists = fs.readdirSync(dir).map((name) => fs.readFileSync(path.join(dir, name), 'utf8').split('\n').filter(Boolean));
+  const most = lists.sort((a, b) => b.length - a.length)[0] ?? [];
+  const byFamily = new Map();
+  for (const family of most) byFamily.set(family, (byFamily.get(family) ?? 0) + 1);
+  const rows = [...byFamily].sort((a, b) => b[1] - a[1]).map(([family, n]) => `${family} ${n}`);
+  return `${most.length} (${rows.join(', ')})`;
+}
+
 let runNumber = 0;
 // exec -> settled (ms) of one program under screen_settle.
 async function settled(program, display, sessionSeed, extraEnv = {}) {
@@ -118,7 +133,13 @@ async function settled(program, display, sessionSeed, extraEnv = {}) {
     args.push('--save', keep);
   }
   try {
+    const asks = fontAsks && program === bin.real ? path.join(root, 'asks') : '';
+    if (asks) {
+      fs.mkdirSync(asks);
+      extraEnv = { ...extraEnv, LD_PRELOAD: bin.fontAsks, ORVANE_FONTCONFIG_ASKS_DIR: asks };
+    }
     const r = await runToEnd(bin.settle, [...args, '--', program], { ...envFor(display, dirs), ...extraEnv });
+    if (asks) console.log(`font searches of run ${runNumber}: ${fontSearches(asks)}`);
     const lines = r.out.trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     const result = lines.pop();
     if (showFrames && program === bin.real) console.log(`frames of run ${runNumber}: ${JSON.stringify(lines)}`);
