@@ -14,6 +14,8 @@ import {
 import { useRealProgram } from '../lib/real-program.js';
 
 // Shares of the screen's blocks: dark below luma 60 (the dark canvas #14181D), light above 200 (#F3F4F5).
+// The grey cover: no light block, and no more dark ones than the screen around the window.
+const covered = (f) => f.light < 0.01 && f.dark < 0.3;
 const CASES = [
   { preference: 'dark', settled: (f) => f.dark > 0.5, wrong: (f, kept) => f.light > Math.max(0.05, kept.light + 0.05) },
   { preference: 'light', settled: (f) => f.light > 0.5, wrong: (f, kept) => f.dark > kept.dark + 0.05 },
@@ -46,7 +48,9 @@ describe('theme from the first frame', () => {
       await reloadPage(driver);
       await waitForConsole(driver, 90000);
       const { frames } = await watch.done;
-      const painted = frames.slice(1);
+      // The old page may still reach the screen after the watch started, until its cover does: the new
+      // page's frames are those after the first grey one (after the first frame when the cover never showed).
+      const painted = frames.slice(Math.max(frames.findIndex(covered), 0) + 1);
       assert.ok(painted.length > 0, 'the reload painted nothing');
       const kept = painted[painted.length - 1];
       assert.ok(settled(kept), `the settled console is not ${preference}: ${JSON.stringify(kept)}`);
