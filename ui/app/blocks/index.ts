@@ -22,6 +22,7 @@ export {
   MISSING_TEXT,
   formatDecimal,
   formatMoney,
+  formatPeriod,
   formatRelativeTime,
   formatTime,
   type FormattedValue,

@@ -64,6 +64,11 @@ export function formatTime(value: unknown, language: UiLanguage, options: TimeOp
   };
 }
 
+/** The days a figure covers, "Nov 15, 2026 – Dec 14, 2026": each end as `formatTime` writes it. */
+export function formatPeriod(from: unknown, to: unknown, language: UiLanguage): string {
+  return `${formatTime(from, language).text} – ${formatTime(to, language).text}`;
+}
+
 const RELATIVE_STEPS: readonly [Intl.RelativeTimeFormatUnit, number][] = [
   ['second', 60],
   ['minute', 60],

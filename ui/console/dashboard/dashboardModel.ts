@@ -1,7 +1,7 @@
 // The home page's figures, computed from one report and four lists. Pure: no fetching, no DOM.
 import type { RoleView } from '../../app/access/access';
 import { resolveRoleRoute } from '../../app/access/navigation';
-import { formatMoneyFigure, formatTime, numberOf, type Tone } from '../../app/blocks';
+import { formatMoneyFigure, formatPeriod, numberOf, type Tone } from '../../app/blocks';
 import {
   campaignTotalSpend,
   normalizeAdvertiserBalance,
@@ -210,7 +210,7 @@ function commandOf(input: DashboardInput, report: NormalizedReport, currency: st
 /** The days of the figures in the screen's language, as the kit's time cells write them. */
 export function periodText(period: DashboardCommand['period'], language: UiLanguage): string | undefined {
   if (!period) return undefined;
-  return `${formatTime(period.from, language).text} – ${formatTime(period.to, language).text}`;
+  return formatPeriod(period.from, period.to, language);
 }
 
 export function buildDashboardModel(input: DashboardInput): DashboardModel {

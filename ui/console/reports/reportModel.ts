@@ -8,6 +8,7 @@ import {
   csvCell,
   fieldListText,
   fixedDecimals,
+  formatPeriod,
   formatTime,
   isNumericLikeKey,
   lastDays,
@@ -174,8 +175,7 @@ export function firstMetricOf(report: NormalizedReport): string {
 
 export function headerLine(report: NormalizedReport, basis: string, language: UiLanguage): string {
   const { from, to } = report.query.dateRange;
-  const day = (value: string | undefined) => (value ? (dayText(value, language) ?? value) : '--');
-  return `${day(from)} – ${day(to)} · ${basisLabel(basis)} · ${columnLabel(firstMetricOf(report))}`;
+  return `${formatPeriod(from, to, language)} · ${basisLabel(basis)} · ${columnLabel(firstMetricOf(report))}`;
 }
 
 export interface SummaryTile {
